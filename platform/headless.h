@@ -1,0 +1,34 @@
+// The headless back-end: virtual time, scripted input, screenshots.
+//
+// An input script (MRK_SCRIPT names the file) is a text of one command a line; "#" starts a
+// comment. Commands run in order; "wait" lets virtual time pass before the next one.
+//   wait MS                 let MS milliseconds of virtual time pass
+//   key NAME                press and release a key (names in keyboard.h), e.g. key Enter
+//   text "WORDS"            type the characters one after another
+//   move X Y                move the mouse to screen pixel (X, Y)
+//   click X Y [right]       move there, press and release the left (or right) button
+//   press left|right        hold a button down       release left|right   let it go
+//   shot NAME               write the screen to $MRK_SHOTS/NAME.png (default: current dir)
+// When the script has run out and MRK_SCRIPT_LIMIT virtual seconds (default 600) pass with
+// nothing left to do, the program is ended with exit status 3 and a note on stderr, so that
+// a run that waits for input it will never get cannot hang a test.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Loads a script (replacing any script not yet run). False with a message on a bad line.
+bool loadInputScript(const std::string& text, std::string* error = nullptr);
+
+// Lets virtual time pass by the given amount, yielding all along (tests).
+void advanceVirtualTime(uint64_t micros);
+
+// The visible screen through the DAC, as 8-bit RGB rows (width x height x 3).
+std::vector<uint8_t> screenRgb(int* width, int* height);
+// Writes the visible screen as a PNG; false when the file cannot be written or the card
+// is in text mode.
+bool writeScreenshot(const std::string& path);
+
+} // namespace platform

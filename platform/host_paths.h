@@ -1,0 +1,38 @@
+// DOS file names to Linux paths. The one place that does it: backslashes become slashes, a
+// drive letter stands for the root, and each component is matched against the directory
+// without regard to case. A component that does not exist is kept as given (so new files
+// are created under the name the program wrote).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+std::string hostPath(const char* dosName);
+
+struct DirEntry {
+    std::string name;   // the name as it is on the host
+    bool directory;
+    uint32_t size;
+};
+
+// DOS wildcard listing: "gamedata\*.btl", "*.sav", "work\*.*". The pattern's last component
+// holds '*' and '?' as DOS reads them ("*.*" matches every name, "*" only names without an
+// extension), matched without regard to case. Sorted by name.
+std::vector<DirEntry> listDirectory(const char* dosPattern);
+
+// DOS wildcard match of one 8.3-style name against a pattern.
+bool wildcardMatch(const char* pattern, const char* name);
+
+FILE* openFile(const char* dosName, const char* mode);
+bool fileExists(const char* dosName);
+bool fileReadable(const char* dosName);
+bool removeFile(const char* dosName);
+bool renameFile(const char* from, const char* to);
+bool makeDirectory(const char* dosName);
+// The current directory of the process, as the program sees it.
+std::string currentDirectory();
+
+} // namespace platform

@@ -1,0 +1,270 @@
+#include "platform/machine.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/timer_service.h"
+#include "platform/video_card.h"
+
+namespace platform {
+namespace {
+
+constexpr uint32_t ConventionalBytes = 0xA0000;   // 640 KB
+constexpr uint16_t FirstFreeParagraph = 0x1000;   // below: the "DOS and the extender"
+constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
+constexpr uint64_t IdleStepMicros = 1000;
+constexpr uint64_t SpinGapMicros = 500;
+constexpr uint64_t MaxSleepMicros = 10000;
+
+struct MachineState {
+    bool initialised = false;
+    BackendKind kind = BackendKind::Headless;
+    bool scriptLimitApplies = false;
+    uint64_t scriptLimitMicros = 600ull * 1000000;
+    uint64_t virtualNow = 0;
+    std::chrono::steady_clock::time_point realStart;
+    bool interrupts = true;
+    bool inYield = false;
+    uint64_t lastPresent = 0;
+    uint64_t lastYieldEnd = 0;
+    uint32_t freeMemory = 16u << 20;
+    bool breakIgnored = false;
+    bool criticalFail = false;
+    CloseHandler closeHandler = nullptr;
+
+    std::vector<uint8_t> conventional = std::vector<uint8_t>(ConventionalBytes);
+    struct Block { uint16_t segment, paragraphs, selector; };
+    std::vector<Block> blocks;
+    uint16_t nextSelector = 0x100;
+};
+
+MachineState& state() {
+    static MachineState s;
+    return s;
+}
+
+void resetDevices() {
+    MachineState& s = state();
+    s.virtualNow = 0;
+    s.interrupts = true;
+    s.lastPresent = 0;
+    s.blocks.clear();
+    std::fill(s.conventional.begin(), s.conventional.end(), 0);
+    detail::timerReset();
+    detail::videoReset();
+    detail::keyboardReset();
+    detail::mouseReset();
+    detail::scriptReset();
+}
+
+} // namespace
+
+void init() {
+    MachineState& s = state();
+    if (s.initialised) return;
+    s.initialised = true;
+    s.realStart = std::chrono::steady_clock::now();
+    if (const char* mem = getenv("MRK_FREE_MEMORY")) s.freeMemory = uint32_t(strtoul(mem, nullptr, 0));
+    resetDevices();
+    const char* wanted = getenv("MRK_BACKEND");
+    bool headless = wanted && strcmp(wanted, "headless") == 0;
+    if (!headless && detail::sdlOpen()) {
+        s.kind = BackendKind::Sdl;
+    } else {
+        if (wanted && strcmp(wanted, "sdl") == 0)
+            fprintf(stderr, "mrk: no display could be opened; running headless\n");
+        s.kind = BackendKind::Headless;
+        s.scriptLimitApplies = true;
+        if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
+            s.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
+        detail::scriptLoadFromEnvironment();
+    }
+}
+
+void resetHeadless() {
+    MachineState& s = state();
+    if (s.initialised && s.kind == BackendKind::Sdl) detail::sdlClose();
+    s.initialised = true;
+    s.kind = BackendKind::Headless;
+    s.scriptLimitApplies = false;
+    s.closeHandler = nullptr;
+    s.freeMemory = 16u << 20;
+    resetDevices();
+}
+
+void shutdown() {
+    MachineState& s = state();
+    if (!s.initialised) return;
+    if (s.kind == BackendKind::Sdl) detail::sdlClose();
+    s.kind = BackendKind::Headless;
+}
+
+BackendKind backend() {
+    init();
+    return state().kind;
+}
+
+uint64_t nowMicros() {
+    init();
+    MachineState& s = state();
+    if (s.kind == BackendKind::Headless) return s.virtualNow;
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - s.realStart).count());
+}
+
+void yield() {
+    init();
+    MachineState& s = state();
+    if (s.inYield) return;   // a routine that waits cannot make interrupts nest
+    s.inYield = true;
+
+    uint64_t now = nowMicros();
+    if (s.kind == BackendKind::Sdl) detail::sdlPumpEvents();
+    else detail::scriptRun(now);
+
+    if (s.interrupts) {
+        detail::mouseDeliver();
+        detail::runTimerRoutines(now);
+    }
+
+    if (s.kind == BackendKind::Sdl) {
+        bool dirty = detail::displayDirtyPeek();
+        if (dirty && now - s.lastPresent >= PresentIntervalMicros) {
+            takeDisplayDirty();
+            detail::sdlPresent();
+            s.lastPresent = now;
+            dirty = false;
+        }
+        // Sleep only when the caller is polling: a loop that computes between its yields
+        // must not be slowed down.
+        uint64_t after = nowMicros();
+        if (after - s.lastYieldEnd < SpinGapMicros) {
+            uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
+            if (dirty) {
+                uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
+                wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
+            }
+            if (wait >= 1000) detail::sdlWait(uint32_t(wait / 1000));
+        }
+        s.lastYieldEnd = nowMicros();
+    } else {
+        uint64_t next = std::min(timerMicrosUntilDue(), IdleStepMicros);
+        uint64_t scriptDue = detail::scriptNextDue();
+        if (scriptDue != UINT64_MAX && scriptDue > now && scriptDue - now < next) next = scriptDue - now;
+        if (next == 0) next = 1;
+        s.virtualNow = now + next;
+        if (s.scriptLimitApplies && detail::scriptFinished() &&
+            s.virtualNow - detail::scriptLastActivity() > s.scriptLimitMicros) {
+            fflush(stdout);
+            fprintf(stderr, "mrk: the input script ran out and nothing happened for %llu s; stopping\n",
+                    (unsigned long long)(s.scriptLimitMicros / 1000000));
+            _exit(3);
+        }
+    }
+    s.inYield = false;
+}
+
+void disableInterrupts() { state().interrupts = false; }
+void enableInterrupts() { state().interrupts = true; }
+bool interruptsEnabled() { return state().interrupts; }
+
+bool simulateRealModeInterrupt(uint8_t vector, RealModeRegs& regs) {
+    init();
+    switch (vector) {
+    case 0x10: return detail::videoInterrupt(regs);
+    case 0x33: return detail::mouseInterrupt(regs);
+    default: return false;
+    }
+}
+
+bool allocateDosMemory(uint16_t paragraphs, uint16_t& segment, uint16_t& selector) {
+    init();
+    MachineState& s = state();
+    segment = 0;
+    selector = 0;
+    if (paragraphs == 0) return false;
+    // First fit over the blocks in address order.
+    uint32_t candidate = FirstFreeParagraph;
+    size_t insertAt = 0;
+    std::vector<MachineState::Block>& b = s.blocks;
+    for (; insertAt < b.size(); ++insertAt) {
+        if (candidate + paragraphs <= b[insertAt].segment) break;
+        candidate = uint32_t(b[insertAt].segment) + b[insertAt].paragraphs;
+    }
+    if (candidate + paragraphs > ConventionalBytes / 16) return false;
+    MachineState::Block block{uint16_t(candidate), paragraphs, s.nextSelector};
+    s.nextSelector = uint16_t(s.nextSelector + 8);
+    if (s.nextSelector < 0x100) s.nextSelector = 0x100;
+    b.insert(b.begin() + long(insertAt), block);
+    segment = block.segment;
+    selector = block.selector;
+    return true;
+}
+
+bool freeDosMemory(uint16_t selector) {
+    MachineState& s = state();
+    for (size_t i = 0; i < s.blocks.size(); ++i) {
+        if (s.blocks[i].selector == selector) {
+            s.blocks.erase(s.blocks.begin() + long(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+uint8_t* mapLinear(uint32_t linear, uint32_t length, bool forWrite) {
+    init();
+    MachineState& s = state();
+    uint64_t end = uint64_t(linear) + length;
+    if (end <= ConventionalBytes) return s.conventional.data() + linear;
+    if (linear >= 0xA0000 && end <= 0xC0000) return detail::videoWindow(linear, length, forWrite);
+    return nullptr;
+}
+
+uint32_t largestFreeBlock() {
+    init();
+    return state().freeMemory;
+}
+void setLargestFreeBlock(uint32_t bytes) { state().freeMemory = bytes; }
+
+void ignoreBreak() {
+    MachineState& s = state();
+    if (s.breakIgnored) return;
+    s.breakIgnored = true;
+    signal(SIGINT, SIG_IGN);
+}
+void failCriticalErrors() { state().criticalFail = true; }
+bool breakIgnored() { return state().breakIgnored; }
+
+void setCloseHandler(CloseHandler handler) { state().closeHandler = handler; }
+
+namespace detail {
+void requestClose() {
+    CloseHandler handler = state().closeHandler;
+    if (handler) {
+        handler();
+        return;
+    }
+    fflush(stdout);
+    shutdown();
+    _exit(0);
+}
+
+uint64_t pitTicksAt(uint64_t micros) {
+    return (micros / 1000000) * PitFrequency + (micros % 1000000) * PitFrequency / 1000000;
+}
+
+uint64_t microsForPitTicks(uint64_t ticks) {
+    return (ticks / PitFrequency) * 1000000 + ((ticks % PitFrequency) * 1000000 + PitFrequency - 1) / PitFrequency;
+}
+} // namespace detail
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Every test: an optimised build with all tests, the same tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, a short run of each fuzz target, and the window check in a real
+# X server (Xvfb).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+passed=0
+
+run_ctest() {   # build dir
+  local log
+  log=$(mktemp)
+  if ! ctest --test-dir "$1" -j "$jobs" --timeout 300 2>&1 | tee "$log"; then rm -f "$log"; return 1; fi
+  if grep -q 'tests failed out of' "$log" && ! grep -q ' 0 tests failed out of' "$log"; then rm -f "$log"; return 1; fi
+  local n
+  n=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  passed=$((passed + ${n:-0}))
+  rm -f "$log"
+}
+
+echo "== optimised build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build
+run_ctest build
+
+echo "== sanitizer build"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRK_SANITIZE=ON -DMRK_BENCH=OFF >/dev/null
+ninja -C build-asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+
+fuzzers=$(ls tests/fuzz/fuzz_*.cpp 2>/dev/null | xargs -r -n1 basename | sed 's/\.cpp$//')
+if [ -n "$fuzzers" ]; then
+  echo "== fuzz targets (${FUZZ_SECONDS:-15} s each)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMRK_FUZZ=ON -DMRK_BENCH=OFF >/dev/null
+  # shellcheck disable=SC2086
+  ninja -C build-fuzz $fuzzers
+  for f in $fuzzers; do
+    corpus="build-fuzz/corpus/$f"
+    mkdir -p "$corpus"
+    seeds="tests/fuzz/seeds/$f"
+    [ -d "$seeds" ] || seeds=""
+    # shellcheck disable=SC2086
+    "build-fuzz/bin/$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
+    passed=$((passed + 1))
+  done
+fi
+
+echo "== window check under Xvfb"
+xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/window_check.sh
+passed=$((passed + 1))
+
+echo "all: $passed passed, 0 failed"

@@ -1,0 +1,1 @@
+// Keeps the data-kit library non-empty while it has no writers.
