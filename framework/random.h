@@ -1,0 +1,28 @@
+// The game's pseudo-random generator: six state bytes, fully determined by a 32-bit seed and
+// the same on every machine, so that two linked machines seeded alike decide alike.
+#pragma once
+#include <cstdint>
+
+class Random {
+public:
+    // Seeded from the C library's generator (the classic linear congruential one, results
+    // below 32768), which is itself never seeded: the same sequence of seeds in every run.
+    Random();
+
+    void seed(uint32_t value);
+    // One step; the 32-bit word s0..s3 after it.
+    uint32_t next();
+    // One step; s0 after it.
+    uint8_t nextByte();
+
+    const uint8_t* state() const { return s_; }
+
+private:
+    void step();
+    uint32_t wordA() const;
+    uint32_t wordB() const;
+    void setWordA(uint32_t value);
+    void setWordB(uint32_t value);
+
+    uint8_t s_[6];
+};
