@@ -1,0 +1,1 @@
+// Keeps the shell library non-empty until its first Part lands.
