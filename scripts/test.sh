@@ -39,12 +39,12 @@ if [ -n "$fuzzers" ]; then
   # shellcheck disable=SC2086
   ninja -C build-fuzz $fuzzers
   for f in $fuzzers; do
-    corpus="build-fuzz/corpus/$f"
+    corpus="$root/build-fuzz/corpus/$f"
     mkdir -p "$corpus"
-    seeds="tests/fuzz/seeds/$f"
+    seeds="$root/tests/fuzz/seeds/$f"
     [ -d "$seeds" ] || seeds=""
     # shellcheck disable=SC2086
-    "build-fuzz/bin/$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
+    "$root/build-fuzz/bin/$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
     passed=$((passed + 1))
   done
 fi
