@@ -37,16 +37,20 @@ if [ -n "$fuzzers" ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMRK_FUZZ=ON -DMRK_BENCH=OFF >/dev/null
   # shellcheck disable=SC2086
-  ninja -C build-fuzz $fuzzers
+  ninja -C build-fuzz make_seeds $fuzzers
+  seeds="$root/build-fuzz/seeds"
+  rm -rf "$seeds"
+  build-fuzz/bin/make_seeds "$seeds"
+  # The targets run in a scratch directory: the game's error report file lands there.
+  scratch=$(mktemp -d)
   for f in $fuzzers; do
     corpus="$root/build-fuzz/corpus/$f"
     mkdir -p "$corpus"
-    seeds="$root/tests/fuzz/seeds/$f"
-    [ -d "$seeds" ] || seeds=""
-    # shellcheck disable=SC2086
-    "$root/build-fuzz/bin/$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 2
+    (cd "$scratch" && "$root/build-fuzz/bin/$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 \
+       "$corpus" $( [ -d "$seeds/$f" ] && echo "$seeds/$f" ) 2>&1 | tail -n 2)
     passed=$((passed + 1))
   done
+  rm -rf "$scratch"
 fi
 
 echo "== window check under Xvfb"

@@ -1,0 +1,117 @@
+// Writes one small valid file for each fuzz target, made by the data kit's own writers, so
+// that a short fuzzing run starts from the shapes the decoders really read.
+//   make_seeds DIR   ->  DIR/<target>/seed-*
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/chunk_file.h"
+#include "tools/kit/flic_writer.h"
+#include "tools/kit/install_writer.h"
+#include "tools/kit/language_writer.h"
+#include "tools/kit/lbm_writer.h"
+#include "tools/kit/lz_encoder.h"
+#include "tools/kit/spr_writer.h"
+
+namespace {
+
+std::string root;
+
+void put(const std::string& target, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string dir = root + "/" + target;
+    mkdir(dir.c_str(), 0755);
+    if (!writeHostFile(dir + "/" + name, bytes)) {
+        fprintf(stderr, "make_seeds: cannot write %s/%s\n", dir.c_str(), name.c_str());
+        _exit(1);
+    }
+}
+
+std::vector<uint8_t> picture(int w, int h) {
+    std::vector<uint8_t> pixels(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = uint8_t((x / 3 + y / 2) * 7);
+    return pixels;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: make_seeds DIR\n");
+        return 2;
+    }
+    root = argv[1];
+    mkdir(root.c_str(), 0755);
+
+    std::string text = "The Army of the Potomac crossed the river at dawn; the Army of the Potomac waited.";
+    std::vector<uint8_t> lz = {uint8_t(text.size()), uint8_t(text.size() >> 8)};
+    std::vector<uint8_t> packed = lzhufEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    lz.insert(lz.end(), packed.begin(), packed.end());
+    put("fuzz_lzhuf", "seed-text", lz);
+
+    kit::SpriteSource raw, squeezed;
+    raw.width = squeezed.width = 12;
+    raw.height = squeezed.height = 9;
+    raw.pixels = squeezed.pixels = picture(12, 9);
+    raw.hotSpotX = 3;
+    squeezed.compress = true;
+    put("fuzz_sprite_library", "seed-two", kit::writeSpriteLibrary({raw, squeezed}));
+
+    kit::LbmPicture lbm;
+    lbm.width = 16;
+    lbm.height = 8;
+    lbm.pixels = picture(16, 8);
+    lbm.palette.assign(768, 0);
+    for (int i = 0; i < 768; ++i) lbm.palette[i] = uint8_t(i);
+    put("fuzz_lbm", "seed-byterun", kit::writeLbm(lbm));
+    lbm.compression = 0;
+    lbm.width = 15;   // odd rows are padded
+    lbm.pixels = picture(15, 8);
+    put("fuzz_lbm", "seed-plain", kit::writeLbm(lbm));
+
+    uint8_t palette[768];
+    for (int i = 0; i < 768; ++i) palette[i] = uint8_t(i * 3);
+    std::vector<std::vector<uint8_t>> frames = {picture(20, 12), picture(20, 12), picture(20, 12)};
+    frames[1][5] = 200;
+    frames[2][100] = 17;
+    kit::FlicOptions options;
+    put("fuzz_flic", "seed-flc", kit::makeAnimation(frames, 20, 12, palette, options));
+    options.packed = true;
+    put("fuzz_flic", "seed-flc-packed", kit::makeAnimation(frames, 20, 12, palette, options));
+    options.flc = false;
+    options.packed = false;
+    options.sixBitPalette = true;
+    put("fuzz_flic", "seed-fli", kit::makeAnimation(frames, 20, 12, palette, options));
+
+    std::vector<uint8_t> install = buildInstallFile("C:\\QUILLFEN", "ENG");
+    std::vector<uint8_t> language = buildLanguageFile({{0, "Yes"}, {1, "No"}, {40, "Please insert %s"}, {41, "Retry|Cancel"}});
+    std::vector<uint8_t> both = {uint8_t(install.size()), uint8_t(install.size() >> 8)};
+    both.insert(both.end(), install.begin(), install.end());
+    both.insert(both.end(), language.begin(), language.end());
+    put("fuzz_language", "seed-install-and-texts", both);
+
+    // The chunk file is written by the game's own writer, then read back as bytes.
+    std::string chunkPath = root + "/seed.chk";
+    {
+        ChunkWriter writer(chunkPath.c_str(), 3, "Seed file", 0, 4);
+        writer.beginChunk(0x47414D45);   // "GAME"
+        uint8_t record[6] = {1, 2, 3, 4, 5, 6};
+        writer.write(record, sizeof record);
+        writer.writeString("Shiloh");
+        writer.endChunk();
+        writer.close();
+    }
+    FILE* f = fopen(chunkPath.c_str(), "rb");
+    if (!f) return 1;
+    std::vector<uint8_t> bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
+    fclose(f);
+    remove(chunkPath.c_str());
+    bytes.push_back(0);   // the target reads its mode from the last byte
+    put("fuzz_chunk_file", "seed-game", bytes);
+    return 0;
+}
