@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/sound_device.h"
 #include "platform/timer_service.h"
 #include "platform/video_card.h"
 
@@ -130,6 +131,7 @@ void yield() {
     if (s.kind == BackendKind::Sdl) detail::sdlPumpEvents();
     else detail::scriptRun(now);
 
+    detail::audioPump(now);   // the card plays on while time passes, interrupts or not
     if (s.interrupts) {
         detail::mouseDeliver();
         detail::runTimerRoutines(now);

@@ -1,0 +1,54 @@
+// The host's audio device under the sound kit.
+//
+// The kit hands over one mixing routine; the device calls it for blocks of 16-bit stereo
+// frames. With SDL audio the routine runs on SDL's audio thread (the one real thread of the
+// program) under the device lock. Everywhere else the device is driven by the machine clock:
+// yield() and every lock bring the output up to nowMicros(), so a headless run mixes exactly
+// as much audio as virtual time has passed. Headless output is kept in a buffer that tests
+// read; silent output is mixed and thrown away, so channels still end on time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// Fills `frames` stereo frames (left, right interleaved) at the device rate.
+using AudioMixRoutine = void (*)(void* user, int16_t* stereo, uint32_t frames);
+
+enum class AudioOutput {
+    Silent,  // clock-driven, output discarded
+    Host,    // SDL audio with the SDL back-end, the capture buffer when headless
+};
+
+// Opens the device at the rate (clamped to 4000..48000 Hz); a second open closes the first.
+// False when the SDL audio device cannot be opened.
+bool audioOpen(AudioOutput output, uint32_t rate, AudioMixRoutine routine, void* user);
+void audioClose();
+bool audioIsOpen();
+uint32_t audioRate();
+AudioOutput audioOutput();
+
+// Held around every change of what the routine reads. SDL: the audio device lock. Clock
+// driven: first mixes up to the present, so a change takes effect at the time it is made.
+void audioLock();
+void audioUnlock();
+class AudioLockGuard {
+public:
+    AudioLockGuard() { audioLock(); }
+    ~AudioLockGuard() { audioUnlock(); }
+    AudioLockGuard(const AudioLockGuard&) = delete;
+    AudioLockGuard& operator=(const AudioLockGuard&) = delete;
+};
+
+// Headless output since the last take (interleaved stereo); bounded to the last
+// MaxCapturedSeconds. Brings the output up to the present first.
+constexpr uint32_t MaxCapturedSeconds = 60;
+std::vector<int16_t> takeCapturedAudio();
+
+namespace detail {
+// Called by yield(): clock-driven output up to `nowMicros`.
+void audioPump(uint64_t nowMicros);
+}
+
+} // namespace platform
