@@ -1,0 +1,289 @@
+#include "shell/link_receiver.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "framework/language.h"
+#include "framework/memory.h"
+#include "platform/host_paths.h"
+#include "platform/machine.h"
+#include "shell/game_options.h"
+
+namespace {
+
+constexpr size_t SaveNameBufferSize = 80;
+
+Link* currentLink() { return gameOptions->link; }
+
+// True once a nested exchange gave the link up and put a new one in its place: the old one
+// and everything in its lists are gone.
+bool replaced(Link* link) { return gameOptions->link != link; }
+
+bool reached(int32_t deadline) { return linkNow() - deadline >= 0; }
+
+const char* savePattern() { return gameOptions->players == 1 ? "*.sav" : "*.sv2"; }
+
+// The peer is gone: wait for what is still unacknowledged (or until the player stops), go back
+// to one player and say so.
+void handleLostPeer(LinkReceiver* receiver) {
+    if (!receiver->peerGone) return;
+    Link* link = currentLink();
+    if (link->isLocal()) return;
+    link->flush();
+    resetLink(gameOptions);
+    linkPrompts.ask(getString(167), getString(20));
+    receiver->peerGone = 0;
+}
+
+void exchange(LinkReceiver* receiver, bool sync) {
+    if (applyLockstep(currentLink(), receiver, sync) != 0) resetLink(gameOptions);
+    handleLostPeer(receiver);
+}
+
+// Applies the whole echo list; false when a message gave the link up on the way.
+bool dispatchEcho(Link* link, LinkReceiver* receiver) {
+    while (auto* message = static_cast<LinkMessage*>(link->echo.popFront())) {
+        dispatchLinkMessage(receiver, message);
+        if (replaced(link)) return false;
+    }
+    return true;
+}
+
+// The text of a message: its payload up to the first NUL, never past its length.
+void payloadText(const LinkMessage* message, char (&out)[LinkPayloadSize + 1]) {
+    uint16_t length = message->length < LinkPayloadSize ? message->length : LinkPayloadSize;
+    std::memcpy(out, message->payload, length);
+    out[length] = 0;
+}
+
+class WaitingNotice {
+public:
+    explicit WaitingNotice(const char* text) : handle_(linkPrompts.showWaiting(text)) {}
+    ~WaitingNotice() { linkPrompts.hideWaiting(handle_); }
+    WaitingNotice(const WaitingNotice&) = delete;
+    WaitingNotice& operator=(const WaitingNotice&) = delete;
+
+private:
+    void* handle_;
+};
+
+// This machine's player asked to save: the name is chosen here and both machines save under it.
+void chooseSaveName() {
+    char name[SaveNameBufferSize];
+    std::strcpy(name, savePattern());
+    int chosen = linkPrompts.chooseFile(name, getString(47), 0);
+    name[SaveNameBufferSize - 1] = 0;
+    size_t length = std::strlen(name);
+    // A name that one message cannot carry is not saved on either machine.
+    if (chosen == 0 && length > 0 && length < LinkPayloadSize) {
+        auto* copy = new uint8_t[length + 1];
+        std::memcpy(copy, name, length + 1);
+        currentLink()->sendMessage(SaveName, copy, uint16_t(length + 1));
+    } else {
+        currentLink()->sendMessage(SaveName, nullptr, 0);
+    }
+}
+
+// The peer's player is choosing a name: wait for it, with the notice up.
+void awaitSaveName(LinkReceiver* receiver) {
+    WaitingNotice notice(getString(198));
+    receiver->waitingForSaveName = 1;
+    int32_t deadline = linkNow() + StopWaitingInterval;
+    while (receiver->waitingForSaveName) {
+        // Nothing more can come over a link that was given up.
+        if (currentLink()->isLocal()) {
+            receiver->waitingForSaveName = 0;
+            break;
+        }
+        exchange(receiver, false);
+        if (!receiver->waitingForSaveName) break;
+        if (reached(deadline)) {
+            if (askStopWaiting()) {
+                receiver->waitingForSaveName = 0;
+                receiver->peerGone = 1;
+                handleLostPeer(receiver);
+                break;
+            }
+            deadline = linkNow() + StopWaitingInterval;
+        }
+        platform::yield();
+    }
+}
+
+void applySaveName(LinkReceiver* receiver, const LinkMessage* message) {
+    if (message->fromPeer && !receiver->waitingForSaveName) return;  // nobody asked for it
+    receiver->waitingForSaveName = 0;
+    if (message->length == 0) return;
+    char name[LinkPayloadSize + 1];
+    payloadText(message, name);
+    if (message->fromPeer && !acceptableSaveName(name, savePattern())) return;
+    if (!name[0]) return;
+    receiver->saveGameAs(name);
+}
+
+bool isOwnName(const LinkReceiver* receiver, const LinkMessage* message) {
+    if (!receiver->name || message->length == 0) return false;
+    if (!std::memchr(message->payload, 0, message->length)) return false;
+    return std::strcmp(reinterpret_cast<const char*>(message->payload), receiver->name) == 0;
+}
+
+} // namespace
+
+LinkReceiver::LinkReceiver(const char* receiverName) : name(receiverName) {}
+
+void LinkReceiver::saveGameAs(const char*) {}
+void LinkReceiver::onMessage(LinkMessage*) {}
+
+void LinkReceiver::pump(bool sync) { exchange(this, sync); }
+
+int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
+    if (link->isLocal()) sync = false;
+    if (link->abandoned) {
+        // A message of ours never reached the peer: the machines are apart. Our own actions
+        // still take effect here; then the link is given up.
+        dispatchEcho(link, receiver);
+        return -1;
+    }
+    if (sync) {
+        char* mark = strDup(receiver->name);
+        uint16_t length = uint16_t(std::strlen(mark) + 1);
+        if (length > LinkPayloadSize || waitForAcknowledgement(link) != 0)
+            delete[] mark;
+        else
+            link->sendToPeer(SyncMark, reinterpret_cast<uint8_t*>(mark), length);
+    }
+    if (link->master) {
+        if (!dispatchEcho(link, receiver)) return 0;
+        int r = applyPeerMessages(link, receiver, sync);
+        if (r != 0 || replaced(link)) return replaced(link) ? 0 : r;
+    } else {
+        int r = applyPeerMessages(link, receiver, sync);
+        if (r != 0 || replaced(link)) return replaced(link) ? 0 : r;
+        if (!dispatchEcho(link, receiver)) return 0;
+    }
+    return waitForAcknowledgement(link) != 0 ? -1 : 0;
+}
+
+int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
+    int32_t deadline = linkNow() + StopWaitingInterval;
+    for (;;) {
+        if (sync && receiver->syncCount > 0) break;
+        link->poll();
+        link->resendDue();
+        if (auto* message = static_cast<LinkMessage*>(link->received.popFront())) {
+            dispatchLinkMessage(receiver, message);
+            if (replaced(link)) return 0;
+            continue;
+        }
+        if (!sync) return 0;
+        if (reached(deadline)) {
+            bool stop = askStopWaiting();
+            deadline = linkNow() + StopWaitingInterval;
+            if (stop) break;
+        }
+        platform::yield();
+    }
+    if (sync) {
+        if (receiver->syncCount <= 0) return -1;
+        --receiver->syncCount;
+    }
+    return 0;
+}
+
+void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
+    std::unique_ptr<LinkMessage> owned(message);
+    switch (message->type) {
+    case Hello:
+    case HelloReply:
+    case Ack:
+    case 4:
+        break;
+    case SyncMark:
+        if (message->fromPeer && isOwnName(receiver, message) && receiver->syncCount < INT32_MAX)
+            ++receiver->syncCount;
+        break;
+    case HangUp:
+        if (message->fromPeer) {
+            receiver->peerGone = 1;
+            receiver->waitingForAnswer = 0;
+            receiver->answer = 1;
+            receiver->waitingForSaveName = 0;
+        }
+        break;
+    case Yes:
+    case No:
+        if (message->fromPeer) {
+            receiver->waitingForAnswer = 0;
+            receiver->answer = message->type == Yes;
+        }
+        break;
+    case SaveRequest:
+        if (message->fromPeer)
+            awaitSaveName(receiver);
+        else
+            chooseSaveName();
+        break;
+    case SaveName:
+        applySaveName(receiver, message);
+        break;
+    case ScreenResult:
+        if (receiver->waitingForAnswer) {
+            // Both players pressed at once: the other's result refuses this one's question.
+            if (message->fromPeer) {
+                receiver->waitingForAnswer = 0;
+                receiver->answer = 0;
+            }
+            break;
+        }
+        receiver->onMessage(message);
+        break;
+    default:
+        if (!receiver->waitingForAnswer) receiver->onMessage(message);
+        break;
+    }
+}
+
+bool LinkReceiver::answerPeerRequest(const char* question, const char* buttons) {
+    exchange(this, true);
+    bool yes = linkPrompts.ask(question, buttons) == 0;
+    currentLink()->sendToPeer(yes ? Yes : No, nullptr, 0);
+    return yes;
+}
+
+bool LinkReceiver::awaitPeerAnswer() {
+    if (currentLink()->isLocal()) return true;
+    exchange(this, true);
+    waitingForAnswer = 1;
+    int32_t deadline = linkNow() + StopWaitingInterval;
+    while (waitingForAnswer) {
+        // A peer that was given up answers nothing more: the request stands.
+        if (currentLink()->isLocal()) {
+            waitingForAnswer = 0;
+            return true;
+        }
+        if (reached(deadline)) {
+            if (askStopWaiting()) {
+                peerGone = 1;
+                waitingForAnswer = 0;
+                return true;
+            }
+            deadline = linkNow() + StopWaitingInterval;
+        }
+        exchange(this, false);
+        if (waitingForAnswer) platform::yield();
+    }
+    return answer != 0;
+}
+
+bool acceptableSaveName(const char* name, const char* pattern) {
+    size_t length = std::strlen(name);
+    if (length == 0 || length > 12 || name[0] == '.') return false;
+    int dots = 0;
+    for (const char* p = name; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c <= ' ' || c >= 127 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?') return false;
+        if (c == '.') ++dots;
+    }
+    return dots <= 1 && platform::wildcardMatch(pattern, name);
+}

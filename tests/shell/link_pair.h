@@ -1,0 +1,162 @@
+// Two linked machines in one process, for tests of everything that runs over the link.
+//
+// Each machine has its own GameOptions (its link, its player count), its own scripted answers
+// to the questions the link asks, its own file choices and its own receive queue. The two run
+// on two threads that hand one baton back and forth: only the holder runs, and it passes the
+// baton whenever its link polls the medium, so every run is deterministic and free of races.
+// `gameOptions` points at the holder's record. Both share the process's virtual clock.
+//
+// The transport between the two links carries what `transmit` hands it and can drop,
+// duplicate, delay (and so reorder) and damage frames; a damaged frame fails the frame check
+// on arrival and is dropped, as on a real line. Hostile frames that pass every check are put
+// in with `inject`.
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/tick_timer.h"
+#include "shell/game_options.h"
+#include "shell/link.h"
+#include "tests/framework/work_dir_guard.h"
+
+// A fresh working directory with "install.dat" and the link's texts, the headless machine and
+// a tick timer. For one-machine tests too.
+class LinkTestEnvironment {
+public:
+    LinkTestEnvironment();
+    ~LinkTestEnvironment();
+    LinkTestEnvironment(const LinkTestEnvironment&) = delete;
+    LinkTestEnvironment& operator=(const LinkTestEnvironment&) = delete;
+
+    const std::string& directory() const { return dir_.path(); }
+
+    // Texts the tests compare against.
+    static const char* const StopWaitingQuestion;  // 196
+    static const char* const StopWaitingButtons;   // 197
+    static const char* const PeerLostNotice;       // 167
+    static const char* const WaitingNotice;        // 198
+    static const char* const SaveTitle;            // 47
+
+private:
+    WorkDirGuard dir_;
+    std::unique_ptr<TickTimer> timer_;
+};
+
+struct TransportFaults {
+    int dropPercent = 0;
+    int duplicatePercent = 0;
+    int damagePercent = 0;
+    int32_t maxDelayTicks = 0;  // each frame is held 0 to this many ticks
+};
+
+struct WireFrame {
+    std::vector<uint8_t> bytes;  // type, length (16), ack request, sequence (32), payload, check (32)
+    int32_t deliverAt = 0;
+};
+
+class LinkPair;
+
+// One end: a Link over the in-memory transport.
+class PairedLink : public Link {
+public:
+    PairedLink(LinkPair& pair, int side) : pair_(pair), side_(side) {}
+
+    int connect() override { return 0; }
+    bool isLocal() override { return false; }
+    int transmit(uint8_t type, const uint8_t* payload, uint16_t length, uint8_t ackRequest,
+                 uint32_t sequence) override;
+    // Takes what has arrived, then hands the baton to the other machine.
+    void poll() override;
+    // Takes what has arrived without handing the baton on.
+    void drain();
+
+    // A frame that passed the medium's checks, straight into the receive rules.
+    void deliver(uint8_t type, const uint8_t* payload, uint32_t length, uint8_t ackRequest,
+                 uint32_t sequence) {
+        receiveFrame(type, payload, length, ackRequest, sequence);
+    }
+
+    uint32_t transmitted = 0;
+    std::vector<uint8_t> transmittedTypes;
+
+private:
+    LinkPair& pair_;
+    int side_;
+};
+
+struct PairedMachine {
+    GameOptions options;
+    PairedLink* link = nullptr;  // owned by options while it is the options' link
+    // Answers to message boxes in order; when none is left, defaultAnswer.
+    std::deque<int> answers;
+    int defaultAnswer = 1;
+    std::vector<std::string> asked;  // each question's text
+    std::vector<int32_t> askedAt;    // and the tick it was asked at
+    // File requester results: a name, or "" to cancel; when none is left, cancel.
+    std::deque<std::string> fileChoices;
+    std::vector<std::string> requesterPatterns;  // the pattern each requester opened on
+    int waitingShown = 0;
+    int waitingHidden = 0;
+    std::deque<WireFrame> inbox;
+    std::string error;  // what ended the script, when an exception did
+    bool finished = false;
+};
+
+class LinkPair {
+public:
+    // Machine 0 is the master. Both count two players.
+    explicit LinkPair(uint32_t seed = 1);
+    ~LinkPair();
+    LinkPair(const LinkPair&) = delete;
+    LinkPair& operator=(const LinkPair&) = delete;
+
+    PairedMachine& machine(int side) { return *machines_[side]; }
+    // Runs both scripts to their ends, machine 0 first. A script that runs past the tick
+    // limit is ended with an error.
+    void run(const std::function<void()>& script0, const std::function<void()>& script1);
+    // Puts a frame in the machine's receive path as if it had passed the medium's checks.
+    void inject(int side, uint8_t type, const std::vector<uint8_t>& payload, uint8_t ackRequest,
+                uint32_t sequence, uint32_t length = UINT32_MAX);
+
+    TransportFaults faults;
+    int32_t tickLimit = 0;  // relative to the start of run; 0: ten virtual minutes
+
+    // The machine that holds the baton.
+    static int current();
+
+private:
+    friend class PairedLink;
+    void send(int from, WireFrame frame);
+    void passBaton(int from);
+    void enter(int side);
+    void body(int side, const std::function<void()>& script);
+
+    LinkTestEnvironment env_;
+    std::unique_ptr<PairedMachine> machines_[2];
+    std::mt19937 random_;
+    std::mutex mutex_;
+    std::condition_variable turnChanged_;
+    int turn_ = 0;
+    int32_t deadline_ = 0;
+};
+
+// Scripted prompts for a single machine (no pair): answers and file choices.
+struct ScriptedPrompts {
+    ScriptedPrompts();
+    ~ScriptedPrompts();
+    std::deque<int> answers;
+    int defaultAnswer = 1;
+    std::vector<std::string> asked;
+    std::vector<int32_t> askedAt;
+    std::deque<std::string> fileChoices;
+    std::vector<std::string> requesterPatterns;
+    int waitingShown = 0;
+    int waitingHidden = 0;
+};
