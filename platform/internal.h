@@ -21,6 +21,20 @@ void mouseDeliver();
 void mouseReset();
 void keyboardReset();
 
+// The serial ports, the 8259 and the IPX driver.
+bool serialPortOut(uint16_t port, uint8_t value);   // false: not a serial or 8259 port
+bool serialPortIn(uint16_t port, uint8_t& value);
+void serialPoll(uint64_t nowMicros);                // socket work, any time
+void serialReset();
+bool picPortOut(uint16_t port, uint8_t value);
+bool picPortIn(uint16_t port, uint8_t& value);
+void picSetLevels(uint8_t levels);                  // the device lines 2 to 7 as they are now
+void picDeliver();                                  // runs due IRQ handlers; interrupts enabled
+void picReset();
+bool ipxInterrupt(uint8_t vector, RealModeRegs& regs);
+void ipxPoll();                                     // completions; interrupts enabled
+void ipxReset();
+
 // The input script of the headless back-end.
 void scriptRun(uint64_t nowMicros);
 uint64_t scriptNextDue();          // UINT64_MAX when nothing is scheduled

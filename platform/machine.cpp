@@ -64,6 +64,8 @@ void resetDevices() {
     detail::keyboardReset();
     detail::mouseReset();
     detail::scriptReset();
+    detail::serialReset();
+    detail::ipxReset();
 }
 
 } // namespace
@@ -132,9 +134,12 @@ void yield() {
     else detail::scriptRun(now);
 
     detail::audioPump(now);   // the card plays on while time passes, interrupts or not
+    detail::serialPoll(now);
     if (s.interrupts) {
         detail::mouseDeliver();
         detail::runTimerRoutines(now);
+        detail::picDeliver();
+        detail::ipxPoll();
     }
 
     if (s.kind == BackendKind::Sdl) {
@@ -183,6 +188,8 @@ bool simulateRealModeInterrupt(uint8_t vector, RealModeRegs& regs) {
     switch (vector) {
     case 0x10: return detail::videoInterrupt(regs);
     case 0x33: return detail::mouseInterrupt(regs);
+    case 0x2F:
+    case 0x7A: return detail::ipxInterrupt(vector, regs);
     default: return false;
     }
 }

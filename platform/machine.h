@@ -66,7 +66,8 @@ struct RealModeRegs {
 };
 
 // DPMI 0300h: simulates a real-mode software interrupt. Serves 0x10 (video BIOS: AH=00h set
-// mode 03h/13h, AH=0Fh get mode, VBE 4F00h-4F05h) and 0x33 (mouse driver). False when the
+// mode 03h/13h, AH=0Fh get mode, VBE 4F00h-4F05h) and 0x33 (mouse driver), 0x2F
+// (AX=7A00h) and 0x7A (the IPX driver, ipx_driver.h). False when the
 // DPMI call itself fails (an interrupt nobody serves); the service's own status is in AX.
 bool simulateRealModeInterrupt(uint8_t vector, RealModeRegs& regs);
 

@@ -165,6 +165,7 @@ void outPort(uint16_t port, uint8_t value) {
         c.dirty = true;
         break;
     default:
+        detail::serialPortOut(port, value);
         break;
     }
 }
@@ -195,8 +196,11 @@ uint8_t inPort(uint16_t port) {
         c.lastRetraceRead = now;
         return (inRetrace || passed) ? 0x09 : 0x00;
     }
-    default:
-        return 0xFF;
+    default: {
+        uint8_t value = 0xFF;
+        detail::serialPortIn(port, value);
+        return value;
+    }
     }
 }
 
