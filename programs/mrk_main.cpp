@@ -1,55 +1,48 @@
-// The game program. Until the game shell is built, this placeholder only shows that the
-// machine works: a 640 x 480 colour chart through the palette, until a key or a click.
+// The game program. Until the game shell is built, this placeholder only brings the graphics
+// system up (the first palette picture fades in), waits for a key or a click and takes the
+// graphics down again. Run it in the data directory (where install.dat is).
+#include <cstdio>
+
+#include "framework/error.h"
+#include "framework/graphics_system.h"
+#include "framework/mouse.h"
+#include "framework/screen.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/mouse_driver.h"
-#include "platform/video_card.h"
 
 namespace {
 
-bool clicked = false;
-void onMouse(uint16_t conditions, uint16_t, int16_t, int16_t) {
-    if (conditions & (platform::MouseLeftDown | platform::MouseRightDown)) clicked = true;
-}
-
-void placeholderColourChart() {
-    using namespace platform;
-    RealModeRegs r;
-    r.setAx(0x4F02);
-    r.setBx(0x101);
-    simulateRealModeInterrupt(0x10, r);
-    // 16 x 16 squares of the 256 colours, drawn through the 64 KB window bank by bank.
-    for (uint32_t bank = 0; bank * 65536 < 640 * 480; ++bank) {
-        RealModeRegs w;
-        w.setAx(0x4F05);
-        w.setDx(uint16_t(bank));
-        simulateRealModeInterrupt(0x10, w);
-        uint8_t* window = mapLinear(0xA0000, 65536, true);
-        for (uint32_t i = 0; i < 65536 && bank * 65536 + i < 640 * 480; ++i) {
-            uint32_t offset = bank * 65536 + i, x = offset % 640, y = offset / 640;
-            window[i] = uint8_t((y * 16 / 480) * 16 + x * 16 / 640);
-        }
+void placeholderShowPalettePicture() {
+    graphicsSystem.start();
+    Mouse* mouse = graphicsSystem.mouse;
+    mouse->flushEvents();
+    while (!platform::keyAvailable() && !mouse->pollEvent()) {
+        graphicsSystem.screen->update();
+        platform::yield();
     }
-    outPort(0x3C8, 0);
-    for (int i = 0; i < 256; ++i) {
-        outPort(0x3C9, uint8_t((i & 15) * 4));
-        outPort(0x3C9, uint8_t((i >> 4) * 4));
-        outPort(0x3C9, uint8_t(63 - (i & 15) * 2 - (i >> 4) * 2));
-    }
-    RealModeRegs m;
-    m.setAx(0);
-    simulateRealModeInterrupt(0x33, m);
-    mouseSetUserRoutine(0x1F, onMouse);
-    while (!clicked && !keyAvailable()) yield();
-    r.setAx(0x0003);
-    simulateRealModeInterrupt(0x10, r);
+    if (platform::keyAvailable()) platform::readKey();
 }
 
 } // namespace
 
 int main() {
     platform::init();
-    placeholderColourChart();
+    try {
+        placeholderShowPalettePicture();
+        graphicsSystem.shutDown();
+    } catch (const Error& e) {
+        try {
+            graphicsSystem.shutDown();
+        } catch (...) {
+        }
+        printf("%s\n%s\n", "\n\nError:\n", e.message() ? e.message() : "");
+    } catch (...) {
+        try {
+            graphicsSystem.shutDown();
+        } catch (...) {
+        }
+        printf("Unknown Error\n");
+    }
     platform::shutdown();
     return 0;
 }

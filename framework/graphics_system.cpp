@@ -1,0 +1,96 @@
+#include "framework/graphics_system.h"
+
+#include <cstdlib>
+
+#include "framework/dos_services.h"
+#include "framework/font.h"
+#include "framework/lbm.h"
+#include "framework/mouse.h"
+#include "framework/screen.h"
+#include "framework/sprite_library.h"
+#include "framework/tick_timer.h"
+#include "platform/machine.h"
+
+GraphicsSystem graphicsSystem;
+
+namespace {
+
+constexpr int StartFadeSteps = 40;
+constexpr int PictureFadeOutSteps = 40;
+constexpr int PictureFadeInSteps = 20;
+
+uint8_t* paletteBytes(TrueColour* palette) { return reinterpret_cast<uint8_t*>(palette); }
+
+// The machine (video card, timer, mouse driver) lives in function statics made after this
+// record: an exit handler registered once they exist takes the display down before they go.
+void shutDownAtExit() { graphicsSystem.shutDown(); }
+
+} // namespace
+
+GraphicsSystem::~GraphicsSystem() { shutDown(); }
+
+void GraphicsSystem::start() {
+    static bool exitHandlerRegistered = false;
+    platform::init();
+    installDosHandlers();
+    if (!exitHandlerRegistered) {
+        exitHandlerRegistered = true;
+        std::atexit(shutDownAtExit);
+    }
+    tickTimer = new TickTimer();
+    fontSet = new FontSet();
+    screen = new Screen();
+    mice = new SpriteLibrary("art\\mice");
+    system = new SpriteLibrary("art\\system");
+    mouse = new Mouse(screen, mice);
+    screen->mouse = mouse;
+    loadLbm("art\\palette.lbm", screen->image->image, paletteBytes(screen->palette), nullptr);
+    screen->requestFade(StartFadeSteps);
+    screen->invalidateAll();
+    screen->update();
+    started = 1;
+}
+
+void GraphicsSystem::shutDown() {
+    started = 0;
+    if (mouse) {
+        if (screen && screen->mouse == mouse) screen->mouse = nullptr;
+        delete mouse;
+        mouse = nullptr;
+    }
+    if (screen) {
+        delete screen;
+        screen = nullptr;
+    }
+    if (mice) {
+        delete mice;
+        mice = nullptr;
+    }
+    if (system) {
+        delete system;
+        system = nullptr;
+    }
+    if (fontSet) {
+        delete fontSet;
+        fontSet = nullptr;
+    }
+    if (tickTimer) {
+        delete tickTimer;
+        tickTimer = nullptr;
+    }
+}
+
+void GraphicsSystem::putImage(const Image& image, Point p) { screen->putImage(image, p, Box()); }
+
+void GraphicsSystem::grabImage(Image& image, Point p) { screen->grab(image, p); }
+
+void GraphicsSystem::drawKeyed(const KeyedImage& image, Point p) { screen->drawKeyed(image, p); }
+
+void showPicture(const char* name) {
+    Screen* screen = graphicsSystem.screen ? graphicsSystem.screen : currentScreen;
+    if (!screen) return;
+    screen->fadeToBlack(PictureFadeOutSteps);
+    loadLbm(name, screen->image->image, paletteBytes(screen->palette), nullptr);
+    screen->invalidateAll();
+    screen->requestFade(PictureFadeInSteps);
+}
