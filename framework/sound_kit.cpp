@@ -6,6 +6,7 @@
 #include "framework/sound_system.h"
 #include "platform/machine.h"
 #include "platform/sound_device.h"
+#include "platform/timer_service.h"
 
 namespace {
 
@@ -28,8 +29,9 @@ struct KitState {
 };
 
 KitState& kit() {
-    static KitState s;
-    return s;
+    // Never destroyed: the static sound system closes the kit at exit.
+    static KitState* s = new KitState;
+    return *s;
 }
 
 void mixRoutine(void*, int16_t* stereo, uint32_t frames) {
@@ -114,6 +116,7 @@ void gusStart(int) {
 
 void gusClose() {
     KitState& k = kit();
+    platform::timerRemoveRoutine(gusService);
     if (!k.gusOpen) return;
     k.gusOpen = false;
     k.running = false;

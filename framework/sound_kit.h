@@ -83,6 +83,8 @@ void amfFree(AmfModule* module);
 // 0 on success; fails while the channel layer has no device.
 int ampInit(int flags);
 void ampClose();
+// ampPlay flag: start again from the beginning at the end, until stopped.
+constexpr int AmpLoop = 1;
 // Plays the module on kit channels 0 to its channel count - 1.
 void ampPlay(AmfModule* module, int flags);
 void ampStop();

@@ -17,6 +17,7 @@
 #include "framework/sound_kit.h"
 #include "platform/host_paths.h"
 #include "platform/sound_device.h"
+#include "platform/timer_service.h"
 
 namespace {
 
@@ -74,12 +75,23 @@ struct PlayerState {
     bool initialised = false;
     AmfModule* module = nullptr;
     bool playing = false;
+    bool looping = false;
     PlayerChannel channels[AmfMaxChannels];
 };
 
 PlayerState& player() {
-    static PlayerState s;
-    return s;
+    // Never destroyed: the static sound system stops the player at exit.
+    static PlayerState* s = new PlayerState;
+    return *s;
+}
+
+void restartChannels(const AmfModule* m) {
+    PlayerState& s = player();
+    for (int c = 0; c < m->channelCount; ++c) {
+        s.channels[c] = PlayerChannel{};
+        kitMixer().stop(c);
+        kitMixer().setPan(c, 0);
+    }
 }
 
 uint32_t noteRate(uint16_t baseRate, int note) {
@@ -231,19 +243,18 @@ int ampInit(int) {
 void ampClose() {
     ampStop();
     player().initialised = false;
+    // A later start adds the routine again; one tick routine only.
+    platform::timerRemoveRoutine(ampTick);
 }
 
-void ampPlay(AmfModule* module, int) {
+void ampPlay(AmfModule* module, int flags) {
     PlayerState& s = player();
     if (!s.initialised || !module) return;
     ampStop();
     platform::AudioLockGuard lock;
     s.module = module;
-    for (int c = 0; c < module->channelCount; ++c) {
-        s.channels[c] = PlayerChannel{};
-        kitMixer().stop(c);
-        kitMixer().setPan(c, 0);
-    }
+    s.looping = (flags & AmpLoop) != 0;
+    restartChannels(module);
     s.playing = true;
 }
 
@@ -285,6 +296,10 @@ void ampTick() {
         if (!ch.ended) anyLeft = true;
     }
     if (!anyLeft) {
+        if (s.looping) {
+            restartChannels(m);
+            return;
+        }
         stopKitChannels(m);
         s.module = nullptr;
         s.playing = false;

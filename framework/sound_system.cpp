@@ -124,6 +124,7 @@ void SoundSystem::start() {
         chanInit(KitDevice::Gus, 0, 31);
         timerAddRoutine(gusService, GusServiceDivisor);
     } else if (card != NoCard) {
+        freeDmaBuffer();   // held by an earlier start that failed
         const uint16_t options = mixerOptions.options;
         mixerOptions = McpOptions{};
         mixerOptions.options = options;
@@ -168,6 +169,10 @@ void SoundSystem::stop() {
     chanClose();
     gusClose();
     mcpClose();
+    freeDmaBuffer();
+}
+
+void SoundSystem::freeDmaBuffer() {
     if (mixerOptions.bufferLinear) {
         kitDosFree(mixerOptions.bufferLinear);
         mixerOptions.bufferLinear = mixerOptions.bufferLinear2 = 0;

@@ -69,6 +69,9 @@ public:
 
     uint8_t started = 0;
     SoundSetup setup;
+    // Gives the DMA buffer and its selector back when held.
+    void freeDmaBuffer();
+
     McpOptions mixerOptions;
     uint16_t rate = 0;   // the "RATE" value
 };

@@ -27,8 +27,9 @@ struct AudioState {
 };
 
 AudioState& audio() {
-    static AudioState s;
-    return s;
+    // Never destroyed: static objects close the device from their destructors at exit.
+    static AudioState* s = new AudioState;
+    return *s;
 }
 
 void sdlCallback(void* userdata, Uint8* stream, int len) {

@@ -10,11 +10,15 @@
 
 #include "framework/chunk_file.h"
 #include "tools/kit/flic_writer.h"
+#include "tools/kit/font_writer.h"
 #include "tools/kit/install_writer.h"
 #include "tools/kit/language_writer.h"
 #include "tools/kit/lbm_writer.h"
 #include "tools/kit/lz_encoder.h"
+#include "tools/kit/melody_compiler.h"
+#include "tools/kit/module_writer.h"
 #include "tools/kit/spr_writer.h"
+#include "tools/kit/wav_writer.h"
 
 namespace {
 
@@ -59,6 +63,14 @@ int main(int argc, char** argv) {
     raw.hotSpotX = 3;
     squeezed.compress = true;
     put("fuzz_sprite_library", "seed-two", kit::writeSpriteLibrary({raw, squeezed}));
+
+    kit::FontSource font;
+    font.height = 5;
+    font.first = 'A';
+    font.glyphs.push_back(kit::glyphFromRows({".#.", "#.#", "###", "#.#", "#.#"}));
+    font.glyphs.push_back(kit::glyphFromRows({"##.", "#.#", "##.", "#.#", "##."}));
+    font.glyphs.push_back(kit::glyphFromRows({"#...#", "##.##", "#.#.#", "#...#", "#...#"}));
+    put("fuzz_font", "seed-three", kit::writeFont(font));
 
     kit::LbmPicture lbm;
     lbm.width = 16;
@@ -113,5 +125,23 @@ int main(int argc, char** argv) {
     remove(chunkPath.c_str());
     bytes.push_back(0);   // the target reads its mode from the last byte
     put("fuzz_chunk_file", "seed-game", bytes);
+    // Link receiver: op sequences (see fuzz_link_receiver.cpp): a screen result and a sync
+    // pump; a scenario name for a waiting "FileSelect"; a master's choice answered present.
+    put("fuzz_link_receiver", "seed-result", {0, 0, 9, 1, 4, 4, 0, 0, 0, 0, 2, 1});
+    {
+        std::vector<uint8_t> seed = {1, 0, 30, 1, 4, 15};
+        for (char ch : std::string("gamedata\\x.btl")) seed.push_back(uint8_t(ch));
+        seed.push_back(0);
+        seed.insert(seed.end(), {2, 0});
+        put("fuzz_link_receiver", "seed-file-chosen", seed);
+    }
+    put("fuzz_link_receiver", "seed-master-choice", {2, 0, 31, 1, 4, 0, 3, 0});
+    // WAV reader and module loader.
+    put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
+    put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));
+    put("fuzz_module", "seed-song",
+        kit::writeModule(kit::compileMelody("title seed\ntempo 200\nbar 8\n"
+                                            "melody fife 200 0\nc4:2 e4:2 g4:4 |\n"
+                                            "chords\n| C |\nbass bass 150 0\ndrums march 100\n")));
     return 0;
 }

@@ -1,0 +1,3 @@
+#include "framework/sound_options.h"
+
+SoundOptions soundOptions;
