@@ -5,6 +5,9 @@
 #include <ctime>
 
 #include "framework/config_file.h"
+#include "framework/idle_task.h"
+#include "framework/music_jukebox.h"
+#include "framework/sound_options.h"
 #include "framework/sprite_library.h"
 #include "platform/machine.h"
 #include "shell/null_link.h"
@@ -25,9 +28,17 @@ bool RealismSetting::set(uint32_t level) {
     return true;
 }
 
-GameOptions::GameOptions() : link(new NullLink) { seedGenerators(0); }
+GameOptions::GameOptions() : link(new NullLink) {
+    seedGenerators(0);
+    soundOptions = SoundOptions{&music, &sound, &random2};
+}
 
 GameOptions::~GameOptions() {
+    if (jukebox) {
+        idleTaskList.remove(jukebox);
+        delete jukebox;
+    }
+    if (soundOptions.music == &music) soundOptions = SoundOptions{};
     delete link;
     delete gameSprites;
 }
@@ -43,6 +54,10 @@ void GameOptions::startUp(uint8_t startMode) {
     pageSongs = 1;
     sound = 1;
     setMemoryFlags(platform::largestFreeBlock());
+    if (!jukebox) {
+        jukebox = new MusicJukebox;
+        idleTaskList.add(jukebox);
+    }
     readConfig();
 }
 

@@ -6,6 +6,7 @@
 #include "framework/random.h"
 
 class Link;
+class MusicJukebox;
 class SpriteLibrary;
 
 // The nine realism settings, by index.
@@ -43,8 +44,9 @@ constexpr uint32_t MemoryFlag25Bytes = 2621440;  // 2.5 MiB
 class GameOptions {
 public:
     // The bare record: every default, a new null link, both generators seeded alike from 0.
+    // The music and the effects read their switches from it while it exists.
     GameOptions();
-    // Destroys the link and the sprite library.
+    // Destroys the link, the sprite library and the jukebox (taken off the idle tasks).
     ~GameOptions();
     GameOptions(const GameOptions&) = delete;
     GameOptions& operator=(const GameOptions&) = delete;
@@ -65,6 +67,7 @@ public:
     uint8_t players = 1;
     Link* link = nullptr;  // owned; never null while the record exists
     SpriteLibrary* gameSprites = nullptr;  // owned; "art\game"
+    MusicJukebox* jukebox = nullptr;       // owned; an idle task from the start-up on
     Random random1;
     Random random2;  // the jukebox draws its songs from this one
     uint8_t music = 1;

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "framework/error.h"
+#include "framework/file_requester.h"
+#include "framework/info_popup.h"
 #include "framework/language.h"
 #include "framework/message_box.h"
 #include "framework/tick_timer.h"
@@ -14,17 +16,15 @@ int askWithMessageBox(const char* message, const char* buttons) {
     return runMessageBox(nullptr, message, buttons);
 }
 
-// Placeholder until the file requester is built: no file can be chosen yet.
-int fileRequesterPlaceholder(char*, const char*, int) {
-    throw Error::format("%s", "The file requester is not available.");
+int chooseWithFileRequester(char* name, size_t size, const char* title, int nameFixed) {
+    return runFileRequester(name, title, nameFixed != 0, size);
 }
 
-// Placeholder until the information popup is built: the notice is not shown.
-void* waitingPopupPlaceholder(const char*) { return nullptr; }
-void hideWaitingPlaceholder(void*) {}
+void* showInfoPopup(const char* text) { return new InfoPopup(text); }
+void hideInfoPopup(void* popup) { delete static_cast<InfoPopup*>(popup); }
 
-constexpr LinkPrompts DefaultPrompts = {askWithMessageBox, fileRequesterPlaceholder,
-                                        waitingPopupPlaceholder, hideWaitingPlaceholder};
+constexpr LinkPrompts DefaultPrompts = {askWithMessageBox, chooseWithFileRequester, showInfoPopup,
+                                        hideInfoPopup};
 
 // a is later than b, on a clock that may wrap.
 bool later(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
@@ -45,6 +45,10 @@ int32_t linkNow() {
     return int32_t(platform::nowMicros() * TicksPerSecond / 1000000);
 }
 
+uint32_t ticksFromNow(int32_t ticks) { return uint32_t(linkNow()) + uint32_t(ticks); }
+
+bool tickReached(uint32_t tick) { return int32_t(uint32_t(linkNow()) - tick) >= 0; }
+
 bool askStopWaiting() { return linkPrompts.ask(getString(196), getString(197)) == 1; }
 
 Link::~Link() {
@@ -60,14 +64,15 @@ int Link::transmit(uint8_t, const uint8_t*, uint16_t, uint8_t, uint32_t) { retur
 void Link::poll() {}
 
 int waitForAcknowledgement(Link* link) {
-    uint32_t deadline = uint32_t(linkNow() + StopWaitingInterval);
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (link->pendingHead) {
         int r = link->resendDue();
+        if (link->peerHungUp && link->pendingHead) return -1;
         if (r != 0 || later(uint32_t(linkNow()), deadline)) {
             if (askStopWaiting()) return -1;
             // Waiting on: the count of resends and the time both start again.
             for (PendingSend* p = link->pendingHead; p; p = p->next) p->retriesLeft = ResendsBeforeQuestion;
-            deadline = uint32_t(linkNow() + StopWaitingInterval);
+            deadline = ticksFromNow(StopWaitingInterval);
         }
         if (link->pendingHead) platform::yield();
     }
@@ -109,7 +114,7 @@ int Link::queueAndTransmit(uint8_t type, uint8_t* payload, uint16_t length) {
     send->length = length;
     send->payload = length ? payload : nullptr;
     if (!length) delete[] payload;
-    send->resendTick = uint32_t(linkNow() + ResendInterval);
+    send->resendTick = ticksFromNow(ResendInterval);
     send->retriesLeft = ResendsBeforeQuestion;
     if (pendingTail)
         pendingTail->next = send;
@@ -188,6 +193,7 @@ void Link::receiveFrame(uint8_t type, const uint8_t* payload, uint32_t length, u
     if (ackRequest) transmit(Ack, nullptr, 0, 0, sequence);
     if (!fresh) return;
     expectedSequence = sequence + 1;
+    if (type == HangUp) peerHungUp = 1;
     auto* message = new LinkMessage;
     message->type = type;
     message->length = uint16_t(length);

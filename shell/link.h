@@ -2,6 +2,7 @@
 // unacknowledged sends, stop-and-wait delivery with a resend every half second, and the
 // question that lets the player stop waiting for a silent peer.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "framework/list.h"
@@ -41,6 +42,9 @@ enum LinkMessageType : uint8_t {
 
 constexpr uint16_t LinkPayloadSize = 64;
 
+// The payload of Hello, sent with its NUL.
+constexpr char HelloGreeting[] = "Hello Quillfen Player!\n\r";
+
 // One message as the screens see it.
 struct LinkMessage {
     uint8_t type = 0;
@@ -68,8 +72,13 @@ constexpr int32_t StopWaitingInterval = 20 * 80;  // 20 x TicksPerSecond
 // every acknowledgement never gets there, only a damaged or hostile frame does.
 constexpr uint32_t SequenceWindow = 4096;
 
-// The game tick the link counts its time-outs in.
+// The game tick the link counts its time-outs in. It wraps: compare ticks only through the
+// two helpers below.
 int32_t linkNow();
+// The tick that many ticks from now.
+uint32_t ticksFromNow(int32_t ticks);
+// Whether now is at or past the tick.
+bool tickReached(uint32_t tick);
 
 class Link {
 public:
@@ -114,6 +123,9 @@ public:
     // Set when the player stopped waiting with a message echoed here but never sent: from then
     // on the two machines are apart, and the next exchange gives the link up.
     uint8_t abandoned = 0;
+    // Set when the peer's HangUp has arrived: nothing it has not acknowledged yet ever will be,
+    // so no wait for an acknowledgement goes on.
+    uint8_t peerHungUp = 0;
 
 protected:
     // The receive rules, for poll: acknowledgements remove their send; a frame that asks for
@@ -125,7 +137,8 @@ private:
     int queueAndTransmit(uint8_t type, uint8_t* payload, uint16_t length);
 };
 
-// The acknowledgement wait: 0 once the queue is empty, -1 when the player stopped waiting.
+// The acknowledgement wait: 0 once the queue is empty, -1 when the player stopped waiting or
+// the peer has hung up.
 int waitForAcknowledgement(Link* link);
 
 // Asks the player whether to stop waiting for the peer; true to stop.
@@ -136,13 +149,26 @@ bool askStopWaiting();
 struct LinkPrompts {
     // A message box without an owner: the index of the pressed button.
     int (*ask)(const char* message, const char* buttons);
-    // The file requester: 0 when a file was chosen and written into name.
-    int (*chooseFile)(char* name, const char* title, int nameFixed);
+    // The file requester on the pattern in name (size bytes): 0 when a file was chosen and
+    // its path written into name.
+    int (*chooseFile)(char* name, size_t size, const char* title, int nameFixed);
     // A waiting notice shown until hideWaiting gets its handle back.
     void* (*showWaiting)(const char* text);
     void (*hideWaiting)(void* handle);
 };
 
 extern LinkPrompts linkPrompts;
+
+// The waiting notice, up for the life of the object.
+class WaitingNotice {
+public:
+    explicit WaitingNotice(const char* text) : handle_(linkPrompts.showWaiting(text)) {}
+    ~WaitingNotice() { linkPrompts.hideWaiting(handle_); }
+    WaitingNotice(const WaitingNotice&) = delete;
+    WaitingNotice& operator=(const WaitingNotice&) = delete;
+
+private:
+    void* handle_;
+};
 // Puts the defaults back.
 void resetLinkPrompts();

@@ -6,9 +6,9 @@
 
 #include "framework/language.h"
 #include "framework/memory.h"
-#include "platform/host_paths.h"
 #include "platform/machine.h"
 #include "shell/game_options.h"
+#include "shell/link_payloads.h"
 
 namespace {
 
@@ -19,8 +19,6 @@ Link* currentLink() { return gameOptions->link; }
 // True once a nested exchange gave the link up and put a new one in its place: the old one
 // and everything in its lists are gone.
 bool replaced(Link* link) { return gameOptions->link != link; }
-
-bool reached(int32_t deadline) { return linkNow() - deadline >= 0; }
 
 const char* savePattern() { return gameOptions->players == 1 ? "*.sav" : "*.sv2"; }
 
@@ -37,7 +35,9 @@ void handleLostPeer(LinkReceiver* receiver) {
 }
 
 void exchange(LinkReceiver* receiver, bool sync) {
-    if (applyLockstep(currentLink(), receiver, sync) != 0) resetLink(gameOptions);
+    int r = applyLockstep(currentLink(), receiver, sync);
+    // A peer that hung up is given up by the lost-peer handling, which also says so.
+    if (r != 0 && !receiver->peerGone) resetLink(gameOptions);
     handleLostPeer(receiver);
 }
 
@@ -50,29 +50,11 @@ bool dispatchEcho(Link* link, LinkReceiver* receiver) {
     return true;
 }
 
-// The text of a message: its payload up to the first NUL, never past its length.
-void payloadText(const LinkMessage* message, char (&out)[LinkPayloadSize + 1]) {
-    uint16_t length = message->length < LinkPayloadSize ? message->length : LinkPayloadSize;
-    std::memcpy(out, message->payload, length);
-    out[length] = 0;
-}
-
-class WaitingNotice {
-public:
-    explicit WaitingNotice(const char* text) : handle_(linkPrompts.showWaiting(text)) {}
-    ~WaitingNotice() { linkPrompts.hideWaiting(handle_); }
-    WaitingNotice(const WaitingNotice&) = delete;
-    WaitingNotice& operator=(const WaitingNotice&) = delete;
-
-private:
-    void* handle_;
-};
-
 // This machine's player asked to save: the name is chosen here and both machines save under it.
 void chooseSaveName() {
     char name[SaveNameBufferSize];
     std::strcpy(name, savePattern());
-    int chosen = linkPrompts.chooseFile(name, getString(47), 0);
+    int chosen = linkPrompts.chooseFile(name, sizeof name, getString(47), 0);
     name[SaveNameBufferSize - 1] = 0;
     size_t length = std::strlen(name);
     // A name that one message cannot carry is not saved on either machine.
@@ -85,40 +67,31 @@ void chooseSaveName() {
     }
 }
 
-// The peer's player is choosing a name: wait for it, with the notice up.
+// The peer's player is choosing a name: wait for it, with the notice up. A further request of
+// the peer during the wait (its player pressed save again) is counted rather than waited for
+// in a nested wait: the one wait goes on until every requested name has come.
 void awaitSaveName(LinkReceiver* receiver) {
+    if (receiver->waitingForSaveName) {
+        if (receiver->waitingForSaveName < UINT8_MAX) ++receiver->waitingForSaveName;
+        return;
+    }
     WaitingNotice notice(getString(198));
     receiver->waitingForSaveName = 1;
-    int32_t deadline = linkNow() + StopWaitingInterval;
-    while (receiver->waitingForSaveName) {
-        // Nothing more can come over a link that was given up.
-        if (currentLink()->isLocal()) {
-            receiver->waitingForSaveName = 0;
-            break;
-        }
-        exchange(receiver, false);
-        if (!receiver->waitingForSaveName) break;
-        if (reached(deadline)) {
-            if (askStopWaiting()) {
-                receiver->waitingForSaveName = 0;
-                receiver->peerGone = 1;
-                handleLostPeer(receiver);
-                break;
-            }
-            deadline = linkNow() + StopWaitingInterval;
-        }
-        platform::yield();
-    }
+    // A reset link ends the wait: nothing more can come over it.
+    if (!waitForPeer(receiver, [receiver] { return receiver->waitingForSaveName == 0; }))
+        receiver->waitingForSaveName = 0;
 }
 
 void applySaveName(LinkReceiver* receiver, const LinkMessage* message) {
-    if (message->fromPeer && !receiver->waitingForSaveName) return;  // nobody asked for it
-    receiver->waitingForSaveName = 0;
-    if (message->length == 0) return;
-    char name[LinkPayloadSize + 1];
-    payloadText(message, name);
+    // The peer's name answers one of its requests; one it sent unasked is dropped. The echo of
+    // this machine's own name leaves the count of the peer's requests alone.
+    if (message->fromPeer) {
+        if (!receiver->waitingForSaveName) return;
+        --receiver->waitingForSaveName;
+    }
+    char name[LinkPayloadSize];
+    if (!decodeFileName(*message, name, sizeof name) || !name[0]) return;
     if (message->fromPeer && !acceptableSaveName(name, savePattern())) return;
-    if (!name[0]) return;
     receiver->saveGameAs(name);
 }
 
@@ -137,9 +110,28 @@ void LinkReceiver::onMessage(LinkMessage*) {}
 
 void LinkReceiver::pump(bool sync) { exchange(this, sync); }
 
+bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done) {
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
+    for (;;) {
+        if (done()) return true;
+        if (currentLink()->isLocal()) return false;
+        exchange(receiver, false);
+        if (done()) return true;
+        if (tickReached(deadline)) {
+            if (askStopWaiting()) {
+                receiver->peerGone = 1;
+                handleLostPeer(receiver);
+                return done();
+            }
+            deadline = ticksFromNow(StopWaitingInterval);
+        }
+        platform::yield();
+    }
+}
+
 int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
     if (link->isLocal()) sync = false;
-    if (link->abandoned) {
+    if (link->abandoned && !link->peerHungUp) {
         // A message of ours never reached the peer: the machines are apart. Our own actions
         // still take effect here; then the link is given up.
         dispatchEcho(link, receiver);
@@ -166,9 +158,12 @@ int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
 }
 
 int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
-    int32_t deadline = linkNow() + StopWaitingInterval;
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
     for (;;) {
         if (sync && receiver->syncCount > 0) break;
+        // A peer that hung up sends no mark: the sync point ends here and the lost-peer
+        // handling takes over.
+        if (sync && receiver->peerGone) return 0;
         link->poll();
         link->resendDue();
         if (auto* message = static_cast<LinkMessage*>(link->received.popFront())) {
@@ -177,9 +172,9 @@ int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
             continue;
         }
         if (!sync) return 0;
-        if (reached(deadline)) {
+        if (tickReached(deadline)) {
             bool stop = askStopWaiting();
-            deadline = linkNow() + StopWaitingInterval;
+            deadline = ticksFromNow(StopWaitingInterval);
             if (stop) break;
         }
         platform::yield();
@@ -193,6 +188,8 @@ int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
 
 void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
     std::unique_ptr<LinkMessage> owned(message);
+    // A payload that does not fit its type's layout is damage or mischief: no screen sees it.
+    if (!payloadLengthFits(message->type, message->length)) return;
     switch (message->type) {
     case Hello:
     case HelloReply:
@@ -255,20 +252,20 @@ bool LinkReceiver::awaitPeerAnswer() {
     if (currentLink()->isLocal()) return true;
     exchange(this, true);
     waitingForAnswer = 1;
-    int32_t deadline = linkNow() + StopWaitingInterval;
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (waitingForAnswer) {
         // A peer that was given up answers nothing more: the request stands.
         if (currentLink()->isLocal()) {
             waitingForAnswer = 0;
             return true;
         }
-        if (reached(deadline)) {
+        if (tickReached(deadline)) {
             if (askStopWaiting()) {
                 peerGone = 1;
                 waitingForAnswer = 0;
                 return true;
             }
-            deadline = linkNow() + StopWaitingInterval;
+            deadline = ticksFromNow(StopWaitingInterval);
         }
         exchange(this, false);
         if (waitingForAnswer) platform::yield();
@@ -277,13 +274,5 @@ bool LinkReceiver::awaitPeerAnswer() {
 }
 
 bool acceptableSaveName(const char* name, const char* pattern) {
-    size_t length = std::strlen(name);
-    if (length == 0 || length > 12 || name[0] == '.') return false;
-    int dots = 0;
-    for (const char* p = name; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c <= ' ' || c >= 127 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?') return false;
-        if (c == '.') ++dots;
-    }
-    return dots <= 1 && platform::wildcardMatch(pattern, name);
+    return !std::strchr(pattern, '\\') && acceptablePeerFileName(name, pattern);
 }

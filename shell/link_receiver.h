@@ -3,6 +3,7 @@
 // marks, hang-up, answers, saves) and runs the questions between the two players.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "shell/link.h"
 
@@ -41,6 +42,11 @@ int applyLockstep(Link* link, LinkReceiver* receiver, bool sync);
 int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync);
 // Applies one message and frees it.
 void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message);
+
+// Pumps the receiver without sync until done holds, or until the link is local (the peer was
+// lost or given up): false then. Every 20 s the player is asked whether to stop waiting;
+// stopping gives the peer up. For waits on the other player that have no sync point.
+bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done);
 
 // A name the peer may have this machine save under: a plain file name matching the pattern.
 bool acceptableSaveName(const char* name, const char* pattern);

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "framework/error.h"
+#include "framework/idle_task.h"
+#include "framework/sound_options.h"
 #include "framework/sprite_library.h"
 #include "platform/machine.h"
 #include "shell/link.h"
@@ -145,6 +147,31 @@ TEST_F(GameOptionsTest, StartUpLoadsTheGameSpritesSeedsAlikeAndReadsTheConfigura
     EXPECT_EQ(options.memory25, 0);
     EXPECT_EQ(levels(options), "430000000");
     for (int i = 0; i < 100; ++i) ASSERT_EQ(options.random1.next(), options.random2.next());
+}
+
+TEST_F(GameOptionsTest, TheMusicAndTheEffectsReadTheSwitchesWhileTheRecordLives) {
+    std::filesystem::create_directories("art");
+    kit::SpriteSource sprite;
+    sprite.width = sprite.height = 1;
+    sprite.pixels = {1};
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/game.SPR", {sprite}));
+    {
+        GameOptions options;
+        options.startUp(0);
+        ASSERT_NE(options.jukebox, nullptr);
+        EXPECT_EQ(soundOptions.songs, &options.random2);
+        EXPECT_TRUE(musicSwitchOn());
+        options.music = 0;
+        EXPECT_FALSE(musicSwitchOn());
+        options.sound = 0;
+        EXPECT_FALSE(soundSwitchOn());
+        options.sound = 1;
+        EXPECT_TRUE(soundSwitchOn());
+        idleTaskList.runAll();  // the jukebox is a live idle task
+    }
+    EXPECT_EQ(soundOptions.music, nullptr);
+    EXPECT_FALSE(soundSwitchOn());
+    idleTaskList.runAll();  // and is gone from the list with the record
 }
 
 TEST_F(GameOptionsTest, StartUpWithoutTheGameSpritesFails) {

@@ -22,14 +22,17 @@ LinkTestEnvironment::LinkTestEnvironment() {
     platform::resetHeadless();
     timer_ = std::make_unique<TickTimer>();
     resetLanguageForTest();
-    std::filesystem::create_directories("dbdata");
-    writeHostFile("install.dat", buildInstallFile(""));
-    writeHostFile("dbdata/language.ENG", buildLanguageFile({{20, "OK"},
+    std::filesystem::create_directories("install/dbdata");
+    writeHostFile("install.dat", buildInstallFile(directory() + "/install"));
+    writeHostFile("install/dbdata/language.ENG", buildLanguageFile({{20, "OK"},
                                                             {47, SaveTitle},
                                                             {167, PeerLostNotice},
                                                             {196, StopWaitingQuestion},
                                                             {197, StopWaitingButtons},
                                                             {198, WaitingNotice}}));
+    // Loaded now, while "install.dat" is in the current directory: a pair's machines each
+    // have a directory of their own.
+    getString(20);
     resetLinkPrompts();
 }
 
@@ -80,18 +83,20 @@ int askFrom(Script& s, const char* message) {
 }
 
 template <class Script>
-int chooseFrom(Script& s, char* name) {
+int chooseFrom(Script& s, char* name, size_t size) {
     s.requesterPatterns.push_back(name);
     if (s.fileChoices.empty()) return 1;
     std::string choice = s.fileChoices.front();
     s.fileChoices.pop_front();
     if (choice.empty()) return 1;
-    std::snprintf(name, 80, "%s", choice.c_str());
+    std::snprintf(name, size, "%s", choice.c_str());
     return 0;
 }
 
 int pairAsk(const char* message, const char*) { return askFrom(activePair->machine(currentSide), message); }
-int pairChoose(char* name, const char*, int) { return chooseFrom(activePair->machine(currentSide), name); }
+int pairChoose(char* name, size_t size, const char*, int) {
+    return chooseFrom(activePair->machine(currentSide), name, size);
+}
 void* pairShowWaiting(const char*) {
     ++activePair->machine(currentSide).waitingShown;
     return nullptr;
@@ -99,7 +104,7 @@ void* pairShowWaiting(const char*) {
 void pairHideWaiting(void*) { ++activePair->machine(currentSide).waitingHidden; }
 
 int singleAsk(const char* message, const char*) { return askFrom(*activePrompts, message); }
-int singleChoose(char* name, const char*, int) { return chooseFrom(*activePrompts, name); }
+int singleChoose(char* name, size_t size, const char*, int) { return chooseFrom(*activePrompts, name, size); }
 void* singleShowWaiting(const char*) {
     ++activePrompts->waitingShown;
     return nullptr;
@@ -135,7 +140,7 @@ int PairedLink::transmit(uint8_t type, const uint8_t* payload, uint16_t length, 
 
 void PairedLink::drain() {
     std::deque<WireFrame>& inbox = pair_.machine(side_).inbox;
-    int32_t now = linkNow();
+    int32_t now = pair_.baseNow();
     for (auto it = inbox.begin(); it != inbox.end();) {
         if (it->deliverAt - now > 0) {
             ++it;
@@ -151,7 +156,7 @@ void PairedLink::drain() {
         if (HeaderSize + length + 4 != b.size()) continue;
         receiveFrame(b[0], length ? &b[HeaderSize] : nullptr, length, b[3], get32(&b[4]));
         // Delivery may have sent an acknowledgement into the other inbox: nothing else here.
-        now = linkNow();
+        now = pair_.baseNow();
     }
 }
 
@@ -171,12 +176,21 @@ LinkPair::LinkPair(uint32_t seed) : random_(seed) {
         m.options.link = m.link;
         m.options.players = 2;
         m.options.ownSide = uint8_t(side + 1);
+        m.directory = env_.directory() + "/machine" + std::to_string(side);
+        std::filesystem::create_directories(m.directory);
+        m.clockOffset = side == 0 ? 0 : 12345;
     }
 }
 
 LinkPair::~LinkPair() {
+    applyClockOffset(0);
     activePair = nullptr;
     gameOptions = nullptr;
+}
+
+void LinkPair::applyClockOffset(int32_t offset) {
+    if (tickTimer) tickTimer->tick = int32_t(uint32_t(tickTimer->tick) + (uint32_t(offset) - uint32_t(appliedOffset_)));
+    appliedOffset_ = offset;
 }
 
 int LinkPair::current() { return currentSide; }
@@ -188,7 +202,7 @@ void LinkPair::send(int from, WireFrame frame) {
     if (faults.duplicatePercent && percent(random_) < faults.duplicatePercent) copies = 2;
     for (int c = 0; c < copies; ++c) {
         WireFrame f = frame;
-        f.deliverAt = linkNow();
+        f.deliverAt = baseNow();
         if (faults.maxDelayTicks > 0)
             f.deliverAt += std::uniform_int_distribution<int32_t>(0, faults.maxDelayTicks)(random_);
         if (faults.damagePercent && percent(random_) < faults.damagePercent) {
@@ -209,8 +223,11 @@ void LinkPair::inject(int side, uint8_t type, const std::vector<uint8_t>& payloa
 
 void LinkPair::enter(int side) {
     currentSide = side;
-    gameOptions = &machines_[side]->options;
-    if (linkNow() - deadline_ > 0) throw FixtureTimeout{};
+    PairedMachine& m = *machines_[side];
+    gameOptions = &m.options;
+    applyClockOffset(m.clockOffset);
+    std::filesystem::current_path(m.directory);
+    if (baseNow() - deadline_ > 0) throw FixtureTimeout{};
 }
 
 void LinkPair::passBaton(int from) {
@@ -255,13 +272,15 @@ void LinkPair::body(int side, const std::function<void()>& script) {
 void LinkPair::run(const std::function<void()>& script0, const std::function<void()>& script1) {
     activePair = this;
     linkPrompts = {pairAsk, pairChoose, pairShowWaiting, pairHideWaiting};
-    deadline_ = linkNow() + (tickLimit ? tickLimit : 600 * TicksPerSecond);
+    deadline_ = baseNow() + (tickLimit ? tickLimit : 600 * TicksPerSecond);
     turn_ = 0;
     machines_[0]->finished = machines_[1]->finished = false;
     std::thread t0([&] { body(0, script0); });
     std::thread t1([&] { body(1, script1); });
     t0.join();
     t1.join();
+    applyClockOffset(0);
+    std::filesystem::current_path(env_.directory());
     currentSide = -1;
     gameOptions = nullptr;
     resetLinkPrompts();

@@ -1,10 +1,21 @@
 // Two linked machines in one process, for tests of everything that runs over the link.
 //
 // Each machine has its own GameOptions (its link, its player count), its own scripted answers
-// to the questions the link asks, its own file choices and its own receive queue. The two run
-// on two threads that hand one baton back and forth: only the holder runs, and it passes the
-// baton whenever its link polls the medium, so every run is deterministic and free of races.
-// `gameOptions` points at the holder's record. Both share the process's virtual clock.
+// to the questions the link asks, its own file choices, its own receive queue, its own current
+// directory and its own game tick. The two run on two threads that hand one baton back and
+// forth: only the holder runs, and it passes the baton whenever its link polls the medium, so
+// every run is deterministic and free of races. On taking the baton a machine gets its world
+// back: `gameOptions` points at its record, the process's current directory is its directory
+// and the tick timer shows its own tick (the one virtual clock of the process plus the
+// machine's offset, so both clocks run at the same rate from different readings, as two PCs'
+// do). The install directory is shared.
+//
+// Use: make a LinkPair, set up each machine (answers, fileChoices, files in its directory,
+// faults, clock offsets), then run one script per machine; each script calls the real code
+// (Link::sendMessage, LinkReceiver::pump, selectFile, ...) as a screen would. A script ends
+// with an exception recorded in `error`; a machine whose script has ended still acknowledges
+// what reaches it. Later links (serial, modem, network) can be tested the same way by giving
+// the machines those links instead of PairedLink.
 //
 // The transport between the two links carries what `transmit` hands it and can drop,
 // duplicate, delay (and so reorder) and damage frames; a damaged frame fails the frame check
@@ -36,6 +47,10 @@ public:
     LinkTestEnvironment& operator=(const LinkTestEnvironment&) = delete;
 
     const std::string& directory() const { return dir_.path(); }
+    // The install directory (absolute, ends with "/").
+    std::string installDirectory() const { return dir_.path() + "/install/"; }
+    // The same as "install.dat" names it, as install paths begin (ends with a backslash).
+    std::string installPrefix() const { return dir_.path() + "/install\\"; }
 
     // Texts the tests compare against.
     static const char* const StopWaitingQuestion;  // 196
@@ -105,13 +120,18 @@ struct PairedMachine {
     int waitingShown = 0;
     int waitingHidden = 0;
     std::deque<WireFrame> inbox;
+    // The machine's current directory (absolute), made by the pair.
+    std::string directory;
+    // Added to the process's tick while this machine runs.
+    int32_t clockOffset = 0;
     std::string error;  // what ended the script, when an exception did
     bool finished = false;
 };
 
 class LinkPair {
 public:
-    // Machine 0 is the master. Both count two players.
+    // Machine 0 is the master. Both count two players. Machine 1's clock runs 12345 ticks
+    // ahead of machine 0's unless a test sets the offsets itself.
     explicit LinkPair(uint32_t seed = 1);
     ~LinkPair();
     LinkPair(const LinkPair&) = delete;
@@ -130,12 +150,22 @@ public:
 
     // The machine that holds the baton.
     static int current();
+    // The install directory both machines share (absolute, ends with "/"), and as install
+    // paths begin.
+    std::string installDirectory() const { return env_.installDirectory(); }
+    std::string installPrefix() const { return env_.installPrefix(); }
+    // The directory that holds the machines' directories and the install directory.
+    const std::string& directory() const { return env_.directory(); }
+
+    // The process's tick without any machine's offset: the medium's clock.
+    int32_t baseNow() const { return int32_t(uint32_t(linkNow()) - uint32_t(appliedOffset_)); }
 
 private:
     friend class PairedLink;
     void send(int from, WireFrame frame);
     void passBaton(int from);
     void enter(int side);
+    void applyClockOffset(int32_t offset);
     void body(int side, const std::function<void()>& script);
 
     LinkTestEnvironment env_;
@@ -145,6 +175,7 @@ private:
     std::condition_variable turnChanged_;
     int turn_ = 0;
     int32_t deadline_ = 0;
+    int32_t appliedOffset_ = 0;  // the offset the tick timer shows now
 };
 
 // Scripted prompts for a single machine (no pair): answers and file choices.

@@ -11,6 +11,7 @@
 
 #include "shell/game_options.h"
 #include "platform/machine.h"
+#include "shell/link_payloads.h"
 #include "shell/null_link.h"
 #include "tests/shell/link_pair.h"
 
@@ -49,8 +50,13 @@ uint8_t* bytes(std::initializer_list<uint8_t> list) {
     return p;
 }
 
+// A UnitOrder of its full size whose first bytes say who sent it and its number.
 void sendOrder(int side, int number) {
-    gameOptions->link->sendMessage(UnitOrder, bytes({uint8_t(side), uint8_t(number), uint8_t(number >> 8)}), 3);
+    auto* p = new uint8_t[UnitOrderSize]();
+    p[0] = uint8_t(side);
+    p[1] = uint8_t(number);
+    p[2] = uint8_t(number >> 8);
+    gameOptions->link->sendMessage(UnitOrder, p, UnitOrderSize);
 }
 
 void sendResult(int32_t code) {
@@ -160,6 +166,60 @@ INSTANTIATE_TEST_SUITE_P(Faults, Lockstep, ::testing::Combine(::testing::ValuesI
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return n;
                          });
+
+// The shared settings of the front end, applied as the menu and realism screens apply them.
+class SettingsReceiver : public LinkReceiver {
+public:
+    SettingsReceiver() : LinkReceiver("Realism") {}
+    void onMessage(LinkMessage* m) override {
+        applyTwoPlayerSetup(gameOptions, *m);
+        applySide(gameOptions, *m);
+        applyRealismChange(gameOptions, *m);
+    }
+};
+
+TEST(LockstepSettings, BothMachinesEndWithTheSameSettingsOppositeSidesAndAlikeGenerators) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        LinkPair pair(seed);
+        pair.faults = {20, 20, 10, 30};
+        SettingsReceiver receivers[2];
+        auto script = [&](int side) {
+            return [&, side] {
+                pair.machine(side).defaultAnswer = 0;
+                std::mt19937 rng(seed * 7 + uint32_t(side));
+                if (side == 0) {
+                    auto setup = twoPlayerSetupFrom(gameOptions, uint16_t(rng()));
+                    setup.realism[3] = 4;
+                    gameOptions->link->sendMessage(TwoPlayerSetup, encodeTwoPlayerSetup(setup), TwoPlayerSetupSize);
+                }
+                for (int round = 0; round < 4; ++round) {
+                    for (int a = int(rng() % 4); a > 0; --a) {
+                        if (rng() % 4 == 0)
+                            gameOptions->link->sendMessage(Side, encodeSide(gameOptions->ownSide), SideSize);
+                        else
+                            gameOptions->link->sendMessage(
+                                RealismChange, encodeRealismChange(uint8_t(rng() % 10), uint8_t(rng() % 5)),
+                                RealismChangeSize);
+                    }
+                    receivers[side].pump(true);
+                }
+                receivers[side].pump(true);
+            };
+        };
+        pair.run(script(0), script(1));
+        GameOptions& a = pair.machine(0).options;
+        GameOptions& b = pair.machine(1).options;
+        EXPECT_EQ(pair.machine(0).error, "");
+        EXPECT_EQ(pair.machine(1).error, "");
+        for (int k = 0; k < RealismSettingCount; ++k) EXPECT_EQ(a.realism[k].value(), b.realism[k].value()) << k;
+        EXPECT_EQ(a.ownSide ^ b.ownSide, 3);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(a.random1.next(), b.random1.next());
+            EXPECT_EQ(a.random2.next(), b.random2.next());
+        }
+    }
+}
 
 // --- sync points ---------------------------------------------------------------------------------
 
@@ -381,6 +441,76 @@ TEST_F(PairTest, LeavingTwoPlayerResetsBothMachinesToTheNullLink) {
     EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
 }
 
+TEST_F(PairTest, APeerThatHangsUpEndsTheSyncPointWaitingForIt) {
+    int32_t start = 0, end = 0;
+    pair.run([&] { leaveTwoPlayer(gameOptions); },
+             [&] {
+                 start = linkNow();
+                 receivers[1].pump(true);
+                 end = linkNow();
+             });
+    EXPECT_LT(end - start, 2 * TicksPerSecond);
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(1)));
+    // Told that the peer is gone, never asked whether to go on waiting for it.
+    EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    EXPECT_EQ(receivers[1].peerGone, 0);
+    EXPECT_EQ(pair.machine(1).error, "");
+}
+
+TEST_F(PairTest, AHangUpEndsTheWaitForAnAcknowledgementThatWillNeverCome) {
+    int32_t start = 0, end = 0;
+    pair.run(
+        [&] {
+            // The peer is gone before this order reaches it: nothing acknowledges it.
+            while (!gameOptions->link->peerHungUp) gameOptions->link->poll();
+            start = linkNow();
+            sendOrder(0, 1);
+            receivers[0].pump(false);
+            end = linkNow();
+        },
+        [&] {
+            leaveTwoPlayer(gameOptions);
+        });
+    EXPECT_LT(end - start, 2 * TicksPerSecond);
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
+    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    EXPECT_EQ(receivers[0].ids, std::vector<int>{1});  // the own action still took effect
+}
+
+TEST_F(PairTest, TwoSaveRequestsOfThePeerAreBothMadeWithoutNestedWaits) {
+    pair.machine(0).fileChoices = {"ONE.sv2", "TWO.sv2"};
+    pair.run(
+        [&] {
+            gameOptions->link->sendMessage(SaveRequest, nullptr, 0);
+            gameOptions->link->sendMessage(SaveRequest, nullptr, 0);
+            receivers[0].pump(false);
+            receivers[0].pump(true);
+        },
+        [&] { receivers[1].pump(true); });
+    EXPECT_EQ(receivers[0].saved, (std::vector<std::string>{"ONE.sv2", "TWO.sv2"}));
+    EXPECT_EQ(receivers[1].saved, (std::vector<std::string>{"ONE.sv2", "TWO.sv2"}));
+    EXPECT_EQ(pair.machine(1).waitingShown, 1);  // one wait for both names
+    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(receivers[1].waitingForSaveName, 0);
+    EXPECT_TRUE(pair.machine(1).asked.empty());
+}
+
+TEST_F(PairTest, ClocksThatDifferOrWrapKeepTheirTimeOuts) {
+    pair.machine(0).clockOffset = INT32_MAX - 300;  // wraps a few seconds into the wait
+    pair.machine(1).clockOffset = -5000;
+    int32_t start = 0;
+    pair.run(
+        [&] {
+            start = linkNow();
+            sendOrder(0, 1);
+            receivers[0].pump(true);  // the peer is silent: asked after 20 s
+        },
+        [] {});
+    ASSERT_FALSE(pair.machine(0).asked.empty());
+    EXPECT_EQ(pair.machine(0).asked[0], LinkTestEnvironment::StopWaitingQuestion);
+    EXPECT_NEAR(double(int32_t(uint32_t(pair.machine(0).askedAt[0]) - uint32_t(start))), 20.0 * TicksPerSecond, 2.0);
+}
+
 TEST_F(PairTest, StoppingTheWaitForASilentPeerGoesBackToOnePlayer) {
     pair.run([&] { receivers[0].pump(true); }, [] {});
     EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::StopWaitingQuestion});
@@ -434,6 +564,12 @@ TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
             pair.inject(1, Yes, {}, 1, next + 1);                         // nobody asked
             pair.inject(1, 4, {}, 1, next + 2);
             pair.inject(1, 200, {1}, 1, next + 3);                        // unknown type
+            // Fixed layouts of the wrong length.
+            pair.inject(1, ScreenResult, {1, 2, 3}, 1, next + 4);
+            pair.inject(1, UnitOrder, {1, 2, 3, 4, 5}, 1, next + 5);
+            pair.inject(1, RealismChange, {1, 2, 3}, 1, next + 6);
+            pair.inject(1, Side, {}, 1, next + 7);
+            pair.inject(1, CampaignClock, std::vector<uint8_t>(64, 1), 1, next + 8);
             receivers[0].pump(true);
         },
         [&] { receivers[1].pump(true); });

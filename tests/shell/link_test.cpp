@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/machine.h"
 #include "shell/game_options.h"
 #include "shell/link_receiver.h"
 #include "shell/null_link.h"
@@ -87,6 +88,26 @@ TEST_F(LinkDelivery, ResendsEveryHalfSecondAndAsksEveryTwentySeconds) {
     // Giving up leaves the message queued: it still goes out if the wait is resumed.
     ASSERT_NE(link.pendingHead, nullptr);
     EXPECT_EQ(link.pendingHead->sequence, 0u);
+}
+
+TEST_F(LinkDelivery, FortyResendsAskBeforeTheWaitsOwnTwentySeconds) {
+    RecordingLink link;
+    prompts.answers = {1};  // stop
+    int32_t start = linkNow();
+    EXPECT_EQ(link.sendMessage(UnitOrder, bytes({1}), 1), 0);
+    // Ten seconds of resends outside any wait (a screen pumping without sync).
+    while (linkNow() - start < 10 * TicksPerSecond) {
+        EXPECT_EQ(link.resendDue(), 0);
+        platform::yield();
+    }
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(link.flush(), -1);
+    ASSERT_EQ(prompts.asked.size(), 1u);
+    // The 40th resend went out at 20 s; the next due time reports the count used up.
+    EXPECT_EQ(prompts.askedAt[0] - start, 41 * (TicksPerSecond / 2));
+    EXPECT_EQ(link.sent.size(), 41u);
+    ASSERT_NE(link.pendingHead, nullptr);
+    EXPECT_EQ(link.pendingHead->retriesLeft, ResendsBeforeQuestion);
 }
 
 TEST_F(LinkDelivery, SendWaitsForThePreviousAcknowledgementWithItsEchoAlreadyQueued) {
