@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/internal.h"
@@ -24,6 +25,7 @@ constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
 constexpr uint64_t IdleStepMicros = 1000;
 constexpr uint64_t SpinGapMicros = 500;
 constexpr uint64_t MaxSleepMicros = 10000;
+constexpr uint64_t MinSleepMicros = 100;
 
 struct MachineState {
     bool initialised = false;
@@ -159,7 +161,10 @@ void yield() {
                 uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
                 wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
             }
+            // The window's events wake a millisecond wait early; the rest of a period shorter
+            // than that is slept too, or the timer's last fraction would be spun away.
             if (wait >= 1000) detail::sdlWait(uint32_t(wait / 1000));
+            else if (wait >= MinSleepMicros) std::this_thread::sleep_for(std::chrono::microseconds(wait));
         }
         s.lastYieldEnd = nowMicros();
     } else {
