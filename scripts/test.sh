@@ -27,14 +27,16 @@ ninja -C build
 run_ctest build
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRK_SANITIZE=ON -DMRK_BENCH=OFF >/dev/null
+# -O1 with line tables only: the sanitizers' reports keep their lines, the build stays short.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
+  -DMRK_SANITIZE=ON -DMRK_BENCH=OFF >/dev/null
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
 
 fuzzers=$(find tests/fuzz -maxdepth 1 -name 'fuzz_*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 if [ -n "$fuzzers" ]; then
   echo "== fuzz targets (${FUZZ_SECONDS:-15} s each)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
     -DMRK_FUZZ=ON -DMRK_BENCH=OFF >/dev/null
   # shellcheck disable=SC2086
   ninja -C build-fuzz make_seeds $fuzzers
