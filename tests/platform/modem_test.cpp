@@ -22,19 +22,6 @@ ComPortSettings modemAt(const std::string& endpoint, uint8_t irq) {
     return s;
 }
 
-// A local TCP port that nobody listens on.
-uint16_t closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 class ModemTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,7 +99,7 @@ TEST_F(ModemTest, OverlongCommandLineIsAnErrorNotAnOverrun) {
 
 TEST_F(ModemTest, DialingNobodyGivesNoCarrier) {
     command(0, "ATE0\r", "OK\r\n");
-    uint16_t port = closedPort();
+    uint16_t port = freeLoopbackPort();
     EXPECT_EQ(command(0, "ATDT127.0.0.1:" + std::to_string(port) + "\r", "NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_EQ(command(0, "ATD\r", "NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_EQ(reg(0, 6) & 0x80, 0);

@@ -296,24 +296,11 @@ TEST_F(SerialPortsTest, TcpCableListensAndConnects) {
     EXPECT_TRUE(yieldUntil([] { return (reg(0, 6) & 0x10) == 0; }));
 }
 
-// A local TCP port that nobody listens on now.
-uint16_t freePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST_F(SerialPortsTest, AutoCableEndsFindEachOther) {
     ComPortSettings s = uartOnly(UartType::Uart16550, 4);
     s.attachment = ComAttachment::Cable;
     s.cableMode = CableMode::Auto;
-    s.cableEndpoint = "127.0.0.1:" + std::to_string(freePort());
+    s.cableEndpoint = "127.0.0.1:" + std::to_string(freeLoopbackPort());
     configureComPort(0, s);
     s.irq = 3;
     configureComPort(1, s);

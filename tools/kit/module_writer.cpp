@@ -4,20 +4,9 @@
 #include <stdexcept>
 
 #include "framework/sound_kit.h"
+#include "tools/kit/byte_out.h"
 
 namespace kit {
-namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-} // namespace
 
 void ModuleChannel::at(uint32_t tick) {
     while (tick > now_) {

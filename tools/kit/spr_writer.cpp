@@ -1,16 +1,12 @@
 #include "tools/kit/spr_writer.h"
 
+#include "tools/kit/byte_out.h"
 #include "tools/kit/lbm_writer.h"
 #include "tools/kit/lz_encoder.h"
 
 namespace kit {
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
 
 void set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));

@@ -1,16 +1,10 @@
 #include "tools/kit/wav_writer.h"
 
+#include "tools/kit/byte_out.h"
+
 namespace kit {
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 void putChunk(std::vector<uint8_t>& out, const std::string& id, const std::vector<uint8_t>& data) {
     for (int i = 0; i < 4; ++i) out.push_back(i < int(id.size()) ? uint8_t(id[size_t(i)]) : uint8_t(' '));
     put32(out, uint32_t(data.size()));
