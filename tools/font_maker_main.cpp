@@ -36,7 +36,7 @@ uint32_t unicodeOf(int code) {
     return uint32_t(code);
 }
 
-struct Spec {
+struct FontRecipe {
     std::string file, face, mode;
     int pixels = 0, first = 32, last = 126;
     bool bold = false;
@@ -48,22 +48,22 @@ struct Rendered {
     std::vector<uint8_t> ink;   // width x rows
 };
 
-bool render(FT_Face face, const Spec& spec, int code, Rendered& out) {
+bool render(FT_Face face, const FontRecipe& recipe, int code, Rendered& out) {
     out = Rendered();
     uint32_t u = unicodeOf(code);
     FT_UInt index = u ? FT_Get_Char_Index(face, u) : 0;
-    bool mono = spec.mode == "mono";
+    bool mono = recipe.mode == "mono";
     FT_Int32 flags = FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT);
     if (FT_Load_Glyph(face, index, flags)) return false;
     FT_GlyphSlot g = face->glyph;
     if (!mono && g->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL)) return false;
-    int threshold = mono ? 1 : std::stoi(spec.mode);
+    int threshold = mono ? 1 : std::stoi(recipe.mode);
     const FT_Bitmap& b = g->bitmap;
     out.left = g->bitmap_left;
     out.top = g->bitmap_top;
     out.width = int(b.width);
     out.rows = int(b.rows);
-    out.advance = int((g->advance.x + 32) >> 6) + spec.spacing;
+    out.advance = int((g->advance.x + 32) >> 6) + recipe.spacing;
     out.ink.assign(size_t(out.width) * out.rows, 0);
     for (int y = 0; y < out.rows; ++y)
         for (int x = 0; x < out.width; ++x) {
@@ -72,7 +72,7 @@ bool render(FT_Face face, const Spec& spec, int code, Rendered& out) {
                                                         : row[x] >= threshold;
             out.ink[size_t(y) * out.width + x] = on;
         }
-    if (spec.bold && out.width > 0) {
+    if (recipe.bold && out.width > 0) {
         // Each ink pixel also inks its right neighbour: one column wider.
         std::vector<uint8_t> wide(size_t(out.width + 1) * out.rows, 0);
         for (int y = 0; y < out.rows; ++y)
@@ -88,33 +88,33 @@ bool render(FT_Face face, const Spec& spec, int code, Rendered& out) {
     return true;
 }
 
-bool makeFont(FT_Library library, const std::string& faceDir, const std::string& outDir, const Spec& spec) {
+bool makeFont(FT_Library library, const std::string& faceDir, const std::string& outDir, const FontRecipe& recipe) {
     FT_Face face;
-    std::string facePath = faceDir + "/" + spec.face;
+    std::string facePath = faceDir + "/" + recipe.face;
     if (FT_New_Face(library, facePath.c_str(), 0, &face)) {
         fprintf(stderr, "font_maker: cannot open %s\n", facePath.c_str());
         return false;
     }
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixels));
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(recipe.pixels));
 
     // Rows from the tallest ascender to the deepest descender of the printable ASCII set;
     // accents above that are cut, so the line spacing stays that of plain text.
     int ascent = 0, descent = 0;
     Rendered r;
     for (int c = 33; c < 127; ++c) {
-        if (!render(face, spec, c, r)) continue;
+        if (!render(face, recipe, c, r)) continue;
         if (r.rows == 0) continue;
         ascent = std::max(ascent, r.top);
         descent = std::max(descent, r.rows - r.top);
     }
-    if (spec.ascent >= 0) ascent = spec.ascent;
-    if (spec.descent >= 0) descent = spec.descent;
+    if (recipe.ascent >= 0) ascent = recipe.ascent;
+    if (recipe.descent >= 0) descent = recipe.descent;
     kit::FontSource font;
     font.height = ascent + descent;
-    font.first = spec.first;
-    for (int c = spec.first; c <= spec.last; ++c) {
+    font.first = recipe.first;
+    for (int c = recipe.first; c <= recipe.last; ++c) {
         kit::FontGlyph glyph;
-        if (!render(face, spec, c, r)) r = Rendered();
+        if (!render(face, recipe, c, r)) r = Rendered();
         // Ink starting left of the pen is moved in; the game puts one blank column after
         // every glyph, so the glyph itself is its advance less that column.
         int shift = r.left < 0 ? -r.left : 0;
@@ -136,10 +136,10 @@ bool makeFont(FT_Library library, const std::string& faceDir, const std::string&
     FT_Done_Face(face);
     std::string problem = kit::fontProblem(font);
     if (!problem.empty()) {
-        fprintf(stderr, "font_maker: %s: %s\n", spec.file.c_str(), problem.c_str());
+        fprintf(stderr, "font_maker: %s: %s\n", recipe.file.c_str(), problem.c_str());
         return false;
     }
-    std::string path = outDir + "/" + spec.file;
+    std::string path = outDir + "/" + recipe.file;
     if (!kit::saveFont(path, font)) {
         fprintf(stderr, "font_maker: cannot write %s\n", path.c_str());
         return false;
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "font_maker: cannot open %s\n", argv[1]);
         return 1;
     }
-    std::vector<Spec> specs;
+    std::vector<FontRecipe> recipes;
     std::string line;
     int lineNumber = 0;
     while (std::getline(table, line)) {
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
         size_t hash = line.find('#');
         if (hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
-        Spec s;
+        FontRecipe s;
         if (!(words >> s.file)) continue;
         std::string extra;
         bool ok = bool(words >> s.face >> s.pixels >> s.first >> s.last >> s.mode);
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
             fprintf(stderr, "%s:%d: bad font line\n", argv[1], lineNumber);
             return 1;
         }
-        specs.push_back(s);
+        recipes.push_back(s);
     }
     FT_Library library;
     if (FT_Init_FreeType(&library)) {
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool ok = true;
-    for (const Spec& s : specs) ok = makeFont(library, argv[2], argv[3], s) && ok;
+    for (const FontRecipe& s : recipes) ok = makeFont(library, argv[2], argv[3], s) && ok;
     FT_Done_FreeType(library);
     return ok ? 0 : 1;
 }
