@@ -1,0 +1,196 @@
+// The game's own sprites "art\game" and the two front-end pictures, read back with the game's
+// loaders and checked against the places the screens draw them in.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/language.h"
+#include "framework/lbm.h"
+#include "framework/sprite_library.h"
+#include "tools/kit/palette_source.h"
+
+namespace {
+
+class GameArt : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(MRK_DATA_DIR "/art/game.SPR") ||
+            !std::filesystem::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm"))
+            GTEST_SKIP() << "the data tree has not been built";
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(MRK_DATA_DIR);
+        resetLanguageForTest();
+        entered_ = true;
+    }
+    void TearDown() override {
+        if (!entered_) return;
+        resetLanguageForTest();
+        std::filesystem::current_path(previous_);
+    }
+    std::filesystem::path previous_;
+    bool entered_ = false;
+};
+
+struct Expected {
+    int first, last, width, height;
+    const char* use;
+};
+
+// Sizes that follow from the rectangles the screens give the sprites.
+const Expected expected[] = {
+    {0, 5, 120, 105, "main menu column: campaign, battle, players, side"},
+    {6, 11, 129, 107, "bottom row: load, save, encyclopedia, quit, exit, options"},
+    {12, 12, 123, 107, "start"},
+    {13, 13, 113, 105, "battle order confirmation"},
+    {15, 15, 129, 107, "exit, German"},
+    {16, 16, 120, 48, "info"},
+    {17, 21, 123, 75, "realism presets"},
+    {27, 31, 113, 53, "realism levels, drawn 53 below the setting"},
+    {37, 45, 113, 53, "realism settings"},
+    {51, 53, 122, 53, "campaign side panel: mode, organisation, zoom"},
+    {54, 54, 113, 52, "order menu, wide"},
+    {55, 56, 57, 53, "order menu"},
+    {57, 57, 113, 52, "order menu, wide"},
+    {58, 59, 57, 53, "order menu"},
+    {60, 60, 113, 52, "order menu, wide"},
+    {61, 64, 57, 53, "order menu; rail and water journeys"},
+    {65, 66, 122, 53, "back, auto resolve"},
+    {67, 83, 57, 54, "place pictures"},
+    {84, 94, 57, 28, "facility buttons"},
+    {100, 103, 57, 28, "build group buttons"},
+    {112, 120, 57, 53, "order pictures"},
+    {126, 127, 24, 16, "unit tree arrows"},
+    {144, 162, 122, 53, "build buttons"},
+    {183, 183, 129, 107, "clock face"},
+    {188, 188, 122, 312, "formation panel background"},
+    {195, 196, 18, 12, "victory gauge flags"},
+};
+
+TEST_F(GameArt, EveryNumberTheScreensUseHasItsSize) {
+    SpriteLibrary game("art\\game");
+    ASSERT_GE(game.count(), 197);
+    for (const Expected& e : expected)
+        for (int n = e.first; n <= e.last; ++n) {
+            Sprite* s = game.get(n);
+            EXPECT_EQ(s->width, e.width) << n << " " << e.use;
+            EXPECT_EQ(s->height, e.height) << n << " " << e.use;
+            s->release();
+        }
+    // Everything else the campaign names exists and fits the panel it is drawn into.
+    for (int n : {96, 97, 98, 99, 125, 163, 170, 178, 179, 182, 189, 192, 193, 194}) {
+        Sprite* s = game.get(n);
+        EXPECT_GT(s->width, 0) << n;
+        EXPECT_LE(s->width, 122) << n;
+        s->release();
+    }
+    for (int n = 0; n < game.count(); ++n) game.get(n)->release();   // every number readable
+}
+
+TEST_F(GameArt, ButtonsAndBackdropsHaveNoHoles) {
+    SpriteLibrary game("art\\game");
+    std::vector<int> opaque = {183, 188, 189, 192, 193};
+    for (int n = 0; n <= 21; ++n)
+        if (n != 14) opaque.push_back(n);
+    for (int n = 27; n <= 31; ++n) opaque.push_back(n);   // keyed over the picture: no holes
+    for (int n = 37; n <= 45; ++n) opaque.push_back(n);
+    for (int n = 144; n <= 162; ++n) opaque.push_back(n);
+    for (int n : opaque) {
+        Sprite* s = game.get(n);
+        int holes = 0;
+        for (int i = 0; i < s->width * s->height; ++i) holes += s->pixels[i] == s->keyColour;
+        EXPECT_EQ(holes, 0) << n;
+        s->release();
+    }
+}
+
+// The battle view loads its terrain shades into 112-239; the shared buttons, the clock and the
+// side panels are drawn over it, so no sprite may rely on those entries.
+TEST_F(GameArt, SpritesKeepOffTheBattleRamps) {
+    SpriteLibrary game("art\\game");
+    for (int n = 0; n < game.count(); ++n) {
+        Sprite* s = game.get(n);
+        for (int i = 0; i < s->width * s->height; ++i)
+            ASSERT_FALSE(s->pixels[i] >= 112 && s->pixels[i] <= 239) << "sprite " << n << " pixel " << i;
+        s->release();
+    }
+}
+
+int luminance(const uint8_t* palette, int i) {
+    return (palette[3 * i] * 299 + palette[3 * i + 1] * 587 + palette[3 * i + 2] * 114) / 1000;
+}
+
+std::vector<uint8_t> gamePalette() {
+    std::string error;
+    std::vector<uint8_t> palette = kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error);
+    EXPECT_EQ(error, "");
+    return palette;
+}
+
+TEST_F(GameArt, ClockShowsItsSkyInsideTheDialAndItsDateOnALightPlate) {
+    std::vector<uint8_t> palette = gamePalette();
+    ASSERT_EQ(palette.size(), 768u);
+    SpriteLibrary game("art\\game");
+    Sprite* face = game.get(183);
+    for (int n = 184; n <= 187; ++n) {
+        Sprite* sky = game.get(n);
+        // Drawn with its hot spot at (65, 60): inside the face and clear of the centre (65, 63)
+        // and the date box (43, 66) 45 x 6.
+        int left = 65 - sky->hotSpotX, top = 60 - sky->hotSpotY;
+        EXPECT_GE(left, 0) << n;
+        EXPECT_GE(top, 0) << n;
+        EXPECT_LE(left + sky->width, 129) << n;
+        EXPECT_LT(top + sky->height, 62) << n;
+        sky->release();
+    }
+    for (int y = 66; y < 72; ++y)
+        for (int x = 43; x < 88; ++x) EXPECT_GE(luminance(palette.data(), face->row(y)[x]) - luminance(palette.data(), 240), 90) << x << "," << y;
+    face->release();
+}
+
+TEST_F(GameArt, SidePanelTilesCarryDarkText) {
+    std::vector<uint8_t> palette = gamePalette();
+    ASSERT_EQ(palette.size(), 768u);
+    SpriteLibrary game("art\\game");
+    for (int n : {189, 192, 193}) {
+        Sprite* s = game.get(n);
+        for (int i = 0; i < s->width * s->height; ++i)
+            ASSERT_GE(luminance(palette.data(), s->pixels[i]) - luminance(palette.data(), 240), 80) << n << " pixel " << i;
+        s->release();
+    }
+}
+
+TEST_F(GameArt, FrontEndPicturesUseThePaletteAndKeepTheirTextStripsPlain) {
+    std::vector<uint8_t> source = gamePalette();
+    ASSERT_EQ(source.size(), 768u);
+    struct Strip {
+        int x, y, w, h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Strip> strips;   // grounds of the status line (and the version line)
+    } cases[] = {
+        {"art\\screens\\mn_menu.lbm", {{10, 1, 497, 8}, {10, 363, 497, 8}}},
+        {"art\\screens\\realism.lbm", {{10, 1, 497, 8}}},
+    };
+    for (const Case& c : cases) {
+        Image picture;
+        uint8_t palette[768];
+        ASSERT_EQ(loadLbm(c.name, &picture, palette, nullptr), 0) << c.name;
+        EXPECT_EQ(picture.width, 640) << c.name;
+        EXPECT_EQ(picture.height, 480) << c.name;
+        EXPECT_EQ(memcmp(palette, source.data(), 768), 0) << c.name;
+        for (const Strip& s : c.strips) {
+            // The status colour is the pixel at (10, 1): the whole line must be that colour for
+            // the cleared line to match the picture, and text colour 240 must read on it.
+            uint8_t ground = picture.row(s.y)[s.x];
+            for (int y = s.y; y < s.y + s.h; ++y)
+                for (int x = s.x; x < s.x + s.w; ++x) ASSERT_EQ(picture.row(y)[x], ground) << c.name << " " << x << "," << y;
+            EXPECT_GE(luminance(palette, ground) - luminance(palette, 240), 90) << c.name;
+        }
+    }
+}
+
+} // namespace
