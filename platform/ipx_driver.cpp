@@ -37,9 +37,9 @@ struct PendingEcb {
     uint8_t completion;   // for sends: the code to post
 };
 
-struct IpxState {
-    bool loaded = false;
-    IpxSettings settings;
+// One machine's network adapter: its node (a UDP port of the range), its sockets and the
+// ECBs it holds.
+struct IpxCard {
     int fd = -1;
     bool bindFailed = false;
     uint32_t hostAddress = 0;   // network order
@@ -48,6 +48,14 @@ struct IpxState {
     std::vector<PendingEcb> listens;
     std::vector<PendingEcb> sends;   // completed on the next delivery
     uint16_t nextDynamic = 0x4000;
+};
+
+struct IpxState {
+    bool loaded = false;
+    IpxSettings settings;
+    // A program has one card; tests that run several machines in one process add more.
+    std::vector<IpxCard> cards = std::vector<IpxCard>(1);
+    size_t selected = 0;
     RealModeCallback callbacks[CallbackCount] = {};
     bool delivering = false;
 };
@@ -56,6 +64,8 @@ IpxState& ipx() {
     static IpxState s;
     return s;
 }
+
+IpxCard& card() { return ipx().cards[ipx().selected]; }
 
 uint16_t load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t farToLinear(const uint8_t* p) { return uint32_t(load16(p + 2)) * 16 + load16(p); }
@@ -84,25 +94,22 @@ void loadSettings() {
 
 void closeAll() {
     IpxState& s = ipx();
-    detail::closeFd(s.fd);
-    s.bindFailed = false;
-    s.port = 0;
-    s.sockets.clear();
-    s.listens.clear();
-    s.sends.clear();
-    s.nextDynamic = 0x4000;
+    for (IpxCard& c : s.cards) detail::closeFd(c.fd);
+    s.cards.assign(1, IpxCard{});
+    s.selected = 0;
 }
 
 // Binds this machine's node to the first free port of the range.
 bool ensureBound() {
     IpxState& s = ipx();
+    IpxCard& c = card();
     loadSettings();
     if (!s.settings.installed) return false;
-    if (s.fd >= 0) return true;
-    if (s.bindFailed) return false;
+    if (c.fd >= 0) return true;
+    if (c.bindFailed) return false;
     sockaddr_in address{};
     if (!detail::resolveEndpoint(s.settings.host, 1, address)) {
-        s.bindFailed = true;
+        c.bindFailed = true;
         return false;
     }
     for (uint32_t i = 0; i < s.settings.portCount; ++i) {
@@ -113,30 +120,29 @@ bool ensureBound() {
         address.sin_port = htons(uint16_t(port));
         if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
             detail::setNonBlocking(fd);
-            s.fd = fd;
-            s.port = uint16_t(port);
-            s.hostAddress = address.sin_addr.s_addr;
+            c.fd = fd;
+            c.port = uint16_t(port);
+            c.hostAddress = address.sin_addr.s_addr;
             return true;
         }
         detail::closeFd(fd);
     }
     fprintf(stderr, "mrk: no free UDP port for the IPX driver at %s:%u-%u\n", s.settings.host.c_str(),
             unsigned(s.settings.firstPort), unsigned(s.settings.firstPort + s.settings.portCount - 1));
-    s.bindFailed = true;
+    c.bindFailed = true;
     return false;
 }
 
-void ownNode(uint8_t* node) {
-    const IpxState& s = ipx();
-    memcpy(node, &s.hostAddress, 4);
-    node[4] = uint8_t(s.port >> 8);
-    node[5] = uint8_t(s.port);
+void ownNode(const IpxCard& c, uint8_t* node) {
+    memcpy(node, &c.hostAddress, 4);
+    node[4] = uint8_t(c.port >> 8);
+    node[5] = uint8_t(c.port);
 }
 
 uint8_t* mapEcb(uint32_t linear) { return mapLinear(linear, EcbSize, true); }
 
 bool socketOpen(uint16_t socket) {
-    const std::vector<uint16_t>& v = ipx().sockets;
+    const std::vector<uint16_t>& v = card().sockets;
     return std::find(v.begin(), v.end(), socket) != v.end();
 }
 
@@ -180,21 +186,26 @@ void complete(uint32_t ecbLinear, uint8_t code) {
     }
 }
 
-void cancelListensOn(uint16_t socket) {
-    IpxState& s = ipx();
-    std::vector<PendingEcb> keep;
+// Closing a socket ends every event on it, sends included, so that a program may free the
+// ECBs as soon as the socket is closed.
+void cancelEventsOn(uint16_t socket) {
+    IpxCard& c = card();
     std::vector<uint32_t> cancelled;
-    for (const PendingEcb& e : s.listens) {
-        uint8_t* ecb = mapEcb(e.linear);
-        if (ecb && load16(ecb + Socket) == socket) cancelled.push_back(e.linear);
-        else keep.push_back(e);
+    for (std::vector<PendingEcb>* list : {&c.listens, &c.sends}) {
+        std::vector<PendingEcb> keep;
+        for (const PendingEcb& e : *list) {
+            uint8_t* ecb = mapEcb(e.linear);
+            if (ecb && load16(ecb + Socket) == socket) cancelled.push_back(e.linear);
+            else keep.push_back(e);
+        }
+        list->swap(keep);
     }
-    s.listens.swap(keep);
     for (uint32_t linear : cancelled) complete(linear, 0xFC);
 }
 
 uint8_t sendPacket(uint32_t ecbLinear) {
-    IpxState& s = ipx();
+    const IpxState& s = ipx();
+    const IpxCard& c = card();
     uint8_t* ecb = mapEcb(ecbLinear);
     if (!ecb) return 0xFD;
     std::vector<Fragment> fragments;
@@ -212,7 +223,7 @@ uint8_t sendPacket(uint32_t ecbLinear) {
     header[Length + 1] = uint8_t(total);
     header[Transport] = 0;
     memset(header + SrcNetwork, 0, 4);
-    ownNode(header + SrcNode);
+    ownNode(c, header + SrcNode);
     memcpy(header + SrcSocket, ecb + Socket, 2);
 
     std::vector<uint8_t> packet;
@@ -225,31 +236,30 @@ uint8_t sendPacket(uint32_t ecbLinear) {
     to.sin_family = AF_INET;
     bool sent = false;
     if (memcmp(node, broadcast, 6) == 0) {
-        to.sin_addr.s_addr = s.hostAddress;
+        to.sin_addr.s_addr = c.hostAddress;
         for (uint32_t i = 0; i < s.settings.portCount; ++i) {
             to.sin_port = htons(uint16_t(s.settings.firstPort + i));
-            if (sendto(s.fd, packet.data(), packet.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0)
+            if (sendto(c.fd, packet.data(), packet.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0)
                 sent = true;
         }
     } else {
         memcpy(&to.sin_addr.s_addr, node, 4);
         to.sin_port = htons(uint16_t(node[4] << 8 | node[5]));
         sent = to.sin_port != 0 &&
-               sendto(s.fd, packet.data(), packet.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0;
+               sendto(c.fd, packet.data(), packet.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0;
     }
     return sent ? 0x00 : 0xFE;
 }
 
 // Hands one arrived datagram to the first ECB listening on its socket.
-void deliverPacket(const uint8_t* data, size_t length, const sockaddr_in& from) {
-    IpxState& s = ipx();
+void deliverPacket(IpxCard& c, const uint8_t* data, size_t length, const sockaddr_in& from) {
     if (length < HeaderSize || length > MaxPacket) return;
     uint16_t socket = load16(data + DestSocket);
-    for (size_t i = 0; i < s.listens.size(); ++i) {
-        uint32_t linear = s.listens[i].linear;
+    for (size_t i = 0; i < c.listens.size(); ++i) {
+        uint32_t linear = c.listens[i].linear;
         uint8_t* ecb = mapEcb(linear);
         if (!ecb || load16(ecb + Socket) != socket) continue;
-        s.listens.erase(s.listens.begin() + long(i));
+        c.listens.erase(c.listens.begin() + long(i));
 
         // The source is where the datagram came from, whatever the packet claims.
         uint8_t packet[MaxPacket];
@@ -285,8 +295,8 @@ bool ecbFromRegs(const RealModeRegs& regs, uint32_t& linear) {
 }
 
 bool ipxFunction(RealModeRegs& regs) {
-    IpxState& s = ipx();
     if (!ensureBound()) return false;
+    IpxCard& s = card();
     switch (regs.bx() & 0xFF) {
     case 0x00: {   // open socket
         uint16_t socket = regs.dx();
@@ -310,7 +320,7 @@ bool ipxFunction(RealModeRegs& regs) {
         uint16_t socket = regs.dx();
         std::vector<uint16_t>& v = s.sockets;
         v.erase(std::remove(v.begin(), v.end(), socket), v.end());
-        cancelListensOn(socket);
+        cancelEventsOn(socket);
         return true;
     }
     case 0x02: {   // local target: no routers, the node itself
@@ -381,7 +391,7 @@ bool ipxFunction(RealModeRegs& regs) {
         uint8_t* out = mapLinear(uint32_t(regs.es) * 16 + (regs.esi & 0xFFFF), 10, true);
         if (!out) return false;
         memset(out, 0, 4);
-        ownNode(out + 4);
+        ownNode(s, out + 4);
         return true;
     }
     case 0x0A:     // relinquish control
@@ -405,7 +415,16 @@ IpxSettings ipxSettings() {
     return ipx().settings;
 }
 
-uint16_t ipxBoundPort() { return ipx().port; }
+uint16_t ipxBoundPort() { return card().port; }
+
+int addIpxCard() {
+    ipx().cards.emplace_back();
+    return int(ipx().cards.size() - 1);
+}
+
+void selectIpxCard(int number) {
+    if (number >= 0 && size_t(number) < ipx().cards.size()) ipx().selected = size_t(number);
+}
 
 bool allocateRealModeCallback(RealModeCallback handler, uint16_t& segment, uint16_t& offset) {
     for (int i = 0; i < CallbackCount; ++i) {
@@ -440,18 +459,23 @@ bool ipxInterrupt(uint8_t vector, RealModeRegs& regs) {
 
 void ipxPoll() {
     IpxState& s = ipx();
-    if (s.fd < 0 || s.delivering) return;
+    if (s.delivering) return;
     s.delivering = true;
-    std::vector<PendingEcb> sends;
-    sends.swap(s.sends);
-    for (const PendingEcb& e : sends) complete(e.linear, e.completion);
-    uint8_t buffer[MaxPacket + 1];
-    for (int guard = 0; guard < 64 && s.fd >= 0; ++guard) {
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        ssize_t n = recvfrom(s.fd, buffer, sizeof buffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLength);
-        if (n < 0) break;
-        deliverPacket(buffer, size_t(n), from);
+    // Every card works in the background, whichever machine runs.
+    for (size_t i = 0; i < s.cards.size(); ++i) {
+        if (s.cards[i].fd < 0) continue;
+        std::vector<PendingEcb> sends;
+        sends.swap(s.cards[i].sends);
+        for (const PendingEcb& e : sends) complete(e.linear, e.completion);
+        uint8_t buffer[MaxPacket + 1];
+        for (int guard = 0; guard < 64 && s.cards[i].fd >= 0; ++guard) {
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            ssize_t n = recvfrom(s.cards[i].fd, buffer, sizeof buffer, MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (n < 0) break;
+            deliverPacket(s.cards[i], buffer, size_t(n), from);
+        }
     }
     s.delivering = false;
 }

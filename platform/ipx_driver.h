@@ -21,7 +21,7 @@
 // and received packets are delivered inside yield while interrupts are enabled: the in-use
 // flag drops to 0 with the completion code (0 done, FCh cancelled, FDh malformed packet or
 // packet overflow, FEh undeliverable, FFh socket not open), then the ESR, if any, is called
-// with ES:SI the ECB and AL = FFh.
+// with ES:SI the ECB and AL = FFh. Closing a socket cancels every event on it, sends included.
 //
 // Environment: MRK_IPX = none (no driver) or HOST:FIRSTPORT[:COUNT]; default
 // 127.0.0.1:25510:8.
@@ -45,6 +45,13 @@ void configureIpx(const IpxSettings& settings);
 IpxSettings ipxSettings();
 // The UDP port of this machine's node; 0 until the driver has been asked for anything.
 uint16_t ipxBoundPort();
+
+// Several machines in one process, for tests: each card is one machine's adapter with a node
+// of its own (its own port of the range, sockets and ECBs). The driver's functions serve the
+// selected card; yield completes the ECBs of every card. Card 0 is there from the start and
+// configureIpx leaves only it. addIpxCard returns the new card's number.
+int addIpxCard();
+void selectIpxCard(int number);
 
 // A real-mode address that, when called as an ESR, runs handler (DPMI 0303h). False when all
 // sixteen are taken.

@@ -33,6 +33,7 @@ struct MachineState {
     bool scriptLimitApplies = false;
     uint64_t scriptLimitMicros = 600ull * 1000000;
     uint64_t virtualNow = 0;
+    bool realClock = false;   // headless on the real clock: two programs talking over the network
     std::chrono::steady_clock::time_point realStart;
     bool interrupts = true;
     bool inYield = false;
@@ -42,6 +43,7 @@ struct MachineState {
     bool breakIgnored = false;
     bool criticalFail = false;
     CloseHandler closeHandler = nullptr;
+    YieldHook yieldHook = nullptr;
 
     std::vector<uint8_t> conventional = std::vector<uint8_t>(ConventionalBytes);
     struct Block { uint16_t segment, paragraphs, selector; };
@@ -88,6 +90,7 @@ void init() {
             fprintf(stderr, "mrk: no display could be opened; running headless\n");
         s.kind = BackendKind::Headless;
         s.scriptLimitApplies = true;
+        if (const char* clock = getenv("MRK_CLOCK")) s.realClock = strcmp(clock, "real") == 0;
         if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
             s.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
         detail::scriptLoadFromEnvironment();
@@ -99,8 +102,10 @@ void resetHeadless() {
     if (s.initialised && s.kind == BackendKind::Sdl) detail::sdlClose();
     s.initialised = true;
     s.kind = BackendKind::Headless;
+    s.realClock = false;
     s.scriptLimitApplies = false;
     s.closeHandler = nullptr;
+    s.yieldHook = nullptr;
     s.freeMemory = 16u << 20;
     resetDevices();
 }
@@ -120,7 +125,7 @@ BackendKind backend() {
 uint64_t nowMicros() {
     init();
     MachineState& s = state();
-    if (s.kind == BackendKind::Headless) return s.virtualNow;
+    if (s.kind == BackendKind::Headless && !s.realClock) return s.virtualNow;
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::steady_clock::now() - s.realStart).count());
 }
@@ -172,7 +177,12 @@ void yield() {
         uint64_t scriptDue = detail::scriptNextDue();
         if (scriptDue != UINT64_MAX && scriptDue > now && scriptDue - now < next) next = scriptDue - now;
         if (next == 0) next = 1;
-        s.virtualNow = now + next;
+        if (s.realClock) {
+            std::this_thread::sleep_for(std::chrono::microseconds(next));
+            s.virtualNow = nowMicros();
+        } else {
+            s.virtualNow = now + next;
+        }
         if (s.scriptLimitApplies && detail::scriptFinished() &&
             s.virtualNow - detail::scriptLastActivity() > s.scriptLimitMicros) {
             fflush(stdout);
@@ -182,7 +192,10 @@ void yield() {
         }
     }
     s.inYield = false;
+    if (s.yieldHook) s.yieldHook();
 }
+
+void setYieldHook(YieldHook hook) { state().yieldHook = hook; }
 
 void disableInterrupts() { state().interrupts = false; }
 void enableInterrupts() { state().interrupts = true; }

@@ -31,6 +31,11 @@ uint64_t nowMicros();
 // never by more than a millisecond at a time without timers.
 void yield();
 
+// Called at the end of every yield, once the yield is over: a test that runs several machines
+// on threads hands the processor to the next one there. Null for none; resetHeadless clears it.
+using YieldHook = void (*)();
+void setYieldHook(YieldHook hook);
+
 // The CPU interrupt flag. While it is clear, yield() advances time but defers every
 // interrupt-time routine until it is set again.
 void disableInterrupts();

@@ -277,6 +277,46 @@ TEST_F(IpxDriverTest, CloseCancelsListensAndCallsTheirEsr) {
     freeRealModeCallback(segment, offset);
 }
 
+TEST_F(IpxDriverTest, CloseAlsoEndsASendInFlight) {
+    Slot sendSlot;
+    sendSlot.prepare(68);
+    memset(sendSlot.header() + 10, 0xFF, 6);
+    store16(sendSlot.header() + 16, GameSocket);
+    sendSlot.call(3);
+    ASSERT_EQ(sendSlot.ecb()[8], 0xFF);
+    RealModeRegs regs;
+    regs.setDx(GameSocket);
+    ipx(1, regs);
+    EXPECT_EQ(sendSlot.ecb()[8], 0);
+    EXPECT_EQ(sendSlot.ecb()[9], 0xFC);
+}
+
+TEST_F(IpxDriverTest, AnotherCardIsANodeOfItsOwnThatYieldServesToo) {
+    int card = addIpxCard();
+    selectIpxCard(card);
+    RealModeRegs regs;
+    regs.setDx(GameSocket);
+    ASSERT_EQ(ipx(0, regs), 0);   // its own sockets
+    uint8_t firstNode[6];
+    memcpy(firstNode, node, 6);
+    ownNode();
+    EXPECT_NE(memcmp(node, firstNode, 6), 0);
+    Slot listen;
+    listen.prepare(68);
+    listen.call(4);
+
+    selectIpxCard(0);
+    Slot sendSlot;
+    sendSlot.prepare(68);
+    memcpy(sendSlot.header() + 10, node, 6);
+    store16(sendSlot.header() + 16, GameSocket);
+    store16(sendSlot.ecb() + 46, 4);
+    sendSlot.call(3);
+    ASSERT_TRUE(waitFree(listen));
+    EXPECT_EQ(listen.ecb()[9], 0);
+    EXPECT_EQ(memcmp(listen.header() + 22, firstNode, 6), 0);
+}
+
 TEST_F(IpxDriverTest, RelinquishControlLetsTimePass) {
     uint64_t before = nowMicros();
     RealModeRegs regs;

@@ -22,7 +22,7 @@ TEST(EnglishTexts, EveryUsedNumberHasAText) {
     const std::pair<int, int> used[] = {
         {0, 38},    {40, 44},   {46, 47},   {51, 91},   {96, 148},  {150, 154}, {156, 160},
         {162, 198}, {200, 275}, {278, 288}, {291, 292}, {294, 304}, {318, 346}, {350, 353}, {355, 356},
-        {358, 364}, {366, 388},
+        {358, 364}, {366, 389},
     };
     auto texts = englishTexts();
     for (auto [first, last] : used)

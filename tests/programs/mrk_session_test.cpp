@@ -1,0 +1,159 @@
+// The game program end to end: `mrk` run headless in a fresh working directory (its own
+// "qfn.ini") on the built data tree, with a scripted session, checked by what it prints,
+// its exit status, the screens it shows and the settings it writes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+bool dataTreeBuilt() {
+    return fs::exists(MRK_DATA_DIR "/art/game.SPR") && fs::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm") &&
+           fs::exists(MRK_DATA_DIR "/art/screens/realism.lbm");
+}
+
+struct RunResult {
+    int status = -1;
+    std::string output;
+};
+
+class MrkSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "mrk_session_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        // The install directory named by the data tree's install.dat is the data tree itself.
+        fs::copy_file(MRK_DATA_DIR "/install.dat", dir_ / "install.dat");
+        if (fs::exists(MRK_DATA_DIR "/sndsetup.dat")) fs::copy_file(MRK_DATA_DIR "/sndsetup.dat", dir_ / "sndsetup.dat");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    RunResult run(const std::string& script, const std::string& args = "") {
+        writeFile(dir_ / "script.txt", script);
+        std::string command = "cd '" + dir_.string() + "' && MRK_BACKEND=headless MRK_SCRIPT=script.txt MRK_SHOTS=. " +
+                              "MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none '" MRK_BIN_DIR "/mrk' " +
+                              args + " > stdout.txt";
+        RunResult r;
+        int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.output = readFile(dir_ / "stdout.txt");
+        return r;
+    }
+
+    std::string shot(const char* name) { return readFile(dir_ / (std::string(name) + ".png")); }
+
+    fs::path dir_;
+};
+
+// Main menu -> side -> new campaign -> realism preset -> start -> (campaign) -> quit.
+TEST_F(MrkSession, ANewCampaignThroughTheRealismScreenThenQuit) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    RunResult r = run(
+        "wait 3000\nshot menu\n"
+        "click 578 210\nwait 1500\nshot side\n"    // the side button
+        "click 578 317\nwait 1000\nshot ask\n"      // new campaign, asked
+        "key Enter\nwait 3000\nshot realism\n"
+        "click 578 260\nwait 1500\nshot preset\n"  // preset level 3
+        "click 20 30\nwait 1000\n"                  // setting 0 up to 4
+        "click 577 425\nwait 1000\nkey Enter\n"     // start, agreed
+        "wait 2000\nshot campaign\nkey Enter\n"     // the campaign's notice
+        "wait 3000\nshot back\n"
+        "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");  // quit, agreed
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    for (const char* name : {"menu", "side", "ask", "realism", "preset", "campaign", "back"})
+        EXPECT_FALSE(shot(name).empty()) << name;
+    EXPECT_NE(shot("menu"), shot("side"));
+    EXPECT_NE(shot("realism"), shot("preset"));
+    EXPECT_NE(shot("menu"), shot("realism"));
+    std::string ini = readFile(dir_ / "qfn.ini");
+    EXPECT_NE(ini.find("Realism=4,3,3,3,3,3,3,3,3"), std::string::npos) << ini;
+}
+
+TEST_F(MrkSession, LeavingTheRealismScreenStartsNothingButKeepsTheSettings) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    writeFile(dir_ / "qfn.ini", "Music=Off\nRealism=1,1,1,1,1,1,1,1,1\n");
+    RunResult r = run(
+        "wait 3000\n"
+        "click 578 424\nwait 1000\nkey Enter\nwait 3000\n"  // new battle, agreed
+        "click 578 334\nwait 1500\n"                       // preset level 4
+        "click 64 425\nwait 1000\nkey Enter\n"              // exit, agreed
+        "wait 3000\nshot menu\n"
+        "key Esc\nwait 1000\nkey Enter\nwait 2000\n");     // abandon, agreed
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    std::string ini = readFile(dir_ / "qfn.ini");
+    EXPECT_NE(ini.find("Realism=4,4,4,4,4,4,4,4,4"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Music=Off"), std::string::npos) << ini;
+}
+
+TEST_F(MrkSession, ADirectBattleSkipsTheMenuAndTheRealismScreenOnce) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    RunResult r = run(
+        "wait 3000\nshot direct\nkey Enter\n"  // the battle's notice
+        "wait 3000\nshot menu\n"
+        "click 451 425\nwait 1000\nshot load\nkey Enter\n"  // load: its notice
+        "wait 1000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n",
+        "x -c /Battle");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_FALSE(shot("direct").empty());
+    EXPECT_NE(shot("direct"), shot("menu"));
+    EXPECT_NE(shot("load"), shot("menu"));
+    // No realism screen ran: nothing was written.
+    EXPECT_EQ(readFile(dir_ / "qfn.ini").find("Realism"), std::string::npos);
+}
+
+TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    RunResult r = run(
+        "wait 3000\nclick 322 425\nwait 1000\n"  // the Options button's menu
+        "click 320 401\nwait 1000\nshot musicoff\n"
+        "click 320 401\nwait 1000\n"
+        "click 320 416\nwait 1000\nshot soundoff\n"
+        "click 295 447\nwait 1000\n"              // done
+        "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_NE(shot("musicoff"), shot("soundoff"));
+    std::string ini = readFile(dir_ / "qfn.ini");
+    EXPECT_NE(ini.find("Music=On"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("Sound=Off"), std::string::npos) << ini;
+}
+
+TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndStatusZero) {
+    // A private install directory with every data file but "art\game".
+    fs::path install = dir_ / "install";
+    fs::copy(MRK_DATA_DIR, install, fs::copy_options::recursive);
+    fs::remove(install / "art" / "game.SPR");
+    fs::remove(dir_ / "install.dat");
+    writeFile(dir_ / "install.dat", "PATH=" + install.string() + "\\\r\nLANGUAGE=ENG\r\n");
+    RunResult r = run("wait 3000\nkey Esc\nwait 2000\n");  // Cancel in the missing-file box
+    EXPECT_EQ(r.status, 0);
+    const std::string head = "\n\nError:\n\n";
+    ASSERT_EQ(r.output.substr(0, head.size()), head) << r.output;
+    EXPECT_NE(r.output.find("art\\game.SPR"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.back(), '\n');
+    EXPECT_FALSE(fs::exists(dir_ / "qfn.ini"));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+// A started graphics system (the toolkit's small fixture) with the game options of a one-player
+// game, a small "art\game" of plain sprites in known colours and the texts the shared buttons,
+// the clock and the status lines use.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/sprite_library.h"
+#include "shell/game_options.h"
+#include "shell/link.h"
+#include "shell/link_payloads.h"
+#include "shell/status_holder.h"
+#include "tests/framework/toolkit_fixture.h"
+
+namespace panels_test {
+
+using toolkit_test::plainSprite;
+
+// Sprite colours of the fixture's "art\game".
+constexpr uint8_t ExitInk = 60;
+constexpr uint8_t FaceInk = 5;
+constexpr uint8_t SkyInk = 40;  // 40 to 43 for sprites 184 to 187
+constexpr uint8_t TileUsaInk = 120;
+constexpr uint8_t TileCsaInk = 130;
+constexpr uint8_t EmblemInk = 140;
+
+inline std::vector<kit::SpriteSource> gameSpriteFixture() {
+    std::vector<kit::SpriteSource> s;
+    for (int i = 0; i < 197; ++i) s.push_back(plainSprite(4, 4, uint8_t(i == 0 ? 1 : i)));
+    s[10] = plainSprite(20, 10, ExitInk);
+    s[15] = plainSprite(20, 10, ExitInk + 1);
+    s[183] = plainSprite(129, 107, FaceInk);
+    for (int k = 0; k < 4; ++k) {
+        s[size_t(184 + k)] = plainSprite(20, 10, uint8_t(SkyInk + k));
+        s[size_t(184 + k)].hotSpotX = 10;
+        s[size_t(184 + k)].hotSpotY = 5;
+    }
+    // Tiles of two colours in alternate rows, 4 x 2, so the anchoring shows.
+    for (int side = 0; side < 2; ++side) {
+        kit::SpriteSource t = plainSprite(4, 2, uint8_t(side ? TileCsaInk : TileUsaInk));
+        for (int x = 0; x < 4; ++x) t.pixels[size_t(4 + x)] = uint8_t(t.pixels[0] + 1);
+        s[size_t(192 + side)] = t;
+    }
+    // The emblem: 10 x 6 pixels in a 30-wide frame, 4 in from its left, one corner keyed out.
+    kit::SpriteSource emblem = plainSprite(10, 6, EmblemInk);
+    emblem.pixels[0] = 0;
+    emblem.frameWidth = 30;
+    emblem.frameHeight = 6;
+    emblem.xOffset = 4;
+    s[194] = emblem;
+    s[195] = plainSprite(12, 12, 195);
+    s[196] = plainSprite(12, 12, 196);
+    return s;
+}
+
+inline std::map<int, std::string> panelTexts() {
+    return {{20, "OK"},
+            {41, "Retry|Cancel"},
+            {42, "Leave this screen"},
+            {43, "Begin?"},
+            {44, "Yes|No"},
+            {46, "Begin the game"},
+            {47, "Save Game"},
+            {51, "Go back?"},
+            {52, "Yes|No"},
+            {53, "Music and sound"},
+            {54, "Quit to DOS"},
+            {55, "Quit the game?"},
+            {56, "Yes|No"},
+            {57, "Abandon the game?"},
+            {58, "Open the encyclopedia"},
+            {108, "Cancel"},
+            {200, "No mouse driver was found."},
+            {205, "Apr."},
+            {285, "On"},
+            {286, "Off"},
+            {299, "Music"},
+            {300, "Sound"},
+            {389, "Not yet"}};
+}
+
+// A front-end screen that records the screen results it applies.
+class RecordingScreen : public FrontEndScreen {
+public:
+    RecordingScreen() : FrontEndScreen("MainMenu") {}
+    void onMessage(LinkMessage* message) override {
+        ScreenResultPayload r;
+        if (message->type == ScreenResult && decodeScreenResult(*message, r)) results.push_back(r.code);
+        else others.push_back(message->type);
+    }
+    std::vector<int32_t> results;
+    std::vector<uint8_t> others;
+};
+
+class PanelsTest : public toolkit_test::ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(panelTexts())));
+        resetLanguageForTest();
+        ASSERT_TRUE(kit::saveSpriteLibrary("art/game.SPR", gameSpriteFixture()));
+        options_ = new GameOptions;
+        options_->gameSprites = new SpriteLibrary("art\\game");
+        gameOptions = options_;
+    }
+    void TearDown() override {
+        gameOptions = nullptr;
+        delete options_;
+        ToolkitTest::TearDown();
+    }
+
+    // A script run while the test steps: its first command happens now, the rest during the
+    // modal boxes that the step opens.
+    static void script(const std::string& text) {
+        ASSERT_TRUE(platform::loadInputScript(text));
+        platform::advanceVirtualTime(2000);
+    }
+
+    static std::vector<uint8_t> region(int x0, int y0, int w, int h) {
+        std::vector<uint8_t> out;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) out.push_back(pixel(x, y));
+        return out;
+    }
+
+    GameOptions* options_ = nullptr;
+};
+
+} // namespace panels_test
