@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/host_display.h"
@@ -22,6 +23,11 @@ struct SdlState {
     std::vector<uint32_t> frame;
     SDL_Rect target{0, 0, 0, 0};
     int shownW = 0, shownH = 0;   // the mode's size at the last present
+    // What the window shows now: a screen loop that rewrites the same pixels every pass (a
+    // status line cleared again and again) must not cost a full render each time.
+    std::vector<uint8_t> shownMemory;
+    uint32_t shownTable[256] = {};
+    bool mustRender = true;
 };
 
 SdlState& sdl() {
@@ -143,6 +149,7 @@ void sdlClose() {
     s.renderer = nullptr;
     s.window = nullptr;
     s.textureW = s.textureH = 0;
+    s.mustRender = true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
@@ -158,6 +165,7 @@ void sdlPumpEvents() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 updateTarget(s);
+                s.mustRender = true;
                 sdlPresent();
             }
             break;
@@ -198,6 +206,21 @@ void sdlPresent() {
     SdlState& s = sdl();
     if (!s.renderer) return;
     DisplayState d = displayState();
+    uint32_t table[256];
+    dacToArgb(d.dac, d.pixelMask, table);
+    if (d.width > 0) {
+        size_t bytes = size_t(d.bytesPerLine) * size_t(d.height);
+        bool same = !s.mustRender && s.shownMemory.size() == bytes &&
+                    memcmp(s.shownMemory.data(), d.memory, bytes) == 0 &&
+                    memcmp(s.shownTable, table, sizeof table) == 0;
+        if (same) return;
+        s.shownMemory.assign(d.memory, d.memory + bytes);
+    } else {
+        s.shownMemory.clear();
+    }
+    memcpy(s.shownTable, table, sizeof table);
+    s.mustRender = false;
+
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     if (d.width > 0) {
@@ -209,8 +232,6 @@ void sdlPresent() {
             s.textureH = d.height;
         }
         if (s.texture) {
-            uint32_t table[256];
-            dacToArgb(d.dac, d.pixelMask, table);
             void* pixels;
             int pitch;
             if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
