@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/font.h"
-#include "framework/language.h"
 #include "framework/lbm.h"
 #include "framework/sprite_library.h"
 #include "tools/kit/font_writer.h"
 #include "tools/kit/palette_source.h"
+#include "tests/tools/data_tree_fixture.h"
 
 namespace {
 
@@ -64,24 +64,9 @@ TEST(FontWriter, RefusesWhatTheGameCannotRead) {
 }
 
 // Runs in the built data tree, which holds install.dat and the language file.
-class ArtData : public ::testing::Test {
+class ArtData : public DataTreeTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(MRK_DATA_DIR "/art/system.SPR") ||
-            !std::filesystem::exists(MRK_DATA_DIR "/art/palette.lbm"))
-            GTEST_SKIP() << "the data tree has not been built";
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(MRK_DATA_DIR);
-        resetLanguageForTest();
-        entered_ = true;
-    }
-    void TearDown() override {
-        if (!entered_) return;
-        resetLanguageForTest();
-        std::filesystem::current_path(previous_);
-    }
-    std::filesystem::path previous_;
-    bool entered_ = false;
+    ArtData() : DataTreeTest({"art/system.SPR", "art/palette.lbm"}) {}
 };
 
 TEST_F(ArtData, FontsFitTheirUses) {

@@ -7,31 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/language.h"
 #include "framework/lbm.h"
 #include "framework/sprite_library.h"
 #include "tools/kit/palette_source.h"
+#include "tests/tools/data_tree_fixture.h"
 
 namespace {
 
-class GameArt : public ::testing::Test {
+class GameArt : public DataTreeTest {
 protected:
-    void SetUp() override {
-        if (!std::filesystem::exists(MRK_DATA_DIR "/art/game.SPR") ||
-            !std::filesystem::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm"))
-            GTEST_SKIP() << "the data tree has not been built";
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(MRK_DATA_DIR);
-        resetLanguageForTest();
-        entered_ = true;
-    }
-    void TearDown() override {
-        if (!entered_) return;
-        resetLanguageForTest();
-        std::filesystem::current_path(previous_);
-    }
-    std::filesystem::path previous_;
-    bool entered_ = false;
+    GameArt() : DataTreeTest({"art/game.SPR", "art/screens/mn_menu.lbm"}) {}
 };
 
 struct Expected {
