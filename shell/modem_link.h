@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "framework/tick_timer.h"
 #include "shell/serial_link.h"
 
 class InfoPopup;
@@ -17,7 +18,7 @@ constexpr size_t ModemLineSize = 80;
 // The status window's text: when full, the oldest lines make room.
 constexpr size_t ModemStatusSize = 1024;
 // How long the reader waits for a line.
-constexpr int32_t ModemLineTimeout = 60 * 80;   // 60 x TicksPerSecond
+constexpr int32_t ModemLineTimeout = 60 * TicksPerSecond;
 
 class ModemLink : public SerialLink {
 public:

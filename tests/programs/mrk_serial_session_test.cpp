@@ -17,6 +17,11 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <zlib.h>
+
+#include "tests/platform/serial_test_util.h"
 
 namespace fs = std::filesystem;
 
@@ -31,16 +36,50 @@ bool dataTreeBuilt() {
     return fs::exists(MRK_DATA_DIR "/art/game.SPR") && fs::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm");
 }
 
-uint16_t freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
+// The RGB rows of a screen picture as the headless machine writes it (one IDAT, no filters).
+std::vector<uint8_t> screenPixels(const std::string& png) {
+    const size_t rowBytes = 640 * 3 + 1;
+    std::vector<uint8_t> raw(480 * rowBytes);
+    size_t at = 8;
+    while (at + 8 <= png.size()) {
+        uint32_t length = uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                          uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+        if (png.compare(at + 4, 4, "IDAT") == 0 && at + 8 + length <= png.size()) {
+            uLongf size = uLongf(raw.size());
+            if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(png.data() + at + 8), length) != Z_OK ||
+                size != raw.size())
+                return {};
+            std::vector<uint8_t> rgb;
+            for (size_t y = 0; y < 480; ++y)
+                rgb.insert(rgb.end(), raw.begin() + long(y * rowBytes + 1), raw.begin() + long((y + 1) * rowBytes));
+            return rgb;
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+// Pixels that differ between two screens, inside and outside the side button.
+struct ScreenDifference {
+    int insideSideButton = 0;
+    int elsewhere = 0;
+};
+
+ScreenDifference compareScreens(const std::string& a, const std::string& b) {
+    std::vector<uint8_t> pa = screenPixels(a), pb = screenPixels(b);
+    ScreenDifference d;
+    if (pa.empty() || pa.size() != pb.size()) {
+        d.elsewhere = -1;
+        return d;
+    }
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            size_t i = size_t(y * 640 + x) * 3;
+            if (pa[i] == pb[i] && pa[i + 1] == pb[i + 1] && pa[i + 2] == pb[i + 2]) continue;
+            bool inside = x >= 518 && x < 638 && y >= 158 && y < 263;
+            ++(inside ? d.insideSideButton : d.elsewhere);
+        }
+    return d;
 }
 
 // The two-player button, Enter for the first kind (serial cable), OK on the port form, Enter
@@ -97,7 +136,7 @@ protected:
 
 TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
-    std::string endpoint = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    std::string endpoint = "127.0.0.1:" + std::to_string(serialtest::freeLoopbackPort());
     auto first = std::async(std::launch::async,
                             [&] { return run(0, CableSession, "MRK_COM1=listen:" + endpoint + " MRK_COM2=none"); });
     // Started together, both timer counts would agree and the handshake could choose nobody.
@@ -113,16 +152,19 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
         EXPECT_NE(ini(m).find("BaudRate=9600"), std::string::npos) << m;
         ASSERT_FALSE(shot(m, "menu").empty()) << m;
     }
-    // The same menu on both at first; once linked, the players hold opposite sides.
+    // The same menu on both at first; once linked, the players hold opposite sides and
+    // nothing else differs.
     EXPECT_EQ(shot(0, "start"), shot(1, "start"));
-    EXPECT_NE(shot(0, "menu"), shot(1, "menu"));
-    EXPECT_NE(shot(0, "menu"), shot(0, "start"));
+    ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"));
+    EXPECT_GT(d.insideSideButton, 0);
+    EXPECT_EQ(d.elsewhere, 0);
+    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start")).elsewhere, 0);
 }
 
 TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     // A number of digits dials the modem's own endpoint: both name the answering one.
-    std::string ports = "MRK_COM1=none MRK_COM2=modem:127.0.0.1:" + std::to_string(freeLoopbackPort());
+    std::string ports = "MRK_COM1=none MRK_COM2=modem:127.0.0.1:" + std::to_string(serialtest::freeLoopbackPort());
     auto answering = std::async(std::launch::async, [&] { return run(0, AnswerSession, ports); });
     // The caller dials once the other modem waits for calls.
     std::this_thread::sleep_for(std::chrono::seconds(3));
@@ -137,7 +179,9 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {
     }
     EXPECT_NE(ini(1).find("Phone=5551234"), std::string::npos);
     EXPECT_EQ(shot(0, "start"), shot(1, "start"));
-    EXPECT_NE(shot(0, "menu"), shot(1, "menu"));
+    ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"));
+    EXPECT_GT(d.insideSideButton, 0);
+    EXPECT_EQ(d.elsewhere, 0);
 }
 
 } // namespace

@@ -154,18 +154,6 @@ void configureUart(int com, uint8_t irq) {
     platform::configureComPort(com, s);
 }
 
-uint16_t freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
 // --- Peer -------------------------------------------------------------------------------------
 
 SerialPeer::SerialPeer(int com) {

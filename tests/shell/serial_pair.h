@@ -29,6 +29,7 @@
 #include "shell/link.h"
 #include "shell/serial_link.h"
 #include "tests/framework/work_dir_guard.h"
+#include "tests/platform/serial_test_util.h"
 
 class SerialTestEnvironment {
 public:
@@ -172,5 +173,3 @@ private:
     std::unique_ptr<Sync> sync_;
 };
 
-// A free TCP port on the loopback address, for a modem to answer on.
-uint16_t freeLoopbackPort();
