@@ -19,68 +19,15 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
-
 #include "tests/platform/serial_test_util.h"
+#include "tests/programs/session_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using namespace session;
 
-bool dataTreeBuilt() {
-    return fs::exists(MRK_DATA_DIR "/art/game.SPR") && fs::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm");
-}
-
-// The RGB rows of a screen picture as the headless machine writes it (one IDAT, no filters).
-std::vector<uint8_t> screenPixels(const std::string& png) {
-    const size_t rowBytes = 640 * 3 + 1;
-    std::vector<uint8_t> raw(480 * rowBytes);
-    size_t at = 8;
-    while (at + 8 <= png.size()) {
-        uint32_t length = uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
-                          uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
-        if (png.compare(at + 4, 4, "IDAT") == 0 && at + 8 + length <= png.size()) {
-            uLongf size = uLongf(raw.size());
-            if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(png.data() + at + 8), length) != Z_OK ||
-                size != raw.size())
-                return {};
-            std::vector<uint8_t> rgb;
-            for (size_t y = 0; y < 480; ++y)
-                rgb.insert(rgb.end(), raw.begin() + long(y * rowBytes + 1), raw.begin() + long((y + 1) * rowBytes));
-            return rgb;
-        }
-        at += 12 + length;
-    }
-    return {};
-}
-
-// Pixels that differ between two screens, inside and outside the side button.
-struct ScreenDifference {
-    int insideSideButton = 0;
-    int elsewhere = 0;
-};
-
-ScreenDifference compareScreens(const std::string& a, const std::string& b) {
-    std::vector<uint8_t> pa = screenPixels(a), pb = screenPixels(b);
-    ScreenDifference d;
-    if (pa.empty() || pa.size() != pb.size()) {
-        d.elsewhere = -1;
-        return d;
-    }
-    for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 640; ++x) {
-            size_t i = size_t(y * 640 + x) * 3;
-            if (pa[i] == pb[i] && pa[i + 1] == pb[i + 1] && pa[i + 2] == pb[i + 2]) continue;
-            bool inside = x >= 518 && x < 638 && y >= 158 && y < 263;
-            ++(inside ? d.insideSideButton : d.elsewhere);
-        }
-    return d;
-}
 
 // The two-player button, Enter for the first kind (serial cable), OK on the port form, Enter
 // on the notice that follows.
@@ -155,10 +102,10 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
     // The same menu on both at first; once linked, the players hold opposite sides and
     // nothing else differs.
     EXPECT_EQ(shot(0, "start"), shot(1, "start"));
-    ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"));
-    EXPECT_GT(d.insideSideButton, 0);
+    ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"), SideButton);
+    EXPECT_GT(d.inside, 0);
     EXPECT_EQ(d.elsewhere, 0);
-    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start")).elsewhere, 0);
+    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start"), SideButton).elsewhere, 0);
 }
 
 TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {
@@ -179,8 +126,8 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {
     }
     EXPECT_NE(ini(1).find("Phone=5551234"), std::string::npos);
     EXPECT_EQ(shot(0, "start"), shot(1, "start"));
-    ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"));
-    EXPECT_GT(d.insideSideButton, 0);
+    ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"), SideButton);
+    EXPECT_GT(d.inside, 0);
     EXPECT_EQ(d.elsewhere, 0);
 }
 

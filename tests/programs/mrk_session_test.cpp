@@ -11,21 +11,15 @@
 #include <iterator>
 #include <string>
 
+#include "tests/programs/session_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using namespace session;
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-bool dataTreeBuilt() {
-    return fs::exists(MRK_DATA_DIR "/art/game.SPR") && fs::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm") &&
-           fs::exists(MRK_DATA_DIR "/art/screens/realism.lbm");
-}
 
 struct RunResult {
     int status = -1;

@@ -1,0 +1,82 @@
+// What the end-to-end tests read back from a headless run: files, and the screen pictures it
+// dumped, compared pixel by pixel.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+namespace session {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The game art the sessions show has been built.
+inline bool dataTreeBuilt() {
+    return fs::exists(MRK_DATA_DIR "/art/game.SPR") && fs::exists(MRK_DATA_DIR "/art/screens/mn_menu.lbm") &&
+           fs::exists(MRK_DATA_DIR "/art/screens/realism.lbm");
+}
+
+// The RGB pixels of a screen picture as the headless machine writes it (one IDAT, no filters).
+inline std::vector<uint8_t> screenPixels(const std::string& png) {
+    const size_t rowBytes = 640 * 3 + 1;
+    std::vector<uint8_t> raw(480 * rowBytes);
+    size_t at = 8;
+    while (at + 8 <= png.size()) {
+        uint32_t length = uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+                          uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+        if (png.compare(at + 4, 4, "IDAT") == 0 && at + 8 + length <= png.size()) {
+            uLongf size = uLongf(raw.size());
+            if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(png.data() + at + 8), length) != Z_OK ||
+                size != raw.size())
+                return {};
+            std::vector<uint8_t> rgb;
+            for (size_t y = 0; y < 480; ++y)
+                rgb.insert(rgb.end(), raw.begin() + long(y * rowBytes + 1), raw.begin() + long((y + 1) * rowBytes));
+            return rgb;
+        }
+        at += 12 + length;
+    }
+    return {};
+}
+
+struct Area {
+    int x, y, w, h;
+    bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+};
+
+// Pixels that differ between two screens, inside and outside one area; -1 outside when a
+// picture cannot be read.
+struct ScreenDifference {
+    int inside = 0;
+    int elsewhere = 0;
+};
+
+inline ScreenDifference compareScreens(const std::string& a, const std::string& b, Area area) {
+    std::vector<uint8_t> pa = screenPixels(a), pb = screenPixels(b);
+    ScreenDifference d;
+    if (pa.empty() || pa.size() != pb.size()) {
+        d.elsewhere = -1;
+        return d;
+    }
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) {
+            size_t i = size_t(y * 640 + x) * 3;
+            if (pa[i] == pb[i] && pa[i + 1] == pb[i + 1] && pa[i + 2] == pb[i + 2]) continue;
+            ++(area.holds(x, y) ? d.inside : d.elsewhere);
+        }
+    return d;
+}
+
+// The main menu's side button: the one place where the two players' menus differ.
+inline const Area SideButton{518, 158, 120, 105};
+
+} // namespace session
