@@ -87,7 +87,7 @@ std::string hostPath(const char* dosName) {
         result += actual;
         dir = result;
     }
-    if (result.empty()) result = absolute ? "/" : ".";
+    if (result.empty()) result.assign(1, absolute ? '/' : '.');   // assign(1, c): GCC 12 warns falsely on = "x" here
     return result;
 }
 
@@ -135,7 +135,7 @@ std::vector<DirEntry> listDirectory(const char* dosPattern) {
         // "C:*.sav" names the current directory of that drive.
         size_t colon = pattern.rfind(':');
         filePart = colon == std::string::npos ? pattern : pattern.substr(colon + 1);
-        dirPart = ".";
+        dirPart.assign(1, '.');
     } else {
         dirPart = pattern.substr(0, slash + 1);
         filePart = pattern.substr(slash + 1);

@@ -63,7 +63,8 @@ Point pointerPosition() {
     return Point(-1, -1);
 }
 
-void keyFor(char* key, size_t size, int row) { std::snprintf(key, size, "Com%d_IRQ", row + 1); }
+// Rows are the four COM ports.
+void keyFor(char* key, size_t size, int row) { std::snprintf(key, size, "Com%c_IRQ", char('1' + (row & 3))); }
 
 int formSerialSetup(SerialSettings& settings) { return runSerialSetup(settings); }
 int formModemSetup(char*& init, char*& dial, char*& answer, char*& phone) {
