@@ -52,32 +52,18 @@ void GraphicsSystem::start() {
 }
 
 void GraphicsSystem::shutDown() {
+    auto destroy = [](auto*& p) {
+        delete p;
+        p = nullptr;
+    };
     started = 0;
-    if (mouse) {
-        if (screen && screen->mouse == mouse) screen->mouse = nullptr;
-        delete mouse;
-        mouse = nullptr;
-    }
-    if (screen) {
-        delete screen;
-        screen = nullptr;
-    }
-    if (mice) {
-        delete mice;
-        mice = nullptr;
-    }
-    if (system) {
-        delete system;
-        system = nullptr;
-    }
-    if (fontSet) {
-        delete fontSet;
-        fontSet = nullptr;
-    }
-    if (tickTimer) {
-        delete tickTimer;
-        tickTimer = nullptr;
-    }
+    if (mouse && screen && screen->mouse == mouse) screen->mouse = nullptr;
+    destroy(mouse);
+    destroy(screen);
+    destroy(mice);
+    destroy(system);
+    destroy(fontSet);
+    destroy(tickTimer);
 }
 
 void GraphicsSystem::putImage(const Image& image, Point p) { screen->putImage(image, p, Box()); }

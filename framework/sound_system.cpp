@@ -103,7 +103,8 @@ bool SoundSystem::readSetup() {
 void SoundSystem::sizeDmaBuffer(uint32_t& total, uint16_t& size) const {
     uint32_t base = 16416;
     if (mixerOptions.options & 1) base = setup.sampleSize == 1 ? 28704 : 41248;
-    uint32_t bytes = uint32_t(rate) * ((uint32_t(setup.sampleSize) * 2048) << setup.stereo) / 44100;
+    // The stereo flag comes from the set-up file: any non-zero value doubles, never shifts further.
+    uint32_t bytes = uint32_t(rate) * ((uint32_t(setup.sampleSize) * 2048) << (setup.stereo ? 1 : 0)) / 44100;
     total = base + bytes + 16;
     if (total > 65500) {
         total = 65500;

@@ -128,7 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DmaSizeTest,
                                            DmaCase{44100, 2, 1, 1, 49456, 8192},
                                            DmaCase{44100, 1, 0, 1, 28704 + 2048 + 16, 2048},
                                            // past 65500 the buffer is cut to fit
-                                           DmaCase{65535, 4, 1, 1, 65500, 65484 - 41248}));
+                                           DmaCase{65535, 4, 1, 1, 65500, 65484 - 41248},
+                                           // a wild stereo value from the file counts as stereo
+                                           DmaCase{44100, 2, 200, 1, 49456, 8192}));
 
 TEST_F(SoundTest, SilentCardStartsOnTheClockWithoutOutput) {
     soundSystem.start();
