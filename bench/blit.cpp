@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/image.h"
+#include "framework/graphics/image.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics_system.h"
-#include "framework/language.h"
-#include "framework/message_box.h"
+#include "framework/display/graphics_system.h"
+#include "framework/files/language.h"
+#include "framework/dialogs/message_box.h"
 #include "platform/machine.h"
-#include "tools/kit/font_writer.h"
-#include "tools/kit/install_writer.h"
-#include "tools/kit/language_writer.h"
-#include "tools/kit/lbm_writer.h"
-#include "tools/kit/spr_writer.h"
+#include "tools/kit/images/font_writer.h"
+#include "tools/kit/files/install_writer.h"
+#include "tools/kit/files/language_writer.h"
+#include "tools/kit/images/lbm_writer.h"
+#include "tools/kit/images/spr_writer.h"
 
 namespace {
 

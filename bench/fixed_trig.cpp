@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/fixed_trig.h"
+#include "framework/core/fixed_trig.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/flic_player.h"
-#include "framework/language.h"
-#include "tools/kit/flic_writer.h"
-#include "tools/kit/lbm_writer.h"
+#include "framework/media/flic_player.h"
+#include "framework/files/language.h"
+#include "tools/kit/images/flic_writer.h"
+#include "tools/kit/images/lbm_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/host_display.h"
+#include "platform/devices/host_display.h"
 #include "platform/machine.h"
 
 static void BM_YieldNothingDue(benchmark::State& state) {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/mouse.h"
-#include "framework/screen.h"
-#include "framework/sprite_library.h"
+#include "framework/display/mouse.h"
+#include "framework/display/screen.h"
+#include "framework/media/sprite_library.h"
 #include "platform/machine.h"
-#include "tools/kit/lbm_writer.h"
-#include "tools/kit/spr_writer.h"
+#include "tools/kit/images/lbm_writer.h"
+#include "tools/kit/images/spr_writer.h"
 
 namespace {
 

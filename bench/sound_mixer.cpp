@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "framework/sound_kit_mixer.h"
+#include "framework/sound/sound_kit_mixer.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <fstream>
 #include <string>
 
-#include "framework/graphics_system.h"
-#include "framework/sound_system.h"
+#include "framework/display/graphics_system.h"
+#include "framework/sound/sound_system.h"
 #include "platform/machine.h"
-#include "shell/game_main.h"
-#include "shell/game_options.h"
-#include "shell/main_menu.h"
+#include "shell/program/game_main.h"
+#include "shell/options/game_options.h"
+#include "shell/screens/main_menu.h"
 
 namespace {
 

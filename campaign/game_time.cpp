@@ -1,8 +1,8 @@
 #include "campaign/game_time.h"
 
-#include "framework/error.h"
-#include "framework/tick_timer.h"
-#include "shell/game_options.h"
+#include "framework/core/error.h"
+#include "framework/core/tick_timer.h"
+#include "shell/options/game_options.h"
 
 const uint16_t monthStartDays[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/calendar_date.h"
+#include "shell/screens/calendar_date.h"
 
 constexpr uint32_t CentisecondsPerDay = 8640000;
 constexpr uint32_t CentisecondsPerHour = 360000;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/internal.h"
-#include "platform/sound_device.h"
+#include "platform/devices/sound_device.h"
 #include "platform/timer_service.h"
-#include "platform/video_card.h"
+#include "platform/devices/video_card.h"
 
 namespace platform {
 namespace {

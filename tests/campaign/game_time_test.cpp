@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/chunk_file.h"
-#include "framework/error.h"
-#include "framework/tick_timer.h"
-#include "shell/game_options.h"
+#include "framework/files/chunk_file.h"
+#include "framework/core/error.h"
+#include "framework/core/tick_timer.h"
+#include "shell/options/game_options.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tests/framework/work_dir_guard.h"
-#include "tools/kit/language_writer.h"
+#include "tools/kit/files/language_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/fixed_trig.h"
+#include "framework/core/fixed_trig.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/language.h"
+#include "framework/files/language.h"
 
 class DataDirTest : public ::testing::Test {
 protected:

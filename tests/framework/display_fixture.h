@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/video_card.h"
+#include "platform/devices/video_card.h"
 #include "tests/framework/data_dir_fixture.h"
-#include "tools/kit/spr_writer.h"
+#include "tools/kit/images/spr_writer.h"
 
 class DisplayTest : public DataDirTest {
 protected:

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "framework/effect_player.h"
-#include "framework/kit_timer.h"
-#include "framework/random.h"
-#include "framework/sound_options.h"
-#include "framework/sound_system.h"
-#include "platform/headless.h"
+#include "framework/sound/effect_player.h"
+#include "framework/sound/kit_timer.h"
+#include "framework/core/random.h"
+#include "framework/sound/sound_options.h"
+#include "framework/sound/sound_system.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "platform/sound_device.h"
+#include "platform/devices/sound_device.h"
 #include "tests/framework/data_dir_fixture.h"
-#include "tools/kit/language_writer.h"
+#include "tools/kit/files/language_writer.h"
 
 class SoundTest : public DataDirTest {
 protected:

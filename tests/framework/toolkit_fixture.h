@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "framework/dialog.h"
-#include "framework/graphics_system.h"
-#include "framework/idle_task.h"
-#include "framework/language.h"
-#include "framework/mouse.h"
-#include "framework/screen.h"
-#include "platform/headless.h"
-#include "platform/keyboard.h"
+#include "framework/toolkit/dialog.h"
+#include "framework/display/graphics_system.h"
+#include "framework/core/idle_task.h"
+#include "framework/files/language.h"
+#include "framework/display/mouse.h"
+#include "framework/display/screen.h"
+#include "platform/headless/headless.h"
+#include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "tests/framework/data_dir_fixture.h"
-#include "tools/kit/font_writer.h"
-#include "tools/kit/language_writer.h"
-#include "tools/kit/lbm_writer.h"
-#include "tools/kit/spr_writer.h"
+#include "tools/kit/images/font_writer.h"
+#include "tools/kit/files/language_writer.h"
+#include "tools/kit/images/lbm_writer.h"
+#include "tools/kit/images/spr_writer.h"
 
 namespace toolkit_test {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/chunk_file.h"
-#include "framework/error.h"
-#include "framework/language.h"
+#include "framework/files/chunk_file.h"
+#include "framework/core/error.h"
+#include "framework/files/language.h"
 
 namespace {
 char inputPath[] = "/tmp/fuzz_chunk_XXXXXX";

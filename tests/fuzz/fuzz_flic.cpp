@@ -1,7 +1,7 @@
 // Arbitrary files through the animation player, in both palette modes, for a few loops.
 #include <cstdint>
 
-#include "framework/flic_player.h"
+#include "framework/media/flic_player.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

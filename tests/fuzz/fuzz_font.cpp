@@ -1,9 +1,9 @@
 // Arbitrary files as fonts: load, measure, and draw text with every flag into a small window.
 #include <cstdint>
 
-#include "framework/error.h"
-#include "framework/font.h"
-#include "framework/viewport.h"
+#include "framework/core/error.h"
+#include "framework/graphics/font.h"
+#include "framework/graphics/viewport.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

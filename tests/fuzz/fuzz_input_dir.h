@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/language.h"
+#include "framework/files/language.h"
 
 inline std::string& fuzzDirectory() {
     static std::string path;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/ipx_driver.h"
+#include "platform/comm/ipx_driver.h"
 #include "platform/machine.h"
 
 namespace {

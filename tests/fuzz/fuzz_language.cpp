@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/error.h"
-#include "framework/language.h"
+#include "framework/core/error.h"
+#include "framework/files/language.h"
 
 namespace {
 

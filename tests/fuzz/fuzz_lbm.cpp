@@ -2,8 +2,8 @@
 // the palette alone.
 #include <cstdint>
 
-#include "framework/error.h"
-#include "framework/lbm.h"
+#include "framework/core/error.h"
+#include "framework/media/lbm.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

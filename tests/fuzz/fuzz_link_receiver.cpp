@@ -18,16 +18,16 @@
 #include <filesystem>
 #include <vector>
 
-#include "framework/tick_timer.h"
-#include "platform/headless.h"
+#include "framework/core/tick_timer.h"
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
-#include "shell/file_select.h"
-#include "shell/game_options.h"
-#include "shell/link.h"
-#include "shell/link_payloads.h"
-#include "shell/link_receiver.h"
-#include "tools/kit/install_writer.h"
-#include "tools/kit/language_writer.h"
+#include "shell/link/file_select.h"
+#include "shell/options/game_options.h"
+#include "shell/link/link.h"
+#include "shell/link/link_payloads.h"
+#include "shell/link/link_receiver.h"
+#include "tools/kit/files/install_writer.h"
+#include "tools/kit/files/language_writer.h"
 
 namespace {
 

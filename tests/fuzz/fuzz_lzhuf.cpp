@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "framework/lzhuf.h"
-#include "tools/kit/lz_encoder.h"
+#include "framework/files/lzhuf.h"
+#include "tools/kit/images/lz_encoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

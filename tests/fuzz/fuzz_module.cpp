@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/sound_kit.h"
+#include "framework/sound/sound_kit.h"
 #include "platform/machine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

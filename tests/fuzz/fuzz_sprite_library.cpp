@@ -2,8 +2,8 @@
 // release them, then purge.
 #include <cstdint>
 
-#include "framework/error.h"
-#include "framework/sprite_library.h"
+#include "framework/core/error.h"
+#include "framework/media/sprite_library.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,8 +1,8 @@
 // Arbitrary files through the WAV reader.
 #include <cstdint>
 
-#include "framework/effect_player.h"
-#include "framework/error.h"
+#include "framework/sound/effect_player.h"
+#include "framework/core/error.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

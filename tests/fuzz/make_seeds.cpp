@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/chunk_file.h"
-#include "tools/kit/flic_writer.h"
-#include "tools/kit/font_writer.h"
-#include "tools/kit/install_writer.h"
-#include "tools/kit/language_writer.h"
-#include "tools/kit/lbm_writer.h"
-#include "tools/kit/lz_encoder.h"
-#include "tools/kit/melody_compiler.h"
-#include "tools/kit/module_writer.h"
-#include "tools/kit/spr_writer.h"
-#include "tools/kit/wav_writer.h"
+#include "framework/files/chunk_file.h"
+#include "tools/kit/images/flic_writer.h"
+#include "tools/kit/images/font_writer.h"
+#include "tools/kit/files/install_writer.h"
+#include "tools/kit/files/language_writer.h"
+#include "tools/kit/images/lbm_writer.h"
+#include "tools/kit/images/lz_encoder.h"
+#include "tools/kit/sources/melody_compiler.h"
+#include "tools/kit/files/module_writer.h"
+#include "tools/kit/images/spr_writer.h"
+#include "tools/kit/files/wav_writer.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "framework/error.h"
-#include "framework/graphics_system.h"
-#include "framework/language.h"
-#include "framework/sound_system.h"
+#include "framework/core/error.h"
+#include "framework/display/graphics_system.h"
+#include "framework/files/language.h"
+#include "framework/sound/sound_system.h"
 #include "platform/machine.h"
-#include "shell/game_exceptions.h"
-#include "shell/game_main.h"
-#include "shell/game_options.h"
-#include "shell/null_link.h"
+#include "shell/program/game_exceptions.h"
+#include "shell/program/game_main.h"
+#include "shell/options/game_options.h"
+#include "shell/link/null_link.h"
 
 namespace fs = std::filesystem;
 

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/serial_test_util.h"
+#include "tests/platform/comm/serial_test_util.h"
 #include "tests/programs/session_files.h"
 
 namespace fs = std::filesystem;

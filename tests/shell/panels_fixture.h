@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/sprite_library.h"
-#include "shell/game_options.h"
-#include "shell/link.h"
-#include "shell/link_payloads.h"
-#include "shell/status_holder.h"
+#include "framework/media/sprite_library.h"
+#include "shell/options/game_options.h"
+#include "shell/link/link.h"
+#include "shell/link/link_payloads.h"
+#include "shell/program/status_holder.h"
 #include "tests/framework/toolkit_fixture.h"
 
 namespace panels_test {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/machine.h"
-#include "platform/video_card.h"
+#include "platform/devices/video_card.h"
 #include "smoke_pattern.h"
 
 using namespace platform;

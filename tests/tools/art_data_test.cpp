@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/font.h"
-#include "framework/lbm.h"
-#include "framework/sprite_library.h"
-#include "tools/kit/font_writer.h"
-#include "tools/kit/palette_source.h"
+#include "framework/graphics/font.h"
+#include "framework/media/lbm.h"
+#include "framework/media/sprite_library.h"
+#include "tools/kit/images/font_writer.h"
+#include "tools/kit/sources/palette_source.h"
 #include "tests/tools/data_tree_fixture.h"
 
 namespace {

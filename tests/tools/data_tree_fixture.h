@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/language.h"
+#include "framework/files/language.h"
 
 class DataTreeTest : public ::testing::Test {
 protected:

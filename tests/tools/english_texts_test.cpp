@@ -6,8 +6,8 @@
 #include <map>
 #include <sstream>
 
-#include "framework/language.h"
-#include "tools/kit/language_writer.h"
+#include "framework/files/language.h"
+#include "tools/kit/files/language_writer.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/lbm.h"
-#include "framework/sprite_library.h"
-#include "tools/kit/palette_source.h"
+#include "framework/media/lbm.h"
+#include "framework/media/sprite_library.h"
+#include "tools/kit/sources/palette_source.h"
 #include "tests/tools/data_tree_fixture.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/kit/install_writer.h"
-#include "tools/kit/language_writer.h"
+#include "tools/kit/files/install_writer.h"
+#include "tools/kit/files/language_writer.h"
 
 namespace {
 

@@ -1,0 +1,83 @@
+#include "framework/core/error.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/host_paths.h"
+
+namespace {
+bool errorReported = false;
+const char OutOfMemoryText[] = "Out of Memory!";
+constexpr int FormatBufferSize = 500;
+} // namespace
+
+Error Error::format(const char* fmt, ...) {
+    char buffer[FormatBufferSize];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+
+    // Console output wants CR LF where message boxes use a bare CR.
+    size_t length = strlen(buffer);
+    size_t crs = 0;
+    for (size_t i = 0; i < length; ++i)
+        if (buffer[i] == '\r') ++crs;
+    Error error;
+    if (crs == 0) {
+        error.setMessage(buffer);
+        return error;
+    }
+    std::unique_ptr<char[]> expanded(new char[length + crs + 1]);
+    char* out = expanded.get();
+    for (size_t i = 0; i < length; ++i) {
+        *out++ = buffer[i];
+        if (buffer[i] == '\r') *out++ = '\n';
+    }
+    *out = 0;
+    error.setMessage(expanded.get());
+    return error;
+}
+
+Error Error::outOfMemory() {
+    Error error;
+    // Aliasing a static text with an empty owner: nothing is allocated.
+    error.message_ = std::shared_ptr<const char[]>(std::shared_ptr<const char[]>(), OutOfMemoryText);
+    report(OutOfMemoryText);
+    return error;
+}
+
+void Error::setMessage(const char* text) {
+    if (!text) text = "";
+    size_t n = strlen(text) + 1;
+    std::shared_ptr<char[]> copy(new char[n]);
+    memcpy(copy.get(), text, n);
+    message_ = std::move(copy);
+    report(text);
+}
+
+void Error::report(const char* text) {
+    bool already = errorReported;
+    errorReported = true;
+    if (already) return;
+    FILE* file = platform::openFile("qfn.bug", "a");
+    if (!file) return;
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    // asctime's layout: "Sat Dec 12 13:29:37 2026"
+    static const char* const Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    fprintf(file, "------------------------------------------\n");
+    fprintf(file, "General Error Report\n");
+    fprintf(file, "at %s %s %2d %02d:%02d:%02d %d\n\n", Days[local.tm_wday % 7], Months[local.tm_mon % 12],
+            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
+    fprintf(file, "%s\n", text);
+    fclose(file);
+}
+
+bool Error::reported() { return errorReported; }
+void Error::resetReportedForTest() { errorReported = false; }

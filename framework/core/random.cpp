@@ -1,0 +1,77 @@
+#include "framework/core/random.h"
+
+#include <cstring>
+
+namespace {
+
+// The library generator the seed of a default-constructed Random comes from.
+uint32_t libraryRandState = 1;
+
+int libraryRand() {
+    libraryRandState = libraryRandState * 1103515245u + 12345u;
+    return static_cast<int>((libraryRandState >> 16) & 0x7FFF);
+}
+
+uint32_t reverseBits(uint32_t v) {
+    uint32_t r = 0;
+    for (int i = 0; i < 32; ++i) {
+        r = (r << 1) | (v & 1);
+        v >>= 1;
+    }
+    return r;
+}
+
+const char InitialState[6] = {'V', 'O', 'R', 'L', 'E', 'N'};
+
+} // namespace
+
+Random::Random() {
+    uint32_t a = static_cast<uint32_t>(libraryRand());
+    uint32_t b = static_cast<uint32_t>(libraryRand());
+    uint32_t c = static_cast<uint32_t>(libraryRand());
+    uint32_t d = static_cast<uint32_t>(libraryRand());
+    seed(a * 256u + b + c * 65536u + d * 16777216u);
+}
+
+// A = s0..s3 and B = s2..s5 overlap in s2 and s3: the order of the reads and writes matters.
+uint32_t Random::wordA() const {
+    return uint32_t(s_[0]) | uint32_t(s_[1]) << 8 | uint32_t(s_[2]) << 16 | uint32_t(s_[3]) << 24;
+}
+
+uint32_t Random::wordB() const {
+    return uint32_t(s_[2]) | uint32_t(s_[3]) << 8 | uint32_t(s_[4]) << 16 | uint32_t(s_[5]) << 24;
+}
+
+void Random::setWordA(uint32_t value) {
+    for (int i = 0; i < 4; ++i) s_[i] = uint8_t(value >> (8 * i));
+}
+
+void Random::setWordB(uint32_t value) {
+    for (int i = 0; i < 4; ++i) s_[2 + i] = uint8_t(value >> (8 * i));
+}
+
+void Random::step() {
+    setWordA(wordB() - wordA());
+    uint16_t w = uint16_t(s_[4] | s_[5] << 8) ^ 0xE713;
+    s_[4] = uint8_t(w);
+    s_[5] = uint8_t(w >> 8);
+}
+
+void Random::seed(uint32_t value) {
+    std::memcpy(s_, InitialState, sizeof s_);
+    uint32_t mix = value ^ reverseBits(value);
+    setWordA(wordA() ^ mix);
+    setWordB(wordB() ^ mix);
+    step();
+    step();
+}
+
+uint32_t Random::next() {
+    step();
+    return wordA();
+}
+
+uint8_t Random::nextByte() {
+    step();
+    return s_[0];
+}

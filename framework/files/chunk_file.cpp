@@ -1,0 +1,241 @@
+#include "framework/files/chunk_file.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "framework/core/error.h"
+#include "framework/files/language.h"
+#include "platform/host_paths.h"
+
+namespace {
+
+constexpr int16_t ReadingNoticeText = 279;
+constexpr int16_t WritingNoticeText = 280;
+constexpr uint16_t OldHeaderMark = 0x2000;
+constexpr int32_t MaximumCapacity = 0xFFFF;
+
+const ChunkFileNotice* notice = nullptr;
+
+} // namespace
+
+void setChunkFileNotice(const ChunkFileNotice* hooks) { notice = hooks; }
+
+// --- ChunkFile ------------------------------------------------------------------------------
+
+ChunkFile::~ChunkFile() {
+    closeFile();
+    if (notice_ && notice && notice->hide) notice->hide(notice_);
+    notice_ = nullptr;
+}
+
+void ChunkFile::closeFile() {
+    if (file_) fclose(file_);
+    file_ = nullptr;
+}
+
+void ChunkFile::fail() {
+    error_ = 1;
+    closeFile();
+    throw Error::format("Chunk File Error");
+}
+
+void ChunkFile::showNotice(int16_t text) {
+    // Only with a popup to show it in: a tool has no language file to ask.
+    if (notice && notice->show) notice_ = notice->show(getString(text));
+}
+
+void ChunkFile::seek(uint32_t position) {
+    if (error_) return;
+    if (!file_ || fseek(file_, long(position), SEEK_SET) != 0) fail();
+}
+
+uint32_t ChunkFile::tell() {
+    if (error_ || !file_) return 0;
+    long position = ftell(file_);
+    if (position < 0 || position > long(UINT32_MAX)) fail();
+    return uint32_t(position);
+}
+
+// --- ChunkReader ----------------------------------------------------------------------------
+
+ChunkReader::ChunkReader(const char* name, uint8_t type) {
+    file_ = platform::openFile(resolveDataFile(name), "rb");
+    if (!file_) fail();
+
+    uint8_t header[ChunkHeaderSize];
+    size_t got = fread(header, 1, sizeof header, file_);
+    if (got < 4) fail();
+    if (getU32LE(header) != ChunkFileMagic) throw Error::format("%s is not an PXKT file", name);
+
+    int count;
+    size_t descriptionLimit;
+    const uint8_t* description;
+    if (got >= 6 && getU16LE(header + 4) <= OldHeaderMark) {
+        if (got < sizeof header) fail();
+        count = getU16LE(header + 10);
+        flags_ = getU16LE(header + 8);
+        description = header + 12;
+        descriptionLimit = 32;
+        type_ = uint8_t(getU16LE(header + 6));
+        if (type != AnyChunkFile && type_ != type)
+            throw Error::format("%s is wrong type (%d instead of %d)", name, type_, type);
+    } else {
+        // The older header of 24 bytes: text where the version is now, and no file type.
+        // Such a file may be shorter than the current header, so take what arrived.
+        if (got < size_t(OldChunkHeaderSize)) fail();
+        count = getU16LE(header + 22);
+        flags_ = getU16LE(header + 20);
+        description = header + 4;
+        descriptionLimit = 16;
+        type_ = type;
+        seek(OldChunkHeaderSize);
+    }
+    if (count == 0) throw Error::format("%s has no chunks", name);
+
+    std::string text(reinterpret_cast<const char*>(description),
+                     strnlen(reinterpret_cast<const char*>(description), descriptionLimit));
+
+    directory_.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        uint8_t entry[ChunkDirectoryEntrySize];
+        if (fread(entry, 1, sizeof entry, file_) != sizeof entry) fail();
+        directory_.push_back({getU32LE(entry), getU32LE(entry + 4), getU32LE(entry + 8)});
+    }
+    description_ = new char[text.size() + 1];
+    memcpy(description_, text.c_str(), text.size() + 1);
+    showNotice(ReadingNoticeText);
+}
+
+ChunkReader::~ChunkReader() { delete[] description_; }
+
+uint8_t ChunkReader::findChunk(uint32_t id) {
+    for (const ChunkDirectoryEntry& entry : directory_) {
+        if (entry.id != id) continue;
+        seek(entry.offset);
+        return error_;
+    }
+    throw Error::format("There is no chunk of type '%c%c%c%c'", char(id >> 24), char(id >> 16), char(id >> 8),
+                        char(id));
+}
+
+void ChunkReader::read(void* buffer, uint32_t n) {
+    if (error_ || n == 0) return;
+    if (!file_ || fread(buffer, 1, n, file_) != n) fail();
+}
+
+char* ChunkReader::readString() {
+    uint8_t length = 0;
+    read(&length, 1);
+    if (error_ || length == 0) return nullptr;
+    std::unique_ptr<char[]> text(new char[size_t(length) + 1]);
+    read(text.get(), length);
+    text[length] = 0;
+    return text.release();
+}
+
+// --- ChunkWriter ----------------------------------------------------------------------------
+
+ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description, uint16_t flags,
+                         int32_t capacity)
+    : uncaughtAtStart_(std::uncaught_exceptions()) {
+    std::string target = name ? name : "";
+    std::string temporary = target + ".tmp";
+    name_ = new char[target.size() + 1];
+    memcpy(name_, target.c_str(), target.size() + 1);
+    temporaryName_ = new char[temporary.size() + 1];
+    memcpy(temporaryName_, temporary.c_str(), temporary.size() + 1);
+    try {
+        if (target.empty() || capacity < 0 || capacity > MaximumCapacity) fail();
+        capacity_ = capacity;
+        directory_ = new uint8_t[size_t(capacity) * ChunkDirectoryEntrySize + 1]();
+        file_ = platform::openFile(temporaryName_, "wb");
+        if (!file_) fail();
+
+        uint8_t header[ChunkHeaderSize] = {};
+        putU32LE(header, ChunkFileMagic);
+        putU16LE(header + 4, 1);
+        putU16LE(header + 6, type);
+        putU16LE(header + 8, flags);
+        putU16LE(header + 10, uint16_t(capacity));
+        if (description) memcpy(header + 12, description, strnlen(description, 32));
+        write(header, sizeof header);
+        write(directory_, uint32_t(capacity) * ChunkDirectoryEntrySize);
+    } catch (...) {
+        discard();
+        delete[] name_;
+        delete[] temporaryName_;
+        delete[] directory_;
+        throw;
+    }
+    showNotice(WritingNoticeText);
+}
+
+ChunkWriter::~ChunkWriter() {
+    if (file_) {
+        // Unwinding means the save went wrong somewhere above us: keep the old file.
+        if (std::uncaught_exceptions() > uncaughtAtStart_) {
+            discard();
+        } else {
+            try {
+                close();
+            } catch (...) {
+            }
+        }
+    }
+    delete[] name_;
+    delete[] temporaryName_;
+    delete[] directory_;
+}
+
+void ChunkWriter::discard() {
+    closeFile();
+    if (temporaryName_) platform::removeFile(temporaryName_);
+}
+
+void ChunkWriter::beginChunk(uint32_t id) {
+    if (error_) return;
+    if (next_ >= capacity_) fail();
+    uint8_t* entry = directory_ + size_t(next_) * ChunkDirectoryEntrySize;
+    putU32LE(entry, id);
+    putU32LE(entry + 4, tell());
+    putU32LE(entry + 8, 0);
+}
+
+void ChunkWriter::endChunk() {
+    if (error_) return;
+    if (next_ >= capacity_) fail();
+    uint8_t* entry = directory_ + size_t(next_) * ChunkDirectoryEntrySize;
+    putU32LE(entry + 8, tell() - getU32LE(entry + 4));
+    ++next_;
+}
+
+void ChunkWriter::write(const void* buffer, uint32_t n) {
+    if (error_ || n == 0) return;
+    if (!file_ || fwrite(buffer, 1, n, file_) != n) fail();
+}
+
+void ChunkWriter::writeString(const char* text) {
+    size_t length = text ? strnlen(text, 255) : 0;
+    uint8_t byte = uint8_t(length);
+    write(&byte, 1);
+    write(text, uint32_t(length));
+}
+
+void ChunkWriter::close() {
+    if (!error_ && !file_) return;  // already closed
+    try {
+        if (error_) fail();
+        seek(ChunkHeaderSize);
+        write(directory_, uint32_t(capacity_) * ChunkDirectoryEntrySize);
+        FILE* file = file_;
+        file_ = nullptr;
+        // The last buffered bytes reach the disk here; a full disk shows up now.
+        if (fclose(file) != 0) fail();
+        if (!platform::renameFile(temporaryName_, name_)) fail();
+    } catch (...) {
+        discard();
+        throw;
+    }
+}

@@ -1,0 +1,169 @@
+#include "framework/files/config_file.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/core/memory.h"
+#include "platform/host_paths.h"
+
+namespace {
+
+const char TempFileName[] = "config.tmp";
+const char Header[] = "; Configuration File for \"Quillfen\"\n\n";
+
+// One physical line of any length, without its line feed. False at the end of the file.
+// A long line stays one line: splitting it would turn its tail into a setting of its own.
+bool readLine(FILE* file, std::string& line, bool& hadLineEnd) {
+    line.clear();
+    hadLineEnd = false;
+    int c;
+    while ((c = getc(file)) != EOF) {
+        if (c == '\n') {
+            hadLineEnd = true;
+            return true;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
+bool isComment(const std::string& line) { return !line.empty() && line[0] == ';'; }
+
+bool isTrailingSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A setting line cut of its trailing white space and split at its first "=".
+struct Setting {
+    std::string key;
+    std::string value;
+};
+
+Setting parseSetting(std::string line) {
+    while (!line.empty() && isTrailingSpace(line.back())) line.pop_back();
+    Setting setting;
+    size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        setting.key = std::move(line);
+    } else {
+        setting.key = line.substr(0, equals);
+        setting.value = line.substr(equals + 1);
+    }
+    return setting;
+}
+
+// The empty key (a blank line) matches nothing.
+bool keyMatches(const std::string& lineKey, const char* key) {
+    return !lineKey.empty() && strcasecmp(lineKey.c_str(), key) == 0;
+}
+
+void writeSetting(FILE* out, const char* key, const char* value) {
+    fputs(key, out);
+    if (value && *value) {
+        fputc('=', out);
+        fputs(value, out);
+    }
+    fputc('\n', out);
+}
+
+} // namespace
+
+std::unique_ptr<char[]> ConfigFile::getValue(const char* key) const {
+    if (!key) return nullptr;
+    // Opened afresh for every read, so a rewrite by another ConfigFile is seen.
+    FILE* file = platform::openFile(fileName_.c_str(), "r");
+    if (!file) return nullptr;
+    std::unique_ptr<char[]> result;
+    std::string line;
+    bool hadLineEnd;
+    while (readLine(file, line, hadLineEnd)) {
+        if (isComment(line)) continue;
+        Setting setting = parseSetting(std::move(line));
+        if (keyMatches(setting.key, key)) {
+            result.reset(strDup(setting.value.c_str()));
+            break;
+        }
+    }
+    fclose(file);
+    return result;
+}
+
+void ConfigFile::setValue(const char* key, const char* value) {
+    if (!key) return;
+    FILE* in = platform::openFile(fileName_.c_str(), "r");
+    FILE* out = platform::openFile(TempFileName, "w");
+    if (!out) {
+        if (in) fclose(in);
+        return;
+    }
+
+    bool replaced = false;
+    if (in) {
+        std::string line;
+        bool hadLineEnd;
+        while (readLine(in, line, hadLineEnd)) {
+            if (isComment(line)) {
+                fputs(line.c_str(), out);
+                // Even a last line without its line end gets one, or what follows would be
+                // appended to the comment.
+                fputc('\n', out);
+                continue;
+            }
+            Setting setting = parseSetting(std::move(line));
+            if (keyMatches(setting.key, key)) {
+                writeSetting(out, key, value);
+                replaced = true;
+            } else {
+                writeSetting(out, setting.key.c_str(), setting.value.c_str());
+            }
+        }
+        fclose(in);
+    } else {
+        fputs(Header, out);
+    }
+    if (!replaced) writeSetting(out, key, value);
+
+    bool failed = ferror(out) != 0;
+    if (fclose(out) != 0) failed = true;
+    if (failed) {
+        platform::removeFile(TempFileName);
+        return;
+    }
+    // rename replaces the old file in one step: there is never a moment without settings.
+    if (!platform::renameFile(TempFileName, fileName_.c_str())) platform::removeFile(TempFileName);
+}
+
+bool ConfigFile::getBool(const char* key, bool defaultValue) const {
+    std::unique_ptr<char[]> value = getValue(key);
+    if (!value) return defaultValue;
+    const char* v = value.get();
+    if (strcasecmp(v, "ON") == 0 || strcasecmp(v, "YES") == 0 || strcmp(v, "1") == 0) return true;
+    if (strcasecmp(v, "OFF") == 0 || strcasecmp(v, "NO") == 0 || strcmp(v, "0") == 0) return false;
+    return defaultValue;
+}
+
+void ConfigFile::setBool(const char* key, bool flag) { setValue(key, flag ? "On" : "Off"); }
+
+bool ConfigFile::getInt(const char* key, int& number) const {
+    std::unique_ptr<char[]> value = getValue(key);
+    if (!value) return false;
+    const char* p = value.get();
+    if (*p < '0' || *p > '9') return false;
+    // Leading digits only; a number too large for an int stops at its largest value.
+    long long result = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        result = result * 10 + (*p - '0');
+        if (result > INT_MAX) result = INT_MAX;
+    }
+    number = static_cast<int>(result);
+    return true;
+}
+
+void ConfigFile::setInt(const char* key, int number) {
+    char text[16];
+    snprintf(text, sizeof text, "%d", number);
+    setValue(key, text);
+}

@@ -1,0 +1,3 @@
+#include "framework/sound/sound_options.h"
+
+SoundOptions soundOptions;

@@ -1,3 +1,0 @@
-#include "framework/sound_options.h"
-
-SoundOptions soundOptions;

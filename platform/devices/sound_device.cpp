@@ -1,0 +1,142 @@
+#include "platform/devices/sound_device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+
+struct AudioState {
+    bool open = false;
+    AudioOutput output = AudioOutput::Silent;
+    bool clockDriven = true;
+    uint32_t rate = 22050;
+    AudioMixRoutine routine = nullptr;
+    void* user = nullptr;
+    SDL_AudioDeviceID device = 0;
+    bool sdlAudioInit = false;
+    // Clock-driven output.
+    uint64_t baseMicros = 0;
+    uint64_t framesDone = 0;
+    bool pumping = false;
+    std::vector<int16_t> block;
+    std::vector<int16_t> captured;
+};
+
+AudioState& audio() {
+    // Never destroyed: static objects close the device from their destructors at exit.
+    static AudioState* s = new AudioState;
+    return *s;
+}
+
+void sdlCallback(void* userdata, Uint8* stream, int len) {
+    AudioState& a = *static_cast<AudioState*>(userdata);
+    a.routine(a.user, reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4);
+}
+
+void pumpTo(uint64_t now) {
+    AudioState& a = audio();
+    if (!a.open || !a.clockDriven || a.pumping) return;
+    if (now < a.baseMicros) {   // the machine was reset under us
+        a.baseMicros = now;
+        a.framesDone = 0;
+        return;
+    }
+    uint64_t target = (now - a.baseMicros) * a.rate / 1000000;
+    if (target <= a.framesDone) return;
+    a.pumping = true;
+    const bool keep = a.output == AudioOutput::Host;
+    const size_t cap = size_t(MaxCapturedSeconds) * a.rate * 2;
+    while (a.framesDone < target) {
+        uint32_t n = uint32_t(std::min<uint64_t>(target - a.framesDone, 2048));
+        a.block.assign(size_t(n) * 2, 0);
+        a.routine(a.user, a.block.data(), n);
+        a.framesDone += n;
+        if (keep) {
+            a.captured.insert(a.captured.end(), a.block.begin(), a.block.end());
+            if (a.captured.size() > 2 * cap)
+                a.captured.erase(a.captured.begin(), a.captured.end() - std::ptrdiff_t(cap));
+        }
+    }
+    a.pumping = false;
+}
+
+} // namespace
+
+bool audioOpen(AudioOutput output, uint32_t rate, AudioMixRoutine routine, void* user) {
+    audioClose();
+    AudioState& a = audio();
+    a.rate = std::clamp<uint32_t>(rate, 4000, 48000);
+    a.output = output;
+    a.routine = routine;
+    a.user = user;
+    a.captured.clear();
+    a.clockDriven = !(output == AudioOutput::Host && backend() == BackendKind::Sdl);
+    if (!a.clockDriven) {
+        if (!a.sdlAudioInit) {
+            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+            a.sdlAudioInit = true;
+        }
+        SDL_AudioSpec want{}, have{};
+        want.freq = int(a.rate);
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = sdlCallback;
+        want.userdata = &a;
+        a.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (a.device == 0) return false;
+        a.open = true;
+        SDL_PauseAudioDevice(a.device, 0);
+        return true;
+    }
+    a.baseMicros = nowMicros();
+    a.framesDone = 0;
+    a.open = true;
+    return true;
+}
+
+void audioClose() {
+    AudioState& a = audio();
+    if (!a.open) return;
+    if (a.device != 0) {
+        SDL_CloseAudioDevice(a.device);
+        a.device = 0;
+    } else {
+        pumpTo(nowMicros());
+    }
+    a.open = false;
+}
+
+bool audioIsOpen() { return audio().open; }
+uint32_t audioRate() { return audio().rate; }
+AudioOutput audioOutput() { return audio().output; }
+
+void audioLock() {
+    AudioState& a = audio();
+    if (!a.open) return;
+    if (a.device != 0) SDL_LockAudioDevice(a.device);
+    else pumpTo(nowMicros());
+}
+
+void audioUnlock() {
+    AudioState& a = audio();
+    if (a.open && a.device != 0) SDL_UnlockAudioDevice(a.device);
+}
+
+std::vector<int16_t> takeCapturedAudio() {
+    AudioState& a = audio();
+    if (a.open) pumpTo(nowMicros());
+    std::vector<int16_t> out;
+    out.swap(a.captured);
+    return out;
+}
+
+namespace detail {
+void audioPump(uint64_t nowMicros) { pumpTo(nowMicros); }
+} // namespace detail
+
+} // namespace platform

@@ -1,0 +1,229 @@
+#include "platform/headless/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "platform/devices/host_display.h"
+#include "platform/internal.h"
+#include "platform/devices/keyboard.h"
+#include "platform/machine.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/headless/png_writer.h"
+#include "platform/devices/video_card.h"
+
+namespace platform {
+namespace {
+
+enum class Op { Key, Move, Press, Release, Shot };
+
+struct Command {
+    uint64_t at;   // microseconds after the script was loaded
+    Op op;
+    KeyCode key{};
+    int x = 0, y = 0;
+    uint16_t buttons = 0;
+    std::string name;
+};
+
+struct ScriptState {
+    std::vector<Command> commands;
+    size_t next = 0;
+    uint64_t base = 0;
+    uint64_t lastActivity = 0;
+    uint16_t held = 0;
+};
+
+ScriptState& script() {
+    static ScriptState s;
+    return s;
+}
+
+bool parseButton(const std::string& word, uint16_t& bit) {
+    if (word == "left") bit = 1;
+    else if (word == "right") bit = 2;
+    else return false;
+    return true;
+}
+
+std::string shotPath(const std::string& name) {
+    const char* dir = getenv("MRK_SHOTS");
+    std::string path = dir && *dir ? std::string(dir) + "/" : std::string();
+    return path + name + ".png";
+}
+
+} // namespace
+
+bool loadInputScript(const std::string& text, std::string* error) {
+    ScriptState& s = script();
+    std::vector<Command> commands;
+    uint64_t at = 0;
+    uint16_t held = 0;
+    std::istringstream lines(text);
+    std::string line;
+    int lineNumber = 0;
+    auto fail = [&](const char* what) {
+        if (error) *error = "line " + std::to_string(lineNumber) + ": " + what + ": " + line;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++lineNumber;
+        std::string body = line.substr(0, line.find('#'));
+        std::istringstream words(body);
+        std::string op;
+        if (!(words >> op)) continue;
+        Command c;
+        c.at = at;
+        if (op == "wait") {
+            long long ms;
+            if (!(words >> ms) || ms < 0) return fail("wait needs milliseconds");
+            at += uint64_t(ms) * 1000;
+            continue;
+        } else if (op == "key") {
+            std::string name;
+            if (!(words >> name) || !keyFromName(name.c_str(), c.key)) return fail("unknown key");
+            c.op = Op::Key;
+            commands.push_back(c);
+        } else if (op == "text") {
+            size_t open = body.find('"'), close = body.rfind('"');
+            if (open == std::string::npos || close == open) return fail("text needs \"quotes\"");
+            for (size_t i = open + 1; i < close; ++i) {
+                char name[2] = {body[i], 0};
+                if (!keyFromName(name, c.key)) return fail("a character has no key");
+                c.op = Op::Key;
+                commands.push_back(c);
+            }
+        } else if (op == "move" || op == "click") {
+            if (!(words >> c.x >> c.y)) return fail("needs X Y");
+            std::string which = "left";
+            words >> which;
+            uint16_t bit;
+            if (!parseButton(which, bit)) return fail("button is left or right");
+            c.op = Op::Move;
+            commands.push_back(c);
+            if (op == "click") {
+                c.op = Op::Press;
+                c.buttons = uint16_t(held | bit);
+                commands.push_back(c);
+                c.op = Op::Release;
+                c.buttons = held;
+                commands.push_back(c);
+            }
+        } else if (op == "press" || op == "release") {
+            std::string which;
+            uint16_t bit;
+            if (!(words >> which) || !parseButton(which, bit)) return fail("button is left or right");
+            held = op == "press" ? uint16_t(held | bit) : uint16_t(held & ~bit);
+            c.op = op == "press" ? Op::Press : Op::Release;
+            c.buttons = held;
+            commands.push_back(c);
+        } else if (op == "shot") {
+            if (!(words >> c.name)) return fail("shot needs a name");
+            c.op = Op::Shot;
+            commands.push_back(c);
+        } else {
+            return fail("unknown command");
+        }
+    }
+    init();
+    s.commands = std::move(commands);
+    s.next = 0;
+    s.base = nowMicros();
+    s.lastActivity = s.base;
+    s.held = 0;
+    return true;
+}
+
+void advanceVirtualTime(uint64_t micros) {
+    uint64_t end = nowMicros() + micros;
+    while (nowMicros() < end) yield();
+}
+
+std::vector<uint8_t> screenRgb(int* width, int* height) {
+    DisplayState d = displayState();
+    *width = d.width;
+    *height = d.height;
+    std::vector<uint8_t> rgb(size_t(d.width) * d.height * 3);
+    uint32_t table[256];
+    dacToArgb(d.dac, d.pixelMask, table);
+    for (int y = 0; y < d.height; ++y) {
+        const uint8_t* row = d.memory + size_t(y) * d.bytesPerLine;
+        uint8_t* out = rgb.data() + size_t(y) * d.width * 3;
+        for (int x = 0; x < d.width; ++x) {
+            uint32_t c = table[row[x]];
+            out[x * 3] = uint8_t(c >> 16);
+            out[x * 3 + 1] = uint8_t(c >> 8);
+            out[x * 3 + 2] = uint8_t(c);
+        }
+    }
+    return rgb;
+}
+
+bool writeScreenshot(const std::string& path) {
+    int w, h;
+    std::vector<uint8_t> rgb = screenRgb(&w, &h);
+    if (w == 0 || h == 0) return false;
+    return writePng(path, w, h, rgb.data());
+}
+
+namespace detail {
+
+void scriptRun(uint64_t now) {
+    ScriptState& s = script();
+    while (s.next < s.commands.size() && s.base + s.commands[s.next].at <= now) {
+        const Command& c = s.commands[s.next++];
+        s.lastActivity = now;
+        switch (c.op) {
+        case Op::Key: pushKey(c.key); break;
+        case Op::Move: mouseHostMove(c.x, c.y); break;
+        case Op::Press:
+        case Op::Release: mouseHostButtons(c.buttons); break;
+        case Op::Shot:
+            if (!writeScreenshot(shotPath(c.name)))
+                fprintf(stderr, "mrk: could not write screenshot %s\n", shotPath(c.name).c_str());
+            break;
+        }
+    }
+}
+
+uint64_t scriptNextDue() {
+    ScriptState& s = script();
+    if (s.next >= s.commands.size()) return UINT64_MAX;
+    return s.base + s.commands[s.next].at;
+}
+
+bool scriptFinished() {
+    ScriptState& s = script();
+    return s.next >= s.commands.size();
+}
+
+uint64_t scriptLastActivity() { return script().lastActivity; }
+
+void scriptReset() {
+    ScriptState& s = script();
+    s.commands.clear();
+    s.next = 0;
+    s.base = 0;
+    s.lastActivity = 0;
+    s.held = 0;
+}
+
+void scriptLoadFromEnvironment() {
+    const char* path = getenv("MRK_SCRIPT");
+    if (!path || !*path) return;
+    std::ifstream in(path);
+    if (!in) {
+        fprintf(stderr, "mrk: cannot read the input script %s\n", path);
+        return;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    if (!loadInputScript(text.str(), &error))
+        fprintf(stderr, "mrk: input script %s: %s\n", path, error.c_str());
+}
+
+} // namespace detail
+} // namespace platform

@@ -1,0 +1,203 @@
+#include "shell/link/link.h"
+
+#include <cstring>
+
+#include "framework/core/error.h"
+#include "framework/dialogs/file_requester.h"
+#include "framework/dialogs/info_popup.h"
+#include "framework/files/language.h"
+#include "framework/dialogs/message_box.h"
+#include "framework/core/tick_timer.h"
+#include "platform/machine.h"
+
+namespace {
+
+int askWithMessageBox(const char* message, const char* buttons) {
+    return runMessageBox(nullptr, message, buttons);
+}
+
+int chooseWithFileRequester(char* name, size_t size, const char* title, int nameFixed) {
+    return runFileRequester(name, title, nameFixed != 0, size);
+}
+
+void* showInfoPopup(const char* text) { return new InfoPopup(text); }
+void hideInfoPopup(void* popup) { delete static_cast<InfoPopup*>(popup); }
+
+constexpr LinkPrompts DefaultPrompts = {askWithMessageBox, chooseWithFileRequester, showInfoPopup,
+                                        hideInfoPopup};
+
+// a is later than b, on a clock that may wrap.
+bool later(uint32_t a, uint32_t b) { return int32_t(a - b) > 0; }
+
+void freeMessages(List& list) {
+    while (void* m = list.popFront()) delete static_cast<LinkMessage*>(m);
+}
+
+} // namespace
+
+LinkPrompts linkPrompts = DefaultPrompts;
+
+void resetLinkPrompts() { linkPrompts = DefaultPrompts; }
+
+int32_t linkNow() {
+    if (tickTimer) return tickTimer->tick;
+    // Without the tick timer (early start-up) count the same ticks off the machine clock.
+    return int32_t(platform::nowMicros() * TicksPerSecond / 1000000);
+}
+
+uint32_t ticksFromNow(int32_t ticks) { return uint32_t(linkNow()) + uint32_t(ticks); }
+
+bool tickReached(uint32_t tick) { return int32_t(uint32_t(linkNow()) - tick) >= 0; }
+
+bool askStopWaiting() { return linkPrompts.ask(getString(196), getString(197)) == 1; }
+
+Link::~Link() {
+    freeMessages(received);
+    freeMessages(echo);
+    dropPending();
+}
+
+int Link::connect() { return -1; }
+bool Link::isLocal() { return true; }
+void Link::disconnect() {}
+int Link::transmit(uint8_t, const uint8_t*, uint16_t, uint8_t, uint32_t) { return -1; }
+void Link::poll() {}
+
+int waitForAcknowledgement(Link* link) {
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
+    while (link->pendingHead) {
+        int r = link->resendDue();
+        if (link->peerHungUp && link->pendingHead) return -1;
+        if (r != 0 || later(uint32_t(linkNow()), deadline)) {
+            if (askStopWaiting()) return -1;
+            // Waiting on: the count of resends and the time both start again.
+            for (PendingSend* p = link->pendingHead; p; p = p->next) p->retriesLeft = ResendsBeforeQuestion;
+            deadline = ticksFromNow(StopWaitingInterval);
+        }
+        if (link->pendingHead) platform::yield();
+    }
+    return 0;
+}
+
+int Link::sendMessage(uint8_t type, uint8_t* payload, uint16_t length) {
+    if (length > LinkPayloadSize) {
+        delete[] payload;
+        throw Error::format("Link message too long (type %d, %d bytes)", type, length);
+    }
+    // The echo goes first, so the action takes effect here even if it never reaches the peer.
+    auto* copy = new LinkMessage;
+    copy->type = type;
+    copy->length = length;
+    copy->fromPeer = 0;
+    if (length) std::memcpy(copy->payload, payload, length);
+    echo.append(copy);
+    return queueAndTransmit(type, payload, length);
+}
+
+int Link::sendToPeer(uint8_t type, uint8_t* payload, uint16_t length) {
+    if (length > LinkPayloadSize) {
+        delete[] payload;
+        throw Error::format("Link message too long (type %d, %d bytes)", type, length);
+    }
+    return queueAndTransmit(type, payload, length);
+}
+
+int Link::queueAndTransmit(uint8_t type, uint8_t* payload, uint16_t length) {
+    if (waitForAcknowledgement(this) != 0) {
+        delete[] payload;
+        abandoned = 1;
+        return -1;
+    }
+    auto* send = new PendingSend;
+    send->sequence = nextSendSequence;
+    send->type = type;
+    send->length = length;
+    send->payload = length ? payload : nullptr;
+    if (!length) delete[] payload;
+    send->resendTick = ticksFromNow(ResendInterval);
+    send->retriesLeft = ResendsBeforeQuestion;
+    if (pendingTail)
+        pendingTail->next = send;
+    else
+        pendingHead = send;
+    pendingTail = send;
+    uint32_t sequence = nextSendSequence++;
+    // The null link frees the send inside transmit: nothing of it is touched afterwards.
+    return transmit(type, send->payload, length, 1, sequence);
+}
+
+int Link::flush() { return waitForAcknowledgement(this); }
+
+int Link::resendDue() {
+    poll();
+    uint32_t now = uint32_t(linkNow());
+    PendingSend* p = pendingHead;
+    while (p) {
+        if (later(p->resendTick, now)) {
+            p = p->next;
+            continue;
+        }
+        uint8_t left = p->retriesLeft--;
+        if (left == 0) {
+            p->retriesLeft = ResendsBeforeQuestion;
+            return -1;
+        }
+        p->resendTick = now + ResendInterval;
+        transmit(p->type, p->payload, p->length, 1, p->sequence);
+        p = pendingHead;
+    }
+    return 0;
+}
+
+void Link::removePending(uint32_t sequence) {
+    PendingSend* previous = nullptr;
+    PendingSend* p = pendingHead;
+    while (p) {
+        PendingSend* next = p->next;
+        if (p->sequence == sequence) {
+            if (previous)
+                previous->next = next;
+            else
+                pendingHead = next;
+            if (pendingTail == p) pendingTail = previous;
+            delete[] p->payload;
+            delete p;
+        } else {
+            previous = p;
+        }
+        p = next;
+    }
+}
+
+void Link::dropPending() {
+    while (PendingSend* p = pendingHead) {
+        pendingHead = p->next;
+        delete[] p->payload;
+        delete p;
+    }
+    pendingTail = nullptr;
+}
+
+void Link::receiveFrame(uint8_t type, const uint8_t* payload, uint32_t length, uint8_t ackRequest,
+                        uint32_t sequence) {
+    if (type == Ack) {
+        removePending(sequence);
+        return;
+    }
+    // A payload that no message can hold is damage; it is neither acknowledged nor delivered.
+    if (length > LinkPayloadSize || (length && !payload)) return;
+    uint32_t ahead = sequence - expectedSequence;
+    bool fresh = ahead < SequenceWindow;
+    bool repeat = !fresh && expectedSequence - sequence <= SequenceWindow;
+    if (!fresh && !repeat) return;
+    if (ackRequest) transmit(Ack, nullptr, 0, 0, sequence);
+    if (!fresh) return;
+    expectedSequence = sequence + 1;
+    if (type == HangUp) peerHungUp = 1;
+    auto* message = new LinkMessage;
+    message->type = type;
+    message->length = uint16_t(length);
+    message->fromPeer = 1;
+    if (length) std::memcpy(message->payload, payload, length);
+    received.append(message);
+}

@@ -1,0 +1,278 @@
+#include "shell/link/link_receiver.h"
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "framework/files/language.h"
+#include "framework/core/memory.h"
+#include "platform/machine.h"
+#include "shell/options/game_options.h"
+#include "shell/link/link_payloads.h"
+
+namespace {
+
+constexpr size_t SaveNameBufferSize = 80;
+
+Link* currentLink() { return gameOptions->link; }
+
+// True once a nested exchange gave the link up and put a new one in its place: the old one
+// and everything in its lists are gone.
+bool replaced(Link* link) { return gameOptions->link != link; }
+
+const char* savePattern() { return gameOptions->players == 1 ? "*.sav" : "*.sv2"; }
+
+// The peer is gone: wait for what is still unacknowledged (or until the player stops), go back
+// to one player and say so.
+void handleLostPeer(LinkReceiver* receiver) {
+    if (!receiver->peerGone) return;
+    Link* link = currentLink();
+    if (link->isLocal()) return;
+    link->flush();
+    resetLink(gameOptions);
+    linkPrompts.ask(getString(167), getString(20));
+    receiver->peerGone = 0;
+}
+
+void exchange(LinkReceiver* receiver, bool sync) {
+    int r = applyLockstep(currentLink(), receiver, sync);
+    // A peer that hung up is given up by the lost-peer handling, which also says so.
+    if (r != 0 && !receiver->peerGone) resetLink(gameOptions);
+    handleLostPeer(receiver);
+}
+
+// Applies the whole echo list; false when a message gave the link up on the way.
+bool dispatchEcho(Link* link, LinkReceiver* receiver) {
+    while (auto* message = static_cast<LinkMessage*>(link->echo.popFront())) {
+        dispatchLinkMessage(receiver, message);
+        if (replaced(link)) return false;
+    }
+    return true;
+}
+
+// This machine's player asked to save: the name is chosen here and both machines save under it.
+void chooseSaveName() {
+    char name[SaveNameBufferSize];
+    std::strcpy(name, savePattern());
+    int chosen = linkPrompts.chooseFile(name, sizeof name, getString(47), 0);
+    name[SaveNameBufferSize - 1] = 0;
+    size_t length = std::strlen(name);
+    // A name that one message cannot carry is not saved on either machine.
+    if (chosen == 0 && length > 0 && length < LinkPayloadSize) {
+        auto* copy = new uint8_t[length + 1];
+        std::memcpy(copy, name, length + 1);
+        currentLink()->sendMessage(SaveName, copy, uint16_t(length + 1));
+    } else {
+        currentLink()->sendMessage(SaveName, nullptr, 0);
+    }
+}
+
+// The peer's player is choosing a name: wait for it, with the notice up. A further request of
+// the peer during the wait (its player pressed save again) is counted rather than waited for
+// in a nested wait: the one wait goes on until every requested name has come.
+void awaitSaveName(LinkReceiver* receiver) {
+    if (receiver->waitingForSaveName) {
+        if (receiver->waitingForSaveName < UINT8_MAX) ++receiver->waitingForSaveName;
+        return;
+    }
+    WaitingNotice notice(getString(198));
+    receiver->waitingForSaveName = 1;
+    // A reset link ends the wait: nothing more can come over it.
+    if (!waitForPeer(receiver, [receiver] { return receiver->waitingForSaveName == 0; }))
+        receiver->waitingForSaveName = 0;
+}
+
+void applySaveName(LinkReceiver* receiver, const LinkMessage* message) {
+    // The peer's name answers one of its requests; one it sent unasked is dropped. The echo of
+    // this machine's own name leaves the count of the peer's requests alone.
+    if (message->fromPeer) {
+        if (!receiver->waitingForSaveName) return;
+        --receiver->waitingForSaveName;
+    }
+    char name[LinkPayloadSize];
+    if (!decodeFileName(*message, name, sizeof name) || !name[0]) return;
+    if (message->fromPeer && !acceptableSaveName(name, savePattern())) return;
+    receiver->saveGameAs(name);
+}
+
+bool isOwnName(const LinkReceiver* receiver, const LinkMessage* message) {
+    if (!receiver->name || message->length == 0) return false;
+    if (!std::memchr(message->payload, 0, message->length)) return false;
+    return std::strcmp(reinterpret_cast<const char*>(message->payload), receiver->name) == 0;
+}
+
+} // namespace
+
+LinkReceiver::LinkReceiver(const char* receiverName) : name(receiverName) {}
+
+void LinkReceiver::saveGameAs(const char*) {}
+void LinkReceiver::onMessage(LinkMessage*) {}
+
+void LinkReceiver::pump(bool sync) { exchange(this, sync); }
+
+bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done) {
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
+    for (;;) {
+        if (done()) return true;
+        if (currentLink()->isLocal()) return false;
+        exchange(receiver, false);
+        if (done()) return true;
+        if (tickReached(deadline)) {
+            if (askStopWaiting()) {
+                receiver->peerGone = 1;
+                handleLostPeer(receiver);
+                return done();
+            }
+            deadline = ticksFromNow(StopWaitingInterval);
+        }
+        platform::yield();
+    }
+}
+
+int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
+    if (link->isLocal()) sync = false;
+    if (link->abandoned && !link->peerHungUp) {
+        // A message of ours never reached the peer: the machines are apart. Our own actions
+        // still take effect here; then the link is given up.
+        dispatchEcho(link, receiver);
+        return -1;
+    }
+    if (sync) {
+        char* mark = strDup(receiver->name);
+        uint16_t length = uint16_t(std::strlen(mark) + 1);
+        if (length > LinkPayloadSize || waitForAcknowledgement(link) != 0)
+            delete[] mark;
+        else
+            link->sendToPeer(SyncMark, reinterpret_cast<uint8_t*>(mark), length);
+    }
+    if (link->master) {
+        if (!dispatchEcho(link, receiver)) return 0;
+        int r = applyPeerMessages(link, receiver, sync);
+        if (r != 0 || replaced(link)) return replaced(link) ? 0 : r;
+    } else {
+        int r = applyPeerMessages(link, receiver, sync);
+        if (r != 0 || replaced(link)) return replaced(link) ? 0 : r;
+        if (!dispatchEcho(link, receiver)) return 0;
+    }
+    return waitForAcknowledgement(link) != 0 ? -1 : 0;
+}
+
+int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
+    for (;;) {
+        if (sync && receiver->syncCount > 0) break;
+        // A peer that hung up sends no mark: the sync point ends here and the lost-peer
+        // handling takes over.
+        if (sync && receiver->peerGone) return 0;
+        link->poll();
+        link->resendDue();
+        if (auto* message = static_cast<LinkMessage*>(link->received.popFront())) {
+            dispatchLinkMessage(receiver, message);
+            if (replaced(link)) return 0;
+            continue;
+        }
+        if (!sync) return 0;
+        if (tickReached(deadline)) {
+            bool stop = askStopWaiting();
+            deadline = ticksFromNow(StopWaitingInterval);
+            if (stop) break;
+        }
+        platform::yield();
+    }
+    if (sync) {
+        if (receiver->syncCount <= 0) return -1;
+        --receiver->syncCount;
+    }
+    return 0;
+}
+
+void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
+    std::unique_ptr<LinkMessage> owned(message);
+    // A payload that does not fit its type's layout is damage or mischief: no screen sees it.
+    if (!payloadLengthFits(message->type, message->length)) return;
+    switch (message->type) {
+    case Hello:
+    case HelloReply:
+    case Ack:
+    case 4:
+        break;
+    case SyncMark:
+        if (message->fromPeer && isOwnName(receiver, message) && receiver->syncCount < INT32_MAX)
+            ++receiver->syncCount;
+        break;
+    case HangUp:
+        if (message->fromPeer) {
+            receiver->peerGone = 1;
+            receiver->waitingForAnswer = 0;
+            receiver->answer = 1;
+            receiver->waitingForSaveName = 0;
+        }
+        break;
+    case Yes:
+    case No:
+        if (message->fromPeer) {
+            receiver->waitingForAnswer = 0;
+            receiver->answer = message->type == Yes;
+        }
+        break;
+    case SaveRequest:
+        if (message->fromPeer)
+            awaitSaveName(receiver);
+        else
+            chooseSaveName();
+        break;
+    case SaveName:
+        applySaveName(receiver, message);
+        break;
+    case ScreenResult:
+        if (receiver->waitingForAnswer) {
+            // Both players pressed at once: the other's result refuses this one's question.
+            if (message->fromPeer) {
+                receiver->waitingForAnswer = 0;
+                receiver->answer = 0;
+            }
+            break;
+        }
+        receiver->onMessage(message);
+        break;
+    default:
+        if (!receiver->waitingForAnswer) receiver->onMessage(message);
+        break;
+    }
+}
+
+bool LinkReceiver::answerPeerRequest(const char* question, const char* buttons) {
+    exchange(this, true);
+    bool yes = linkPrompts.ask(question, buttons) == 0;
+    currentLink()->sendToPeer(yes ? Yes : No, nullptr, 0);
+    return yes;
+}
+
+bool LinkReceiver::awaitPeerAnswer() {
+    if (currentLink()->isLocal()) return true;
+    exchange(this, true);
+    waitingForAnswer = 1;
+    uint32_t deadline = ticksFromNow(StopWaitingInterval);
+    while (waitingForAnswer) {
+        // A peer that was given up answers nothing more: the request stands.
+        if (currentLink()->isLocal()) {
+            waitingForAnswer = 0;
+            return true;
+        }
+        if (tickReached(deadline)) {
+            if (askStopWaiting()) {
+                peerGone = 1;
+                waitingForAnswer = 0;
+                return true;
+            }
+            deadline = ticksFromNow(StopWaitingInterval);
+        }
+        exchange(this, false);
+        if (waitingForAnswer) platform::yield();
+    }
+    return answer != 0;
+}
+
+bool acceptableSaveName(const char* name, const char* pattern) {
+    return !std::strchr(pattern, '\\') && acceptablePeerFileName(name, pattern);
+}

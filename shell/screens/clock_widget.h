@@ -1,0 +1,40 @@
+// The clock of the realism, orders and battle screens: a clock face with the sky of the hour,
+// the date, and hour, minute and optional second hands.
+#pragma once
+#include <cstdint>
+
+#include "framework/toolkit/widget.h"
+#include "shell/screens/calendar_date.h"
+
+class Viewport;
+
+// Sprites of "art\game".
+constexpr int ClockFaceSprite = 183;   // 129 x 107, drawn at the widget's corner
+constexpr int ClockSkySprite = 184;    // 184 to 187, drawn at their hot spot on (65, 60)
+
+constexpr int ClockWidth = 129;
+constexpr int ClockHeight = 107;
+
+class ClockWidget : public Widget {
+public:
+    CalendarDate* date;   // not owned; read at every draw
+    uint8_t showSeconds;
+
+    // Marked for redraw; whoever changes the date marks it again.
+    ClockWidget(Widget* owner, Point topLeft, CalendarDate* date, bool showSeconds);
+
+    void draw() override;
+};
+
+// The sky picture of an hour: 184 for 9 to 14, 185 for 15 to 20, 186 for 21 to 2, 187 for 3
+// to 8.
+int clockSkySprite(int hour);
+
+// Angles of the hands, 65,536 a turn, 0 up, clockwise.
+uint16_t hourHandAngle(int hour, int minute);
+uint16_t minuteHandAngle(int minute);
+uint16_t secondHandAngle(int second);
+
+// A three-pixel hand from the centre to length n with a tail of m behind it, lighter
+// (colour + 1) below and right, darker (colour - 1) above and left.
+void drawClockHand(Viewport& viewport, Point centre, uint16_t angle, int length, int tail, uint8_t colour);

@@ -1,0 +1,267 @@
+#include "shell/screens/main_menu.h"
+
+#include "framework/graphics/font.h"
+#include "framework/display/graphics_system.h"
+#include "framework/files/language.h"
+#include "framework/dialogs/message_box.h"
+#include "framework/display/mouse.h"
+#include "framework/core/tick_timer.h"
+#include "framework/graphics/viewport.h"
+#include "framework/display/screen.h"
+#include "shell/options/game_options.h"
+#include "shell/link/link.h"
+#include "shell/link/link_creation.h"
+#include "shell/link/link_payloads.h"
+
+namespace {
+
+// Sprites of "art\game".
+constexpr int NewCampaignSprite = 0;
+constexpr int NewBattleSprite = 1;
+constexpr int OnePlayerSprite = 2;
+constexpr int TwoPlayerSprite = 3;
+constexpr int UnionSideSprite = 4;
+constexpr int ConfederateSideSprite = 5;
+constexpr int LoadGameSprite = 6;
+constexpr int EncyclopediaSprite = 8;
+constexpr int QuitSprite = 9;
+constexpr int OptionsSprite = 11;
+constexpr int InfoSprite = 16;
+
+// Texts.
+constexpr int16_t OkButtonsText = 20;
+constexpr int16_t YesNoText = 44;
+constexpr int16_t TwoPlayerHintText = 145;
+constexpr int16_t ConnectQuestionText = 146;
+constexpr int16_t LoadGameHintText = 147;
+constexpr int16_t SideHintText = 148;
+constexpr int16_t NewCampaignHintText = 150;
+constexpr int16_t NewCampaignQuestionText = 151;
+constexpr int16_t NewBattleHintText = 152;
+constexpr int16_t NewBattleQuestionText = 153;
+constexpr int16_t InfoHintText = 154;
+constexpr int16_t RefusedText = 156;
+constexpr int16_t PeerLoadQuestionText = 157;
+constexpr int16_t PeerBattleQuestionText = 158;
+constexpr int16_t PeerCampaignQuestionText = 159;
+constexpr int16_t PeerQuestionButtonsText = 160;
+constexpr int16_t SidesExchangedText = 162;
+constexpr int16_t VersionText = 367;
+constexpr int16_t LinkKindButtonsText = 368;
+constexpr int16_t InfoButtonsText = 374;
+constexpr int16_t InfoFirstPageText = 375;
+constexpr int16_t InfoLastPageText = 378;
+
+const Box VersionLineBox{10, 363, 497, 8};
+
+int boxNotice(Dialog* parent, const char* message, const char* buttons) {
+    return runMessageBox(parent, message, buttons);
+}
+
+void showHint(const InputEvent* event, Dialog* dialog, int16_t text) {
+    if (event->inside) dialog->setStatusText(getString(text));
+}
+
+Point pointerPosition() {
+    if (graphicsSystem.mouse) return graphicsSystem.mouse->position;
+    return Point(-1, -1);
+}
+
+// The ways a second machine can be joined, in the order of the question's buttons.
+struct LinkKind {
+    Link* (*create)();
+    int16_t connectedText;
+    int16_t failureText;
+};
+const LinkKind linkKinds[] = {
+    {createSerialLink, 369, 370},
+    {createModemLink, 371, 301},
+    {createIpxLink, 372, 373},
+};
+
+} // namespace
+
+FrontEndNotice frontEndNotice = boxNotice;
+void resetFrontEndNotice() { frontEndNotice = boxNotice; }
+
+// --- The screen -----------------------------------------------------------------------------
+
+MainMenu::MainMenu() : FrontEndScreen("MainMenu") {
+    allocateChildren(MainMenuChildCount);
+    children[MainMenuQuit] = new QuitButton(this, QuitSprite, Box(0, 372, 129, 107));
+    children[MainMenuEncyclopedia] = new EncyclopediaButton(this, EncyclopediaSprite, Box(129, 372, 129, 107));
+    children[MainMenuOptions] = new OptionsButton(this, OptionsSprite, Box(258, 372, 129, 107));
+    children[MainMenuLoadGame] = new LoadGameButton(this, LoadGameSprite, Box(387, 372, 129, 107));
+    children[MainMenuInfo] = new InfoButton(this, InfoSprite, Box(518, 2, 120, 48));
+    children[MainMenuTwoPlayer] = new TwoPlayerButton(this, OnePlayerSprite, Box(518, 51, 120, 105));
+    children[MainMenuSide] = new SideButton(this, UnionSideSprite, Box(518, 158, 120, 105));
+    children[MainMenuNewCampaign] = new NewCampaignButton(this, NewCampaignSprite, Box(518, 265, 120, 105));
+    children[MainMenuNewBattle] = new NewBattleButton(this, NewBattleSprite, Box(518, 372, 120, 105));
+    children[MainMenuEscape] = new EscapeKey(this);
+    statusColour = 255;
+    pump(true);
+}
+
+MainMenu::~MainMenu() {
+    // A destructor may run while an exception leaves the screen: the sync point must not
+    // throw out of it.
+    try {
+        pump(true);
+    } catch (...) {
+    }
+}
+
+void MainMenu::draw() {
+    showPicture(isLanguage("GER") ? "art\\screens\\mn_ger.lbm" : "art\\screens\\mn_menu.lbm");
+    takeStatusColour();
+    if (currentScreen && currentScreen->image) {
+        Viewport line(currentScreen->image->image, VersionLineBox);
+        TextStyle style(&line, 0);
+        style.colour = 240;
+        style.flags = TextTransparent | TextCentreBlock;
+        style.print("%s %s", getString(VersionText), GameVersionText);
+        currentScreen->invalidate(VersionLineBox);
+    }
+    WidgetGroup::draw();
+}
+
+void MainMenu::onMessage(LinkMessage* message) {
+    switch (message->type) {
+    case ScreenResult: {
+        if (closing()) return;
+        ScreenResultPayload r;
+        // A result without a mode belongs to another screen.
+        if (!decodeScreenResult(*message, r) || !r.hasMode) return;
+        if (!message->fromPeer) {
+            if (awaitPeerAnswer()) {
+                gameOptions->mode = r.mode;
+                close(r.code);
+            } else {
+                frontEndNotice(this, getString(RefusedText), getString(OkButtonsText));
+            }
+        } else {
+            int16_t question = r.code == MainMenuLoad ? PeerLoadQuestionText
+                               : r.mode == 1          ? PeerBattleQuestionText
+                                                      : PeerCampaignQuestionText;
+            if (answerPeerRequest(getString(question), getString(PeerQuestionButtonsText))) {
+                gameOptions->mode = r.mode;
+                close(r.code);
+            }
+        }
+        break;
+    }
+    case TwoPlayerSetup:
+        if (!applyTwoPlayerSetup(gameOptions, *message)) return;
+        children[MainMenuSide]->markForRedraw();
+        children[MainMenuEncyclopedia]->markForRedraw();
+        break;
+    case Side:
+        if (!applySide(gameOptions, *message)) return;
+        pinStatusMessage(getString(SidesExchangedText));
+        children[MainMenuSide]->markForRedraw();
+        break;
+    default:
+        break;
+    }
+}
+
+int runMainMenu() {
+    auto* menu = new MainMenu;
+    int result;
+    try {
+        while (!menu->closing()) {
+            uint8_t players = gameOptions->players;
+            menu->step();
+            if (gameOptions->players != players) {
+                menu->child(MainMenuTwoPlayer)->markForRedraw();
+                menu->child(MainMenuEncyclopedia)->markForRedraw();
+            }
+        }
+        result = menu->result;
+    } catch (...) {
+        delete menu;
+        throw;
+    }
+    delete menu;
+    return result;
+}
+
+// --- The menu's own buttons -----------------------------------------------------------------
+
+void LoadGameButton::handleEvent(InputEvent* event, Dialog* dialog) {
+    showHint(event, dialog, LoadGameHintText);
+    if (!event->buttons) return;
+    gameOptions->link->sendMessage(ScreenResult, encodeMainMenuResult(MainMenuLoad, gameOptions->mode),
+                                   MainMenuResultSize);
+}
+
+void InfoButton::handleEvent(InputEvent* event, Dialog* dialog) {
+    showHint(event, dialog, InfoHintText);
+    if (!event->buttons) return;
+    for (int16_t page = InfoFirstPageText; page < InfoLastPageText; ++page)
+        if (runMessageBox(dialog, getString(page), getString(InfoButtonsText)) != 0) return;
+    runMessageBox(dialog, getString(InfoLastPageText), getString(OkButtonsText));
+}
+
+namespace {
+
+void askNewGame(Dialog* dialog, int16_t question, uint8_t mode) {
+    if (runMessageBoxAt(dialog, pointerPosition(), getString(question), getString(YesNoText)) != 0) return;
+    gameOptions->link->sendMessage(ScreenResult, encodeMainMenuResult(MainMenuNewGame, mode), MainMenuResultSize);
+}
+
+} // namespace
+
+void NewCampaignButton::handleEvent(InputEvent* event, Dialog* dialog) {
+    showHint(event, dialog, NewCampaignHintText);
+    if (event->buttons) askNewGame(dialog, NewCampaignQuestionText, 0);
+}
+
+void NewBattleButton::handleEvent(InputEvent* event, Dialog* dialog) {
+    showHint(event, dialog, NewBattleHintText);
+    if (event->buttons) askNewGame(dialog, NewBattleQuestionText, 1);
+}
+
+void SideButton::handleEvent(InputEvent* event, Dialog* dialog) {
+    showHint(event, dialog, SideHintText);
+    if (!event->buttons) return;
+    gameOptions->link->sendMessage(Side, encodeSide(gameOptions->ownSide), SideSize);
+}
+
+void SideButton::draw() {
+    sprite = gameOptions->ownSide == 1 ? UnionSideSprite : ConfederateSideSprite;
+    SpriteButton::draw();
+}
+
+void TwoPlayerButton::draw() {
+    sprite = gameOptions->players == 1 ? OnePlayerSprite : TwoPlayerSprite;
+    SpriteButton::draw();
+}
+
+void TwoPlayerButton::handleEvent(InputEvent* event, Dialog* dialog) {
+    showHint(event, dialog, TwoPlayerHintText);
+    if (!event->buttons) return;
+    if (gameOptions->players > 1) {
+        leaveTwoPlayer(gameOptions);
+        markForRedraw();
+        return;
+    }
+    int answer = runMessageBox(nullptr, getString(ConnectQuestionText), getString(LinkKindButtonsText));
+    if (answer < 0 || answer >= int(sizeof linkKinds / sizeof linkKinds[0])) return;
+    const LinkKind& kind = linkKinds[answer];
+    Link* link = kind.create();
+    if (!link) {
+        frontEndNotice(nullptr, getString(kind.failureText), getString(OkButtonsText));
+        return;
+    }
+    dialog->pinStatusMessage(getString(kind.connectedText));
+    delete gameOptions->link;
+    gameOptions->players = 2;
+    gameOptions->link = link;
+    markForRedraw();
+    if (link->master) {
+        uint16_t seed = tickTimer ? uint16_t(tickTimer->rawCount) : 0;
+        link->sendMessage(TwoPlayerSetup, encodeTwoPlayerSetup(twoPlayerSetupFrom(gameOptions, seed)),
+                          TwoPlayerSetupSize);
+    }
+}

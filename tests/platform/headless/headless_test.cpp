@@ -1,0 +1,79 @@
+#include "platform/headless/headless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/devices/keyboard.h"
+#include "platform/machine.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/devices/video_card.h"
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::pair<uint64_t, uint16_t>> presses;
+void routine(uint16_t conditions, uint16_t buttons, int16_t x, int16_t y) {
+    if (conditions & (MouseLeftDown | MouseRightDown)) presses.push_back({nowMicros(), uint16_t(buttons << 12 | x)});
+}
+
+TEST(HeadlessTest, ScriptDeliversKeysAndClicksAtTheirTimes) {
+    resetHeadless();
+    presses.clear();
+    RealModeRegs r;
+    r.setAx(0);
+    simulateRealModeInterrupt(0x33, r);
+    mouseSetUserRoutine(0x1F, routine);
+    ASSERT_TRUE(loadInputScript("# comment\n"
+                                "wait 100\n"
+                                "key Enter\n"
+                                "text \"Hi\"\n"
+                                "wait 50   # more\n"
+                                "click 12 34\n"
+                                "click 40 20 right\n"));
+    while (!keyAvailable()) {}
+    EXPECT_GE(nowMicros(), 100000u);
+    EXPECT_LT(nowMicros(), 102000u);
+    EXPECT_EQ(readKey(), 13);
+    EXPECT_EQ(readKey(), 'H');
+    EXPECT_EQ(readKey(), 'i');
+    advanceVirtualTime(100000);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_GE(presses[0].first, 150000u);
+    EXPECT_EQ(presses[0].second, 1 << 12 | 12);
+    EXPECT_EQ(presses[1].second, 2 << 12 | 40);
+}
+
+TEST(HeadlessTest, BadScriptLinesAreReported) {
+    resetHeadless();
+    std::string error;
+    EXPECT_FALSE(loadInputScript("wait 10\nkey Hyper\n", &error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    EXPECT_FALSE(loadInputScript("click 1\n", &error));
+    EXPECT_FALSE(loadInputScript("jump\n", &error));
+    EXPECT_TRUE(loadInputScript("", &error));
+}
+
+TEST(HeadlessTest, ScreenshotIsAPngOfTheVisibleMode) {
+    resetHeadless();
+    std::string path = ::testing::TempDir() + "/mrk_shot.png";
+    EXPECT_FALSE(writeScreenshot(path));   // text mode shows nothing
+    RealModeRegs r;
+    r.setAx(0x0013);
+    simulateRealModeInterrupt(0x10, r);
+    ASSERT_TRUE(writeScreenshot(path));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t head[24];
+    ASSERT_EQ(fread(head, 1, 24, f), 24u);
+    fclose(f);
+    EXPECT_EQ(head[1], 'P');
+    EXPECT_EQ(head[12], 'I');   // IHDR first
+    EXPECT_EQ(head[18] << 8 | head[19], 320);
+    EXPECT_EQ(head[22] << 8 | head[23], 200);
+    remove(path.c_str());
+}
+
+} // namespace

@@ -1,0 +1,241 @@
+#include "shell/link/file_select.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "shell/options/game_options.h"
+#include "shell/link/link.h"
+#include "tests/shell/link/link_pair.h"
+
+namespace {
+
+// Makes a file under a directory; the name uses "/" between its parts.
+void touch(const std::string& directory, const std::string& name) {
+    std::filesystem::path path = std::filesystem::path(directory) / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+bool sent(const PairedMachine& m, uint8_t type) {
+    return std::find(m.link->transmittedTypes.begin(), m.link->transmittedTypes.end(), type) !=
+           m.link->transmittedTypes.end();
+}
+
+bool lostToOnePlayer(PairedMachine& m) { return m.options.players == 1 && m.options.link->isLocal(); }
+
+struct LinkedCase {
+    const char* what;
+    const char* pattern;
+    std::string choice;  // the master's pick, "" to cancel
+    bool also;
+    std::vector<std::string> masterFiles, peerFiles, installFiles;
+    bool ok;
+    const char* answer;  // "present", "missing" or "" (the peer sends nothing)
+    std::string peerName;  // the peer's buffer when ok; "@" is the install directory
+};
+
+class LinkedFileSelect : public ::testing::TestWithParam<LinkedCase> {};
+
+TEST_P(LinkedFileSelect, BothMachinesAgree) {
+    const LinkedCase& c = GetParam();
+    LinkPair pair;
+    for (const std::string& f : c.masterFiles) touch(pair.machine(0).directory, f);
+    for (const std::string& f : c.peerFiles) touch(pair.machine(1).directory, f);
+    for (const std::string& f : c.installFiles) touch(pair.installDirectory(), f);
+    pair.machine(0).fileChoices = {c.choice};
+    char names[2][SelectFileNameSize];
+    bool ok[2] = {!c.ok, !c.ok};
+    pair.run([&] { ok[0] = selectFile(names[0], "Load", c.pattern, c.also); },
+             [&] { ok[1] = selectFile(names[1], "Load", c.pattern, c.also); });
+
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        PairedMachine& m = pair.machine(side);
+        EXPECT_EQ(m.error, "");
+        EXPECT_EQ(ok[side], c.ok);
+        // Nobody waited long enough to be asked: both passed the "FileSelect" sync point.
+        EXPECT_TRUE(m.asked.empty());
+        EXPECT_EQ(m.options.players, 2);
+    }
+    EXPECT_EQ(pair.machine(0).requesterPatterns, std::vector<std::string>{c.pattern});
+    EXPECT_TRUE(pair.machine(1).requesterPatterns.empty());
+    EXPECT_EQ(pair.machine(1).waitingShown, 1);
+    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(sent(pair.machine(1), FilePresent), std::string(c.answer) == "present");
+    EXPECT_EQ(sent(pair.machine(1), FileMissing), std::string(c.answer) == "missing");
+    if (c.ok) {
+        EXPECT_STREQ(names[0], c.choice.c_str());
+        std::string expected = c.peerName;
+        if (!expected.empty() && expected[0] == '@') expected = pair.installPrefix() + expected.substr(1);
+        EXPECT_STREQ(names[1], expected.c_str());
+    }
+}
+
+const std::string LongName = std::string(60, 'A') + ".sv2";
+
+const LinkedCase LinkedCases[] = {
+    {"in the peer's directory", "*.sv2", "GAME1.sv2", false, {"GAME1.sv2"}, {"game1.sv2"}, {}, true, "present",
+     "GAME1.sv2"},
+    {"only in the peer's install directory", "gamedata\\*.btl", "gamedata\\B.btl", true, {"gamedata/B.btl"}, {},
+     {"gamedata/B.btl"}, true, "present", "@gamedata\\B.btl"},
+    {"only in the install directory, not looked for there", "gamedata\\*.btl", "gamedata\\B.btl", false,
+     {"gamedata/B.btl"}, {}, {"gamedata/B.btl"}, false, "missing", ""},
+    {"missing on the peer", "*.sv2", "GAME1.sv2", true, {"GAME1.sv2"}, {"GAME2.sv2"}, {}, false, "missing", ""},
+    {"cancelled by the master", "*.sv2", "", true, {"GAME1.sv2"}, {"GAME1.sv2"}, {}, false, "", ""},
+    {"a name outside the pattern's directory", "*.sv2", "..\\install\\GAME1.sv2", false, {}, {}, {"GAME1.sv2"}, false,
+     "missing", ""},
+    {"a name of another pattern", "*.sv2", "GAME1.sav", false, {"GAME1.sav"}, {"GAME1.sav"}, {}, false, "missing",
+     ""},
+    {"a name one message cannot carry", "*.sv2", LongName, false, {}, {}, {}, false, "", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LinkedFileSelect, ::testing::ValuesIn(LinkedCases), [](const auto& info) {
+    std::string n = info.param.what;
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
+
+class FileSelectTest : public ::testing::Test {
+protected:
+    LinkPair pair;
+};
+
+TEST_F(FileSelectTest, OnePlayerChoosesThroughTheRequesterAlone) {
+    ScriptedPrompts prompts;
+    GameOptions options;
+    gameOptions = &options;
+    touch(pair.installDirectory(), "gamedata/B.btl");
+    touch(pair.directory(), "gamedata/A.btl");
+    prompts.fileChoices = {"", "gamedata\\B.btl", "gamedata\\B.btl", "gamedata\\A.btl"};
+    char name[SelectFileNameSize];
+
+    EXPECT_FALSE(selectFile(name, "Load", "*.sav", true));
+    EXPECT_STREQ(name, "*.sav");  // as the requester left it
+    EXPECT_TRUE(selectFile(name, "Battle", "gamedata\\*.btl", true));
+    EXPECT_EQ(name, pair.installPrefix() + "gamedata\\B.btl");
+    EXPECT_TRUE(selectFile(name, "Battle", "gamedata\\*.btl", false));
+    EXPECT_STREQ(name, "gamedata\\B.btl");
+    EXPECT_TRUE(selectFile(name, "Battle", "gamedata\\*.btl", true));
+    EXPECT_STREQ(name, "gamedata\\A.btl");  // here first
+    EXPECT_EQ(prompts.requesterPatterns,
+              (std::vector<std::string>{"*.sav", "gamedata\\*.btl", "gamedata\\*.btl", "gamedata\\*.btl"}));
+    EXPECT_TRUE(prompts.asked.empty());
+    gameOptions = nullptr;
+}
+
+TEST_F(FileSelectTest, AnInstallPathLongerThanTheBufferIsNoFileAndNoOverrun) {
+    ScriptedPrompts prompts;
+    GameOptions options;
+    gameOptions = &options;
+    touch(pair.installDirectory(), "gamedata/B.btl");
+    prompts.fileChoices = {"gamedata\\B.btl"};
+    size_t size = pair.installPrefix().size() + 6;  // the path needs 14 more and its NUL
+    std::vector<char> buffer(size + 16, '#');
+    EXPECT_FALSE(selectFile(buffer.data(), "Battle", "gamedata\\*.btl", true, size));
+    EXPECT_TRUE(std::all_of(buffer.begin() + long(size), buffer.end(), [](char ch) { return ch == '#'; }));
+    EXPECT_LT(std::strlen(buffer.data()), size);
+    gameOptions = nullptr;
+}
+
+TEST_F(FileSelectTest, AnInstallPathThatDoesNotFitThePeersBufferIsAMissingFile) {
+    touch(pair.machine(0).directory, "gamedata/B.btl");
+    touch(pair.installDirectory(), "gamedata/B.btl");
+    pair.machine(0).fileChoices = {"gamedata\\B.btl"};
+    bool ok[2] = {true, true};
+    size_t small = pair.installPrefix().size() + 6;
+    std::vector<char> peerBuffer(small + 16, '#');
+    char name[SelectFileNameSize];
+    pair.run([&] { ok[0] = selectFile(name, "Battle", "gamedata\\*.btl", true); },
+             [&] { ok[1] = selectFile(peerBuffer.data(), "Battle", "gamedata\\*.btl", true, small); });
+    EXPECT_FALSE(ok[0]);
+    EXPECT_FALSE(ok[1]);
+    EXPECT_TRUE(sent(pair.machine(1), FileMissing));
+    EXPECT_TRUE(std::all_of(peerBuffer.begin() + long(small), peerBuffer.end(), [](char ch) { return ch == '#'; }));
+}
+
+TEST_F(FileSelectTest, TheMasterLeavingEndsThePeersWaitForTheName) {
+    bool ok = true;
+    char name[SelectFileNameSize];
+    pair.run([&] { leaveTwoPlayer(gameOptions); }, [&] { ok = selectFile(name, "Load", "*.sv2", false); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(1)));
+    EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(pair.machine(1).error, "");
+}
+
+TEST_F(FileSelectTest, ThePeerLeavingEndsTheMastersWaitForTheAnswer) {
+    touch(pair.machine(0).directory, "GAME1.sv2");
+    pair.machine(0).fileChoices = {"GAME1.sv2"};
+    bool ok = true;
+    int32_t start = 0, end = 0;
+    char name[SelectFileNameSize];
+    pair.run(
+        [&] {
+            start = linkNow();
+            ok = selectFile(name, "Load", "*.sv2", false);
+            end = linkNow();
+        },
+        [&] { leaveTwoPlayer(gameOptions); });
+    EXPECT_FALSE(ok);
+    EXPECT_LT(end - start, 5 * TicksPerSecond);
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
+    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    EXPECT_EQ(pair.machine(0).error, "");
+}
+
+TEST_F(FileSelectTest, ASilentPeerIsGivenUpWhenThePlayerStopsWaiting) {
+    touch(pair.machine(0).directory, "GAME1.sv2");
+    pair.machine(0).fileChoices = {"GAME1.sv2"};
+    pair.machine(0).answers = {0, 1};  // keep waiting once, then stop
+    bool ok = true;
+    char name[SelectFileNameSize];
+    pair.run([&] { ok = selectFile(name, "Load", "*.sv2", false); }, [] {});
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
+    EXPECT_EQ(pair.machine(0).asked,
+              (std::vector<std::string>{LinkTestEnvironment::StopWaitingQuestion, LinkTestEnvironment::StopWaitingQuestion,
+                                        LinkTestEnvironment::PeerLostNotice}));
+}
+
+TEST_F(FileSelectTest, AHostileMasterCannotOverrunOrSkipTheCheck) {
+    touch(pair.machine(1).directory, "GAME1.sv2");
+    bool ok = true;
+    char name[SelectFileNameSize];
+    std::memset(name, '#', sizeof name);
+    uint8_t answered = 0, peerHasFile = 1;
+    pair.run(
+        [&] {
+            Link* link = gameOptions->link;
+            // An answer the other machine never asked for, then a name without its NUL.
+            link->sendMessage(FilePresent, nullptr, 0);
+            auto* unterminated = new uint8_t[LinkPayloadSize];
+            std::memset(unterminated, 'A', LinkPayloadSize);
+            link->sendMessage(FileChosen, unterminated, LinkPayloadSize);
+            char own[SelectFileNameSize] = "";
+            FileSelect receiver(own, sizeof own, "*.sv2");
+            waitForPeer(&receiver, [&receiver] { return receiver.done != 0; });
+            answered = receiver.done;
+            peerHasFile = receiver.peerHasFile;
+            receiver.pump(true);
+        },
+        [&] { ok = selectFile(name, "Load", "*.sv2", false); });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(answered, 1);
+    EXPECT_EQ(peerHasFile, 0);
+    EXPECT_TRUE(sent(pair.machine(1), FileMissing));
+    EXPECT_LT(strnlen(name, sizeof name), sizeof name);
+    EXPECT_TRUE(pair.machine(1).asked.empty());
+    EXPECT_EQ(pair.machine(1).error, "");
+}
+
+} // namespace

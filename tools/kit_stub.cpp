@@ -1,1 +1,0 @@
-// Keeps the data-kit library non-empty while it has no writers.
