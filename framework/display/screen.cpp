@@ -43,6 +43,25 @@ Overlap compareSpan(int r, int rn, int n, int nn) {
     return Overlap::Partial;
 }
 
+// No node is free: the recorded rectangle whose bounding box with r adds the least area takes r
+// in (the first such from the head), so the change still reaches the display.
+void mergeIntoClosest(Screen::RectNode* head, Box r) {
+    Screen::RectNode* best = nullptr;
+    Box grown;
+    int bestGrowth = 0;
+    for (Screen::RectNode* n = head; n; n = n->next) {
+        const Box& b = n->box;
+        const int left = std::min(b.x, r.x), top = std::min(b.y, r.y);
+        const int right = std::max(b.x + b.w, r.x + r.w), bottom = std::max(b.y + b.h, r.y + r.h);
+        const int growth = (right - left) * (bottom - top) - b.w * b.h;
+        if (best && growth >= bestGrowth) continue;
+        best = n;
+        bestGrowth = growth;
+        grown = Box(left, top, right - left, bottom - top);
+    }
+    if (best) best->box = grown;
+}
+
 } // namespace
 
 // --- TrueColour -----------------------------------------------------------------------------
@@ -194,7 +213,10 @@ void Screen::invalidate(Box r) {
         n = next;
     }
     RectNode* node = freeHead;
-    if (!node) return;
+    if (!node) {
+        mergeIntoClosest(dirtyHead, r);
+        return;
+    }
     freeHead = node->next;
     if (freeHead) freeHead->previous = nullptr;
     node->box = r;

@@ -40,7 +40,8 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    // Records a changed rectangle of the screen image (clipped to the screen).
+    // Records a changed rectangle of the screen image (clipped to the screen). With every node
+    // in use it is merged into the recorded one that grows least: no change is ever lost.
     void invalidate(Box box);
     void invalidateAll();
     // Copies the changed rectangles to the display, through the mouse when there is one, then

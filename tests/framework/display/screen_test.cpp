@@ -92,23 +92,48 @@ TEST_F(ScreenTest, DirtyRectanglesAreClippedToTheScreen) {
     EXPECT_EQ(dirtyBoxes(screen), (std::vector<Box>{Box(0, 0, 640, 480), Box(0, 0, 20, 15)}));
 }
 
-TEST_F(ScreenTest, OnlyDirtyRectanglesReachTheDisplayAndAThirtyThirdIsLost) {
+TEST_F(ScreenTest, OnlyDirtyRectanglesReachTheDisplayAndAThirtyThirdIsMergedNotLost) {
     Screen screen;
     screen.update();
     screen.image->clear(7);
     for (int i = 0; i < 32; ++i) screen.invalidate(Box(i * 20, 0, 10, 10));
-    screen.invalidate(Box(0, 100, 10, 10));   // the 33rd disjoint one: no node left
+    // The 33rd disjoint one finds no node: it joins the one whose box grows least, the one at
+    // the origin (a column 10 wide), not a wider neighbour.
+    screen.invalidate(Box(0, 100, 10, 10));
     screen.invalidate(Box(2, 2, 3, 3));       // inside a recorded one: not needed
     EXPECT_EQ(screen.dirtyCount(), 32);
+    EXPECT_EQ(dirtyBoxes(screen).back(), Box(0, 0, 10, 110));
     screen.update();
     EXPECT_EQ(screen.dirtyCount(), 0);
     EXPECT_EQ(displayPixel(0, 0), 7);
     EXPECT_EQ(displayPixel(629, 9), 7);
     EXPECT_EQ(displayPixel(10, 0), 0);    // between two rectangles
-    EXPECT_EQ(displayPixel(0, 100), 0);   // the lost one
+    EXPECT_EQ(displayPixel(9, 109), 7);   // the merged one
+    EXPECT_EQ(displayPixel(10, 100), 0);
     // The nodes are free again.
     for (int i = 0; i < 32; ++i) screen.invalidate(Box(i * 20, 200, 10, 10));
     EXPECT_EQ(screen.dirtyCount(), 32);
+}
+
+TEST_F(ScreenTest, EveryChangedRectangleReachesTheDisplayHoweverMany) {
+    for (int count : {31, 33, 40, 200}) {
+        Screen screen;
+        screen.update();
+        uint32_t seed = uint32_t(count);
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 8) % uint32_t(n));
+        };
+        for (int i = 0; i < count; ++i) {
+            Box b(next(620), next(460), 1 + next(60), 1 + next(40));
+            Viewport(screen.image->image, b).clear(uint8_t(1 + i % 250));
+            screen.invalidate(b);
+        }
+        EXPECT_LE(screen.dirtyCount(), DirtyRectNodes);
+        screen.update();
+        EXPECT_EQ(memcmp(platform::videoMemory(), screen.image->image->pixels, 640 * 480), 0)
+            << count << " changed rectangles";
+    }
 }
 
 TEST_F(ScreenTest, PutImageGrabAndDrawKeyed) {
