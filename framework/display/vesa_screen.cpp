@@ -1,5 +1,6 @@
 #include "framework/display/vesa_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/files/chunk_file.h"
@@ -187,7 +188,9 @@ int VesaScreen::grabImage(Image& image, Point p) {
 }
 
 // One walk for the three copies: rows of the box, split where they cross the end of the
-// window. Only a grab writes into the image.
+// window. Only a grab writes into the image. The window is looked up once for each bank, over
+// the part of it the rows still to come will touch, and the rows that lie wholly inside it
+// are copied in one go (one block when they are contiguous on both sides).
 int VesaScreen::copy(CopyKind kind, Image& image, uint8_t key, Point p, Box b) {
     if (b.w == 0) b = Box(0, 0, image.width, image.height);
     // The source is clipped too: a box reaching outside the image must not read past it.
@@ -200,52 +203,81 @@ int VesaScreen::copy(CopyKind kind, Image& image, uint8_t key, Point p, Box b) {
     const int window = reading ? readWindow : writeWindow;
     const uint32_t address = reading ? readAddress : writeAddress;
     const int remembered = bankOf(window);
+    const int64_t size = windowSize;
+    const int64_t pitch = bytesPerLine;
+    const bool contiguous = kind != CopyKind::PutKeyed && b.x == 0 && b.w == image.width && pitch == b.w;
 
-    auto move = [&](uint8_t* imageRow, uint32_t windowOffset, uint32_t n) {
-        if (n == 0) return;
-        uint8_t* video = platform::mapLinear(address + windowOffset, n, !reading);
+    // The looked-up part of the current bank's window: [mappedFrom, mappedTo) at `mapped`.
+    uint8_t* mapped = nullptr;
+    int64_t mappedFrom = 0, mappedTo = 0;
+    auto moveTo = [&](int newBank) {
+        selectBank(window, newBank);
+        mapped = nullptr;
+    };
+    // n bytes at the window offset `at`; the rows still to come end at `reach`.
+    auto move = [&](uint8_t* imageBytes, int64_t at, int64_t n, int64_t reach) {
+        if (n <= 0) return;
+        uint8_t* video = nullptr;
+        if (mapped && at >= mappedFrom && at + n <= mappedTo) {
+            video = mapped + (at - mappedFrom);
+        } else {
+            mappedFrom = at;
+            mappedTo = std::min(size, std::max(reach, at + n));
+            mapped = platform::mapLinear(address + uint32_t(at), uint32_t(mappedTo - at), !reading);
+            // Video memory ends inside the window: this piece alone.
+            video = mapped ? mapped : platform::mapLinear(address + uint32_t(at), uint32_t(n), !reading);
+        }
         if (!video) return;
         switch (kind) {
         case CopyKind::Put:
-            memcpy(video, imageRow, n);
+            memcpy(video, imageBytes, size_t(n));
             break;
         case CopyKind::PutKeyed:
-            for (uint32_t i = 0; i < n; ++i)
-                if (imageRow[i] != key) video[i] = imageRow[i];
+            copyKeyedRow(video, imageBytes, int(n), key);
             break;
         case CopyKind::Grab:
-            memcpy(imageRow, video, n);
+            memcpy(imageBytes, video, size_t(n));
             break;
         }
     };
 
     const uint32_t offset = uint32_t(p.y) * bytesPerLine + uint32_t(p.x);
     int bank = int(offset / granularity);
-    selectBank(window, bank);
+    moveTo(bank);
     int64_t position = offset % granularity;
-    const int64_t size = windowSize;
-    for (int row = 0; row < b.h; ++row) {
+    for (int row = 0; row < b.h;) {
         uint8_t* imageRow = image.pixels + (b.y + row) * image.width + b.x;
-        uint32_t left = uint32_t(b.w);
-        int64_t at = position;
-        // The row reaches the end of the window: copy up to it, move the window on by one
-        // window's worth of banks and go on at its start. With rows narrower than a window
-        // this splits a row once at most.
-        while (at + left >= size) {
-            uint32_t first = uint32_t(size - at);
-            move(imageRow, uint32_t(at), first);
-            imageRow += first;
-            left -= first;
-            bank += banksPerWindow;
-            selectBank(window, bank);
-            position -= size;
-            at = 0;
+        const int64_t reach = position + int64_t(b.h - row - 1) * pitch + b.w;
+        // The rows from here that end before the window does.
+        const int64_t room = size - position - b.w;
+        const int run = room > 0 ? int(std::min<int64_t>((room - 1) / pitch + 1, b.h - row)) : 0;
+        if (run > 0 && contiguous) {
+            move(imageRow, position, run * pitch, reach);
+        } else if (run > 0) {
+            for (int i = 0; i < run; ++i) move(imageRow + i * image.width, position + i * pitch, b.w, reach);
+        } else {
+            // The row reaches the end of the window: copy up to it, move the window on by one
+            // window's worth of banks and go on at its start. With rows narrower than a window
+            // this splits a row once at most.
+            int64_t at = position, left = b.w;
+            while (at + left >= size) {
+                const int64_t first = size - at;
+                move(imageRow, at, first, size);
+                imageRow += first;
+                left -= first;
+                bank += banksPerWindow;
+                moveTo(bank);
+                position -= size;
+                at = 0;
+            }
+            move(imageRow, at, left, reach - size);
         }
-        move(imageRow, uint32_t(at), left);
-        position += bytesPerLine;
+        const int rows = run > 0 ? run : 1;
+        row += rows;
+        position += rows * pitch;
         while (position >= size) {
             bank += banksPerWindow;
-            selectBank(window, bank);
+            moveTo(bank);
             position -= size;
         }
     }

@@ -53,28 +53,25 @@ void Image::blitKeyed(Image& d, const KeyedImage& k, Point p, Box b) {
     // Callers keep b inside k; the source clip only guards against a box that strays out.
     if (imageRect(k).clipSource(p, b) < 0) return;
     if (imageRect(d).clipTarget(p, b) < 0) return;
-    const uint8_t key = k.keyColour;
+    for (int r = 0; r < b.h; ++r) copyKeyedRow(d.row(p.y + r) + p.x, k.row(b.y + r) + b.x, b.w, k.keyColour);
+}
+
+void copyKeyedRow(uint8_t* dst, const uint8_t* src, int n, uint8_t key) {
     const uint64_t keys = 0x0101010101010101ull * key;
     const uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
-    for (int r = 0; r < b.h; ++r) {
-        const uint8_t* src = k.row(b.y + r) + b.x;
-        uint8_t* dst = d.row(p.y + r) + p.x;
-        int c = 0;
-        // Eight pixels at a time: a byte mask of the pixels that are not the key colour.
-        for (; c + 8 <= b.w; c += 8) {
-            uint64_t s8, d8;
-            memcpy(&s8, src + c, 8);
-            uint64_t x = s8 ^ keys;
-            uint64_t nonKey = (((x & low7) + low7) | x) & ~low7;   // high bit of each non-key byte
-            if (!nonKey) continue;
-            uint64_t mask = (nonKey >> 7) * 0xFF;
-            memcpy(&d8, dst + c, 8);
-            d8 = (s8 & mask) | (d8 & ~mask);
-            memcpy(dst + c, &d8, 8);
-        }
-        for (; c < b.w; ++c) {
-            uint8_t v = src[c];
-            if (v != key) dst[c] = v;
-        }
+    int c = 0;
+    // Eight pixels at a time: a byte mask of the pixels that are not the key colour.
+    for (; c + 8 <= n; c += 8) {
+        uint64_t s8, d8;
+        memcpy(&s8, src + c, 8);
+        uint64_t x = s8 ^ keys;
+        uint64_t nonKey = (((x & low7) + low7) | x) & ~low7;   // high bit of each non-key byte
+        if (!nonKey) continue;
+        uint64_t mask = (nonKey >> 7) * 0xFF;
+        memcpy(&d8, dst + c, 8);
+        d8 = (s8 & mask) | (d8 & ~mask);
+        memcpy(dst + c, &d8, 8);
     }
+    for (; c < n; ++c)
+        if (src[c] != key) dst[c] = src[c];
 }

@@ -34,6 +34,9 @@ public:
     static void blitKeyed(Image& d, const KeyedImage& k, Point p, Box b);
 };
 
+// n pixels from src to dst, leaving dst unchanged where src holds the key colour.
+void copyKeyedRow(uint8_t* dst, const uint8_t* src, int n, uint8_t key);
+
 class KeyedImage : public Image {
 public:
     uint8_t keyColour = 0;
