@@ -1,37 +1,61 @@
-// The machine's own costs: one yield with nothing due, and presenting a 640 x 480 frame
-// through the palette, beside a plain copy of the same 8-bit frame.
+// The machine's own costs: one yield with nothing due; converting a 640 x 480 frame through
+// the palette, beside a plain copy of the same frame in 32-bit colour (what the conversion
+// writes); and finding and converting what a present must show after a one-row change,
+// beside the same after a palette change (every row).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
 #include "platform/devices/host_display.h"
+#include "platform/devices/video_card.h"
 #include "platform/machine.h"
 
-static void BM_YieldNothingDue(benchmark::State& state) {
+namespace {
+
+struct Frame {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(640 * 480);
+    uint8_t dac[768];
+    std::vector<uint32_t> out = std::vector<uint32_t>(640 * 480);
+    Frame() {
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 31 + i / 640);
+        for (int i = 0; i < 768; ++i) dac[i] = uint8_t(i % 64);
+    }
+};
+
+void BM_YieldNothingDue(benchmark::State& state) {
     platform::resetHeadless();
     for (auto _ : state) platform::yield();
 }
 BENCHMARK(BM_YieldNothingDue);
 
-static void BM_PresentFrameThroughPalette(benchmark::State& state) {
-    std::vector<uint8_t> frame(640 * 480);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 31 + i / 640);
-    uint8_t dac[768];
-    for (int i = 0; i < 768; ++i) dac[i] = uint8_t(i % 64);
-    std::vector<uint32_t> out(640 * 480);
+void BM_PresentFrameThroughPalette(benchmark::State& state) {
+    Frame f;
     uint32_t table[256];
     for (auto _ : state) {
-        platform::dacToArgb(dac, 0xFF, table);
-        platform::convertFrame(frame.data(), 640, 480, 640, table, out.data(), 640);
-        benchmark::DoNotOptimize(out.data());
+        platform::dacToArgb(f.dac, 0xFF, table);
+        platform::convertFrame(f.pixels.data(), 640, 480, 640, table, f.out.data(), 640);
+        benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
 }
 BENCHMARK(BM_PresentFrameThroughPalette);
 
-static void BM_MemcpyFrame(benchmark::State& state) {
+void BM_PresentFrameThroughPalettePortable(benchmark::State& state) {
+    Frame f;
+    uint32_t table[256];
+    for (auto _ : state) {
+        platform::dacToArgb(f.dac, 0xFF, table);
+        platform::convertFramePortable(f.pixels.data(), 640, 480, 640, table, f.out.data(), 640);
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+BENCHMARK(BM_PresentFrameThroughPalettePortable);
+
+void BM_MemcpyFrame(benchmark::State& state) {
     std::vector<uint8_t> frame(640 * 480, 7), out(640 * 480);
     for (auto _ : state) {
         memcpy(out.data(), frame.data(), frame.size());
@@ -41,3 +65,78 @@ static void BM_MemcpyFrame(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
 }
 BENCHMARK(BM_MemcpyFrame);
+
+// The yardstick of the conversion: the bytes it writes, copied.
+void BM_MemcpyFrame32(benchmark::State& state) {
+    std::vector<uint32_t> frame(640 * 480, 7), out(640 * 480);
+    for (auto _ : state) {
+        memcpy(out.data(), frame.data(), frame.size() * 4);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 4);
+}
+BENCHMARK(BM_MemcpyFrame32);
+
+// The card in mode 0x101 with a picture on it, and what a window has shown of it.
+struct ShownCard {
+    platform::ShownFrame shown;
+    std::vector<uint32_t> host = std::vector<uint32_t>(640 * 480);
+    ShownCard() {
+        platform::resetHeadless();
+        platform::RealModeRegs r;
+        r.setAx(0x4F02);
+        r.setBx(0x101);
+        platform::simulateRealModeInterrupt(0x10, r);
+        uint8_t* memory = platform::videoMemory();
+        for (int i = 0; i < 640 * 480; ++i) memory[i] = uint8_t(i * 31 + i / 640);
+        present();
+    }
+    // What a back-end does before it uploads: find the changed rows and convert them.
+    int present() {
+        int rows = 0;
+        const platform::DisplayState d = platform::displayState();
+        if (!shown.take(d, platform::takeDisplayWrites())) return 0;
+        for (const platform::RowBand& b : shown.bands()) {
+            platform::convertFrame(d.memory + size_t(b.first) * d.bytesPerLine, d.width, b.count, d.bytesPerLine,
+                                   shown.table(), host.data() + size_t(b.first) * 640, 640);
+            rows += b.count;
+        }
+        return rows;
+    }
+};
+
+void BM_PresentAfterOneRowChange(benchmark::State& state) {
+    ShownCard card;
+    int rows = 0;
+    uint8_t colour = 0;
+    // Row 240 starts in bank 2.
+    platform::RealModeRegs r;
+    r.setAx(0x4F05);
+    r.setDx(2);
+    platform::simulateRealModeInterrupt(0x10, r);
+    for (auto _ : state) {
+        uint8_t* window = platform::mapLinear(0xA0000 + 240 * 640 - 2 * 65536, 640, true);
+        memset(window, ++colour, 640);
+        rows = card.present();
+        benchmark::DoNotOptimize(card.host.data());
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PresentAfterOneRowChange);
+
+void BM_PresentAfterPaletteChange(benchmark::State& state) {
+    ShownCard card;
+    int rows = 0;
+    uint8_t level = 0;
+    for (auto _ : state) {
+        platform::outPort(0x3C8, 1);
+        for (int i = 0; i < 3; ++i) platform::outPort(0x3C9, uint8_t(++level & 63));
+        rows = card.present();
+        benchmark::DoNotOptimize(card.host.data());
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_PresentAfterPaletteChange);
+
+} // namespace

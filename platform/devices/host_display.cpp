@@ -1,8 +1,90 @@
 #include "platform/devices/host_display.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define MRK_VECTOR_LOOKUP 1
+#endif
 
 namespace platform {
+namespace {
+
+void convertRow(const uint8_t* src, int width, const uint32_t* argb256, uint32_t* dst) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        dst[x] = argb256[src[x]];
+        dst[x + 1] = argb256[src[x + 1]];
+        dst[x + 2] = argb256[src[x + 2]];
+        dst[x + 3] = argb256[src[x + 3]];
+    }
+    for (; x < width; ++x) dst[x] = argb256[src[x]];
+}
+
+#ifdef MRK_VECTOR_LOOKUP
+
+// 64 pixels at a time with byte permutes: the table is held as four planes (blue, green, red,
+// alpha) of 256 bytes, each in four registers; a two-register permute looks up 128 entries and
+// the index's top bit picks the half. The bytes are then interleaved into pixels. The indices
+// are put in an order first that makes the in-lane interleave come out in sequence.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convertFrameVbmi(
+    const uint8_t* pixels, int width, int height, uint32_t srcPitch, const uint32_t* argb256, uint32_t* out,
+    uint32_t outPitchPixels) {
+    alignas(64) uint8_t planes[4][256];
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 4; ++c) planes[c][i] = uint8_t(argb256[i] >> (8 * c));
+    __m512i table[4][4];
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) table[c][k] = _mm512_load_si512(planes[c] + 64 * k);
+    alignas(64) uint8_t order[64];
+    for (int lane = 0; lane < 4; ++lane)
+        for (int group = 0; group < 4; ++group)
+            for (int m = 0; m < 4; ++m) order[16 * lane + 4 * group + m] = uint8_t(16 * group + 4 * lane + m);
+    const __m512i reorder = _mm512_load_si512(order);
+    // The card's tables are opaque throughout: one alpha for all saves a look-up.
+    bool oneAlpha = true;
+    for (int i = 1; i < 256; ++i) oneAlpha = oneAlpha && planes[3][i] == planes[3][0];
+    const int planesToLook = oneAlpha ? 3 : 4;
+    const __m512i alpha = _mm512_set1_epi8(char(planes[3][0]));
+
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + std::size_t(y) * srcPitch;
+        uint32_t* dst = out + std::size_t(y) * outPitchPixels;
+        int x = 0;
+        for (; x + 64 <= width; x += 64) {
+            const __m512i index = _mm512_maskz_permutexvar_epi8(~__mmask64(0), reorder, _mm512_loadu_si512(src + x));
+            const __mmask64 upper = _mm512_movepi8_mask(index);
+            __m512i plane[4];
+            plane[3] = alpha;
+            for (int c = 0; c < planesToLook; ++c) {
+                const __m512i low = _mm512_permutex2var_epi8(table[c][0], index, table[c][1]);
+                const __m512i high = _mm512_permutex2var_epi8(table[c][2], index, table[c][3]);
+                plane[c] = _mm512_mask_blend_epi8(upper, low, high);
+            }
+            const __m512i blueGreenLow = _mm512_unpacklo_epi8(plane[0], plane[1]);
+            const __m512i blueGreenHigh = _mm512_unpackhi_epi8(plane[0], plane[1]);
+            const __m512i redAlphaLow = _mm512_unpacklo_epi8(plane[2], plane[3]);
+            const __m512i redAlphaHigh = _mm512_unpackhi_epi8(plane[2], plane[3]);
+            _mm512_storeu_si512(dst + x, _mm512_unpacklo_epi16(blueGreenLow, redAlphaLow));
+            _mm512_storeu_si512(dst + x + 16, _mm512_unpackhi_epi16(blueGreenLow, redAlphaLow));
+            _mm512_storeu_si512(dst + x + 32, _mm512_unpacklo_epi16(blueGreenHigh, redAlphaHigh));
+            _mm512_storeu_si512(dst + x + 48, _mm512_unpackhi_epi16(blueGreenHigh, redAlphaHigh));
+        }
+        convertRow(src + x, width - x, argb256, dst + x);
+    }
+}
+
+bool haveVbmi() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+
+#endif
+
+} // namespace
 
 void dacToArgb(const uint8_t* dac, uint8_t pixelMask, uint32_t* argb256) {
     uint32_t expanded[256];
@@ -17,20 +99,58 @@ void dacToArgb(const uint8_t* dac, uint8_t pixelMask, uint32_t* argb256) {
     for (int i = 0; i < 256; ++i) argb256[i] = expanded[i & pixelMask];
 }
 
-void convertFrame(const uint8_t* pixels, int width, int height, uint32_t srcPitch,
-                  const uint32_t* argb256, uint32_t* out, uint32_t outPitchPixels) {
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = pixels + std::size_t(y) * srcPitch;
-        uint32_t* dst = out + std::size_t(y) * outPitchPixels;
-        int x = 0;
-        for (; x + 4 <= width; x += 4) {
-            dst[x] = argb256[src[x]];
-            dst[x + 1] = argb256[src[x + 1]];
-            dst[x + 2] = argb256[src[x + 2]];
-            dst[x + 3] = argb256[src[x + 3]];
-        }
-        for (; x < width; ++x) dst[x] = argb256[src[x]];
+void convertFrame(const uint8_t* pixels, int width, int height, uint32_t srcPitch, const uint32_t* argb256,
+                  uint32_t* out, uint32_t outPitchPixels) {
+#ifdef MRK_VECTOR_LOOKUP
+    if (width >= 64 && haveVbmi()) {
+        convertFrameVbmi(pixels, width, height, srcPitch, argb256, out, outPitchPixels);
+        return;
     }
+#endif
+    convertFramePortable(pixels, width, height, srcPitch, argb256, out, outPitchPixels);
+}
+
+void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t srcPitch,
+                          const uint32_t* argb256, uint32_t* out, uint32_t outPitchPixels) {
+    for (int y = 0; y < height; ++y)
+        convertRow(pixels + std::size_t(y) * srcPitch, width, argb256, out + std::size_t(y) * outPitchPixels);
+}
+
+} // namespace platform
+
+namespace platform {
+
+bool ShownFrame::take(const DisplayState& d, const DisplayWrites& writes) {
+    // Rows that differ by no more than this many unchanged ones are sent as one band.
+    constexpr int JoinGap = 8;
+    bands_.clear();
+    uint32_t table[256];
+    dacToArgb(d.dac, d.pixelMask, table);
+    const bool sameTable = known_ && memcmp(table, table_, sizeof table) == 0;
+    memcpy(table_, table, sizeof table);
+    const std::size_t bytes = std::size_t(d.bytesPerLine) * std::size_t(d.height);
+    if (!known_ || writes.whole || !sameTable || d.width != width_ || d.height != height_ ||
+        memory_.size() != bytes) {
+        known_ = true;
+        width_ = d.width;
+        height_ = d.height;
+        memory_.assign(d.memory, d.memory + bytes);
+        if (d.height > 0) bands_.push_back(RowBand{0, d.height});
+        return true;
+    }
+    if (writes.from >= writes.to || d.bytesPerLine == 0) return false;
+    const int firstRow = int(writes.from / d.bytesPerLine);
+    const int endRow = std::min<int>(d.height, int((writes.to - 1) / d.bytesPerLine) + 1);
+    for (int row = firstRow; row < endRow; ++row) {
+        const std::size_t at = std::size_t(row) * d.bytesPerLine;
+        if (memcmp(memory_.data() + at, d.memory + at, d.bytesPerLine) == 0) continue;
+        memcpy(memory_.data() + at, d.memory + at, d.bytesPerLine);
+        if (!bands_.empty() && row - (bands_.back().first + bands_.back().count) <= JoinGap)
+            bands_.back().count = row + 1 - bands_.back().first;
+        else
+            bands_.push_back(RowBand{row, 1});
+    }
+    return !bands_.empty();
 }
 
 } // namespace platform

@@ -1,13 +1,51 @@
 // What a host back-end needs from the card to show it, and the conversion it uses.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "platform/devices/video_card.h"
 
 namespace platform {
 
 // 6-bit DAC entries to 0xAARRGGBB, with the pixel mask applied to the index as the card does.
 void dacToArgb(const uint8_t* dac, uint8_t pixelMask, uint32_t* argb256);
-// One frame of 8-bit pixels through a 256-entry table into 32-bit host pixels.
+// One frame of 8-bit pixels through a 256-entry table into 32-bit host pixels: with the
+// processor's vector byte look-up where it has one.
 void convertFrame(const uint8_t* pixels, int width, int height, uint32_t srcPitch,
                   const uint32_t* argb256, uint32_t* out, uint32_t outPitchPixels);
+// The same one pixel at a time, on any processor.
+void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t srcPitch,
+                          const uint32_t* argb256, uint32_t* out, uint32_t outPitchPixels);
+
+// Rows [first, first + count) of the visible page.
+struct RowBand {
+    int first = 0;
+    int count = 0;
+    bool operator==(const RowBand&) const = default;
+};
+
+// What a window shows of the card, so that a present converts and uploads only the rows that
+// changed: a screen loop that rewrites the same pixels every pass costs a comparison, not a
+// frame.
+class ShownFrame {
+public:
+    // Takes the card's visible page and palette in; true when the window must show something
+    // new. bands() then holds the rows that differ from what was shown, top to bottom: every
+    // row when the palette, the mode or the page's size changed. Only the rows the writes
+    // reached are compared; bands closer than a few rows are joined.
+    bool take(const DisplayState& d, const DisplayWrites& writes);
+    const std::vector<RowBand>& bands() const { return bands_; }
+    // The table the last take found, for converting the bands.
+    const uint32_t* table() const { return table_; }
+    // The next take returns every row (the window lost its picture).
+    void forget() { known_ = false; }
+
+private:
+    std::vector<uint8_t> memory_;
+    uint32_t table_[256] = {};
+    int width_ = 0, height_ = 0;
+    bool known_ = false;
+    std::vector<RowBand> bands_;
+};
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/devices/video_card.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -26,8 +27,21 @@ struct CardState {
     int dacWriteIndex = 0, dacReadIndex = 0;
     int dacWriteComponent = 0, dacReadComponent = 0;
     bool dirty = false;
+    DisplayWrites writes;
     uint64_t lastRetraceRead = 0;
 };
+
+void noteWrite(CardState& c, uint32_t offset, uint32_t length) {
+    c.dirty = true;
+    DisplayWrites& w = c.writes;
+    if (w.from == w.to) {
+        w.from = offset;
+        w.to = offset + length;
+        return;
+    }
+    w.from = std::min(w.from, offset);
+    w.to = std::max(w.to, offset + length);
+}
 
 CardState& card() {
     static CardState c;
@@ -54,6 +68,7 @@ bool setMode(uint16_t requested) {
         memset(c.dac, 0, sizeof c.dac);
     }
     c.dirty = true;
+    c.writes.whole = true;
     return true;
 }
 
@@ -212,6 +227,7 @@ void configureVideoCard(const VideoCardConfig& config) {
     if (c.config.windowSizeKb == 0) c.config.windowSizeKb = 64;
     allocateMemory(c);
     c.bank[0] = c.bank[1] = 0;
+    c.writes.whole = true;
 }
 
 const VideoCardConfig& videoCardConfig() { return card().config; }
@@ -245,6 +261,13 @@ bool takeDisplayDirty() {
     return d;
 }
 
+DisplayWrites takeDisplayWrites() {
+    CardState& c = card();
+    DisplayWrites w = c.writes;
+    c.writes = DisplayWrites();
+    return w;
+}
+
 namespace detail {
 
 bool displayDirtyPeek() { return card().dirty; }
@@ -261,7 +284,7 @@ uint8_t* videoWindow(uint32_t linear, uint32_t length, bool forWrite) {
         return nullptr;
     }
     if (uint64_t(offset) + length > c.memory.size()) return nullptr;
-    if (forWrite) c.dirty = true;
+    if (forWrite) noteWrite(c, offset, length);
     return c.memory.data() + offset;
 }
 
@@ -338,6 +361,7 @@ void videoReset() {
     c.dacWriteIndex = c.dacReadIndex = 0;
     c.dacWriteComponent = c.dacReadComponent = 0;
     c.dirty = false;
+    c.writes = DisplayWrites();
     c.lastRetraceRead = 0;
 }
 

@@ -47,4 +47,12 @@ uint32_t videoMemorySize();
 // Changes since the back-end last looked (set by writes through the window and by DAC writes).
 bool takeDisplayDirty();
 
+// Where video memory was written through the windows since the presenter last looked: the
+// bytes [from, to) of video memory (empty when from == to), or all of it after a mode set.
+struct DisplayWrites {
+    uint32_t from = 0, to = 0;
+    bool whole = false;
+};
+DisplayWrites takeDisplayWrites();
+
 } // namespace platform

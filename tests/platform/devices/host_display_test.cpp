@@ -1,0 +1,162 @@
+#include "platform/devices/host_display.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/devices/video_card.h"
+
+using namespace platform;
+
+namespace {
+
+bool vbe(RealModeRegs& r) { return simulateRealModeInterrupt(0x10, r) && r.ax() == 0x004F; }
+
+void setMode(uint16_t mode) {
+    RealModeRegs r;
+    r.setAx(0x4F02);
+    r.setBx(mode);
+    ASSERT_TRUE(vbe(r));
+}
+
+// Writes n bytes of colour at offset `at` of the 640 x 480 page through window A, moving the
+// window on where the bytes cross its end.
+void writeVideo(uint32_t at, uint32_t n, uint8_t colour) {
+    while (n > 0) {
+        const uint32_t piece = std::min(n, 65536 - at % 65536);
+        RealModeRegs r;
+        r.setAx(0x4F05);
+        r.setDx(uint16_t(at / 65536));
+        ASSERT_TRUE(vbe(r));
+        uint8_t* window = mapLinear(0xA0000 + at % 65536, piece, true);
+        ASSERT_NE(window, nullptr);
+        memset(window, colour, piece);
+        at += piece;
+        n -= piece;
+    }
+}
+
+class ShownFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetHeadless();
+        setMode(0x101);
+    }
+    void TearDown() override { resetHeadless(); }
+
+    bool take() { return shown.take(displayState(), takeDisplayWrites()); }
+
+    ShownFrame shown;
+};
+
+} // namespace
+
+TEST(HostDisplay, DacEntriesWidenToEightBitsThroughThePixelMask) {
+    uint8_t dac[768] = {};
+    dac[3 * 1 + 0] = 63;   // entry 1: full red
+    dac[3 * 5 + 1] = 32;   // entry 5: green 32 -> 130 (the top bits fill the bottom)
+    dac[3 * 5 + 2] = 1;    // blue 1 -> 4
+    uint32_t table[256];
+    dacToArgb(dac, 0xFF, table);
+    EXPECT_EQ(table[0], 0xFF000000u);
+    EXPECT_EQ(table[1], 0xFFFF0000u);
+    EXPECT_EQ(table[5], 0xFF008204u);
+    // The mask is applied to the index: with 0x0F, entry 0x15 shows entry 5.
+    dacToArgb(dac, 0x0F, table);
+    EXPECT_EQ(table[0x15], 0xFF008204u);
+    EXPECT_EQ(table[0x11], 0xFFFF0000u);
+}
+
+TEST(HostDisplay, FastAndPortableConversionAgreeOnEveryShape) {
+    struct Shape {
+        int width, height;
+        uint32_t srcPitch, outPitch;
+    } shapes[] = {{1, 1, 1, 1}, {63, 3, 64, 70}, {64, 2, 64, 64}, {65, 3, 80, 65},
+                  {200, 5, 333, 201}, {640, 4, 640, 640}, {320, 200, 320, 512}};
+    for (bool oneAlpha : {true, false}) {
+        uint32_t table[256];
+        for (uint32_t i = 0; i < 256; ++i)
+            table[i] = (oneAlpha ? 0xFF000000u : (255 - i) << 24) | ((i * 0x010307u ^ i << 16) & 0xFFFFFFu);
+        for (const Shape& s : shapes) {
+            std::vector<uint8_t> pixels(size_t(s.srcPitch) * s.height);
+            for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 37 + i / 11);
+            const uint32_t untouched = 0x12345678;
+            std::vector<uint32_t> fast(size_t(s.outPitch) * s.height, untouched), portable = fast;
+            convertFrame(pixels.data(), s.width, s.height, s.srcPitch, table, fast.data(), s.outPitch);
+            convertFramePortable(pixels.data(), s.width, s.height, s.srcPitch, table, portable.data(), s.outPitch);
+            EXPECT_EQ(fast, portable) << s.width << " x " << s.height << (oneAlpha ? "" : ", alpha varying");
+            for (int y = 0; y < s.height; ++y) {
+                ASSERT_EQ(portable[size_t(y) * s.outPitch], table[pixels[size_t(y) * s.srcPitch]]);
+                const uint32_t last = portable[size_t(y) * s.outPitch + s.width - 1];
+                ASSERT_EQ(last, table[pixels[size_t(y) * s.srcPitch + s.width - 1]]);
+                if (uint32_t(s.width) < s.outPitch) {
+                    ASSERT_EQ(fast[size_t(y) * s.outPitch + s.width], untouched);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ShownFrameTest, OnlyRowsThatChangedAreShownAgain) {
+    ASSERT_TRUE(take());   // the first look: everything
+    EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
+    EXPECT_FALSE(take());   // nothing written
+
+    writeVideo(100 * 640 + 10, 20, 0);   // the same pixels again: nothing new
+    EXPECT_FALSE(take());
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> writes;   // offset, length
+        std::vector<RowBand> bands;
+    } cases[] = {
+        {"one row", {{200 * 640 + 5, 3}}, {{200, 1}}},
+        {"a row split by the window end", {{65280, 640}}, {{102, 1}}},
+        {"rows far apart", {{10 * 640, 1}, {400 * 640 + 639, 1}}, {{10, 1}, {400, 1}}},
+        {"rows a few apart are joined", {{50 * 640, 1}, {55 * 640, 1}, {300 * 640, 2 * 640}}, {{50, 6}, {300, 2}}},
+        {"the last byte", {{480 * 640 - 1, 1}}, {{479, 1}}},
+    };
+    uint8_t colour = 1;
+    for (const Case& c : cases) {
+        for (auto [at, n] : c.writes) writeVideo(at, n, colour);
+        ++colour;
+        EXPECT_TRUE(take()) << c.what;
+        EXPECT_EQ(shown.bands(), c.bands) << c.what;
+    }
+}
+
+TEST_F(ShownFrameTest, APaletteOrModeChangeShowsEveryRow) {
+    take();
+    outPort(0x3C8, 7);
+    for (int i = 0; i < 3; ++i) outPort(0x3C9, 20);
+    ASSERT_TRUE(take());
+    EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
+    EXPECT_EQ(shown.table()[7], 0xFF515151u);
+
+    // The pixel mask changes what the rows show as well.
+    outPort(0x3C6, 0x0F);
+    ASSERT_TRUE(take());
+    EXPECT_EQ(shown.bands().size(), 1u);
+
+    // A mode set with the memory kept: the page is the same, yet it is shown anew.
+    RealModeRegs r;
+    r.setAx(0x4F02);
+    r.setBx(0x8101);
+    ASSERT_TRUE(vbe(r));
+    ASSERT_TRUE(take());
+    EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
+
+    // Into text mode: something new to show, no rows.
+    setMode(0x03);
+    EXPECT_TRUE(take());
+    EXPECT_TRUE(shown.bands().empty());
+
+    setMode(0x101);
+    take();
+    shown.forget();
+    ASSERT_TRUE(take());
+    EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
+}
