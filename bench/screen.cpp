@@ -1,6 +1,6 @@
 // Screen::update against a plain memcpy of a 640 x 480 frame: the whole screen through the
-// banked display (with and without the mouse pointer composed in), and a pass with one small
-// dirty rectangle.
+// banked display (with and without the mouse pointer composed in), a pass with one small dirty
+// rectangle, and passes with more and more rectangles (past the 32 nodes they are merged).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -107,9 +107,24 @@ void BM_UpdateSmallRectUnderPointer(benchmark::State& state) {
     }
 }
 
+// n rectangles of 40 x 30 spread over the screen, none inside another.
+void BM_UpdateRectangles(benchmark::State& state) {
+    Rig rig(false);
+    const int n = int(state.range(0));
+    std::vector<Box> boxes;
+    for (int i = 0; i < n; ++i) boxes.push_back(Box((i * 97) % 600, (i * 61) % 450, 40, 30));
+    for (auto _ : state) {
+        for (const Box& b : boxes) rig.screen->invalidate(b);
+        rig.screen->update();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * n * 40 * 30);
+}
+
 } // namespace
 
 BENCHMARK(BM_MemcpyFrame);
 BENCHMARK(BM_UpdateFullScreen)->Arg(0)->Arg(1);
 BENCHMARK(BM_UpdateOneSmallRect)->Arg(0)->Arg(1);
 BENCHMARK(BM_UpdateSmallRectUnderPointer);
+BENCHMARK(BM_UpdateRectangles)->Arg(1)->Arg(4)->Arg(16)->Arg(32)->Arg(33)->Arg(64)->Arg(128);

@@ -43,11 +43,10 @@ Overlap compareSpan(int r, int rn, int n, int nn) {
     return Overlap::Partial;
 }
 
-// No node is free: the recorded rectangle whose bounding box with r adds the least area takes r
-// in (the first such from the head), so the change still reaches the display.
-void mergeIntoClosest(Screen::RectNode* head, Box r) {
+// The recorded node whose bounding box with r adds the least area (the first such from the
+// head), and that box.
+Screen::RectNode* closestNode(Screen::RectNode* head, Box r, Box& grown) {
     Screen::RectNode* best = nullptr;
-    Box grown;
     int bestGrowth = 0;
     for (Screen::RectNode* n = head; n; n = n->next) {
         const Box& b = n->box;
@@ -59,7 +58,18 @@ void mergeIntoClosest(Screen::RectNode* head, Box r) {
         bestGrowth = growth;
         grown = Box(left, top, right - left, bottom - top);
     }
-    if (best) best->box = grown;
+    return best;
+}
+
+// Off the dirty list, onto the free list.
+void release(Screen& s, Screen::RectNode* n) {
+    if (n->previous) n->previous->next = n->next;
+    else s.dirtyHead = n->next;
+    if (n->next) n->next->previous = n->previous;
+    n->previous = nullptr;
+    n->next = s.freeHead;
+    if (s.freeHead) s.freeHead->previous = n;
+    s.freeHead = n;
 }
 
 } // namespace
@@ -200,21 +210,17 @@ void Screen::invalidate(Box r) {
         Overlap alongX = compareSpan(r.x, r.w, n->box.x, n->box.w);
         Overlap alongY = compareSpan(r.y, r.h, n->box.y, n->box.h);
         if (alongX == Overlap::OldCovers && alongY == Overlap::OldCovers) return;
-        if (alongX == Overlap::NewCovers && alongY == Overlap::NewCovers) {
-            // Off the dirty list, onto the free list.
-            if (n->previous) n->previous->next = n->next;
-            else dirtyHead = n->next;
-            if (n->next) n->next->previous = n->previous;
-            n->previous = nullptr;
-            n->next = freeHead;
-            if (freeHead) freeHead->previous = n;
-            freeHead = n;
-        }
+        if (alongX == Overlap::NewCovers && alongY == Overlap::NewCovers) release(*this, n);
         n = next;
     }
     RectNode* node = freeHead;
     if (!node) {
-        mergeIntoClosest(dirtyHead, r);
+        // No node is free: the recorded rectangle that grows least takes r in, and the grown
+        // box is recorded again like a new one (taking in what it now covers). So nothing
+        // changed is ever lost.
+        Box grown;
+        release(*this, closestNode(dirtyHead, r, grown));
+        invalidate(grown);
         return;
     }
     freeHead = node->next;
@@ -230,15 +236,10 @@ void Screen::invalidateAll() { invalidate(Box(0, 0, display->w, display->h)); }
 
 void Screen::update() {
     while (RectNode* node = dirtyHead) {
-        dirtyHead = node->next;
-        if (dirtyHead) dirtyHead->previous = nullptr;
+        release(*this, node);
         const Box& b = node->box;
         if (mouse) mouse->copyToDisplay(*image->image, Point(b.x, b.y), b);
         else display->putImage(*image->image, Point(b.x, b.y), b);
-        node->previous = nullptr;
-        node->next = freeHead;
-        if (freeHead) freeHead->previous = node;
-        freeHead = node;
     }
     if (paletteChangePending) {
         paletteChangePending = 0;

@@ -158,27 +158,28 @@ void Viewport::line(Point a, Point b, uint8_t colour) {
     }
     int dx = b.x - a.x;
     int dy = b.y - a.y;
-    auto plot = [&](int px, int py) {
-        if (px >= 0 && px < w && py >= 0 && py < h) *pixelAt(px, py) = colour;
-    };
+    // Both ends are inside now, and every step stays between them: the walk needs no clip. It
+    // moves a pointer along the major axis and a row or a column on each carry.
+    const int stride = image->width;
     if (std::abs(dy) < std::abs(dx)) {
         if (dx < 0) {
             std::swap(a, b);
             dx = -dx;
             dy = -dy;
         }
-        uint32_t step = (uint32_t(std::abs(dy)) << 16) / uint32_t(dx);
+        const uint32_t step = (uint32_t(std::abs(dy)) << 16) / uint32_t(dx);
+        const int carry = dy < 0 ? -stride : stride;
         uint32_t fraction = 0x8000;
-        int py = a.y;
-        int dir = dy < 0 ? -1 : 1;
-        plot(a.x, py);
-        for (int px = a.x + 1; px <= b.x; ++px) {
+        uint8_t* p = pixelAt(a.x, a.y);
+        *p = colour;
+        for (int n = dx; n > 0; --n) {
             fraction += step;
+            ++p;
             if (fraction >= 0x10000) {
                 fraction -= 0x10000;
-                py += dir;
+                p += carry;
             }
-            plot(px, py);
+            *p = colour;
         }
     } else {
         if (dy < 0) {
@@ -186,18 +187,19 @@ void Viewport::line(Point a, Point b, uint8_t colour) {
             dx = -dx;
             dy = -dy;
         }
-        uint32_t step = (uint32_t(std::abs(dx)) << 16) / uint32_t(dy);
+        const uint32_t step = (uint32_t(std::abs(dx)) << 16) / uint32_t(dy);
+        const int carry = dx < 0 ? -1 : 1;
         uint32_t fraction = 0x8000;
-        int px = a.x;
-        int dir = dx < 0 ? -1 : 1;
-        plot(px, a.y);
-        for (int py = a.y + 1; py <= b.y; ++py) {
+        uint8_t* p = pixelAt(a.x, a.y);
+        *p = colour;
+        for (int n = dy; n > 0; --n) {
             fraction += step;
+            p += stride;
             if (fraction >= 0x10000) {
                 fraction -= 0x10000;
-                px += dir;
+                p += carry;
             }
-            plot(px, py);
+            *p = colour;
         }
     }
 }
@@ -227,8 +229,12 @@ void Viewport::stipple(Box box, uint8_t colour) {
     if (!cutRun(bx, bw, w) || !cutRun(by, bh, h)) return;
     for (int r = 0; r < bh; ++r) {
         uint8_t* p = pixelAt(bx, by + r);
-        for (int c = 0; c < bw; ++c)
-            if ((r + c) % 3 != 0) p[c] = colour;
+        // The first column left alone in this row, then every third.
+        int kept = (3 - r % 3) % 3;
+        for (int c = 0; c < bw; ++c) {
+            if (c == kept) kept += 3;
+            else p[c] = colour;
+        }
     }
 }
 

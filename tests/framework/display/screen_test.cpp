@@ -98,11 +98,11 @@ TEST_F(ScreenTest, OnlyDirtyRectanglesReachTheDisplayAndAThirtyThirdIsMergedNotL
     screen.image->clear(7);
     for (int i = 0; i < 32; ++i) screen.invalidate(Box(i * 20, 0, 10, 10));
     // The 33rd disjoint one finds no node: it joins the one whose box grows least, the one at
-    // the origin (a column 10 wide), not a wider neighbour.
+    // the origin (a column 10 wide), not a wider neighbour; the grown box is recorded anew.
     screen.invalidate(Box(0, 100, 10, 10));
     screen.invalidate(Box(2, 2, 3, 3));       // inside a recorded one: not needed
     EXPECT_EQ(screen.dirtyCount(), 32);
-    EXPECT_EQ(dirtyBoxes(screen).back(), Box(0, 0, 10, 110));
+    EXPECT_EQ(dirtyBoxes(screen).front(), Box(0, 0, 10, 110));
     screen.update();
     EXPECT_EQ(screen.dirtyCount(), 0);
     EXPECT_EQ(displayPixel(0, 0), 7);
@@ -113,6 +113,20 @@ TEST_F(ScreenTest, OnlyDirtyRectanglesReachTheDisplayAndAThirtyThirdIsMergedNotL
     // The nodes are free again.
     for (int i = 0; i < 32; ++i) screen.invalidate(Box(i * 20, 200, 10, 10));
     EXPECT_EQ(screen.dirtyCount(), 32);
+}
+
+TEST_F(ScreenTest, AGrownRectangleTakesInTheOnesItNowCovers) {
+    Screen screen;
+    screen.update();
+    screen.invalidate(Box(0, 0, 100, 100));
+    screen.invalidate(Box(50, 95, 1, 6));   // pokes out below the first
+    for (int i = 0; i < 30; ++i) screen.invalidate(Box(i * 20, 400, 10, 10));
+    ASSERT_EQ(screen.dirtyCount(), 32);
+    // A row under the first grows it least (by 100 pixels, the poking one by 594); grown, it
+    // covers the poking one, whose node is freed.
+    screen.invalidate(Box(0, 100, 100, 1));
+    EXPECT_EQ(screen.dirtyCount(), 31);
+    EXPECT_EQ(dirtyBoxes(screen).front(), Box(0, 0, 100, 101));
 }
 
 TEST_F(ScreenTest, EveryChangedRectangleReachesTheDisplayHoweverMany) {
