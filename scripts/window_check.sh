@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs inside an X server: shows the display test pattern and checks the server's own screenshot.
+# Runs inside an X server: shows the display test pattern and checks the server's own screenshot,
+# then has the middle rows redrawn (only they change) and checks again.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 shot=$(mktemp --suffix=.xwd)
@@ -7,7 +8,12 @@ coproc SMOKE { MRK_BACKEND=sdl "$root/build/bin/sdl_smoke"; }
 read -r -t 60 line <&"${SMOKE[0]}" || { echo "window check: the program did not show its frame"; exit 1; }
 [ "$line" = ready ] || { echo "window check: unexpected output '$line'"; exit 1; }
 xwd -root -silent > "$shot"
+"$root/build/bin/xwd_check" "$shot" || { echo done >&"${SMOKE[1]}"; exit 1; }
+echo flip >&"${SMOKE[1]}"
+read -r -t 60 line <&"${SMOKE[0]}" || { echo "window check: the program did not show its second frame"; exit 1; }
+[ "$line" = ready ] || { echo "window check: unexpected output '$line'"; exit 1; }
+xwd -root -silent > "$shot"
 echo done >&"${SMOKE[1]}"
 wait "$SMOKE_PID" || true
-"$root/build/bin/xwd_check" "$shot"
+"$root/build/bin/xwd_check" --flipped "$shot"
 rm -f "$shot"

@@ -30,13 +30,10 @@ struct SdlState {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureW = 0, textureH = 0;
-    std::vector<uint32_t> frame;
     SDL_Rect target{0, 0, 0, 0};
-    int shownW = 0, shownH = 0;   // the mode's size at the last present
-    // What the window shows now: a screen loop that rewrites the same pixels every pass (a
-    // status line cleared again and again) must not cost a full render each time.
-    std::vector<uint8_t> shownMemory;
-    uint32_t shownTable[256] = {};
+    // What the window shows now: only the rows that changed are converted and uploaded.
+    ShownFrame shown;
+    // The window lost its picture (exposed, resized): drawn again even when nothing changed.
     bool mustRender = true;
     uint64_t lastPresent = 0;
     uint64_t lastYieldEnd = 0;
@@ -161,6 +158,7 @@ void close() {
     s.renderer = nullptr;
     s.window = nullptr;
     s.textureW = s.textureH = 0;
+    s.shown.forget();
     s.mustRender = true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -217,38 +215,32 @@ void pumpInput(uint64_t) {
 void render() {
     SdlState& s = sdl();
     if (!s.renderer) return;
-    DisplayState d = displayState();
-    uint32_t table[256];
-    dacToArgb(d.dac, d.pixelMask, table);
-    if (d.width > 0) {
-        size_t bytes = size_t(d.bytesPerLine) * size_t(d.height);
-        bool same = !s.mustRender && s.shownMemory.size() == bytes &&
-                    memcmp(s.shownMemory.data(), d.memory, bytes) == 0 &&
-                    memcmp(s.shownTable, table, sizeof table) == 0;
-        if (same) return;
-        s.shownMemory.assign(d.memory, d.memory + bytes);
-    } else {
-        s.shownMemory.clear();
-    }
-    memcpy(s.shownTable, table, sizeof table);
+    const DisplayState d = displayState();
+    const bool changed = s.shown.take(d, takeDisplayWrites());
+    if (!changed && !s.mustRender) return;
     s.mustRender = false;
 
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
     if (d.width > 0) {
+        const std::vector<RowBand>* bands = &s.shown.bands();
+        const std::vector<RowBand> everyRow{RowBand{0, d.height}};
         if (!s.texture || s.textureW != d.width || s.textureH != d.height) {
             if (s.texture) SDL_DestroyTexture(s.texture);
             s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                           d.width, d.height);
             s.textureW = d.width;
             s.textureH = d.height;
+            bands = &everyRow;   // a new texture holds nothing yet
         }
         if (s.texture) {
-            void* pixels;
-            int pitch;
-            if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
-                convertFrame(d.memory, d.width, d.height, d.bytesPerLine, table, static_cast<uint32_t*>(pixels),
-                             uint32_t(pitch / 4));
+            for (const RowBand& band : *bands) {
+                const SDL_Rect rows{0, band.first, d.width, band.count};
+                void* pixels;
+                int pitch;
+                if (SDL_LockTexture(s.texture, &rows, &pixels, &pitch) != 0) continue;
+                convertFrame(d.memory + size_t(band.first) * d.bytesPerLine, d.width, band.count, d.bytesPerLine,
+                             s.shown.table(), static_cast<uint32_t*>(pixels), uint32_t(pitch / 4));
                 SDL_UnlockTexture(s.texture);
             }
             SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.target);

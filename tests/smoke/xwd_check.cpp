@@ -1,7 +1,10 @@
 // Reads an X window dump of the whole screen and checks that its middle row shows the eight
-// bars of the smoke pattern, left to right, each about an eighth of the picture wide.
+// bars of the smoke pattern, left to right, each about an eighth of the picture wide. With
+// --flipped the middle row must show them right to left and the row halfway to the top still
+// left to right: only the middle rows were drawn again.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "smoke_pattern.h"
@@ -9,13 +12,15 @@
 static uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: xwd_check FILE.xwd\n");
+    const bool flipped = argc == 3 && std::string(argv[1]) == "--flipped";
+    if (argc != 2 && !flipped) {
+        fprintf(stderr, "usage: xwd_check [--flipped] FILE.xwd\n");
         return 2;
     }
-    FILE* f = fopen(argv[1], "rb");
+    const char* path = argv[argc - 1];
+    FILE* f = fopen(path, "rb");
     if (!f) {
-        perror(argv[1]);
+        perror(path);
         return 2;
     }
     std::vector<uint8_t> data;
@@ -56,38 +61,45 @@ int main(int argc, char** argv) {
         out[1] = channel(v, greenMask);
         out[2] = channel(v, blueMask);
     };
-    // Runs of one colour along the middle row.
-    struct Run { uint32_t rgb[3]; uint32_t length; };
-    std::vector<Run> runs;
-    uint32_t y = height / 2;
-    for (uint32_t x = 0; x < width; ++x) {
-        uint32_t c[3];
-        rgbAt(x, y, c);
-        if (!runs.empty() && runs.back().rgb[0] == c[0] && runs.back().rgb[1] == c[1] && runs.back().rgb[2] == c[2]) {
-            ++runs.back().length;
-        } else {
-            runs.push_back(Run{{c[0], c[1], c[2]}, 1});
-        }
-    }
-    auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 4; };
-    int bar = 0;
-    uint32_t firstLength = 0;
-    for (const Run& r : runs) {
-        if (bar >= SmokeBars) break;
-        const uint8_t* want = SmokeBarRgb[bar];
-        if (near(r.rgb[0], want[0]) && near(r.rgb[1], want[1]) && near(r.rgb[2], want[2]) && r.length >= 16) {
-            if (bar == 0) firstLength = r.length;
-            else if (r.length + 4 < firstLength || r.length > firstLength + 4) {
-                fprintf(stderr, "xwd_check: bar %d is %u pixels wide, bar 0 %u\n", bar, r.length, firstLength);
-                return 1;
+    // The bars along row y, left to right or reversed: their width, or 0 with a message.
+    auto barsAlong = [&](uint32_t y, bool reversed) -> uint32_t {
+        struct Run { uint32_t rgb[3]; uint32_t length; };
+        std::vector<Run> runs;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint32_t c[3];
+            rgbAt(x, y, c);
+            if (!runs.empty() && runs.back().rgb[0] == c[0] && runs.back().rgb[1] == c[1] && runs.back().rgb[2] == c[2]) {
+                ++runs.back().length;
+            } else {
+                runs.push_back(Run{{c[0], c[1], c[2]}, 1});
             }
-            ++bar;
         }
-    }
-    if (bar != SmokeBars) {
-        fprintf(stderr, "xwd_check: found %d of %d bars in the middle row\n", bar, SmokeBars);
-        return 1;
-    }
-    printf("xwd_check: all %d bars shown, %u pixels each\n", SmokeBars, firstLength);
+        auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 4; };
+        int bar = 0;
+        uint32_t firstLength = 0;
+        for (const Run& r : runs) {
+            if (bar >= SmokeBars) break;
+            const uint8_t* want = SmokeBarRgb[reversed ? SmokeBars - 1 - bar : bar];
+            if (near(r.rgb[0], want[0]) && near(r.rgb[1], want[1]) && near(r.rgb[2], want[2]) && r.length >= 16) {
+                if (bar == 0) firstLength = r.length;
+                else if (r.length + 4 < firstLength || r.length > firstLength + 4) {
+                    fprintf(stderr, "xwd_check: row %u: bar %d is %u pixels wide, bar 0 %u\n", y, bar, r.length,
+                            firstLength);
+                    return 0;
+                }
+                ++bar;
+            }
+        }
+        if (bar != SmokeBars) {
+            fprintf(stderr, "xwd_check: found %d of %d bars%s in row %u\n", bar, SmokeBars,
+                    reversed ? " (reversed)" : "", y);
+            return 0;
+        }
+        return firstLength;
+    };
+    const uint32_t barWidth = barsAlong(height / 2, flipped);
+    if (!barWidth || (flipped && !barsAlong(height / 4, false))) return 1;
+    printf("xwd_check: all %d bars shown%s, %u pixels each\n", SmokeBars, flipped ? " (middle rows reversed)" : "",
+           barWidth);
     return 0;
 }
