@@ -36,7 +36,6 @@ void ipxPoll();                                     // completions; interrupts e
 void ipxReset();
 
 void requestClose();
-bool displayDirtyPeek();
 
 uint64_t pitTicksAt(uint64_t micros);
 uint64_t microsForPitTicks(uint64_t ticks);

@@ -254,6 +254,8 @@ uint8_t* videoMemory() {
 }
 uint32_t videoMemorySize() { return uint32_t(card().memory.size()); }
 
+bool displayDirty() { return card().dirty; }
+
 bool takeDisplayDirty() {
     CardState& c = card();
     bool d = c.dirty;
@@ -269,8 +271,6 @@ DisplayWrites takeDisplayWrites() {
 }
 
 namespace detail {
-
-bool displayDirtyPeek() { return card().dirty; }
 
 uint8_t* videoWindow(uint32_t linear, uint32_t length, bool forWrite) {
     CardState& c = card();

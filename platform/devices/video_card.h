@@ -44,7 +44,9 @@ uint32_t bankSwitchCount();
 uint8_t* videoMemory();
 uint32_t videoMemorySize();
 
-// Changes since the back-end last looked (set by writes through the window and by DAC writes).
+// Changes since the back-end last looked (set by writes through the window and by DAC writes):
+// whether there are any, and the same while clearing them.
+bool displayDirty();
 bool takeDisplayDirty();
 
 // Where video memory was written through the windows since the presenter last looked: the

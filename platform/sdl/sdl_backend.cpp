@@ -259,7 +259,7 @@ uint64_t now() { return realMicros(); }
 
 void present(uint64_t now) {
     SdlState& s = sdl();
-    if (displayDirtyPeek() && now - s.lastPresent >= PresentIntervalMicros) {
+    if (displayDirty() && now - s.lastPresent >= PresentIntervalMicros) {
         takeDisplayDirty();
         render();
         s.lastPresent = now;
@@ -273,7 +273,7 @@ void idle(uint64_t) {
     uint64_t after = now();
     if (after - s.lastYieldEnd < SpinGapMicros) {
         uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
-        if (displayDirtyPeek()) {
+        if (displayDirty()) {
             uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
             wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
         }
