@@ -102,6 +102,7 @@ struct ShownCard {
                                    shown.table(), host.data() + size_t(b.first) * 640, 640);
             rows += b.count;
         }
+        shown.shown();
         return rows;
     }
 };

@@ -33,6 +33,7 @@ void picDeliver();                                  // runs due IRQ handlers; in
 void picReset();
 bool ipxInterrupt(uint8_t vector, RealModeRegs& regs);
 void ipxPoll();                                     // completions; interrupts enabled
+bool ipxSocketsOpen();                              // a program listens or sends on a socket
 void ipxReset();
 
 void requestClose();

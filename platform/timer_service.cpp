@@ -75,6 +75,22 @@ uint64_t timerMicrosUntilDue() {
     return dueAt > now ? dueAt - now : 0;
 }
 
+uint64_t timerMicrosUntilBatchDue(uint64_t slackMicros) {
+    TimerState& t = timers();
+    if (!t.active || t.count == 0) return UINT64_MAX;
+    uint64_t first = UINT64_MAX;
+    for (int i = 0; i < t.count; ++i) first = std::min(first, t.routines[i].nextDue);
+    const uint64_t now = nowMicros();
+    if (detail::microsForPitTicks(first) <= now) return 0;
+    const uint64_t limit = first + slackMicros * PitFrequency / 1000000;
+    uint64_t last = first;
+    for (int i = 0; i < t.count; ++i) {
+        const Routine& r = t.routines[i];
+        if (r.nextDue <= limit) last = std::max(last, r.nextDue + (limit - r.nextDue) / r.divisor * r.divisor);
+    }
+    return detail::microsForPitTicks(last) - now;
+}
+
 namespace detail {
 
 void runTimerRoutines(uint64_t nowMicros) {

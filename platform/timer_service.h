@@ -22,5 +22,9 @@ void timerRemoveRoutine(TimerRoutine routine);
 
 // Microseconds until the next routine is due; UINT64_MAX when none.
 uint64_t timerMicrosUntilDue();
+// Microseconds until the last due time of any routine that lies no more than `slack` after
+// the next one: waking then runs them all together, none later than the slack. 0 when a
+// routine is due already; UINT64_MAX when none.
+uint64_t timerMicrosUntilBatchDue(uint64_t slackMicros);
 
 } // namespace platform

@@ -480,6 +480,12 @@ void ipxPoll() {
     s.delivering = false;
 }
 
+bool ipxSocketsOpen() {
+    for (const IpxCard& c : ipx().cards)
+        if (c.fd >= 0 && !c.sockets.empty()) return true;
+    return false;
+}
+
 void ipxReset() {
     closeAll();
     IpxState& s = ipx();

@@ -121,9 +121,6 @@ void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t
 namespace platform {
 
 bool ShownFrame::take(const DisplayState& d, const DisplayWrites& writes) {
-    // Rows that differ by no more than this many unchanged ones are sent as one band.
-    constexpr int JoinGap = 8;
-    bands_.clear();
     uint32_t table[256];
     dacToArgb(d.dac, d.pixelMask, table);
     const bool sameTable = known_ && memcmp(table, table_, sizeof table) == 0;
@@ -135,22 +132,40 @@ bool ShownFrame::take(const DisplayState& d, const DisplayWrites& writes) {
         width_ = d.width;
         height_ = d.height;
         memory_.assign(d.memory, d.memory + bytes);
-        if (d.height > 0) bands_.push_back(RowBand{0, d.height});
+        rowWaiting_.assign(std::size_t(std::max(d.height, 0)), 1);
+        waiting_ = true;
         return true;
     }
-    if (writes.from >= writes.to || d.bytesPerLine == 0) return false;
+    if (writes.from >= writes.to || d.bytesPerLine == 0) return waiting_;
     const int firstRow = int(writes.from / d.bytesPerLine);
     const int endRow = std::min<int>(d.height, int((writes.to - 1) / d.bytesPerLine) + 1);
     for (int row = firstRow; row < endRow; ++row) {
         const std::size_t at = std::size_t(row) * d.bytesPerLine;
         if (memcmp(memory_.data() + at, d.memory + at, d.bytesPerLine) == 0) continue;
         memcpy(memory_.data() + at, d.memory + at, d.bytesPerLine);
+        rowWaiting_[std::size_t(row)] = 1;
+        waiting_ = true;
+    }
+    return waiting_;
+}
+
+const std::vector<RowBand>& ShownFrame::bands() {
+    // Rows that differ by no more than this many unchanged ones are sent as one band.
+    constexpr int JoinGap = 8;
+    bands_.clear();
+    for (int row = 0; row < int(rowWaiting_.size()); ++row) {
+        if (!rowWaiting_[std::size_t(row)]) continue;
         if (!bands_.empty() && row - (bands_.back().first + bands_.back().count) <= JoinGap)
             bands_.back().count = row + 1 - bands_.back().first;
         else
             bands_.push_back(RowBand{row, 1});
     }
-    return !bands_.empty();
+    return bands_;
+}
+
+void ShownFrame::shown() {
+    std::fill(rowWaiting_.begin(), rowWaiting_.end(), 0);
+    waiting_ = false;
 }
 
 } // namespace platform

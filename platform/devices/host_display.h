@@ -26,25 +26,30 @@ struct RowBand {
 
 // What a window shows of the card, so that a present converts and uploads only the rows that
 // changed: a screen loop that rewrites the same pixels every pass costs a comparison, not a
-// frame.
+// frame, and is not even a change to wait for.
 class ShownFrame {
 public:
-    // Takes the card's visible page and palette in; true when the window must show something
-    // new. bands() then holds the rows that differ from what was shown, top to bottom: every
-    // row when the palette, the mode or the page's size changed. Only the rows the writes
-    // reached are compared; bands closer than a few rows are joined.
+    // Takes the card's changes in: the rows that now differ from what the window shows wait to
+    // be shown; every row when the palette, the mode or the page's size changed. Only the rows
+    // the writes reached are compared. True when anything waits.
     bool take(const DisplayState& d, const DisplayWrites& writes);
-    const std::vector<RowBand>& bands() const { return bands_; }
+    bool waiting() const { return waiting_; }
+    // The waiting rows, top to bottom, as bands (those closer than a few rows joined).
+    const std::vector<RowBand>& bands();
+    // What waited is shown now.
+    void shown();
     // The table the last take found, for converting the bands.
     const uint32_t* table() const { return table_; }
-    // The next take returns every row (the window lost its picture).
+    // The next take finds every row waiting (the window lost its picture).
     void forget() { known_ = false; }
 
 private:
     std::vector<uint8_t> memory_;
+    std::vector<uint8_t> rowWaiting_;   // one flag a row
     uint32_t table_[256] = {};
     int width_ = 0, height_ = 0;
     bool known_ = false;
+    bool waiting_ = false;
     std::vector<RowBand> bands_;
 };
 

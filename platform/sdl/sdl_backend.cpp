@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/comm/serial_ports.h"
 #include "platform/devices/host_display.h"
 #include "platform/internal.h"
 #include "platform/devices/keyboard.h"
@@ -24,6 +25,8 @@ constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
 constexpr uint64_t SpinGapMicros = 500;
 constexpr uint64_t MaxSleepMicros = 10000;
 constexpr uint64_t MinSleepMicros = 100;
+constexpr uint64_t BatchSlackMicros = 10000;
+constexpr uint64_t QuietMicros = 100000;
 
 struct SdlState {
     SDL_Window* window = nullptr;
@@ -37,6 +40,7 @@ struct SdlState {
     bool mustRender = true;
     uint64_t lastPresent = 0;
     uint64_t lastYieldEnd = 0;
+    uint64_t lastChange = 0;   // when a change to the picture was last found
 };
 
 SdlState& sdl() {
@@ -212,13 +216,19 @@ void pumpInput(uint64_t) {
     }
 }
 
+// Takes in what changed on the card since the last look.
+void takeChanges() {
+    SdlState& s = sdl();
+    if (takeDisplayDirty() && s.shown.take(displayState(), takeDisplayWrites())) s.lastChange = realMicros();
+}
+
 void render() {
     SdlState& s = sdl();
     if (!s.renderer) return;
-    const DisplayState d = displayState();
-    const bool changed = s.shown.take(d, takeDisplayWrites());
-    if (!changed && !s.mustRender) return;
+    takeChanges();
+    if (!s.shown.waiting() && !s.mustRender) return;
     s.mustRender = false;
+    const DisplayState d = displayState();
 
     SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
     SDL_RenderClear(s.renderer);
@@ -246,6 +256,7 @@ void render() {
             SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.target);
         }
     }
+    s.shown.shown();
     SDL_RenderPresent(s.renderer);
 }
 
@@ -253,17 +264,28 @@ void reset() {
     SdlState& s = sdl();
     s.lastPresent = 0;
     s.lastYieldEnd = 0;
+    s.lastChange = 0;
 }
 
 uint64_t now() { return realMicros(); }
 
 void present(uint64_t now) {
     SdlState& s = sdl();
-    if (displayDirty() && now - s.lastPresent >= PresentIntervalMicros) {
-        takeDisplayDirty();
-        render();
-        s.lastPresent = now;
-    }
+    if (!displayDirty() && !s.shown.waiting() && !s.mustRender) return;
+    if (now - s.lastPresent < PresentIntervalMicros) return;
+    // Rewriting the same pixels is no change: only what differs is drawn.
+    takeChanges();
+    if (!s.shown.waiting() && !s.mustRender) return;
+    render();
+    s.lastPresent = now;
+}
+
+// Whether a link's medium carries a connection: its bytes must not wait for a batch of
+// routines.
+bool linkMediumInUse() {
+    for (int port = 0; port < 4; ++port)
+        if (comConnected(port)) return true;
+    return ipxSocketsOpen();
 }
 
 void idle(uint64_t) {
@@ -272,16 +294,29 @@ void idle(uint64_t) {
     // be slowed down.
     uint64_t after = now();
     if (after - s.lastYieldEnd < SpinGapMicros) {
-        uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
-        if (displayDirty()) {
-            uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
-            wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
+        takeChanges();
+        const bool quiet = !s.shown.waiting() && !s.mustRender && after - s.lastChange >= QuietMicros;
+        if (quiet && !linkMediumInUse()) {
+            // The picture has not changed for a while and no link is to be served: the program
+            // waits for the player. The routines due within the next few milliseconds run
+            // together, on the last one's due time, so the machine wakes about a hundred times
+            // a second rather than at every call; each still runs as often, in the same order.
+            // Input wakes the wait at once, and the first change ends the batching (a fade or
+            // an animation keeps its pace).
+            const uint64_t wait = std::min<uint64_t>(timerMicrosUntilBatchDue(BatchSlackMicros), MaxSleepMicros);
+            if (wait > 0) SDL_WaitEventTimeout(nullptr, int((wait + 999) / 1000));
+        } else {
+            uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
+            if (s.shown.waiting() || s.mustRender) {
+                uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
+                wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
+            }
+            // The window's events wake a millisecond wait early (the event stays queued for
+            // the next pump); the rest of a period shorter than that is slept too, or the
+            // timer's last fraction would be spun away.
+            if (wait >= 1000) SDL_WaitEventTimeout(nullptr, int(wait / 1000));
+            else if (wait >= MinSleepMicros) std::this_thread::sleep_for(std::chrono::microseconds(wait));
         }
-        // The window's events wake a millisecond wait early (the event stays queued for the
-        // next pump); the rest of a period shorter than that is slept too, or the timer's last
-        // fraction would be spun away.
-        if (wait >= 1000) SDL_WaitEventTimeout(nullptr, int(wait / 1000));
-        else if (wait >= MinSleepMicros) std::this_thread::sleep_for(std::chrono::microseconds(wait));
     }
     s.lastYieldEnd = now();
 }

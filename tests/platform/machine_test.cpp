@@ -44,6 +44,26 @@ TEST_F(MachineTest, TimerRoutinesRunAtTheirRates) {
     EXPECT_NEAR(calls[0], 3200, 2);
 }
 
+TEST_F(MachineTest, ABatchOfRoutinesEndsOnADueTimeWithinTheSlack) {
+    EXPECT_EQ(timerMicrosUntilBatchDue(10000), UINT64_MAX);
+    timerInit();
+    ASSERT_TRUE(timerAddRoutine(routineA, 3728));    // due every 3,124.4 us
+    ASSERT_TRUE(timerAddRoutine(routineB, 11931));   // every 9,999.3 us
+    struct Case {
+        uint64_t slack, micros;
+    } cases[] = {
+        {0, 3125},       // the next routine itself
+        {5000, 6249},    // A's second call; B's first lies beyond
+        {10000, 12498},  // A's fourth call, after B's first
+    };
+    for (const Case& c : cases) EXPECT_EQ(timerMicrosUntilBatchDue(c.slack), c.micros) << c.slack;
+    EXPECT_EQ(timerMicrosUntilBatchDue(0), timerMicrosUntilDue());
+    // A routine due already: no wait.
+    disableInterrupts();
+    advanceVirtualTime(4000);
+    EXPECT_EQ(timerMicrosUntilBatchDue(10000), 0u);
+}
+
 TEST_F(MachineTest, InterruptFlagDefersRoutinesButNotTime) {
     timerInit();
     ASSERT_TRUE(timerAddRoutine(routineA, 3728));

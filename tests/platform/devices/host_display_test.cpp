@@ -100,9 +100,10 @@ TEST(HostDisplay, FastAndPortableConversionAgreeOnEveryShape) {
     }
 }
 
-TEST_F(ShownFrameTest, OnlyRowsThatChangedAreShownAgain) {
+TEST_F(ShownFrameTest, OnlyRowsThatChangedWaitToBeShown) {
     ASSERT_TRUE(take());   // the first look: everything
     EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
+    shown.shown();
     EXPECT_FALSE(take());   // nothing written
 
     writeVideo(100 * 640 + 10, 20, 0);   // the same pixels again: nothing new
@@ -125,21 +126,36 @@ TEST_F(ShownFrameTest, OnlyRowsThatChangedAreShownAgain) {
         ++colour;
         EXPECT_TRUE(take()) << c.what;
         EXPECT_EQ(shown.bands(), c.bands) << c.what;
+        shown.shown();
+        EXPECT_FALSE(shown.waiting()) << c.what;
     }
+
+    // Changes taken in one after another wait together until they are shown.
+    writeVideo(20 * 640, 1, 77);
+    EXPECT_TRUE(take());
+    writeVideo(21 * 640, 1, 77);
+    writeVideo(470 * 640, 1, 77);
+    EXPECT_TRUE(take());
+    writeVideo(20 * 640, 1, 77);   // again the same: nothing more
+    EXPECT_TRUE(take());
+    EXPECT_EQ(shown.bands(), (std::vector<RowBand>{{20, 2}, {470, 1}}));
 }
 
 TEST_F(ShownFrameTest, APaletteOrModeChangeShowsEveryRow) {
     take();
+    shown.shown();
     outPort(0x3C8, 7);
     for (int i = 0; i < 3; ++i) outPort(0x3C9, 20);
     ASSERT_TRUE(take());
     EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
     EXPECT_EQ(shown.table()[7], 0xFF515151u);
+    shown.shown();
 
     // The pixel mask changes what the rows show as well.
     outPort(0x3C6, 0x0F);
     ASSERT_TRUE(take());
     EXPECT_EQ(shown.bands().size(), 1u);
+    shown.shown();
 
     // A mode set with the memory kept: the page is the same, yet it is shown anew.
     RealModeRegs r;
@@ -148,14 +164,17 @@ TEST_F(ShownFrameTest, APaletteOrModeChangeShowsEveryRow) {
     ASSERT_TRUE(vbe(r));
     ASSERT_TRUE(take());
     EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});
+    shown.shown();
 
     // Into text mode: something new to show, no rows.
     setMode(0x03);
     EXPECT_TRUE(take());
     EXPECT_TRUE(shown.bands().empty());
+    shown.shown();
 
     setMode(0x101);
     take();
+    shown.shown();
     shown.forget();
     ASSERT_TRUE(take());
     EXPECT_EQ(shown.bands(), std::vector<RowBand>{RowBand({0, 480})});

@@ -1,0 +1,166 @@
+// What the game costs while it waits for the player in the window: the share of one core and
+// the wake-ups a second of the whole program on the main menu, in the question a new campaign
+// asks first (a dialog) and on the realism screen, each measured over some seconds once the
+// screen has settled. Run under an X server (e.g. xvfb-run) with MRK_BACKEND=sdl; with no
+// sound device at hand, SDL_AUDIODRIVER=dummy lets the music play as it would on a card.
+// The clicks and keys are put in as the window would put them in.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/display/graphics_system.h"
+#include "framework/sound/sound_system.h"
+#include "platform/devices/keyboard.h"
+#include "platform/devices/mouse_driver.h"
+#include "platform/machine.h"
+#include "shell/program/game_main.h"
+#include "shell/screens/main_menu.h"
+#include "shell/screens/realism_screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Usage {
+    double cpu = 0;            // seconds, every thread
+    long wakeups = 0;          // voluntary context switches of the main thread
+    long wakeupsAll = 0;       // of every thread
+    long yields = 0;
+    Clock::time_point at;
+};
+
+long yieldsSoFar = 0;
+
+Usage usageNow() {
+    rusage self{}, thread{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_THREAD, &thread);
+    Usage u;
+    u.cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+            double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+    u.wakeups = thread.ru_nvcsw;
+    u.wakeupsAll = self.ru_nvcsw;
+    u.yields = yieldsSoFar;
+    u.at = Clock::now();
+    return u;
+}
+
+// One step of the player's part: after `wait` seconds, measure for `measure` seconds under a
+// name, or put in a click or a key.
+struct Step {
+    double wait;
+    const char* measure = nullptr;
+    double seconds = 0;
+    int clickX = -1, clickY = -1;
+    const char* key = nullptr;
+};
+
+const double MeasureSeconds = 8;
+const std::vector<Step> steps = {
+    {4.0, "menu", MeasureSeconds},
+    {0.0, nullptr, 0, 578, 317},          // new campaign: asked first
+    {1.5, "dialog", MeasureSeconds},
+    {0.0, nullptr, 0, -1, -1, "Enter"},   // agreed: the realism screen
+    {3.0, "realism", MeasureSeconds},
+    {0.0, nullptr, 0, 64, 425},           // back, agreed
+    {1.0, nullptr, 0, -1, -1, "Enter"},
+    {2.0, nullptr, 0, -1, -1, "Esc"},     // leave the game, agreed
+    {1.0, nullptr, 0, -1, -1, "Enter"},
+};
+
+struct Run {
+    size_t step = 0;
+    Clock::time_point stepStarted;
+    bool measuring = false;
+    bool releaseButton = false;
+    Usage start;
+    struct Result {
+        std::string name;
+        double cpuPercent, wakeups, wakeupsAll, yields;
+    };
+    std::vector<Result> results;
+} run;
+
+void player() {
+    ++yieldsSoFar;
+    Run& r = run;
+    const Clock::time_point now = Clock::now();
+    if (r.releaseButton) {
+        platform::mouseHostButtons(0);
+        r.releaseButton = false;
+    }
+    if (r.step >= steps.size()) return;
+    const Step& s = steps[r.step];
+    const double elapsed = std::chrono::duration<double>(now - r.stepStarted).count();
+    if (s.measure) {
+        if (!r.measuring && elapsed >= s.wait) {
+            r.measuring = true;
+            r.start = usageNow();
+        } else if (r.measuring && elapsed >= s.wait + s.seconds) {
+            const Usage end = usageNow();
+            const double wall = std::chrono::duration<double>(end.at - r.start.at).count();
+            r.results.push_back({s.measure, 100 * (end.cpu - r.start.cpu) / wall,
+                                 double(end.wakeups - r.start.wakeups) / wall,
+                                 double(end.wakeupsAll - r.start.wakeupsAll) / wall,
+                                 double(end.yields - r.start.yields) / wall});
+            r.measuring = false;
+            ++r.step;
+            r.stepStarted = now;
+        }
+        return;
+    }
+    if (elapsed < s.wait) return;
+    if (s.key) {
+        platform::KeyCode key;
+        if (platform::keyFromName(s.key, key)) platform::pushKey(key);
+    } else {
+        platform::mouseHostMove(s.clickX, s.clickY);
+        platform::mouseHostButtons(1);
+        r.releaseButton = true;
+    }
+    ++r.step;
+    r.stepStarted = now;
+}
+
+void nothing() {}
+
+const GameScreens screens = {runMainMenu, runCampaignRealism, runBattleRealism, nothing, nothing, nothing};
+
+void BM_GameIdleInTheWindow(benchmark::State& state) {
+    if (platform::backend() != platform::BackendKind::Sdl) {
+        state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
+        return;
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(MRK_DATA_DIR);
+    const char* argv[] = {"mrk"};
+    for (auto _ : state) {
+        run = Run();
+        run.stepStarted = Clock::now();
+        platform::setYieldHook(player);
+        runGameProgram(1, argv, screens);
+        platform::setYieldHook(nullptr);
+        graphicsSystem.shutDown();
+        soundSystem.stop();
+    }
+    fs::current_path(previous);
+    if (run.results.size() != 3) {
+        state.SkipWithError("the game did not reach every screen");
+        return;
+    }
+    for (const Run::Result& r : run.results) {
+        state.counters[r.name + "_cpu_percent"] = r.cpuPercent;
+        state.counters[r.name + "_wakeups_per_s"] = r.wakeups;
+        state.counters[r.name + "_wakeups_all_threads_per_s"] = r.wakeupsAll;
+        state.counters[r.name + "_yields_per_s"] = r.yields;
+    }
+}
+BENCHMARK(BM_GameIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace
