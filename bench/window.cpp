@@ -1,7 +1,8 @@
 // A present to a real window (run under an X server, e.g. xvfb-run, with MRK_BACKEND=sdl):
-// wall and CPU time from a change on the card to the window showing it, after a one-row change
-// and after a palette change (every row). Between the measured presents the machine yields
-// until the next frame is due.
+// wall and CPU time (of every thread: a software renderer draws on threads of its own) from a
+// change on the card to the window showing it, after a one-row change and after a palette
+// change (every row). Between the measured presents the machine yields until the next frame
+// is due.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -56,7 +57,7 @@ void BM_WindowPresentAfterOneRowChange(benchmark::State& state) {
         memset(platform::mapLinear(0xA0000 + 240 * 640 - 2 * 65536, 640, true), ++colour, 640);
     });
 }
-BENCHMARK(BM_WindowPresentAfterOneRowChange)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_WindowPresentAfterOneRowChange)->Unit(benchmark::kMicrosecond)->Iterations(200)->MeasureProcessCPUTime();
 
 void BM_WindowPresentAfterPaletteChange(benchmark::State& state) {
     uint8_t level = 0;
@@ -65,6 +66,6 @@ void BM_WindowPresentAfterPaletteChange(benchmark::State& state) {
         for (int c = 0; c < 3; ++c) platform::outPort(0x3C9, uint8_t(++level & 63));
     });
 }
-BENCHMARK(BM_WindowPresentAfterPaletteChange)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_WindowPresentAfterPaletteChange)->Unit(benchmark::kMicrosecond)->Iterations(200)->MeasureProcessCPUTime();
 
 } // namespace

@@ -26,7 +26,7 @@ constexpr uint64_t SpinGapMicros = 500;
 constexpr uint64_t MaxSleepMicros = 10000;
 constexpr uint64_t MinSleepMicros = 100;
 constexpr uint64_t BatchSlackMicros = 10000;
-constexpr uint64_t QuietMicros = 100000;
+constexpr uint64_t QuietMicros = 50000;
 
 struct SdlState {
     SDL_Window* window = nullptr;
