@@ -13,6 +13,7 @@
 namespace {
 
 constexpr uint64_t FrameMicros = 1000000 / 70 + 1000;
+constexpr uint64_t NotPollingMicros = 500;
 
 bool openWindow(benchmark::State& state) {
     if (platform::backend() != platform::BackendKind::Sdl) {
@@ -33,14 +34,19 @@ bool openWindow(benchmark::State& state) {
 }
 
 // Yields until the next present is due, then makes the change and measures until it is shown.
+// A moment passes without a yield first: a yield right after another sleeps when nothing is
+// due, and that sleep is not the present's.
 template <class Change>
 void presentEach(benchmark::State& state, Change change) {
     if (!openWindow(state)) return;
     for (auto _ : state) {
         state.PauseTiming();
-        const uint64_t until = platform::nowMicros() + FrameMicros;
+        uint64_t until = platform::nowMicros() + FrameMicros;
         while (platform::nowMicros() < until) platform::yield();
         change();
+        until = platform::nowMicros() + 2 * NotPollingMicros;
+        while (platform::nowMicros() < until) {
+        }
         state.ResumeTiming();
         while (platform::displayDirty()) platform::yield();
     }

@@ -30,14 +30,17 @@ constexpr uint64_t QuietMicros = 50000;
 
 struct SdlState {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureW = 0, textureH = 0;
+    SDL_Surface* surface = nullptr;   // the window's own pixels; fetched again after a resize
     SDL_Rect target{0, 0, 0, 0};
-    // What the window shows now: only the rows that changed are converted and uploaded.
+    // What the window shows now: only the rows that changed are converted and sent.
     ShownFrame shown;
+    int shownWidth = 0, shownHeight = 0;   // the mode the window shows
     // The window lost its picture (exposed, resized): drawn again even when nothing changed.
     bool mustRender = true;
+    std::vector<uint32_t> row;         // one row of the mode in 0xAARRGGBB
+    std::vector<uint32_t> scaledRow;   // one row of the window, for surfaces of other formats
+    std::vector<uint16_t> columnOf;    // the mode's column shown in each column of the target
+    std::vector<SDL_Rect> sent;
     uint64_t lastPresent = 0;
     uint64_t lastYieldEnd = 0;
     uint64_t lastChange = 0;   // when a change to the picture was last found
@@ -97,28 +100,30 @@ uint8_t setOneScanCode(SDL_Scancode sc) {
 
 bool isKeypad(SDL_Scancode sc) { return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD; }
 
+// The window's pixels and the largest 4:3 rectangle in them, centred: a 320 x 200 mode is
+// stretched as a monitor of the day showed it.
 void updateTarget(SdlState& s) {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-    // The largest 4:3 rectangle in the window, centred: a 320 x 200 mode is stretched as a
-    // monitor of the day showed it.
+    s.surface = SDL_GetWindowSurface(s.window);
+    s.target = SDL_Rect{0, 0, 0, 0};
+    if (!s.surface) return;
+    const int outW = s.surface->w, outH = s.surface->h;
     int w = outW, h = outW * 3 / 4;
     if (h > outH) {
         h = outH;
         w = outH * 4 / 3;
     }
     s.target = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+    s.columnOf.clear();
 }
 
 void hostMouse(SdlState& s, int windowX, int windowY) {
     DisplayState d = displayState();
-    if (d.width == 0 || s.target.w == 0) return;
-    int winW, winH, outW, outH;
+    if (d.width == 0 || s.target.w == 0 || !s.surface) return;
+    int winW, winH;
     SDL_GetWindowSize(s.window, &winW, &winH);
-    SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
     if (winW <= 0 || winH <= 0) return;
-    // Window coordinates to output pixels (they differ on high-density screens), then to the mode.
-    long ox = long(windowX) * outW / winW, oy = long(windowY) * outH / winH;
+    // Window coordinates to pixels (they differ on high-density screens), then to the mode.
+    long ox = long(windowX) * s.surface->w / winW, oy = long(windowY) * s.surface->h / winH;
     long x = (ox - s.target.x) * d.width / s.target.w;
     long y = (oy - s.target.y) * d.height / s.target.h;
     mouseHostMove(int(x), int(y));
@@ -136,32 +141,29 @@ bool open() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!s.renderer) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!s.renderer) {
+    SDL_ShowCursor(SDL_DISABLE);   // the game draws its own pointer
+    // The window's own pixels sent to the display server as they are (X: shared memory), only
+    // the rows that changed: a one-row change costs a row, not a frame drawn again through a
+    // renderer (which, in software, costs milliseconds for any change). The environment may
+    // still ask for the renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    updateTarget(s);
+    if (!s.surface) {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_ShowCursor(SDL_DISABLE);   // the game draws its own pointer
-    updateTarget(s);
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderPresent(s.renderer);
+    SDL_FillRect(s.surface, nullptr, 0);
+    SDL_UpdateWindowSurface(s.window);
     return true;
 }
 
 void close() {
     SdlState& s = sdl();
-    if (s.texture) SDL_DestroyTexture(s.texture);
-    if (s.renderer) SDL_DestroyRenderer(s.renderer);
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.texture = nullptr;
-    s.renderer = nullptr;
+    if (s.window) SDL_DestroyWindow(s.window);   // the surface goes with it
     s.window = nullptr;
-    s.textureW = s.textureH = 0;
+    s.surface = nullptr;
     s.shown.forget();
     s.mustRender = true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -222,42 +224,75 @@ void takeChanges() {
     if (takeDisplayDirty() && s.shown.take(displayState(), takeDisplayWrites())) s.lastChange = realMicros();
 }
 
+// Rows [first, first + count) of the mode into the target rectangle, nearest pixel: each row
+// of the target shows the mode's row at the same fraction of the height, each column likewise.
+// Returns the target rows drawn, as a rectangle of the window.
+SDL_Rect drawRows(SdlState& s, const DisplayState& d, int first, int count) {
+    SDL_Surface* surface = s.surface;
+    const SDL_Rect& t = s.target;
+    const int bytesPerPixel = surface->format->BytesPerPixel;
+    const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                        surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+    const int top = int((int64_t(first) * t.h + d.height - 1) / d.height);
+    const int end = int((int64_t(first + count) * t.h + d.height - 1) / d.height);
+    int drawnRow = -1;
+    const uint8_t* drawn = nullptr;
+    for (int ty = top; ty < end; ++ty) {
+        const int sy = int(int64_t(ty) * d.height / t.h);
+        uint8_t* out = static_cast<uint8_t*>(surface->pixels) + size_t(t.y + ty) * surface->pitch +
+                       size_t(t.x) * bytesPerPixel;
+        if (sy == drawnRow) {
+            memcpy(out, drawn, size_t(t.w) * bytesPerPixel);
+            continue;
+        }
+        convertFrame(d.memory + size_t(sy) * d.bytesPerLine, d.width, 1, d.bytesPerLine, s.shown.table(),
+                     s.row.data(), uint32_t(d.width));
+        uint32_t* scaled = direct ? reinterpret_cast<uint32_t*>(out) : s.scaledRow.data();
+        for (int tx = 0; tx < t.w; ++tx) scaled[tx] = s.row[s.columnOf[size_t(tx)]];
+        if (!direct)
+            SDL_ConvertPixels(t.w, 1, SDL_PIXELFORMAT_ARGB8888, scaled, t.w * 4, surface->format->format, out,
+                              surface->pitch);
+        drawnRow = sy;
+        drawn = out;
+    }
+    return SDL_Rect{t.x, t.y + top, t.w, end - top};
+}
+
 void render() {
     SdlState& s = sdl();
-    if (!s.renderer) return;
+    if (!s.window) return;
     takeChanges();
     if (!s.shown.waiting() && !s.mustRender) return;
-    s.mustRender = false;
+    if (!s.surface) updateTarget(s);
+    if (!s.surface) return;
     const DisplayState d = displayState();
-
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    if (d.width > 0) {
-        const std::vector<RowBand>* bands = &s.shown.bands();
-        const std::vector<RowBand> everyRow{RowBand{0, d.height}};
-        if (!s.texture || s.textureW != d.width || s.textureH != d.height) {
-            if (s.texture) SDL_DestroyTexture(s.texture);
-            s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          d.width, d.height);
-            s.textureW = d.width;
-            s.textureH = d.height;
-            bands = &everyRow;   // a new texture holds nothing yet
+    // A new picture size or a window that lost its picture: everything again, bars and all.
+    const bool whole = s.mustRender || d.width != s.shownWidth || d.height != s.shownHeight;
+    s.mustRender = false;
+    s.shownWidth = d.width;
+    s.shownHeight = d.height;
+    if (whole) SDL_FillRect(s.surface, nullptr, 0);
+    s.sent.clear();
+    if (d.width > 0 && d.height > 0 && s.target.w > 0 && s.target.h > 0 && SDL_LockSurface(s.surface) == 0) {
+        if (s.columnOf.size() != size_t(s.target.w) || s.row.size() != size_t(d.width)) {
+            s.row.assign(size_t(d.width), 0);
+            s.scaledRow.assign(size_t(s.target.w), 0);
+            s.columnOf.resize(size_t(s.target.w));
+            for (int tx = 0; tx < s.target.w; ++tx) s.columnOf[size_t(tx)] = uint16_t(int64_t(tx) * d.width / s.target.w);
         }
-        if (s.texture) {
-            for (const RowBand& band : *bands) {
-                const SDL_Rect rows{0, band.first, d.width, band.count};
-                void* pixels;
-                int pitch;
-                if (SDL_LockTexture(s.texture, &rows, &pixels, &pitch) != 0) continue;
-                convertFrame(d.memory + size_t(band.first) * d.bytesPerLine, d.width, band.count, d.bytesPerLine,
-                             s.shown.table(), static_cast<uint32_t*>(pixels), uint32_t(pitch / 4));
-                SDL_UnlockTexture(s.texture);
+        if (whole) {
+            drawRows(s, d, 0, d.height);
+        } else {
+            for (const RowBand& band : s.shown.bands()) {
+                const SDL_Rect rows = drawRows(s, d, band.first, band.count);
+                if (rows.h > 0) s.sent.push_back(rows);
             }
-            SDL_RenderCopy(s.renderer, s.texture, nullptr, &s.target);
         }
+        SDL_UnlockSurface(s.surface);
     }
     s.shown.shown();
-    SDL_RenderPresent(s.renderer);
+    if (whole || s.sent.empty()) SDL_UpdateWindowSurface(s.window);
+    else SDL_UpdateWindowSurfaceRects(s.window, s.sent.data(), int(s.sent.size()));
 }
 
 void reset() {
