@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "card_picture.h"
 #include "platform/devices/host_display.h"
 #include "platform/devices/video_card.h"
 #include "platform/machine.h"
@@ -29,29 +30,25 @@ void BM_YieldNothingDue(benchmark::State& state) {
 }
 BENCHMARK(BM_YieldNothingDue);
 
-void BM_PresentFrameThroughPalette(benchmark::State& state) {
+using Conversion = void (*)(const uint8_t*, int, int, uint32_t, const uint32_t*, uint32_t*, uint32_t);
+
+void convertEach(benchmark::State& state, Conversion convert) {
     Frame f;
     uint32_t table[256];
     for (auto _ : state) {
         platform::dacToArgb(f.dac, 0xFF, table);
-        platform::convertFrame(f.pixels.data(), 640, 480, 640, table, f.out.data(), 640);
+        convert(f.pixels.data(), 640, 480, 640, table, f.out.data(), 640);
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
 }
+
+void BM_PresentFrameThroughPalette(benchmark::State& state) { convertEach(state, platform::convertFrame); }
 BENCHMARK(BM_PresentFrameThroughPalette);
 
 void BM_PresentFrameThroughPalettePortable(benchmark::State& state) {
-    Frame f;
-    uint32_t table[256];
-    for (auto _ : state) {
-        platform::dacToArgb(f.dac, 0xFF, table);
-        platform::convertFramePortable(f.pixels.data(), 640, 480, 640, table, f.out.data(), 640);
-        benchmark::DoNotOptimize(f.out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
+    convertEach(state, platform::convertFramePortable);
 }
 BENCHMARK(BM_PresentFrameThroughPalettePortable);
 
@@ -78,21 +75,16 @@ void BM_MemcpyFrame32(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyFrame32);
 
-// The card in mode 0x101 with a picture on it, and what a window has shown of it.
+// The card with a picture on it, and what a window has shown of it.
 struct ShownCard {
     platform::ShownFrame shown;
     std::vector<uint32_t> host = std::vector<uint32_t>(640 * 480);
     ShownCard() {
         platform::resetHeadless();
-        platform::RealModeRegs r;
-        r.setAx(0x4F02);
-        r.setBx(0x101);
-        platform::simulateRealModeInterrupt(0x10, r);
-        uint8_t* memory = platform::videoMemory();
-        for (int i = 0; i < 640 * 480; ++i) memory[i] = uint8_t(i * 31 + i / 640);
+        putPictureOnTheCard();
         present();
     }
-    // What a back-end does before it uploads: find the changed rows and convert them.
+    // What a back-end does before it sends the picture: find the changed rows and convert them.
     int present() {
         int rows = 0;
         const platform::DisplayState d = platform::displayState();
@@ -107,37 +99,23 @@ struct ShownCard {
     }
 };
 
-void BM_PresentAfterOneRowChange(benchmark::State& state) {
+// Changes the card, then finds and converts what a present must show; counts the rows.
+void presentEach(benchmark::State& state, void (*change)(uint8_t)) {
     ShownCard card;
     int rows = 0;
-    uint8_t colour = 0;
-    // Row 240 starts in bank 2.
-    platform::RealModeRegs r;
-    r.setAx(0x4F05);
-    r.setDx(2);
-    platform::simulateRealModeInterrupt(0x10, r);
+    uint8_t n = 0;
     for (auto _ : state) {
-        uint8_t* window = platform::mapLinear(0xA0000 + 240 * 640 - 2 * 65536, 640, true);
-        memset(window, ++colour, 640);
+        change(++n);
         rows = card.present();
         benchmark::DoNotOptimize(card.host.data());
     }
     state.counters["rows"] = rows;
 }
+
+void BM_PresentAfterOneRowChange(benchmark::State& state) { presentEach(state, changeOneRow); }
 BENCHMARK(BM_PresentAfterOneRowChange);
 
-void BM_PresentAfterPaletteChange(benchmark::State& state) {
-    ShownCard card;
-    int rows = 0;
-    uint8_t level = 0;
-    for (auto _ : state) {
-        platform::outPort(0x3C8, 1);
-        for (int i = 0; i < 3; ++i) platform::outPort(0x3C9, uint8_t(++level & 63));
-        rows = card.present();
-        benchmark::DoNotOptimize(card.host.data());
-    }
-    state.counters["rows"] = rows;
-}
+void BM_PresentAfterPaletteChange(benchmark::State& state) { presentEach(state, changeThePalette); }
 BENCHMARK(BM_PresentAfterPaletteChange);
 
 } // namespace

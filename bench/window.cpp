@@ -5,8 +5,7 @@
 // is due.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "card_picture.h"
 #include "platform/devices/video_card.h"
 #include "platform/machine.h"
 
@@ -20,16 +19,7 @@ bool openWindow(benchmark::State& state) {
         state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
         return false;
     }
-    platform::RealModeRegs r;
-    r.setAx(0x4F02);
-    r.setBx(0x101);
-    platform::simulateRealModeInterrupt(0x10, r);
-    uint8_t* memory = platform::videoMemory();
-    for (int i = 0; i < 640 * 480; ++i) memory[i] = uint8_t(i * 31 + i / 640);
-    for (int i = 0; i < 256; ++i) {
-        platform::outPort(0x3C8, uint8_t(i));
-        for (int c = 0; c < 3; ++c) platform::outPort(0x3C9, uint8_t((i + c * 21) & 63));
-    }
+    putPictureOnTheCard();
     return true;
 }
 
@@ -54,23 +44,13 @@ void presentEach(benchmark::State& state, Change change) {
 
 void BM_WindowPresentAfterOneRowChange(benchmark::State& state) {
     uint8_t colour = 0;
-    presentEach(state, [&colour] {
-        platform::RealModeRegs r;
-        r.setAx(0x4F05);
-        r.setDx(2);
-        platform::simulateRealModeInterrupt(0x10, r);
-        // Row 240 starts in bank 2.
-        memset(platform::mapLinear(0xA0000 + 240 * 640 - 2 * 65536, 640, true), ++colour, 640);
-    });
+    presentEach(state, [&colour] { changeOneRow(++colour); });
 }
 BENCHMARK(BM_WindowPresentAfterOneRowChange)->Unit(benchmark::kMicrosecond)->Iterations(200)->MeasureProcessCPUTime();
 
 void BM_WindowPresentAfterPaletteChange(benchmark::State& state) {
     uint8_t level = 0;
-    presentEach(state, [&level] {
-        platform::outPort(0x3C8, 1);
-        for (int c = 0; c < 3; ++c) platform::outPort(0x3C9, uint8_t(++level & 63));
-    });
+    presentEach(state, [&level] { changeThePalette(++level); });
 }
 BENCHMARK(BM_WindowPresentAfterPaletteChange)->Unit(benchmark::kMicrosecond)->Iterations(200)->MeasureProcessCPUTime();
 
