@@ -249,16 +249,23 @@ const char* pathInInstallDir(const char* name) {
     return storeInNextSlot(path, -1);
 }
 
+// Where the data file is readable now, without asking: the name itself, or the install
+// directory + name in the static result buffer; null when neither.
+static const char* findDataFile(const char* name) {
+    if (fileReadable(name)) return name;
+    if (languageTable.installDirectory) {
+        int n = snprintf(resolvedBuffer, sizeof resolvedBuffer, "%s%s", languageTable.installDirectory, name);
+        // A cut path would name another file.
+        if (n > 0 && size_t(n) < sizeof resolvedBuffer && fileReadable(resolvedBuffer)) return resolvedBuffer;
+    }
+    return nullptr;
+}
+
 const char* resolveDataFile(const char* name) {
     loadLanguage();
     if (!name) name = "";
     for (;;) {
-        if (fileReadable(name)) return name;
-        if (languageTable.installDirectory) {
-            int n = snprintf(resolvedBuffer, sizeof resolvedBuffer, "%s%s", languageTable.installDirectory, name);
-            // A cut path would name another file.
-            if (n > 0 && size_t(n) < sizeof resolvedBuffer && fileReadable(resolvedBuffer)) return resolvedBuffer;
-        }
+        if (const char* found = findDataFile(name)) return found;
         const char* question = checkedFormat(40, "%s", MissingFileFallback);
         const char* buttons = getString(41);
         if (!*buttons) buttons = RetryButtonsFallback;
@@ -266,6 +273,14 @@ const char* resolveDataFile(const char* name) {
         snprintf(message, sizeof message, question, name);
         if (retryHook(message, buttons) != 0) throw Error::format("%s", message);
     }
+}
+
+std::string dataFileLabel(const char* name) {
+    if (!name) name = "";
+    const char* found = findDataFile(name);
+    std::string host = platform::hostPath(found ? found : name);
+    if (host.empty() || host[0] != '/') host = platform::currentDirectory() + "/" + host;
+    return std::string(name) + " (" + host + ")";
 }
 
 bool openDataFile(std::fstream& stream, const char* name, std::ios::openmode mode) {
