@@ -21,11 +21,13 @@ constexpr size_t UniquePartLength = 6;  // what mkstemp fills in
 // The directory and the last component of a host path.
 void splitPath(const std::string& path, std::string& directory, std::string& base) {
     size_t slash = path.rfind('/');
+    // assign(1, c): GCC 12 warns falsely on = "x" here.
     if (slash == std::string::npos) {
-        directory = ".";
+        directory.assign(1, '.');
         base = path;
     } else {
-        directory = slash == 0 ? "/" : path.substr(0, slash);
+        if (slash == 0) directory.assign(1, '/');
+        else directory = path.substr(0, slash);
         base = path.substr(slash + 1);
     }
 }

@@ -123,10 +123,12 @@ int runGameProgram(int argc, const char* const* argv, const GameScreens& screens
         std::fprintf(out, "%s\n", "\n\nError:\n");
         std::fprintf(out, "%s\n", e.message() ? e.message() : "");
         std::fflush(out);
+        return ExitFatalError;
     } catch (...) {
         shutDownQuietly();
         std::fprintf(out, "Unknown Error\n");
         std::fflush(out);
+        return ExitUnknownError;
     }
-    return 0;
+    return ExitNormal;
 }

@@ -42,6 +42,14 @@ public:
     ExitCleanup& operator=(const ExitCleanup&) = delete;
 };
 
-// What `main` does after the platform is up. Always 0. Errors are printed to out.
+// The game program's exit statuses. A failure never ends with 0: whoever started the program
+// (a script, a launcher) can tell a quit from a crash.
+constexpr int ExitNormal = 0;        // quit from the main menu, or Escape agreed
+constexpr int ExitFatalError = 1;    // an Error ended the program; its message was printed
+constexpr int ExitUnknownError = 2;  // anything else ended it ("Unknown Error")
+constexpr int ExitNoGameData = 4;    // no data tree was found to start in
+
+// What `main` does after the platform is up: one of the statuses above. Errors are printed
+// to out.
 int runGameProgram(int argc, const char* const* argv, const GameScreens& screens,
                    uint32_t arenaSize = WorkArenaSize, FILE* out = stdout);
