@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "framework/core/idle_task.h"
+
 class Arena;
 
 // The work arena of the whole run; the battle takes its depth buffer from it. Null before it
@@ -40,6 +42,19 @@ public:
     ~ExitCleanup();
     ExitCleanup(const ExitCleanup&) = delete;
     ExitCleanup& operator=(const ExitCleanup&) = delete;
+};
+
+// The window's close box. With a peer it ends the program as Quit would end two-player play:
+// the peer is told with HangUp, then AbandonGame ends the program at the next pass of the
+// screen that is up (the host reports the close from inside yield, where no link can be waited
+// on). Without a peer, or when the box is pressed a second time, the program ends at once.
+// runGameProgram installs it.
+void closeWindow();
+
+// An idle task run in every pass of every screen: carries out a close that came meanwhile.
+class WindowCloseWatch : public IdleTask {
+public:
+    bool run() override;
 };
 
 // The game program's exit statuses. A failure never ends with 0: whoever started the program
