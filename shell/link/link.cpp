@@ -51,6 +51,11 @@ bool tickReached(uint32_t tick) { return int32_t(uint32_t(linkNow()) - tick) >= 
 
 bool askStopWaiting() { return linkPrompts.ask(getString(196), getString(197)) == 1; }
 
+bool stopWaitingFor(Link* link) {
+    if (!link->givenUp && askStopWaiting()) link->givenUp = 1;
+    return link->givenUp != 0;
+}
+
 Link::~Link() {
     freeMessages(received);
     freeMessages(echo);
@@ -66,10 +71,11 @@ void Link::poll() {}
 int waitForAcknowledgement(Link* link) {
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (link->pendingHead) {
+        if (link->givenUp) return -1;
         int r = link->resendDue();
         if (link->peerHungUp && link->pendingHead) return -1;
         if (r != 0 || later(uint32_t(linkNow()), deadline)) {
-            if (askStopWaiting()) return -1;
+            if (stopWaitingFor(link)) return -1;
             // Waiting on: the count of resends and the time both start again.
             for (PendingSend* p = link->pendingHead; p; p = p->next) p->retriesLeft = ResendsBeforeQuestion;
             deadline = ticksFromNow(StopWaitingInterval);
