@@ -62,7 +62,7 @@ public:
 constexpr int ExitNormal = 0;        // quit from the main menu, or Escape agreed
 constexpr int ExitFatalError = 1;    // an Error ended the program; its message was printed
 constexpr int ExitUnknownError = 2;  // anything else ended it ("Unknown Error")
-constexpr int ExitNoGameData = 4;    // no data tree was found to start in
+constexpr int ExitNoGameData = 6;    // no data tree was found to start in
 
 // What `main` does after the platform is up: one of the statuses above. Errors are printed
 // to out.
