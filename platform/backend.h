@@ -3,6 +3,7 @@
 // Not for use outside platform/.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 #include "platform/machine.h"
 
@@ -29,6 +30,8 @@ struct Backend {
     void (*present)(uint64_t now);
     // The end of a yield: waits until something is due, or lets the virtual clock run to it.
     void (*idle)(uint64_t now);
+    // The PC's date and time: seconds since 1970 and the local time they are.
+    void (*dateTime)(std::time_t& seconds, std::tm& local);
 };
 
 extern const Backend headlessBackend;

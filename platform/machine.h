@@ -20,6 +20,8 @@ void init();
 void resetHeadless();
 // Closes the window and the audio device. Safe to call twice.
 void shutdown();
+// Which back-end runs: for tests and benchmarks. The game never asks; what differs between
+// them is behind the platform's services.
 BackendKind backend();
 
 // Microseconds since init on the machine's clock (virtual in headless mode).

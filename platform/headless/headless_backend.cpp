@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/date_time.h"
 #include "platform/headless/input_script.h"
 #include "platform/timer_service.h"
 
@@ -77,10 +78,16 @@ void idle(uint64_t now) {
     }
 }
 
+// The zone of the headless PC is UTC: the clock reads the same wherever the run is.
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = HeadlessClockStart + std::time_t(now() / 1000000);
+    gmtime_r(&seconds, &local);
+}
+
 } // namespace
 
 const Backend headlessBackend = {
-    BackendKind::Headless, "headless", false, open, close, reset, now, scriptRun, present, idle,
+    BackendKind::Headless, "headless", false, open, close, reset, now, scriptRun, present, idle, dateTime,
 };
 
 } // namespace platform::detail

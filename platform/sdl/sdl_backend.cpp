@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -294,10 +295,15 @@ void idle(uint64_t) {
     s.lastYieldEnd = now();
 }
 
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = std::time(nullptr);
+    localtime_r(&seconds, &local);
+}
+
 } // namespace
 
 const Backend sdlBackend = {
-    BackendKind::Sdl, "sdl", true, open, close, reset, now, pumpInput, present, idle,
+    BackendKind::Sdl, "sdl", true, open, close, reset, now, pumpInput, present, idle, dateTime,
 };
 
 } // namespace platform::detail

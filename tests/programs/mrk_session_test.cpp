@@ -83,6 +83,30 @@ TEST_F(MrkSession, ANewCampaignThroughTheRealismScreenThenQuit) {
     EXPECT_NE(ini.find("Realism=4,3,3,3,3,3,3,3,3"), std::string::npos) << ini;
 }
 
+// The realism screen shows the PC's clock. Headless, the clock is a fixed date that runs with
+// virtual time: two runs of one script show the same picture byte for byte, and a run that
+// comes to the screen a minute later differs in the clock only.
+TEST_F(MrkSession, ThePcsClockShowsTheSameInEveryRun) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    auto realismShot = [&](int firstWaitMs) {
+        RunResult r = run("wait " + std::to_string(firstWaitMs) +
+                          "\nclick 578 210\nwait 1500\nclick 578 317\nwait 1000\n"  // side, new campaign
+                          "key Enter\nwait 3000\nshot realism\n"
+                          "click 64 425\nwait 1000\nkey Enter\nwait 3000\n"          // exit, agreed
+                          "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");        // quit, agreed
+        EXPECT_EQ(r.status, 0);
+        std::string picture = shot("realism");
+        fs::remove(dir_ / "realism.png");
+        return picture;
+    };
+    std::string first = realismShot(3000), second = realismShot(3000), later = realismShot(63000);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second);
+    ScreenDifference d = compareScreens(first, later, ClockFace);
+    EXPECT_GT(d.inside, 0);
+    EXPECT_EQ(d.elsewhere, 0);
+}
+
 TEST_F(MrkSession, LeavingTheRealismScreenStartsNothingButKeepsTheSettings) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     writeFile(dir_ / "qfn.ini", "Music=Off\nRealism=1,1,1,1,1,1,1,1,1\n");
