@@ -1,7 +1,6 @@
 #include "shell/options/game_options.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "framework/files/config_file.h"
 #include "framework/core/idle_task.h"
@@ -62,7 +61,7 @@ void GameOptions::startUp(uint8_t startMode) {
 }
 
 void GameOptions::seedGenerators(uint32_t seed) {
-    std::srand(seed);
+    seedLibraryRandom(seed);
     random1.seed(seed);
     random2.seed(seed);
 }
