@@ -11,7 +11,8 @@ namespace platform::detail {
 
 struct Backend {
     BackendKind kind;
-    const char* name;   // as MRK_BACKEND names it
+    const char* name;         // as MRK_BACKEND names it
+    const char* cannotOpen;   // why open fails, for the message
     // Whether the host's audio device plays the card; otherwise the card's output is mixed
     // on the machine's clock.
     bool hostAudio;
@@ -42,5 +43,8 @@ const Backend& backendInUse();
 
 // Microseconds on the host's steady clock since init.
 uint64_t realMicros();
+
+// Ends the run at once: a note on stderr, the exit status for the cause (machine.h).
+[[noreturn]] void stopRun(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace platform::detail

@@ -303,7 +303,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 } // namespace
 
 const Backend sdlBackend = {
-    BackendKind::Sdl, "sdl", true, open, close, reset, now, pumpInput, present, idle, dateTime,
+    BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
 };
 
 } // namespace platform::detail
