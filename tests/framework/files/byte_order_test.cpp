@@ -4,66 +4,58 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Values with the top bit set catch a sign slip in the assembly of the upper bytes.
-struct Field16 {
-    uint16_t value;
-    Bytes little, big;
-};
-struct Field32 {
-    uint32_t value;
-    Bytes little, big;
-};
-
-const Field16 Fields16[] = {
-    {0x0000, {0x00, 0x00}, {0x00, 0x00}},
-    {0x1234, {0x34, 0x12}, {0x12, 0x34}},
-    {0x80FF, {0xFF, 0x80}, {0x80, 0xFF}},
-    {0xFFFF, {0xFF, 0xFF}, {0xFF, 0xFF}},
-};
-const Field32 Fields32[] = {
-    {0x00000000, {0x00, 0x00, 0x00, 0x00}, {0x00, 0x00, 0x00, 0x00}},
-    {0x12345678, {0x78, 0x56, 0x34, 0x12}, {0x12, 0x34, 0x56, 0x78}},
-    {0x80000001, {0x01, 0x00, 0x00, 0x80}, {0x80, 0x00, 0x00, 0x01}},
-    {0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF, 0xFF}},
+// One field width and byte order: its store, its append and its load.
+struct Order {
+    const char* name;
+    size_t width;
+    bool bigEndian;
+    void (*put)(uint8_t*, uint32_t);
+    void (*append)(Bytes&, uint32_t);
+    uint32_t (*get)(const uint8_t*);
 };
 
-TEST(ByteOrder, SixteenBitFieldsHaveTheirLayoutAndReadBack) {
-    for (const Field16& f : Fields16) {
-        SCOPED_TRACE(f.value);
-        Bytes le(2), be(2), appended;
-        bytes::putLe16(le.data(), f.value);
-        bytes::putBe16(be.data(), f.value);
-        EXPECT_EQ(le, f.little);
-        EXPECT_EQ(be, f.big);
-        bytes::appendLe16(appended, f.value);
-        bytes::appendBe16(appended, f.value);
-        EXPECT_EQ(appended, (Bytes{le[0], le[1], be[0], be[1]}));
-        EXPECT_EQ(bytes::le16(f.little.data()), f.value);
-        EXPECT_EQ(bytes::be16(f.big.data()), f.value);
-    }
-}
+const Order Orders[] = {
+    {"le16", 2, false, [](uint8_t* p, uint32_t v) { bytes::putLe16(p, uint16_t(v)); }, bytes::appendLe16,
+     [](const uint8_t* p) -> uint32_t { return bytes::le16(p); }},
+    {"be16", 2, true, [](uint8_t* p, uint32_t v) { bytes::putBe16(p, uint16_t(v)); }, bytes::appendBe16,
+     [](const uint8_t* p) -> uint32_t { return bytes::be16(p); }},
+    {"le32", 4, false, bytes::putLe32, bytes::appendLe32, bytes::le32},
+    {"be32", 4, true, bytes::putBe32, bytes::appendBe32, bytes::be32},
+};
 
-TEST(ByteOrder, ThirtyTwoBitFieldsHaveTheirLayoutAndReadBack) {
-    for (const Field32& f : Fields32) {
-        SCOPED_TRACE(f.value);
-        Bytes le(4), be(4), appended;
-        bytes::putLe32(le.data(), f.value);
-        bytes::putBe32(be.data(), f.value);
-        EXPECT_EQ(le, f.little);
-        EXPECT_EQ(be, f.big);
-        bytes::appendLe32(appended, f.value);
-        bytes::appendBe32(appended, f.value);
-        Bytes both = le;
-        both.insert(both.end(), be.begin(), be.end());
-        EXPECT_EQ(appended, both);
-        EXPECT_EQ(bytes::le32(f.little.data()), f.value);
-        EXPECT_EQ(bytes::be32(f.big.data()), f.value);
+TEST(ByteOrder, FieldsHaveTheirLayoutAndReadBack) {
+    // Each value with its little-endian bytes; the top bit set catches a sign slip.
+    const std::pair<uint32_t, Bytes> cases[] = {
+        {0x0000, {0x00, 0x00}},
+        {0x1234, {0x34, 0x12}},
+        {0x80FF, {0xFF, 0x80}},
+        {0xFFFF, {0xFF, 0xFF}},
+        {0x00000000, {0x00, 0x00, 0x00, 0x00}},
+        {0x12345678, {0x78, 0x56, 0x34, 0x12}},
+        {0x80000001, {0x01, 0x00, 0x00, 0x80}},
+        {0xFFFFFFFF, {0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const auto& [value, little] : cases) {
+        for (const Order& order : Orders) {
+            if (order.width != little.size()) continue;
+            SCOPED_TRACE(std::string(order.name) + " " + std::to_string(value));
+            const Bytes expected = order.bigEndian ? Bytes(little.rbegin(), little.rend()) : little;
+            Bytes stored(order.width);
+            order.put(stored.data(), value);
+            EXPECT_EQ(stored, expected);
+            Bytes appended = {0xAA};
+            order.append(appended, value);
+            EXPECT_EQ(Bytes(appended.begin() + 1, appended.end()), expected);
+            EXPECT_EQ(appended[0], 0xAA);
+            EXPECT_EQ(order.get(expected.data()), value);
+        }
     }
 }
 
