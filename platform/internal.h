@@ -43,21 +43,6 @@ bool ipxInterrupt(uint8_t vector, RealModeRegs& regs);
 void ipxPoll();                                     // completions; interrupts enabled
 void ipxReset();
 
-// The input script of the headless back-end.
-void scriptRun(uint64_t nowMicros);
-uint64_t scriptNextDue();          // UINT64_MAX when nothing is scheduled
-bool scriptFinished();
-uint64_t scriptLastActivity();
-void scriptReset();
-void scriptLoadFromEnvironment();
-
-// The SDL back-end.
-bool sdlOpen();
-void sdlClose();
-void sdlPumpEvents();
-void sdlPresent();
-void sdlWait(uint32_t milliseconds);
-
 void requestClose();
 bool displayDirtyPeek();
 
