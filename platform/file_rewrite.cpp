@@ -63,13 +63,14 @@ FileRewrite::FileRewrite(const char* dosName) {
     splitPath(target_, directory_, base);
 
     lock_ = open((directory_ + "/" + base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (lock_ < 0) return;
-    int r;
-    while ((r = flock(lock_, LOCK_EX)) != 0 && errno == EINTR) {
+    int r = -1;
+    if (lock_ >= 0) {
+        while ((r = flock(lock_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
     }
-    if (r != 0) return;
-
-    removeStaleTemporaries(directory_, base);
+    // Where the file system cannot lock, the rewrite still goes ahead (a setting must not be
+    // dropped for that), but what may be another writer's file is left alone.
+    if (r == 0) removeStaleTemporaries(directory_, base);
 
     temporary_ = directory_ + "/" + base + TemporaryMark + std::string(UniquePartLength, 'X');
     int fd = mkstemp(temporary_.data());
