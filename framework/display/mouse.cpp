@@ -8,6 +8,7 @@
 #include "framework/media/sprite_library.h"
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
+#include "data/texts/names.h"
 
 Mouse* activeMouse = nullptr;
 
@@ -78,7 +79,7 @@ Mouse::Mouse(Screen* screen_, SpriteLibrary* cursorLibrary_)
     callDriver(reset);
     if (reset.ax() == 0) {
         if (cursor) cursorLibrary->release(cursor);
-        const char* text = getString(200);
+        const char* text = getString(texts::NoMouseDriver);
         // Without the language file the player still learns what is missing.
         throw Error::format("%s", text[0] ? text : "No mouse driver was found.");
     }

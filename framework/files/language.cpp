@@ -9,6 +9,7 @@
 
 #include "framework/core/error.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 LanguageTable languageTable;
 StringCache stringCache;
@@ -259,8 +260,8 @@ const char* resolveDataFile(const char* name) {
             // A cut path would name another file.
             if (n > 0 && size_t(n) < sizeof resolvedBuffer && fileReadable(resolvedBuffer)) return resolvedBuffer;
         }
-        const char* question = checkedFormat(40, "%s", MissingFileFallback);
-        const char* buttons = getString(41);
+        const char* question = checkedFormat(texts::MissingFile, "%s", MissingFileFallback);
+        const char* buttons = getString(texts::MissingFileButtons);
         if (!*buttons) buttons = RetryButtonsFallback;
         char message[QuestionBufferSize];
         snprintf(message, sizeof message, question, name);

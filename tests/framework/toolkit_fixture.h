@@ -26,6 +26,7 @@
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/spr_writer.h"
+#include "data/texts/names.h"
 
 namespace toolkit_test {
 
@@ -85,12 +86,17 @@ protected:
         for (int i = 0; i < 256; ++i)
             for (int c = 0; c < 3; ++c) picture.palette[size_t(i * 3 + c)] = uint8_t(i);
         ASSERT_TRUE(writeHostFile("art/palette.lbm", kit::writeLbm(picture)));
-        std::map<int, std::string> texts = {{20, "OK"},         {40, "Unable to find the file %s"},
-                                            {41, "Retry|Cancel"}, {88, "Scroll left"},
-                                            {89, "Scroll right"}, {90, "Scroll up"},
-                                            {91, "Scroll down"},  {108, "Cancel"},
-                                            {200, "No mouse driver was found."}, {388, "No files found"}};
-        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(texts)));
+        std::map<int, std::string> strings = {{texts::Ok, "OK"},
+                                              {texts::MissingFile, "Unable to find the file %s"},
+                                              {texts::MissingFileButtons, "Retry|Cancel"},
+                                              {texts::ScrollLeftHint, "Scroll left"},
+                                              {texts::ScrollRightHint, "Scroll right"},
+                                              {texts::ScrollUpHint, "Scroll up"},
+                                              {texts::ScrollDownHint, "Scroll down"},
+                                              {texts::Cancel, "Cancel"},
+                                              {texts::NoMouseDriver, "No mouse driver was found."},
+                                              {texts::NoFilesFound, "No files found"}};
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(strings)));
         resetLanguageForTest();
         graphicsSystem.start();
         ASSERT_TRUE(graphicsSystem.started);

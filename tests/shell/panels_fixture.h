@@ -14,6 +14,7 @@
 #include "shell/link/link_payloads.h"
 #include "shell/program/status_holder.h"
 #include "tests/framework/toolkit_fixture.h"
+#include "data/texts/names.h"
 
 namespace panels_test {
 
@@ -57,29 +58,29 @@ inline std::vector<kit::SpriteSource> gameSpriteFixture() {
 }
 
 inline std::map<int, std::string> panelTexts() {
-    return {{20, "OK"},
-            {41, "Retry|Cancel"},
-            {42, "Leave this screen"},
-            {43, "Begin?"},
-            {44, "Yes|No"},
-            {46, "Begin the game"},
-            {47, "Save Game"},
-            {51, "Go back?"},
-            {52, "Yes|No"},
-            {53, "Music and sound"},
-            {54, "Quit to DOS"},
-            {55, "Quit the game?"},
-            {56, "Yes|No"},
-            {57, "Abandon the game?"},
-            {58, "Open the encyclopedia"},
-            {108, "Cancel"},
-            {200, "No mouse driver was found."},
-            {205, "Apr."},
-            {285, "On"},
-            {286, "Off"},
-            {299, "Music"},
-            {300, "Sound"},
-            {389, "Not yet"}};
+    return {{texts::Ok, "OK"},
+            {texts::MissingFileButtons, "Retry|Cancel"},
+            {texts::ExitHint, "Leave this screen"},
+            {texts::StartQuestion, "Begin?"},
+            {texts::StartButtons, "Yes|No"},
+            {texts::StartHint, "Begin the game"},
+            {texts::SaveGame, "Save Game"},
+            {texts::ExitQuestion, "Go back?"},
+            {texts::ExitButtons, "Yes|No"},
+            {texts::OptionsHint, "Music and sound"},
+            {texts::QuitHint, "Quit to DOS"},
+            {texts::QuitQuestion, "Quit the game?"},
+            {texts::QuitButtons, "Yes|No"},
+            {texts::AbandonQuestion, "Abandon the game?"},
+            {texts::EncyclopediaHint, "Open the encyclopedia"},
+            {texts::Cancel, "Cancel"},
+            {texts::NoMouseDriver, "No mouse driver was found."},
+            {texts::MonthName + 3, "Apr."},
+            {texts::On, "On"},
+            {texts::Off, "Off"},
+            {texts::Music, "Music"},
+            {texts::Sound, "Sound"},
+            {texts::NotBuiltYet, "Not yet"}};
 }
 
 // A front-end screen that records the screen results it applies.

@@ -12,6 +12,7 @@
 #include "framework/core/tick_timer.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ bool IpxLink::awaitReply() {
 
 int IpxLink::connect() {
     char text[500];
-    std::snprintf(text, sizeof text, "%s", getString(341));
+    std::snprintf(text, sizeof text, "%s", getString(texts::LookingForPeer));
     size_t base = std::strlen(text);
     SearchNotice notice;
     notice.show(text);

@@ -13,6 +13,7 @@
 #include "platform/devices/mouse_driver.h"
 #include "tests/framework/display_fixture.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST_F(MouseTest, WithoutADriverConstructionThrowsText200) {
     EXPECT_EQ(mice_->useCount(4), 1);   // only the live mouse holds it
 
     ASSERT_TRUE(writeHostFile("dbdata/language.ENG",
-                                   buildLanguageFile({{200, "Kein Maustreiber %s"}})));
+                                   buildLanguageFile({{texts::NoMouseDriver, "Kein Maustreiber %s"}})));
     resetLanguageForTest();
     EXPECT_EQ(errorText(), "Kein Maustreiber %s");
 }
