@@ -9,12 +9,12 @@
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
 #include "data/texts/names.h"
+#include "data/art/mice.h"
 
 Mouse* activeMouse = nullptr;
 
 namespace {
 
-constexpr int DefaultCursor = 4;
 constexpr uint8_t NoCursor = 255;
 constexpr uint16_t AllEvents = 0x1F;   // movement, left and right press and release
 constexpr int16_t MickeysPer8Pixels = 8;
@@ -66,8 +66,8 @@ MouseEvent* EventQueue::pop() {
 Mouse::Mouse(Screen* screen_, SpriteLibrary* cursorLibrary_)
     : screen(screen_), cursorLibrary(cursorLibrary_) {
     if (cursorLibrary) {
-        cursor = cursorLibrary->get(DefaultCursor);
-        cursorNumber = DefaultCursor;
+        cursor = cursorLibrary->get(mousepointer::Busy);
+        cursorNumber = mousepointer::Busy;
         hotSpot = Point(cursor->hotSpotX, cursor->hotSpotY);
     }
     hideCount = 1;

@@ -19,6 +19,7 @@
 #include "shell/link/link.h"
 #include "shell/link/link_payloads.h"
 #include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ Point SpriteButton::centre() const {
 // --- The shared buttons -------------------------------------------------------------------
 
 ExitButton::ExitButton(Widget* owner, Point topLeft, uint16_t key1, uint16_t key2)
-    : SpriteButton(owner, isLanguage("GER") ? ExitButtonSpriteGerman : ExitButtonSprite,
+    : SpriteButton(owner, isLanguage("GER") ? gamesprite::ExitButtonGerman : gamesprite::ExitButton,
                    Box(topLeft.x, topLeft.y, ExitButtonWidth, ExitButtonHeight), key1, key2) {}
 
 void ExitButton::handleEvent(InputEvent* event, Dialog* dialog) {

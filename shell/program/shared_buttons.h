@@ -7,9 +7,6 @@
 #include "framework/toolkit/widget.h"
 #include "shell/program/game_exceptions.h"  // AbandonGame, thrown by the Escape key
 
-// Sprites of "art\game" named by the shared buttons.
-constexpr int ExitButtonSprite = 10;
-constexpr int ExitButtonSpriteGerman = 15;
 constexpr int ExitButtonWidth = 129;
 constexpr int ExitButtonHeight = 107;
 

@@ -13,21 +13,10 @@
 #include "shell/link/link_creation.h"
 #include "shell/link/link_payloads.h"
 #include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace {
 
-// Sprites of "art\game".
-constexpr int NewCampaignSprite = 0;
-constexpr int NewBattleSprite = 1;
-constexpr int OnePlayerSprite = 2;
-constexpr int TwoPlayerSprite = 3;
-constexpr int UnionSideSprite = 4;
-constexpr int ConfederateSideSprite = 5;
-constexpr int LoadGameSprite = 6;
-constexpr int EncyclopediaSprite = 8;
-constexpr int QuitSprite = 9;
-constexpr int OptionsSprite = 11;
-constexpr int InfoSprite = 16;
 
 const Box VersionLineBox{10, 363, 497, 8};
 
@@ -65,15 +54,15 @@ void resetFrontEndNotice() { frontEndNotice = boxNotice; }
 
 MainMenu::MainMenu() : FrontEndScreen("MainMenu") {
     allocateChildren(MainMenuChildCount);
-    children[MainMenuQuit] = new QuitButton(this, QuitSprite, Box(0, 372, 129, 107));
-    children[MainMenuEncyclopedia] = new EncyclopediaButton(this, EncyclopediaSprite, Box(129, 372, 129, 107));
-    children[MainMenuOptions] = new OptionsButton(this, OptionsSprite, Box(258, 372, 129, 107));
-    children[MainMenuLoadGame] = new LoadGameButton(this, LoadGameSprite, Box(387, 372, 129, 107));
-    children[MainMenuInfo] = new InfoButton(this, InfoSprite, Box(518, 2, 120, 48));
-    children[MainMenuTwoPlayer] = new TwoPlayerButton(this, OnePlayerSprite, Box(518, 51, 120, 105));
-    children[MainMenuSide] = new SideButton(this, UnionSideSprite, Box(518, 158, 120, 105));
-    children[MainMenuNewCampaign] = new NewCampaignButton(this, NewCampaignSprite, Box(518, 265, 120, 105));
-    children[MainMenuNewBattle] = new NewBattleButton(this, NewBattleSprite, Box(518, 372, 120, 105));
+    children[MainMenuQuit] = new QuitButton(this, gamesprite::Quit, Box(0, 372, 129, 107));
+    children[MainMenuEncyclopedia] = new EncyclopediaButton(this, gamesprite::Encyclopedia, Box(129, 372, 129, 107));
+    children[MainMenuOptions] = new OptionsButton(this, gamesprite::Options, Box(258, 372, 129, 107));
+    children[MainMenuLoadGame] = new LoadGameButton(this, gamesprite::LoadGame, Box(387, 372, 129, 107));
+    children[MainMenuInfo] = new InfoButton(this, gamesprite::Info, Box(518, 2, 120, 48));
+    children[MainMenuTwoPlayer] = new TwoPlayerButton(this, gamesprite::OnePlayer, Box(518, 51, 120, 105));
+    children[MainMenuSide] = new SideButton(this, gamesprite::UnionSide, Box(518, 158, 120, 105));
+    children[MainMenuNewCampaign] = new NewCampaignButton(this, gamesprite::NewCampaign, Box(518, 265, 120, 105));
+    children[MainMenuNewBattle] = new NewBattleButton(this, gamesprite::NewBattle, Box(518, 372, 120, 105));
     children[MainMenuEscape] = new EscapeKey(this);
     statusColour = 255;
     pump(true);
@@ -207,12 +196,12 @@ void SideButton::handleEvent(InputEvent* event, Dialog* dialog) {
 }
 
 void SideButton::draw() {
-    sprite = gameOptions->ownSide == 1 ? UnionSideSprite : ConfederateSideSprite;
+    sprite = gameOptions->ownSide == 1 ? gamesprite::UnionSide : gamesprite::ConfederateSide;
     SpriteButton::draw();
 }
 
 void TwoPlayerButton::draw() {
-    sprite = gameOptions->players == 1 ? OnePlayerSprite : TwoPlayerSprite;
+    sprite = gameOptions->players == 1 ? gamesprite::OnePlayer : gamesprite::TwoPlayers;
     SpriteButton::draw();
 }
 

@@ -9,16 +9,10 @@
 #include "shell/link/link_payloads.h"
 #include "shell/screens/main_menu.h"
 #include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace {
 
-// Sprites of "art\game".
-constexpr int EncyclopediaSprite = 8;
-constexpr int OptionsSprite = 11;
-constexpr int StartSprite = 12;
-constexpr int FirstPresetSprite = 17;
-constexpr int FirstLevelSprite = 27;
-constexpr int FirstSettingSprite = 37;
 
 constexpr int PresetCount = RealismLevelMax + 1;
 constexpr int LevelSpriteOffsetY = 53;
@@ -62,9 +56,9 @@ void RealismScreen::makeChildren(const uint8_t* settings, int count) {
     allocateChildren(RealismFirstSetting + count);
     children[RealismExit] = new ExitButton(this, Point(0, 372));
     children[RealismClock] = new ClockWidget(this, Point(129, 372), &date, false);
-    children[RealismOptions] = new OptionsButton(this, OptionsSprite, Box(258, 372, 129, 107));
-    children[RealismEncyclopedia] = new EncyclopediaButton(this, EncyclopediaSprite, Box(387, 372, 129, 107));
-    children[RealismStart] = new StartButton(this, StartSprite, Box(516, 372, 123, 107));
+    children[RealismOptions] = new OptionsButton(this, gamesprite::Options, Box(258, 372, 129, 107));
+    children[RealismEncyclopedia] = new EncyclopediaButton(this, gamesprite::Encyclopedia, Box(387, 372, 129, 107));
+    children[RealismStart] = new StartButton(this, gamesprite::Start, Box(516, 372, 123, 107));
     children[RealismEscape] = new EscapeKey(this);
     for (int level = 0; level < PresetCount; ++level)
         children[RealismFirstPreset + level] =
@@ -174,8 +168,8 @@ void SettingButton::handleEvent(InputEvent* event, Dialog* dialog) {
 
 void SettingButton::draw() {
     Point at = absolutePosition();
-    drawGameSprite(FirstLevelSprite + gameOptions->realism[index].value(), Point(at.x, at.y + LevelSpriteOffsetY));
-    drawGameSprite(FirstSettingSprite + index, at);
+    drawGameSprite(gamesprite::SettingLevel + gameOptions->realism[index].value(), Point(at.x, at.y + LevelSpriteOffsetY));
+    drawGameSprite(gamesprite::Setting + index, at);
     invalidate();
 }
 
@@ -190,6 +184,6 @@ void PresetButton::handleEvent(InputEvent* event, Dialog* dialog) {
 }
 
 void PresetButton::draw() {
-    drawGameSprite(FirstPresetSprite + index, absolutePosition());
+    drawGameSprite(gamesprite::Preset + index, absolutePosition());
     invalidate();
 }

@@ -27,6 +27,8 @@
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "data/texts/names.h"
+#include "data/art/mice.h"
+#include "data/art/system.h"
 
 namespace toolkit_test {
 
@@ -66,14 +68,13 @@ protected:
         for (int i = 0; i < 9; ++i)
             ASSERT_TRUE(kit::saveFont(std::string("art/") + fontFile(i) + ".FNT", blockFont()));
         std::vector<kit::SpriteSource> mice;
-        for (int i = 0; i < 5; ++i) mice.push_back(plainSprite(4, 4, uint8_t(200 + i)));
+        for (int i = 0; i <= mousepointer::Busy; ++i) mice.push_back(plainSprite(4, 4, uint8_t(200 + i)));
         ASSERT_TRUE(kit::saveSpriteLibrary("art/mice.SPR", mice));
         std::vector<kit::SpriteSource> system;
-        for (int i = 0; i < 18; ++i) system.push_back(plainSprite(8, 8, uint8_t(100 + i), 0));
+        for (int i = 0; i < systemsprite::LibrarySize; ++i) system.push_back(plainSprite(8, 8, uint8_t(100 + i), 0));
         // The arrow glyphs: a 6 x 6 mark on transparent ground.
-        for (int i = 2; i <= 5; ++i) {
+        for (int i : {systemsprite::ArrowUp, systemsprite::ArrowDown, systemsprite::ArrowLeft, systemsprite::ArrowRight})
             system[size_t(i)] = plainSprite(6, 6, uint8_t(100 + i), 0);
-        }
         ASSERT_TRUE(kit::saveSpriteLibrary("art/system.SPR", system));
         kit::LbmPicture picture;
         picture.width = 640;
