@@ -8,12 +8,58 @@
 #include <vector>
 
 #include "framework/media/lbm.h"
+#include "framework/core/error.h"
 #include "framework/media/sprite_library.h"
+#include "tools/kit/art/modules/game_art.h"
 #include "tools/kit/sources/palette_source.h"
+#include "tools/kit/sources/sprite_list.h"
+#include "tests/framework/data_dir_fixture.h"
 #include "tests/tools/data_tree_fixture.h"
 #include "data/art/game.h"
 
 namespace {
+
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// In a directory of its own: the errors leave their report behind.
+class GameArtList : public DataDirTest {};
+
+// A list that does not match the modules stops the drawing before anything is drawn: a run
+// longer than its drawing knows would index past the drawing's tables.
+TEST_F(GameArtList, TheModulesDrawExactlyTheListedRuns) {
+    std::string error;
+    const std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/game.txt", error);
+    ASSERT_EQ(error, "");
+    ASSERT_FALSE(list.empty());
+    kit::ListedSprite extra = list.back();
+    extra.number += 1;
+    extra.index += 1;
+    kit::ListedSprite unknown = extra;
+    unknown.run = "Unknown";
+    unknown.first = unknown.number;
+    unknown.index = 0;
+    struct Case {
+        std::vector<kit::ListedSprite> list;
+        const char* error;
+    } cases[] = {
+        {std::vector(list.begin(), list.end() - 1), "is drawn but not listed"},
+        {list + std::vector{extra}, "is listed 2 long but drawn 1 long"},
+        {list + std::vector{unknown}, "no module draws Unknown"},
+    };
+    const std::vector<uint8_t> palette(768);
+    for (const Case& c : cases) {
+        try {
+            kit::art::drawGameSprites(c.list, palette);
+            ADD_FAILURE() << c.error;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.message()).find(c.error), std::string::npos) << e.message();
+        }
+    }
+}
 
 class GameArt : public DataTreeTest {
 protected:
@@ -27,11 +73,6 @@ std::vector<int> run(int first, int count) {
     std::vector<int> numbers;
     for (int n = first; n < first + count; ++n) numbers.push_back(n);
     return numbers;
-}
-
-std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
 }
 
 struct Expected {
