@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "platform/devices/host_display.h"
-#include "platform/internal.h"
+#include "platform/headless/input_script.h"
 #include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"

@@ -2,18 +2,28 @@
 // 4:3 shape of a monitor; host keys and mouse into the keyboard buffer and the mouse driver.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/devices/host_display.h"
 #include "platform/internal.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video_card.h"
+#include "platform/timer_service.h"
 
 namespace platform::detail {
 namespace {
+
+constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
+constexpr uint64_t SpinGapMicros = 500;
+constexpr uint64_t MaxSleepMicros = 10000;
+constexpr uint64_t MinSleepMicros = 100;
 
 struct SdlState {
     SDL_Window* window = nullptr;
@@ -28,6 +38,8 @@ struct SdlState {
     std::vector<uint8_t> shownMemory;
     uint32_t shownTable[256] = {};
     bool mustRender = true;
+    uint64_t lastPresent = 0;
+    uint64_t lastYieldEnd = 0;
 };
 
 SdlState& sdl() {
@@ -111,9 +123,9 @@ void hostMouse(SdlState& s, int windowX, int windowY) {
     mouseHostMove(int(x), int(y));
 }
 
-} // namespace
+void render();
 
-bool sdlOpen() {
+bool open() {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     SdlState& s = sdl();
@@ -140,7 +152,7 @@ bool sdlOpen() {
     return true;
 }
 
-void sdlClose() {
+void close() {
     SdlState& s = sdl();
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -153,7 +165,7 @@ void sdlClose() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void sdlPumpEvents() {
+void pumpInput(uint64_t) {
     SdlState& s = sdl();
     if (!s.window) return;
     SDL_Event e;
@@ -166,7 +178,7 @@ void sdlPumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 updateTarget(s);
                 s.mustRender = true;
-                sdlPresent();
+                render();
             }
             break;
         case SDL_KEYDOWN: {
@@ -202,7 +214,7 @@ void sdlPumpEvents() {
     }
 }
 
-void sdlPresent() {
+void render() {
     SdlState& s = sdl();
     if (!s.renderer) return;
     DisplayState d = displayState();
@@ -245,9 +257,47 @@ void sdlPresent() {
     SDL_RenderPresent(s.renderer);
 }
 
-void sdlWait(uint32_t milliseconds) {
-    // Wakes early for input; the event stays queued for the next pump.
-    SDL_WaitEventTimeout(nullptr, int(milliseconds));
+void reset() {
+    SdlState& s = sdl();
+    s.lastPresent = 0;
+    s.lastYieldEnd = 0;
 }
+
+uint64_t now() { return realMicros(); }
+
+void present(uint64_t now) {
+    SdlState& s = sdl();
+    if (displayDirtyPeek() && now - s.lastPresent >= PresentIntervalMicros) {
+        takeDisplayDirty();
+        render();
+        s.lastPresent = now;
+    }
+}
+
+void idle(uint64_t) {
+    SdlState& s = sdl();
+    // Sleep only when the caller is polling: a loop that computes between its yields must not
+    // be slowed down.
+    uint64_t after = now();
+    if (after - s.lastYieldEnd < SpinGapMicros) {
+        uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
+        if (displayDirtyPeek()) {
+            uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
+            wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
+        }
+        // The window's events wake a millisecond wait early (the event stays queued for the
+        // next pump); the rest of a period shorter than that is slept too, or the timer's last
+        // fraction would be spun away.
+        if (wait >= 1000) SDL_WaitEventTimeout(nullptr, int(wait / 1000));
+        else if (wait >= MinSleepMicros) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
+    s.lastYieldEnd = now();
+}
+
+} // namespace
+
+const Backend sdlBackend = {
+    BackendKind::Sdl, "sdl", true, open, close, reset, now, pumpInput, present, idle,
+};
 
 } // namespace platform::detail

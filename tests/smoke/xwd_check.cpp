@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "smoke_pattern.h"
 
-static uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+using bytes::be32;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
