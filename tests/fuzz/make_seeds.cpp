@@ -20,6 +20,7 @@
 #include "tools/kit/files/module_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
     put("fuzz_flic", "seed-fli", kit::makeAnimation(frames, 20, 12, palette, options));
 
     std::vector<uint8_t> install = buildInstallFile("C:\\QUILLFEN", "ENG");
-    std::vector<uint8_t> language = buildLanguageFile({{0, "Yes"}, {1, "No"}, {40, "Please insert %s"}, {41, "Retry|Cancel"}});
+    std::vector<uint8_t> language = buildLanguageFile(
+        {{0, "Yes"}, {1, "No"}, {texts::MissingFile, "Please insert %s"}, {texts::MissingFileButtons, "Retry|Cancel"}});
     std::vector<uint8_t> both;
     bytes::appendLe16(both, uint32_t(install.size()));
     both.insert(both.end(), install.begin(), install.end());
