@@ -6,13 +6,7 @@
 
 namespace {
 
-// The library generator the seed of a default-constructed Random comes from.
-uint32_t libraryRandState = 1;
-
-int libraryRand() {
-    libraryRandState = libraryRandState * 1103515245u + 12345u;
-    return static_cast<int>((libraryRandState >> 16) & 0x7FFF);
-}
+uint32_t libraryRandomState = 1;
 
 uint32_t reverseBits(uint32_t v) {
     uint32_t r = 0;
@@ -27,11 +21,18 @@ const char InitialState[6] = {'V', 'O', 'R', 'L', 'E', 'N'};
 
 } // namespace
 
+void seedLibraryRandom(uint32_t seed) { libraryRandomState = seed; }
+
+int libraryRandom() {
+    libraryRandomState = libraryRandomState * 1103515245u + 12345u;
+    return static_cast<int>((libraryRandomState >> 16) & 0x7FFF);
+}
+
 Random::Random() {
-    uint32_t a = static_cast<uint32_t>(libraryRand());
-    uint32_t b = static_cast<uint32_t>(libraryRand());
-    uint32_t c = static_cast<uint32_t>(libraryRand());
-    uint32_t d = static_cast<uint32_t>(libraryRand());
+    uint32_t a = static_cast<uint32_t>(libraryRandom());
+    uint32_t b = static_cast<uint32_t>(libraryRandom());
+    uint32_t c = static_cast<uint32_t>(libraryRandom());
+    uint32_t d = static_cast<uint32_t>(libraryRandom());
     seed(a * 256u + b + c * 65536u + d * 16777216u);
 }
 

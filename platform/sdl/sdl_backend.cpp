@@ -1,11 +1,12 @@
-// The window: the card's visible page through the DAC palette, scaled to the window at the
-// 4:3 shape of a monitor; host keys and mouse into the keyboard buffer and the mouse driver.
+// The window: the card's visible page through the DAC palette, in the monitor's 4:3 frame
+// (window_scale.h); host keys and mouse into the keyboard buffer and the mouse driver.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video_card.h"
+#include "platform/sdl/window_scale.h"
 #include "platform/timer_service.h"
 
 namespace platform::detail {
@@ -99,14 +101,8 @@ bool isKeypad(SDL_Scancode sc) { return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCA
 void updateTarget(SdlState& s) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-    // The largest 4:3 rectangle in the window, centred: a 320 x 200 mode is stretched as a
-    // monitor of the day showed it.
-    int w = outW, h = outW * 3 / 4;
-    if (h > outH) {
-        h = outH;
-        w = outH * 4 / 3;
-    }
-    s.target = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+    PictureRect r = pictureRect(outW, outH);
+    s.target = SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 void hostMouse(SdlState& s, int windowX, int windowY) {
@@ -129,8 +125,13 @@ bool open() {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     SdlState& s = sdl();
-    s.window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A whole multiple of 640 x 480 keeps every pixel the same size, and with it the hatching
+    // even.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = windowScale(usable.w, usable.h);
+    s.window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
@@ -294,10 +295,15 @@ void idle(uint64_t) {
     s.lastYieldEnd = now();
 }
 
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = std::time(nullptr);
+    localtime_r(&seconds, &local);
+}
+
 } // namespace
 
 const Backend sdlBackend = {
-    BackendKind::Sdl, "sdl", true, open, close, reset, now, pumpInput, present, idle,
+    BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
 };
 
 } // namespace platform::detail

@@ -1,7 +1,6 @@
 #include "shell/link/link_payloads.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
 #include "framework/files/byte_order.h"
@@ -103,7 +102,7 @@ bool applyTwoPlayerSetup(GameOptions* options, const LinkMessage& message) {
     options->ownSide = message.fromPeer ? setup.side : uint8_t(setup.side ^ 3);
     for (int k = 0; k < RealismSettingCount; ++k) options->realism[k].set(setup.realism[k]);
     // The second generator is seeded from the first one's first draw, on both machines alike.
-    std::srand(setup.seed);
+    seedLibraryRandom(setup.seed);
     options->random1.seed(setup.seed);
     uint32_t v = options->random1.next();
     options->random2.seed(v);

@@ -79,5 +79,7 @@ inline ScreenDifference compareScreens(const std::string& a, const std::string& 
 
 // The main menu's side button: the one place where the two players' menus differ.
 inline const Area SideButton{518, 158, 120, 105};
+// The clock on the realism screen.
+inline const Area ClockFace{129, 372, 129, 107};
 
 } // namespace session
