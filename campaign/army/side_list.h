@@ -90,5 +90,6 @@ General* decodeGeneralRef(const SideList& sides, uint32_t reference);
 uint8_t referenceSide(uint32_t reference);
 
 // A digest of every tree and pool: levels, links, orders, flags, positions, men, names and
-// generals. Two machines in step have equal digests.
+// generals, but not the spotted marks, which are each player's own. Two machines in step have
+// equal digests.
 uint64_t sideListHash(const SideList& sides);

@@ -135,7 +135,9 @@ public:
         bytes(g->ratings, sizeof g->ratings);
     }
     void formation(const Formation* f) {
-        u32(uint32_t(f->level) | uint32_t(f->childCount) << 8 | uint32_t(f->flags) << 16 | uint32_t(f->flags2) << 24);
+        // What this player has spotted is his own: two machines in step differ in it.
+        const uint8_t shared2 = f->flags2 & uint8_t(~FormationSpotted);
+        u32(uint32_t(f->level) | uint32_t(f->childCount) << 8 | uint32_t(f->flags) << 16 | uint32_t(shared2) << 24);
         u32(uint32_t(f->movementState) | uint32_t(f->attachment) << 8 | uint32_t(uint16_t(f->heading)) << 16);
         u32(f->place ? 1 : 0);
         point(f->position);
