@@ -119,7 +119,9 @@ TEST_F(StrengthTest, AFormationSumsItsChildrenAndWeighsTheQualitiesByMen) {
     EXPECT_EQ(s.regimentsByClass[ArmCavalry][3], 1u);
     EXPECT_EQ(s.armTextNumber(), 364);
     // Without the empty one: the slower of 223 and 297 less its stragglers.
-    brigade2->removeChild(brigade2->childAt(1));
+    Formation* empty = brigade2->childAt(1);
+    brigade2->removeChild(empty);
+    delete empty;
     EXPECT_EQ(of(army).speed, 223 - 10 * 223 / 600);
 }
 
@@ -154,7 +156,9 @@ TEST_F(StrengthTest, ArmTextsNameOneArmNoneOrMixed) {
     // A division of two infantry brigades and one cavalry regiment.
     Formation* b2 = addChild(division);
     Formation* b3 = addChild(division);
-    brigade->removeChild(brigade->firstChild);
+    Formation* cavalry = brigade->firstChild;
+    brigade->removeChild(cavalry);
+    delete cavalry;
     addRegiment(brigade, "i1", 300);
     addRegiment(b2, "i2", 300);
     addRegiment(b3, "c", 300, 0, regimentType(ArmCavalry, 0));
