@@ -36,7 +36,9 @@ inline std::map<int, std::string> armyTexts() {
 class TestUnit : public BattleCounterpart {
 public:
     explicit TestUnit(BattleUnitKind k) : kind(k) {}
+    void draw(BattleView*) override { ++draws; }
     BattleUnitKind kind;
+    int draws = 0;
 };
 
 inline std::unique_ptr<BattleCounterpart> makeTestUnit(Formation& formation, BattleUnitKind kind) {

@@ -162,6 +162,41 @@ TEST_F(FormationTest, OnlyTheDependentPartOfATreeGetsUnits) {
     for (Formation* f : everyFormation(sides)) EXPECT_EQ(f->battleUnit, nullptr);
 }
 
+TEST_F(FormationTest, TheBattleViewDrawsALiveUnitOnly) {
+    first->drawInBattleView(nullptr);
+    first->createBattleUnit();
+    first->drawInBattleView(nullptr);
+    EXPECT_EQ(unitOf(first)->draws, 1);
+    unitOf(first)->flags |= UnitDestroyed;
+    first->drawInBattleView(nullptr);
+    EXPECT_EQ(unitOf(first)->draws, 1);
+}
+
+TEST_F(FormationTest, ARaisedRegimentHoldsWhereItIsRaised) {
+    std::unique_ptr<Regiment> raised = Regiment::constructAt({70, 80}, "5th Iowa", regimentType(ArmCavalry, 2));
+    EXPECT_EQ(raised->position, (MapPoint{70, 80}));
+    EXPECT_EQ(raised->waypoint, (MapPoint{70, 80}));
+    for (const OrderRecord* o : {&raised->currentOrder, &raised->destinationOrder}) {
+        EXPECT_EQ(o->type, OrderHold);
+        EXPECT_EQ(o->transport, TransportRoad);
+        EXPECT_EQ(o->point, (MapPoint{70, 80}));
+    }
+    EXPECT_STREQ(raised->name(false), "5th Iowa");
+    EXPECT_EQ(raised->arm(), ArmCavalry);
+    EXPECT_EQ(raised->kind(), 2);
+    EXPECT_EQ(raised->morale, 255);
+    EXPECT_EQ(raised->menPresent, 0);
+    General plain;
+    EXPECT_EQ(plain.rank(), 4);
+    EXPECT_EQ(plain.side(), 0);
+    EXPECT_EQ(plain.unit, nullptr);
+    EXPECT_FALSE(plain.unassignedToday());
+    std::unique_ptr<General> named = General::constructNamed("Longstreet", 2);
+    EXPECT_EQ(named->name, "Longstreet");
+    EXPECT_EQ(named->side(), 2);
+    EXPECT_EQ(named->rank(), 4);
+}
+
 // --- order flags -----------------------------------------------------------------------------
 
 TEST_F(FormationTest, ARegimentNeverHasOwnOrdersButMayBeIndependent) {
