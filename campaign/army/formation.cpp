@@ -1,5 +1,6 @@
 #include "campaign/army/formation.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -176,17 +177,24 @@ Formation* Formation::independentAncestor() {
     return f;
 }
 
+int chainIndex(const Formation* first, const Formation* item) {
+    int i = 0;
+    for (const Formation* f = first; f; f = f->nextSibling, ++i)
+        if (f == item) return i;
+    return -1;
+}
+
+Formation* chainAt(Formation* first, int n) {
+    if (n < 0) return nullptr;
+    Formation* f = first;
+    while (f && n-- > 0) f = f->nextSibling;
+    return f;
+}
+
 void Formation::appendChild(Formation* child) {
     child->parent = this;
     // A child arrives alone: whatever chain it was in before is not carried along.
-    child->nextSibling = nullptr;
-    if (!firstChild) {
-        firstChild = child;
-    } else {
-        Formation* last = firstChild;
-        while (last->nextSibling) last = last->nextSibling;
-        last->nextSibling = child;
-    }
+    appendToChain(firstChild, child);
     ++childCount;
     if (child->flags & (FormationOwnOrders | FormationDescendantOwnOrders)) markAncestors(this, FormationDescendantOwnOrders);
     if (child->flags & (FormationIndependent | FormationDescendantIndependent))
@@ -216,18 +224,10 @@ void Formation::removeChild(Formation* child) {
 
 int Formation::siblingIndex() const {
     if (!parent) return side();
-    int i = 0;
-    for (const Formation* c = parent->firstChild; c; c = c->nextSibling, ++i)
-        if (c == this) return i;
-    return 0;
+    return std::max(chainIndex(parent->firstChild, this), 0);
 }
 
-Formation* Formation::childAt(int n) const {
-    if (n < 0) return nullptr;
-    Formation* c = firstChild;
-    while (c && n-- > 0) c = c->nextSibling;
-    return c;
-}
+Formation* Formation::childAt(int n) const { return chainAt(firstChild, n); }
 
 void Formation::rejoinParent() {
     // A formation without a parent has nothing to rejoin.

@@ -205,5 +205,22 @@ private:
     }
 };
 
+// Sibling chains (a parent's children, a side's unassigned units, the side roots): the item
+// is linked alone at the end; the 0-based position of an item (-1 when absent); the item at a
+// position (null beyond the chain).
+template <class Item>
+void appendToChain(Item*& first, Item* item) {
+    item->nextSibling = nullptr;
+    if (!first) {
+        first = item;
+        return;
+    }
+    Formation* last = first;
+    while (last->nextSibling) last = last->nextSibling;
+    last->nextSibling = item;
+}
+int chainIndex(const Formation* first, const Formation* item);
+Formation* chainAt(Formation* first, int n);
+
 // Formatted into the next of four static 80-character buffers used in turn.
 const char* generatedName(const char* format, ...) __attribute__((format(printf, 1, 2)));

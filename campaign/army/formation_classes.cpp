@@ -78,16 +78,7 @@ int SideRoot::unassignedGeneralIndex(const General* general) const {
     return -1;
 }
 
-void SideRoot::addUnassignedUnit(Formation* unit) {
-    unit->nextSibling = nullptr;
-    if (!firstUnassigned) {
-        firstUnassigned = unit;
-        return;
-    }
-    Formation* last = firstUnassigned;
-    while (last->nextSibling) last = last->nextSibling;
-    last->nextSibling = unit;
-}
+void SideRoot::addUnassignedUnit(Formation* unit) { appendToChain(firstUnassigned, unit); }
 
 bool SideRoot::removeUnassignedUnit(Formation* unit) {
     Formation** link = &firstUnassigned;
@@ -105,19 +96,9 @@ int SideRoot::unassignedUnitCount() const {
     return n;
 }
 
-int SideRoot::unassignedUnitIndex(const Formation* unit) const {
-    int i = 0;
-    for (const Formation* u = firstUnassigned; u; u = u->nextSibling, ++i)
-        if (u == unit) return i;
-    return -1;
-}
+int SideRoot::unassignedUnitIndex(const Formation* unit) const { return chainIndex(firstUnassigned, unit); }
 
-Formation* SideRoot::unassignedUnitAt(int index) const {
-    if (index < 0) return nullptr;
-    Formation* u = firstUnassigned;
-    while (u && index-- > 0) u = u->nextSibling;
-    return u;
-}
+Formation* SideRoot::unassignedUnitAt(int index) const { return chainAt(firstUnassigned, index); }
 
 void SideRoot::clearSeparatedMarks() {
     for (Formation* u = firstUnassigned; u; u = u->nextSibling) u->flags &= uint8_t(~FormationSeparated);

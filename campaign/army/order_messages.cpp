@@ -53,12 +53,17 @@ void follow(const LinkMessage& message, Formation* formation) {
 
 bool inTree(const Formation* f) { return f->parent || f->level == LevelSide; }
 
-// Rejoin, recall and recall all: the formation, when the sender may act on it.
-Formation* commandedUnit(const LinkMessage& message, uint8_t lowestLevel) {
+// Rejoin, recall and recall all: the act on the formation, when the sender may act on it;
+// nothing is selected.
+template <class Act>
+bool actOnUnit(const LinkMessage& message, uint8_t lowestLevel, Act act) {
     Received r;
-    if (!receive(message, UnitRefSize, r)) return nullptr;
+    if (!receive(message, UnitRefSize, r)) return false;
     Formation* f = r.unit(r.first);
-    return f && f->parent && f->level >= lowestLevel ? f : nullptr;
+    if (!f || !f->parent || f->level < lowestLevel) return false;
+    act(f);
+    follow(message, nullptr);
+    return true;
 }
 
 } // namespace
@@ -150,51 +155,27 @@ bool applyNewFormationMessage(const LinkMessage& message) {
 
 bool applyRejoinMessage(const LinkMessage& message) {
     // An army has no commander above it to rejoin.
-    Formation* f = commandedUnit(message, LevelCorps);
-    if (!f) return false;
-    f->rejoinParent();
-    follow(message, nullptr);
-    return true;
+    return actOnUnit(message, LevelCorps, [](Formation* f) { f->rejoinParent(); });
 }
 
 bool applyRecallMessage(const LinkMessage& message) {
-    Formation* f = commandedUnit(message, LevelArmy);
-    if (!f) return false;
-    f->recallSubordinates(false);
-    follow(message, nullptr);
-    return true;
+    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinates(false); });
 }
 
 bool applyRecallAllMessage(const LinkMessage& message) {
-    Formation* f = commandedUnit(message, LevelArmy);
-    if (!f) return false;
-    f->recallSubordinates(true);
-    follow(message, nullptr);
-    return true;
+    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinates(true); });
 }
 
 bool applyRejoinMessageInBattle(const LinkMessage& message) {
-    Formation* f = commandedUnit(message, LevelCorps);
-    if (!f) return false;
-    f->rejoinParentInBattle();
-    follow(message, nullptr);
-    return true;
+    return actOnUnit(message, LevelCorps, [](Formation* f) { f->rejoinParentInBattle(); });
 }
 
 bool applyRecallMessageInBattle(const LinkMessage& message) {
-    Formation* f = commandedUnit(message, LevelArmy);
-    if (!f) return false;
-    f->recallSubordinatesInBattle(false);
-    follow(message, nullptr);
-    return true;
+    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinatesInBattle(false); });
 }
 
 bool applyRecallAllMessageInBattle(const LinkMessage& message) {
-    Formation* f = commandedUnit(message, LevelArmy);
-    if (!f) return false;
-    f->recallSubordinatesInBattle(true);
-    follow(message, nullptr);
-    return true;
+    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinatesInBattle(true); });
 }
 
 bool applyReorganisationMessage(const LinkMessage& message, bool inBattle) {

@@ -52,16 +52,7 @@ SideRoot* SideList::find(uint8_t side) const {
     return nullptr;
 }
 
-void SideList::append(SideRoot* root) {
-    root->nextSibling = nullptr;
-    if (!first) {
-        first = root;
-        return;
-    }
-    Formation* last = first;
-    while (last->nextSibling) last = last->nextSibling;
-    last->nextSibling = root;
-}
+void SideList::append(SideRoot* root) { appendToChain(first, root); }
 
 void SideList::deleteTree(Formation* chain) {
     while (chain) {

@@ -12,19 +12,17 @@ constexpr int GroupBits = 5;
 
 uint32_t unassignedBase(uint8_t side) { return side == 2 ? UnassignedSide2 : UnassignedSide1; }
 
-// An unassigned reference's side and index; false when bits between them are set.
-bool splitUnassigned(uint32_t reference, uint8_t& side, int& index) {
-    if (reference & ~(UnassignedFlag | UnassignedSide2Flag | UnassignedIndexMask)) return false;
-    side = reference & UnassignedSide2Flag ? 2 : 1;
+// The side root and pool index of an unassigned reference; null when the side has no root or
+// bits between the side and the index are set.
+SideRoot* unassignedPool(const SideList& sides, uint32_t reference, int& index) {
+    if (reference & ~(UnassignedFlag | UnassignedSide2Flag | UnassignedIndexMask)) return nullptr;
     index = int(reference & UnassignedIndexMask);
-    return true;
+    return sides.find(reference & UnassignedSide2Flag ? 2 : 1);
 }
 
-int indexInParent(const Formation* f) {
-    int i = 0;
-    for (const Formation* c = f->parent->firstChild; c; c = c->nextSibling, ++i)
-        if (c == f) return i;
-    return -1;
+// The reference of an item of a side's pool: the side's base plus its index.
+uint32_t pooledReference(const Formation* root, int index) {
+    return index >= 0 && index <= int(UnassignedIndexMask) ? unassignedBase(root->side()) + uint32_t(index) : NoReference;
 }
 
 } // namespace
@@ -40,14 +38,14 @@ uint32_t encodeUnitRef(const SideList& sides, const Formation* formation) {
     if (!formation->parent && formation->level == LevelRegiment) {
         for (const Formation* r = sides.first; r; r = r->nextSibling) {
             int index = static_cast<const SideRoot*>(r)->unassignedUnitIndex(formation);
-            if (index >= 0) return index <= int(UnassignedIndexMask) ? unassignedBase(r->side()) + uint32_t(index) : NoReference;
+            if (index >= 0) return pooledReference(r, index);
         }
         return NoReference;
     }
     uint32_t code = 0;
     const Formation* f = formation;
     for (int depth = 0; f->parent; ++depth) {
-        int position = indexInParent(f) + 1;
+        int position = chainIndex(f->parent->firstChild, f) + 1;
         if (position < 1 || position > MaxReferencedChildren || depth >= LevelRegiment) return NoReference;
         code = code * 32 + uint32_t(position);
         f = f->parent;
@@ -59,10 +57,8 @@ uint32_t encodeUnitRef(const SideList& sides, const Formation* formation) {
 Formation* decodeUnitRef(const SideList& sides, uint32_t reference) {
     if (reference == NoReference) return nullptr;
     if (reference & UnassignedFlag) {
-        uint8_t side;
         int index;
-        if (!splitUnassigned(reference, side, index)) return nullptr;
-        SideRoot* root = sides.find(side);
+        SideRoot* root = unassignedPool(sides, reference, index);
         return root ? root->unassignedUnitAt(index) : nullptr;
     }
     Formation* f = sides.find(reference & 1 ? 2 : 1);
@@ -82,7 +78,7 @@ uint32_t encodeGeneralRef(const SideList& sides, const General* general) {
     }
     for (const Formation* r = sides.first; r; r = r->nextSibling) {
         int index = static_cast<const SideRoot*>(r)->unassignedGeneralIndex(general);
-        if (index >= 0) return index <= int(UnassignedIndexMask) ? unassignedBase(r->side()) + uint32_t(index) : NoReference;
+        if (index >= 0) return pooledReference(r, index);
     }
     return NoReference;
 }
@@ -90,10 +86,8 @@ uint32_t encodeGeneralRef(const SideList& sides, const General* general) {
 General* decodeGeneralRef(const SideList& sides, uint32_t reference) {
     if (reference == NoReference) return nullptr;
     if (reference & UnassignedFlag) {
-        uint8_t side;
         int index;
-        if (!splitUnassigned(reference, side, index)) return nullptr;
-        SideRoot* root = sides.find(side);
+        SideRoot* root = unassignedPool(sides, reference, index);
         if (!root || index >= int(root->unassignedGenerals.size())) return nullptr;
         return root->unassignedGenerals[size_t(index)].get();
     }

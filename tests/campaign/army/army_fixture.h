@@ -96,6 +96,31 @@ inline General* addUnassignedGeneral(SideRoot* root, const char* name) {
     return raw;
 }
 
+// One side's line of command from the root to a brigade with two regiments.
+struct Chain {
+    SideRoot* root = nullptr;
+    Formation* army = nullptr;
+    Formation* corps = nullptr;
+    Formation* division = nullptr;
+    Formation* brigade = nullptr;
+    Regiment* first = nullptr;
+    Regiment* second = nullptr;
+};
+
+// Side 1: army, corps, division and brigade standing at (1000, 1000) to (4000, 4000), the
+// brigade with the 1st (500 men) and the 2nd (300 men).
+inline Chain buildChain(SideList& sides) {
+    Chain c;
+    c.root = addSide(sides, 1);
+    c.army = addChild(c.root, {1000, 1000});
+    c.corps = addChild(c.army, {2000, 2000});
+    c.division = addChild(c.corps, {3000, 3000});
+    c.brigade = addChild(c.division, {4000, 4000});
+    c.first = addRegiment(c.brigade, "1st", 500);
+    c.second = addRegiment(c.brigade, "2nd", 300);
+    return c;
+}
+
 // Both sides: side 1 with two armies (the first of two corps of two divisions of two brigades
 // of three regiments, the second of one corps, division and brigade), side 2 with one army of
 // the same first shape; generals on the armies, corps and some divisions and brigades; two

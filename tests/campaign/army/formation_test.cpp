@@ -13,26 +13,12 @@ using namespace army_test;
 
 namespace {
 
-class FormationTest : public ArmyTest {
+class FormationTest : public ArmyTest, protected Chain {
 protected:
-    // Side 1: army - corps - division - brigade - two regiments.
     void SetUp() override {
         ArmyTest::SetUp();
-        root = addSide(sides, 1);
-        army = addChild(root, {100, 100});
-        corps = addChild(army, {200, 200});
-        division = addChild(corps, {300, 300});
-        brigade = addChild(division, {400, 400});
-        first = addRegiment(brigade, "1st", 500);
-        second = addRegiment(brigade, "2nd", 300);
+        static_cast<Chain&>(*this) = buildChain(sides);
     }
-    SideRoot* root = nullptr;
-    Formation* army = nullptr;
-    Formation* corps = nullptr;
-    Formation* division = nullptr;
-    Formation* brigade = nullptr;
-    Regiment* first = nullptr;
-    Regiment* second = nullptr;
 };
 
 // --- construction and the slots of each level ------------------------------------------------
@@ -419,7 +405,7 @@ TEST_F(FormationTest, AnOwnCurrentOrderMakesTheFormationIndependent) {
     EXPECT_TRUE(brigade->isIndependent());
     EXPECT_FALSE(brigade->isSeparated());
     brigade->setOwnCurrentOrder(4, {11, 12});
-    EXPECT_EQ(brigade->currentOrder.point, (MapPoint{400, 400}));
+    EXPECT_EQ(brigade->currentOrder.point, (MapPoint{4000, 4000}));
 }
 
 TEST_F(FormationTest, PositionsAndMovementStatesSpreadToFollowersOnly) {

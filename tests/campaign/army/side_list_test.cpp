@@ -13,19 +13,13 @@ using namespace army_test;
 
 namespace {
 
-class SideListTest : public ArmyTest {
+class SideListTest : public ArmyTest, protected Chain {
 protected:
-    // Side 1: army (General Grant) - corps - division - brigade - regiments 1st and 2nd.
+    // The chain of buildChain, its army under General Grant.
     void SetUp() override {
         ArmyTest::SetUp();
-        root = addSide(sides, 1);
-        army = addChild(root, {1000, 1000});
+        static_cast<Chain&>(*this) = buildChain(sides);
         giveGeneral(sides, army, "Grant", 1);
-        corps = addChild(army, {2000, 2000});
-        division = addChild(corps, {3000, 3000});
-        brigade = addChild(division, {4000, 4000});
-        first = addRegiment(brigade, "1st", 500);
-        second = addRegiment(brigade, "2nd", 300);
     }
     int count(int level) const {
         int n = 0;
@@ -33,13 +27,6 @@ protected:
             if (f->level == level && (f->parent || level == 0)) ++n;
         return n;
     }
-    SideRoot* root = nullptr;
-    Formation* army = nullptr;
-    Formation* corps = nullptr;
-    Formation* division = nullptr;
-    Formation* brigade = nullptr;
-    Regiment* first = nullptr;
-    Regiment* second = nullptr;
 };
 
 // --- moving formations -----------------------------------------------------------------------

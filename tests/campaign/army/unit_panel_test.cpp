@@ -83,27 +83,19 @@ protected:
         else
             f->drawInfoPanel(panel);
     }
-    // Within a box of the panel: the columns and rows that hold the colour.
-    static int columnsWith(int x, int y, int w, int h, uint8_t colour) {
+    // Within a box of the panel: the columns (or rows) that hold the colour.
+    static int linesWith(int x, int y, int w, int h, uint8_t colour, bool columns) {
         int n = 0;
-        for (int cx = x; cx < x + w; ++cx)
-            for (int cy = y; cy < y + h; ++cy)
-                if (pixel(PanelX + cx, PanelY + cy) == colour) {
+        for (int a = 0; a < (columns ? w : h); ++a)
+            for (int b = 0; b < (columns ? h : w); ++b)
+                if (pixel(PanelX + x + (columns ? a : b), PanelY + y + (columns ? b : a)) == colour) {
                     ++n;
                     break;
                 }
         return n;
     }
-    static int rowsWith(int x, int y, int w, int h, uint8_t colour) {
-        int n = 0;
-        for (int cy = y; cy < y + h; ++cy)
-            for (int cx = x; cx < x + w; ++cx)
-                if (pixel(PanelX + cx, PanelY + cy) == colour) {
-                    ++n;
-                    break;
-                }
-        return n;
-    }
+    static int columnsWith(int x, int y, int w, int h, uint8_t colour) { return linesWith(x, y, w, h, colour, true); }
+    static int rowsWith(int x, int y, int w, int h, uint8_t colour) { return linesWith(x, y, w, h, colour, false); }
     // Inked columns of a block-font text: 6 a glyph, 2 for "i"; the gaps hold no ink.
     static int textWidth(int glyphs) { return glyphs * 6; }
     static int narrowWidth(int glyphs) { return glyphs * 2; }
