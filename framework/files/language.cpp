@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/error.h"
+#include "framework/files/byte_order.h"
 #include "platform/host_paths.h"
 
 LanguageTable languageTable;
@@ -74,14 +75,14 @@ void readInstallFile() {
 bool readU16(FILE* file, uint16_t& value) {
     uint8_t b[2];
     if (fread(b, 1, 2, file) != 2) return false;
-    value = uint16_t(b[0] | b[1] << 8);
+    value = bytes::le16(b);
     return true;
 }
 
 bool readU32(FILE* file, uint32_t& value) {
     uint8_t b[4];
     if (fread(b, 1, 4, file) != 4) return false;
-    value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    value = bytes::le32(b);
     return true;
 }
 

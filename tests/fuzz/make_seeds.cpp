@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "tools/kit/images/flic_writer.h"
 #include "tools/kit/images/font_writer.h"
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     mkdir(root.c_str(), 0755);
 
     std::string text = "The Army of the Potomac crossed the river at dawn; the Army of the Potomac waited.";
-    std::vector<uint8_t> lz = {uint8_t(text.size()), uint8_t(text.size() >> 8)};
+    std::vector<uint8_t> lz;
+    bytes::appendLe16(lz, uint32_t(text.size()));
     std::vector<uint8_t> packed = lzhufEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     lz.insert(lz.end(), packed.begin(), packed.end());
     put("fuzz_lzhuf", "seed-text", lz);
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> install = buildInstallFile("C:\\QUILLFEN", "ENG");
     std::vector<uint8_t> language = buildLanguageFile({{0, "Yes"}, {1, "No"}, {40, "Please insert %s"}, {41, "Retry|Cancel"}});
-    std::vector<uint8_t> both = {uint8_t(install.size()), uint8_t(install.size() >> 8)};
+    std::vector<uint8_t> both;
+    bytes::appendLe16(both, uint32_t(install.size()));
     both.insert(both.end(), install.begin(), install.end());
     both.insert(both.end(), language.begin(), language.end());
     put("fuzz_language", "seed-install-and-texts", both);
