@@ -141,6 +141,12 @@ int main(int argc, char** argv) {
         put("fuzz_link_receiver", "seed-file-chosen", seed);
     }
     put("fuzz_link_receiver", "seed-master-choice", {2, 0, 31, 1, 4, 0, 3, 0});
+    // Reorganisation (see fuzz_reorganisation.cpp): a regiment moved to another brigade of its
+    // side, a pool regiment raised under the root, a new formation under the root, recalls, the
+    // day's upkeep, and a raw reference that names nothing.
+    put("fuzz_reorganisation", "seed-moves",
+        {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
+    put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));
