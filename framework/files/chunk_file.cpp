@@ -8,11 +8,10 @@
 #include "framework/core/error.h"
 #include "framework/files/language.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 namespace {
 
-constexpr int16_t ReadingNoticeText = 279;
-constexpr int16_t WritingNoticeText = 280;
 constexpr uint16_t OldHeaderMark = 0x2000;
 constexpr int32_t MaximumCapacity = 0xFFFF;
 
@@ -105,7 +104,7 @@ ChunkReader::ChunkReader(const char* name, uint8_t type) {
     }
     description_ = new char[text.size() + 1];
     memcpy(description_, text.c_str(), text.size() + 1);
-    showNotice(ReadingNoticeText);
+    showNotice(texts::ReadingNotice);
 }
 
 ChunkReader::~ChunkReader() { delete[] description_; }
@@ -169,7 +168,7 @@ ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description
         delete[] directory_;
         throw;
     }
-    showNotice(WritingNoticeText);
+    showNotice(texts::WritingNotice);
 }
 
 ChunkWriter::~ChunkWriter() {

@@ -11,6 +11,7 @@
 #include "framework/core/error.h"
 #include "framework/files/byte_order.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 LanguageTable languageTable;
 StringCache stringCache;
@@ -291,8 +292,8 @@ const char* resolveDataFile(const char* name) {
     if (!name) name = "";
     for (;;) {
         if (const char* found = findDataFile(name)) return found;
-        const char* question = checkedFormat(40, "%s", MissingFileFallback);
-        const char* buttons = getString(41);
+        const char* question = checkedFormat(texts::MissingFile, "%s", MissingFileFallback);
+        const char* buttons = getString(texts::MissingFileButtons);
         if (!*buttons) buttons = RetryButtonsFallback;
         char message[QuestionBufferSize];
         snprintf(message, sizeof message, question, name);

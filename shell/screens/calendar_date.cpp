@@ -4,11 +4,12 @@
 
 #include "framework/files/language.h"
 #include "platform/date_time.h"
+#include "data/texts/names.h"
 
 void CalendarDate::setMonthAbbreviation() {
     std::memset(monthAbbreviation, 0, sizeof monthAbbreviation);
     if (month > 11) return;
-    std::strncpy(monthAbbreviation, getString(int16_t(MonthNameText + month)), 4);
+    std::strncpy(monthAbbreviation, getString(int16_t(texts::MonthName + month)), 4);
 }
 
 void CalendarDate::setFromLocalTime(const std::tm& local) {

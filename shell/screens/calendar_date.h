@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <ctime>
 
-constexpr int16_t MonthNameText = 202;  // texts 202 to 213, January to December
-
 struct CalendarDate {
     uint16_t dayOfMonth = 1;  // 1-31
     uint8_t month = 0;        // 0 January .. 11 December

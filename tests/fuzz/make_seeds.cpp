@@ -21,6 +21,7 @@
 #include "tools/kit/files/module_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ int main(int argc, char** argv) {
     put("fuzz_flic", "seed-fli", kit::makeAnimation(frames, 20, 12, palette, options));
 
     std::vector<uint8_t> install = buildInstallFile("C:\\QUILLFEN", "ENG");
-    std::vector<uint8_t> language = buildLanguageFile({{0, "Yes"}, {1, "No"}, {40, "Please insert %s"}, {41, "Retry|Cancel"}});
+    std::vector<uint8_t> language = buildLanguageFile(
+        {{0, "Yes"}, {1, "No"}, {texts::MissingFile, "Please insert %s"}, {texts::MissingFileButtons, "Retry|Cancel"}});
     std::vector<uint8_t> both;
     bytes::appendLe16(both, uint32_t(install.size()));
     both.insert(both.end(), install.begin(), install.end());
@@ -207,6 +209,12 @@ int main(int argc, char** argv) {
         put("fuzz_ipx_link", "seed-first-half", packet(29, 1, 1, 1, std::vector<uint8_t>(name.begin(), name.begin() + 53)));
         put("fuzz_ipx_link", "seed-second-half", packet(29, 1, 1, 2, std::vector<uint8_t>(name.begin() + 53, name.end())));
     }
+    // Reorganisation (see fuzz_reorganisation.cpp): a regiment moved to another brigade of its
+    // side, a pool regiment raised under the root, a new formation under the root, recalls, the
+    // day's upkeep, and a raw reference that names nothing.
+    put("fuzz_reorganisation", "seed-moves",
+        {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
+    put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));

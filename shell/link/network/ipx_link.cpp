@@ -13,6 +13,7 @@
 #include "framework/toolkit/dialog.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -327,8 +328,8 @@ void IpxLink::greet() {
 
 int IpxLink::connect() {
     SearchNotice notice;
-    SearchCount count(notice, getString(341));
-    notice.show(getString(341));
+    SearchCount count(notice, getString(texts::LookingForPeer));
+    notice.show(getString(texts::LookingForPeer));
 
     if (!localAddress || !ipxInstalled()) return -1;
     uint16_t socket = ipxOpenSocket(IpxGameSocket);

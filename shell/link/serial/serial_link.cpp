@@ -12,12 +12,9 @@
 #include "platform/machine.h"
 #include "shell/link/serial/comm_settings.h"
 #include "shell/link/serial/serial_port.h"
+#include "data/texts/names.h"
 
 namespace {
-
-constexpr int16_t NoPortText = 287;
-constexpr int16_t CallingText = 288;
-constexpr int16_t CancelText = 108;
 
 constexpr int Greetings = 30;
 constexpr int32_t GreetingInterval = 3 * TicksPerSecond;
@@ -163,7 +160,7 @@ bool SerialLink::openPort(int baudIndex, uint16_t base, uint8_t irq, uint8_t uar
 int SerialLink::connect() {
     portsFound = uint8_t(detectComPorts());
     if (!portsFound) {
-        linkPrompts.ask(getString(NoPortText), getString(CancelText));
+        linkPrompts.ask(getString(texts::NoSerialPort), getString(texts::Cancel));
         return -1;
     }
     SerialSettings settings;
@@ -226,7 +223,7 @@ void SerialLink::receiveBytes(const uint8_t* bytes, size_t count) {
 
 int SerialLink::handshake() {
     char text[PopupTextSize];
-    std::snprintf(text, sizeof text, "%s", getString(CallingText));
+    std::snprintf(text, sizeof text, "%s", getString(texts::CallingPeer));
     size_t countAt = std::strlen(text);
     InfoPopup popup(text);
 

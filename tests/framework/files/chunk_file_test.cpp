@@ -13,6 +13,7 @@
 #include "framework/files/language.h"
 #include "tests/framework/work_dir_guard.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ protected:
     void SetUp() override {
         resetLanguageForTest();
         fs::create_directories("dbdata");
-        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile({{279, "Reading"}, {280, "Writing"}})));
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile({{texts::ReadingNotice, "Reading"},
+                                                                            {texts::WritingNotice, "Writing"}})));
         setDataFileRetryHook([](const char*, const char*) { return 1; });
     }
     void TearDown() override {
