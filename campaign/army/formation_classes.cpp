@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "campaign/army/numbers.h"
 #include "campaign/army/side_list.h"
 #include "campaign/army/strength_summary.h"
 #include "framework/files/language.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -38,9 +38,9 @@ const char* withParentName(const Formation* f, const char* shortName, bool addPa
 const char* classText(uint8_t type) {
     uint8_t kind = uint8_t((type & RegimentClassMask) >> RegimentClassShift);
     switch (armIndex(type)) {
-    case ArmCavalry: return getString(int16_t(std::min<int>(TextCavalryClasses + kind, TextCavalryClassLast)));
-    case ArmArtillery: return getString(int16_t(std::min<int>(TextArtilleryClasses + kind, TextArtilleryClassLast)));
-    default: return getString(int16_t(std::min<int>(TextInfantryClasses + kind, TextInfantryClassLast)));
+    case ArmCavalry: return getString(int16_t(texts::CavalryClass + std::min<int>(kind, texts::CavalryClassCount - 1)));
+    case ArmArtillery: return getString(int16_t(texts::ArtilleryClass + std::min<int>(kind, texts::ArtilleryClassCount - 1)));
+    default: return getString(int16_t(texts::InfantryClass + std::min<int>(kind, texts::InfantryClassCount - 1)));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "campaign/army/orders.h"
+#include "data/art/game.h"
 
-#include "campaign/army/numbers.h"
 
 uint8_t orderCategory(int8_t type) {
     static const uint8_t Categories[OrderTypeCount] = {0, 0, 0, 1, 1, 1, 2, 2, 2};
@@ -8,5 +8,5 @@ uint8_t orderCategory(int8_t type) {
 }
 
 int32_t orderSprite(int8_t type) {
-    return SpriteOrderTypes + (type >= 0 && type < OrderTypeCount ? type : OrderHold);
+    return gamesprite::Order + (type >= 0 && type < OrderTypeCount ? type : OrderHold);
 }

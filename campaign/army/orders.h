@@ -8,6 +8,7 @@
 
 // The nine order types 0 to 8; a cleared order holds.
 constexpr int8_t OrderHold = 3;
+constexpr int8_t OrderRetreat = 8;
 constexpr int8_t OrderTypeCount = 9;
 
 // How an order travels: on the road, by rail or by water.

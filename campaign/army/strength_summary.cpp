@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "campaign/army/numbers.h"
 #include "framework/files/language.h"
 #include "shell/options/game_options.h"
+#include "data/texts/names.h"
 
 const int32_t regimentSpeeds[ArmCount][ClassesPerArm] = {
     {262, 223, 273, 223},
@@ -82,9 +82,9 @@ int16_t StrengthSummary::armTextNumber() const {
             ++arms;
             which = a;
         }
-    if (arms == 0) return int16_t(TextArmWords + 3);
-    if (arms > 1) return int16_t(TextArmWords + 4);
-    return int16_t(TextArmWords + which);
+    if (arms == 0) return int16_t(texts::ArmWord + 3);
+    if (arms > 1) return int16_t(texts::ArmWord + 4);
+    return int16_t(texts::ArmWord + which);
 }
 
 const char* StrengthSummary::armText() const { return getString(armTextNumber()); }

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-#include "campaign/army/numbers.h"
 #include "campaign/army/strength_summary.h"
 #include "campaign/rules/rating_words.h"
 #include "framework/display/screen.h"
@@ -16,6 +15,8 @@
 #include "framework/media/sprite_library.h"
 #include "shell/options/game_options.h"
 #include "shell/screens/gauges.h"
+#include "data/art/game.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ void Formation::drawPanel(Viewport& v, bool battle) {
     const bool enemy = !gameOptions || side() != gameOptions->ownSide;
     const uint8_t intelligence = realismLevel(RealismPace);
 
-    if (sprites) sprites->draw(v, Point(0, 0), SpriteUnitPanel);
+    if (sprites) sprites->draw(v, Point(0, 0), gamesprite::InfoPanel);
     StrengthSummary summary;
     summary.setFilter(1, 1);
     strengthSummary(summary);
@@ -63,16 +64,16 @@ void Formation::drawPanel(Viewport& v, bool battle) {
         const char* own = name(false);
         char text[256];
         std::snprintf(text, sizeof text, "%s\r%s %s", own ? own : "", summary.armText(),
-                      getString(int16_t(TextLevelWords + level)));
+                      getString(int16_t(texts::LevelWord + level)));
         centredText(heading, text);
     }
     {
         Viewport command = area(v, 0, 56, 122, 32);
         char text[256];
         if (commander)
-            std::snprintf(text, sizeof text, "%s\r%s", getString(TextCommandedBy), commander->name.c_str());
+            std::snprintf(text, sizeof text, "%s\r%s", getString(texts::CommandedBy), commander->name.c_str());
         else
-            std::snprintf(text, sizeof text, "%s", getString(TextNoCommander));
+            std::snprintf(text, sizeof text, "%s", getString(texts::NoCommander));
         centredText(command, text);
     }
     {
@@ -91,12 +92,13 @@ void Formation::drawPanel(Viewport& v, bool battle) {
         drawProgressBar(v, 255 - summary.fatigue, 255, Box(22, 200, 99, 7), ratingWord(fatigueWords, summary.fatigue));
         drawProgressBar(v, summary.supply, 255, Box(22, 216, 99, 7), ratingWord(supplyWords, summary.supply));
         int32_t picture;
+        // In battle a formation without a battle unit shows the order menu's retreat.
         if (battle)
-            picture = battleUnit ? orderSprite(battleUnit->order.type) : SpriteNoBattleUnit;
+            picture = battleUnit ? orderSprite(battleUnit->order.type) : gamesprite::OrderMenu + OrderRetreat;
         else if (destinationOrder.transport == TransportRail)
-            picture = SpriteRailJourney;
+            picture = gamesprite::ByRail;
         else if (destinationOrder.transport == TransportWater)
-            picture = SpriteWaterJourney;
+            picture = gamesprite::ByWater;
         else
             picture = orderSprite(destinationOrder.type);
         Viewport order = area(v, 0, 229, v.w, 55);
@@ -104,7 +106,7 @@ void Formation::drawPanel(Viewport& v, bool battle) {
     }
     if (!enemy || intelligence < 3) {
         Viewport words = area(v, 0, 284, 122, 28);
-        const char* text = battle ? (battleUnit ? orderTypeWordOf(battleUnit->order) : orderTypeWord(8))
+        const char* text = battle ? (battleUnit ? orderTypeWordOf(battleUnit->order) : orderTypeWord(OrderRetreat))
                                   : orderWord(destinationOrder);
         TextStyle style(&words, HeadingFont);
         style.colour = PanelInk;

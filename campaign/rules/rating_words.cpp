@@ -1,23 +1,23 @@
 #include "campaign/rules/rating_words.h"
 
-#include "campaign/army/numbers.h"
 #include "campaign/army/orders.h"
 #include "framework/files/language.h"
+#include "data/texts/names.h"
 
-const RatingBand fatigueWords[] = {{TextFatigueWords, 75}, {TextFatigueWords + 1, 125}, {TextFatigueWords + 2, 200},
-                                   {TextFatigueWords + 3, 0}};
-const RatingBand qualityWords[] = {{TextQualityWords, 50},      {TextQualityWords + 1, 100}, {TextQualityWords + 2, 140},
-                                   {TextQualityWords + 3, 200}, {TextQualityWords + 4, 0}};
-const RatingBand moraleWords[] = {{TextMoraleWords, 1},       {TextMoraleWords + 1, 50},  {TextMoraleWords + 2, 100},
-                                  {TextMoraleWords + 3, 140}, {TextMoraleWords + 4, 200}, {TextMoraleWords + 5, 0}};
-const RatingBand rating1Words[] = {{TextRating1Words, 50},      {TextRating1Words + 1, 100}, {TextRating1Words + 2, 140},
-                                   {TextRating1Words + 3, 200}, {TextRating1Words + 4, 0}};
-const RatingBand rating2Words[] = {{TextRating2Words, 50},      {TextRating2Words + 1, 100}, {TextRating2Words + 2, 140},
-                                   {TextRating2Words + 3, 200}, {TextRating2Words + 4, 0}};
-const RatingBand rating3Words[] = {{TextRating3Words, 50},      {TextRating3Words + 1, 100}, {TextRating3Words + 2, 140},
-                                   {TextRating3Words + 3, 200}, {TextRating3Words + 4, 0}};
-const RatingBand supplyWords[] = {{TextSupplyWords, 1}, {TextSupplyWords + 1, 75}, {TextSupplyWords + 2, 200},
-                                  {TextSupplyWords + 3, 0}};
+const RatingBand fatigueWords[] = {{texts::FatigueWord, 75}, {texts::FatigueWord + 1, 125}, {texts::FatigueWord + 2, 200},
+                                   {texts::FatigueWord + 3, 0}};
+const RatingBand qualityWords[] = {{texts::QualityWord, 50},      {texts::QualityWord + 1, 100}, {texts::QualityWord + 2, 140},
+                                   {texts::QualityWord + 3, 200}, {texts::QualityWord + 4, 0}};
+const RatingBand moraleWords[] = {{texts::MoraleWord, 1},       {texts::MoraleWord + 1, 50},  {texts::MoraleWord + 2, 100},
+                                  {texts::MoraleWord + 3, 140}, {texts::MoraleWord + 4, 200}, {texts::MoraleWord + 5, 0}};
+const RatingBand rating1Words[] = {{texts::Rating1Word, 50},      {texts::Rating1Word + 1, 100}, {texts::Rating1Word + 2, 140},
+                                   {texts::Rating1Word + 3, 200}, {texts::Rating1Word + 4, 0}};
+const RatingBand rating2Words[] = {{texts::Rating2Word, 50},      {texts::Rating2Word + 1, 100}, {texts::Rating2Word + 2, 140},
+                                   {texts::Rating2Word + 3, 200}, {texts::Rating2Word + 4, 0}};
+const RatingBand rating3Words[] = {{texts::Rating3Word, 50},      {texts::Rating3Word + 1, 100}, {texts::Rating3Word + 2, 140},
+                                   {texts::Rating3Word + 3, 200}, {texts::Rating3Word + 4, 0}};
+const RatingBand supplyWords[] = {{texts::SupplyWord, 1}, {texts::SupplyWord + 1, 75}, {texts::SupplyWord + 2, 200},
+                                  {texts::SupplyWord + 3, 0}};
 
 uint8_t ratingIndex(const RatingBand* table, uint8_t value) {
     uint8_t i = 0;
@@ -29,13 +29,13 @@ const char* ratingWord(const RatingBand* table, uint8_t value) { return getStrin
 
 const char* orderTypeWord(int8_t type) {
     // The words run to type 9; anything else, from wherever it came, reads as 9.
-    return getString(int16_t(TextOrderTypes + (type >= 0 && type <= 9 ? type : 9)));
+    return getString(int16_t(texts::OrderWord + (type >= 0 && type <= 9 ? type : 9)));
 }
 
 const char* orderTypeWordOf(const BattleOrder& order) { return orderTypeWord(order.type); }
 
 const char* orderWord(const OrderRecord& order) {
-    if (order.transport >= 1 && order.transport <= 3) return getString(int16_t(TextByRail + order.transport - 1));
+    if (order.transport >= 1 && order.transport <= 3) return getString(int16_t(texts::Journey + order.transport - 1));
     if (order.transport != 0) return orderTypeWord(9);
     return orderTypeWord(order.type);
 }

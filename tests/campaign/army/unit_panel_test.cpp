@@ -7,6 +7,8 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
+#include "data/art/game.h"
+#include "data/texts/names.h"
 #include "framework/media/sprite_library.h"
 #include "shell/options/game_options.h"
 #include "tests/campaign/army/army_fixture.h"
@@ -17,8 +19,8 @@ using toolkit_test::plainSprite;
 
 namespace {
 
-constexpr uint8_t Parchment = 44;  // the panel's background, sprite 188
-constexpr uint8_t OrderInk = 160;  // sprites 112 to 120: 160 + the order type
+constexpr uint8_t Parchment = 44;  // the panel's background
+constexpr uint8_t OrderInk = 160;  // the order sprites: 160 + the order type
 constexpr uint8_t NoUnitInk = 170;
 constexpr uint8_t RailInk = 171;
 constexpr uint8_t WaterInk = 172;
@@ -37,20 +39,20 @@ protected:
         // Order words 1 to 10 glyphs long by type, the journeys 11 and 12; the rating words
         // of each table "i", "ii", ...
         std::map<int, std::string> texts = armyTexts();
-        for (int t = 0; t <= 9; ++t) texts[262 + t] = repeated('o', t + 1);
-        texts[273] = repeated('r', 11);
-        texts[274] = repeated('w', 12);
-        for (int first : {228, 237, 258})
+        for (int t = 0; t <= 9; ++t) texts[texts::OrderWord + t] = repeated('o', t + 1);
+        texts[texts::Journey] = repeated('r', 11);
+        texts[texts::Journey + 1] = repeated('w', 12);
+        for (int first : {texts::FatigueWord, texts::MoraleWord, texts::SupplyWord})
             for (int k = 0; k < 6; ++k) texts[first + k] = repeated('i', k + 1);
         ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(texts)));
         resetLanguageForTest();
         std::vector<kit::SpriteSource> game;
-        for (int i = 0; i < 197; ++i) game.push_back(plainSprite(4, 4, uint8_t(i ? i : 1)));
-        game[188] = plainSprite(122, 312, Parchment);
-        for (int t = 0; t < 9; ++t) game[size_t(112 + t)] = plainSprite(20, 20, uint8_t(OrderInk + t));
-        game[62] = plainSprite(20, 20, NoUnitInk);
-        game[63] = plainSprite(20, 20, RailInk);
-        game[64] = plainSprite(20, 20, WaterInk);
+        for (int i = 0; i < gamesprite::LibrarySize; ++i) game.push_back(plainSprite(4, 4, uint8_t(i ? i : 1)));
+        game[gamesprite::InfoPanel] = plainSprite(122, 312, Parchment);
+        for (int t = 0; t < 9; ++t) game[size_t(gamesprite::Order + t)] = plainSprite(20, 20, uint8_t(OrderInk + t));
+        game[gamesprite::OrderMenu + OrderRetreat] = plainSprite(20, 20, NoUnitInk);
+        game[gamesprite::ByRail] = plainSprite(20, 20, RailInk);
+        game[gamesprite::ByWater] = plainSprite(20, 20, WaterInk);
         ASSERT_TRUE(kit::saveSpriteLibrary("art/game.SPR", game));
         options = std::make_unique<GameOptions>();
         options->gameSprites = new SpriteLibrary("art\\game");
