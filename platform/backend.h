@@ -3,6 +3,7 @@
 // Not for use outside platform/.
 #pragma once
 #include <cstdint>
+#include <ctime>
 
 #include "platform/machine.h"
 
@@ -10,7 +11,8 @@ namespace platform::detail {
 
 struct Backend {
     BackendKind kind;
-    const char* name;   // as MRK_BACKEND names it
+    const char* name;         // as MRK_BACKEND names it
+    const char* cannotOpen;   // why open fails, for the message
     // Whether the host's audio device plays the card; otherwise the card's output is mixed
     // on the machine's clock.
     bool hostAudio;
@@ -29,6 +31,8 @@ struct Backend {
     void (*present)(uint64_t now);
     // The end of a yield: waits until something is due, or lets the virtual clock run to it.
     void (*idle)(uint64_t now);
+    // The PC's date and time: seconds since 1970 and the local time they are.
+    void (*dateTime)(std::time_t& seconds, std::tm& local);
 };
 
 extern const Backend headlessBackend;
@@ -39,5 +43,8 @@ const Backend& backendInUse();
 
 // Microseconds on the host's steady clock since init.
 uint64_t realMicros();
+
+// Ends the run at once: a note on stderr, the exit status for the cause (machine.h).
+[[noreturn]] void stopRun(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 } // namespace platform::detail

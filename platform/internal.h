@@ -6,6 +6,14 @@
 
 namespace platform::detail {
 
+// The emulated machine keeps its words little-endian whatever the host does; the DOS
+// structures in its memory (ECBs, VBE info blocks) are read and written through these.
+inline uint16_t loadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline void storeWord(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
 // Services behind simulateRealModeInterrupt.
 bool videoInterrupt(RealModeRegs& regs);
 bool mouseInterrupt(RealModeRegs& regs);

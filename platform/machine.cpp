@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,15 +72,22 @@ void init() {
     if (const char* mem = getenv("MRK_FREE_MEMORY")) s.freeMemory = uint32_t(strtoul(mem, nullptr, 0));
     resetDevices();
     const char* wanted = getenv("MRK_BACKEND");
-    for (const detail::Backend* b : Backends) {
-        if (wanted && strcmp(wanted, "headless") == 0 && b->kind != BackendKind::Headless) continue;
-        if (b->open()) {
-            s.backend = b;
-            return;
+    if (!wanted || !*wanted) {
+        for (const detail::Backend* b : Backends) {
+            if (b->open()) {
+                s.backend = b;
+                break;
+            }
         }
-        if (wanted && strcmp(wanted, b->name) == 0)
-            fprintf(stderr, "mrk: no display could be opened; running headless\n");
+        return;
     }
+    for (const detail::Backend* b : Backends) {
+        if (strcmp(wanted, b->name) != 0) continue;
+        if (!b->open()) detail::stopRun(BackendFailedStatus, "MRK_BACKEND=%s: %s", wanted, b->cannotOpen);
+        s.backend = b;
+        return;
+    }
+    detail::stopRun(BackendFailedStatus, "MRK_BACKEND=%s: no such back-end (headless or sdl)", wanted);
 }
 
 void resetHeadless() {
@@ -214,6 +222,17 @@ bool breakIgnored() { return state().breakIgnored; }
 void setCloseHandler(CloseHandler handler) { state().closeHandler = handler; }
 
 namespace detail {
+void stopRun(int status, const char* format, ...) {
+    fflush(stdout);
+    fputs("mrk: ", stderr);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    _exit(status);
+}
+
 const Backend& backendInUse() {
     init();
     return *state().backend;

@@ -9,6 +9,7 @@
 #include "framework/files/language.h"
 #include "framework/dialogs/message_box.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 SoundSystem soundSystem;
 
@@ -31,6 +32,17 @@ SoundFailureBox failureBox = defaultFailureBox;
 
 // Leading decimal digits, as the kit's set-up reader takes them.
 long number(const char* text) { return strtol(text, nullptr, 10); }
+
+// "major.minor" as the set-up program writes it ("%d.%02d"). Each part must fit its byte of
+// the version word; a version out of that range is not taken.
+void readVersion(const char* text, uint16_t& version) {
+    char* end = nullptr;
+    long major = strtol(text, &end, 10);
+    long minor = 0;
+    if (*end == '.') minor = strtol(end + 1, nullptr, 10);
+    if (major < 0 || major > 255 || minor < 0 || minor > 255) return;
+    version = uint16_t(major * 256 + minor);
+}
 
 void readExtra(const char* text, uint8_t* extra) {
     for (int i = 0; i < 8; ++i) {
@@ -55,7 +67,7 @@ uint8_t findSetupKey(const char* line) {
 bool SoundSystem::readSetup() {
     setup = SoundSetup{};
     setup.cardId = NoCard;
-    strncpy(setup.name, getString(284), 31);
+    strncpy(setup.name, getString(texts::NoSound), 31);
 
     FILE* f = platform::openFile("sndsetup.dat", "r");
     if (!f) return false;
@@ -70,12 +82,7 @@ bool SoundSystem::readSetup() {
             while (*value == '=' || *value == ' ' || *value == '\t') ++value;
             switch (findSetupKey(line)) {
             case KeyId: setup.cardId = uint8_t(number(value)); break;
-            case KeyVersion: {
-                int major = 0, minor = 0;
-                sscanf(value, "%d.%d", &major, &minor);
-                setup.version = uint16_t(major * 256 + minor);
-                break;
-            }
+            case KeyVersion: readVersion(value, setup.version); break;
             case KeyName:
                 memset(setup.name, 0, sizeof setup.name);
                 memcpy(setup.name, value, std::min(strlen(value), sizeof setup.name));
@@ -144,7 +151,7 @@ void SoundSystem::start() {
         mixerOptions.halfBufferSize = uint16_t(size / 2);
         mixerOptions.rate = rate;
         if (mcpInit(&mixerOptions) != 0) {
-            failureBox(getString(333), getString(108));
+            failureBox(getString(texts::SoundCardFailed), getString(texts::Cancel));
             return;
         }
         chanReset();
@@ -154,7 +161,7 @@ void SoundSystem::start() {
         chanInit(KitDevice::Silent, 0, 31);
     }
     if (ampInit(0) != 0) {
-        failureBox(getString(334), getString(108));
+        failureBox(getString(texts::MusicPlayerFailed), getString(texts::Cancel));
         return;
     }
     timerAddRoutine(ampTick, AmpTickDivisor);

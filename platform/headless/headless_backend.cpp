@@ -1,15 +1,13 @@
 // The headless back-end: a virtual clock that runs only inside yield, input from the script,
 // nothing shown.
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "platform/backend.h"
+#include "platform/date_time.h"
 #include "platform/headless/input_script.h"
 #include "platform/timer_service.h"
 
@@ -69,18 +67,21 @@ void idle(uint64_t now) {
     } else {
         h.virtualNow = now + next;
     }
-    if (h.scriptLimitApplies && scriptFinished() && h.virtualNow - scriptLastActivity() > h.scriptLimitMicros) {
-        fflush(stdout);
-        fprintf(stderr, "mrk: the input script ran out and nothing happened for %llu s; stopping\n",
+    if (h.scriptLimitApplies && scriptFinished() && h.virtualNow - scriptLastActivity() > h.scriptLimitMicros)
+        stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
                 (unsigned long long)(h.scriptLimitMicros / 1000000));
-        _exit(3);
-    }
+}
+
+// The zone of the headless PC is UTC: the clock reads the same wherever the run is.
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = HeadlessClockStart + std::time_t(now() / 1000000);
+    gmtime_r(&seconds, &local);
 }
 
 } // namespace
 
 const Backend headlessBackend = {
-    BackendKind::Headless, "headless", false, open, close, reset, now, scriptRun, present, idle,
+    BackendKind::Headless, "headless", "", false, open, close, reset, now, scriptRun, present, idle, dateTime,
 };
 
 } // namespace platform::detail

@@ -1,11 +1,12 @@
-// The window: the card's visible page through the DAC palette, scaled to the window at the
-// 4:3 shape of a monitor; host keys and mouse into the keyboard buffer and the mouse driver.
+// The window: the card's visible page through the DAC palette, in the monitor's 4:3 frame
+// (window_scale.h); host keys and mouse into the keyboard buffer and the mouse driver.
 #include <SDL.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video_card.h"
+#include "platform/sdl/window_scale.h"
 #include "platform/timer_service.h"
 
 namespace platform::detail {
@@ -100,20 +102,14 @@ uint8_t setOneScanCode(SDL_Scancode sc) {
 
 bool isKeypad(SDL_Scancode sc) { return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_PERIOD; }
 
-// The window's pixels and the largest 4:3 rectangle in them, centred: a 320 x 200 mode is
-// stretched as a monitor of the day showed it.
+// The window's pixels, and where the picture goes in them (window_scale.h).
 void updateTarget(SdlState& s) {
     s.surface = SDL_GetWindowSurface(s.window);
     s.target = SDL_Rect{0, 0, 0, 0};
-    if (!s.surface) return;
-    const int outW = s.surface->w, outH = s.surface->h;
-    int w = outW, h = outW * 3 / 4;
-    if (h > outH) {
-        h = outH;
-        w = outH * 4 / 3;
-    }
-    s.target = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
     s.columnOf.clear();
+    if (!s.surface) return;
+    PictureRect r = pictureRect(s.surface->w, s.surface->h);
+    s.target = SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 void hostMouse(SdlState& s, int windowX, int windowY) {
@@ -135,8 +131,13 @@ bool open() {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     SdlState& s = sdl();
-    s.window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A whole multiple of 640 x 480 keeps every pixel the same size, and with it the hatching
+    // even.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = windowScale(usable.w, usable.h);
+    s.window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
@@ -224,21 +225,21 @@ void takeChanges() {
     if (takeDisplayDirty() && s.shown.take(displayState(), takeDisplayWrites())) s.lastChange = realMicros();
 }
 
-// Rows [first, first + count) of the mode into the target rectangle, nearest pixel: each row
-// of the target shows the mode's row at the same fraction of the height, each column likewise.
-// Returns the target rows drawn, as a rectangle of the window.
+// Rows [first, first + count) of the mode into the target rectangle, each host pixel showing
+// the nearest mode pixel (window_scale.h). Returns the target rows drawn, as a rectangle of the
+// window.
 SDL_Rect drawRows(SdlState& s, const DisplayState& d, int first, int count) {
     SDL_Surface* surface = s.surface;
     const SDL_Rect& t = s.target;
     const int bytesPerPixel = surface->format->BytesPerPixel;
     const bool direct = surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                         surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-    const int top = int((int64_t(first) * t.h + d.height - 1) / d.height);
-    const int end = int((int64_t(first + count) * t.h + d.height - 1) / d.height);
+    const int top = firstShowing(first, t.h, d.height);
+    const int end = firstShowing(first + count, t.h, d.height);
     int drawnRow = -1;
     const uint8_t* drawn = nullptr;
     for (int ty = top; ty < end; ++ty) {
-        const int sy = int(int64_t(ty) * d.height / t.h);
+        const int sy = shownSource(ty, t.h, d.height);
         uint8_t* out = static_cast<uint8_t*>(surface->pixels) + size_t(t.y + ty) * surface->pitch +
                        size_t(t.x) * bytesPerPixel;
         if (sy == drawnRow) {
@@ -278,7 +279,7 @@ void render() {
             s.row.assign(size_t(d.width), 0);
             s.scaledRow.assign(size_t(s.target.w), 0);
             s.columnOf.resize(size_t(s.target.w));
-            for (int tx = 0; tx < s.target.w; ++tx) s.columnOf[size_t(tx)] = uint16_t(int64_t(tx) * d.width / s.target.w);
+            for (int tx = 0; tx < s.target.w; ++tx) s.columnOf[size_t(tx)] = uint16_t(shownSource(tx, s.target.w, d.width));
         }
         if (whole) {
             drawRows(s, d, 0, d.height);
@@ -356,10 +357,15 @@ void idle(uint64_t) {
     s.lastYieldEnd = now();
 }
 
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = std::time(nullptr);
+    localtime_r(&seconds, &local);
+}
+
 } // namespace
 
 const Backend sdlBackend = {
-    BackendKind::Sdl, "sdl", true, open, close, reset, now, pumpInput, present, idle,
+    BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
 };
 
 } // namespace platform::detail

@@ -9,6 +9,7 @@
 #include "framework/dialogs/message_box.h"
 #include "framework/core/tick_timer.h"
 #include "platform/machine.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -49,7 +50,14 @@ uint32_t ticksFromNow(int32_t ticks) { return uint32_t(linkNow()) + uint32_t(tic
 
 bool tickReached(uint32_t tick) { return int32_t(uint32_t(linkNow()) - tick) >= 0; }
 
-bool askStopWaiting() { return linkPrompts.ask(getString(196), getString(197)) == 1; }
+bool askStopWaiting() {
+    return linkPrompts.ask(getString(texts::StopWaitingQuestion), getString(texts::StopWaitingButtons)) == 1;
+}
+
+bool stopWaitingFor(Link* link) {
+    if (!link->givenUp && askStopWaiting()) link->givenUp = 1;
+    return link->givenUp != 0;
+}
 
 Link::~Link() {
     freeMessages(received);
@@ -66,10 +74,11 @@ void Link::poll() {}
 int waitForAcknowledgement(Link* link) {
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (link->pendingHead) {
+        if (link->givenUp) return -1;
         int r = link->resendDue();
         if (link->peerHungUp && link->pendingHead) return -1;
         if (r != 0 || later(uint32_t(linkNow()), deadline)) {
-            if (askStopWaiting()) return -1;
+            if (stopWaitingFor(link)) return -1;
             // Waiting on: the count of resends and the time both start again.
             for (PendingSend* p = link->pendingHead; p; p = p->next) p->retriesLeft = ResendsBeforeQuestion;
             deadline = ticksFromNow(StopWaitingInterval);

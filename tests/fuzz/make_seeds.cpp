@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
+#include "framework/files/config_file.h"
 #include "tools/kit/images/flic_writer.h"
 #include "tools/kit/images/font_writer.h"
 #include "tools/kit/files/install_writer.h"
@@ -19,6 +21,7 @@
 #include "tools/kit/files/module_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -40,6 +43,26 @@ std::vector<uint8_t> picture(int w, int h) {
     return pixels;
 }
 
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::string readText(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return text;
+    for (int c; (c = fgetc(f)) != EOF;) text += char(c);
+    fclose(f);
+    return text;
+}
+
+std::string withLineEnds(const std::string& text, const std::string& end) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += end;
+        else out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +74,8 @@ int main(int argc, char** argv) {
     mkdir(root.c_str(), 0755);
 
     std::string text = "The Army of the Potomac crossed the river at dawn; the Army of the Potomac waited.";
-    std::vector<uint8_t> lz = {uint8_t(text.size()), uint8_t(text.size() >> 8)};
+    std::vector<uint8_t> lz;
+    bytes::appendLe16(lz, uint32_t(text.size()));
     std::vector<uint8_t> packed = lzhufEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     lz.insert(lz.end(), packed.begin(), packed.end());
     put("fuzz_lzhuf", "seed-text", lz);
@@ -99,8 +123,10 @@ int main(int argc, char** argv) {
     put("fuzz_flic", "seed-fli", kit::makeAnimation(frames, 20, 12, palette, options));
 
     std::vector<uint8_t> install = buildInstallFile("C:\\QUILLFEN", "ENG");
-    std::vector<uint8_t> language = buildLanguageFile({{0, "Yes"}, {1, "No"}, {40, "Please insert %s"}, {41, "Retry|Cancel"}});
-    std::vector<uint8_t> both = {uint8_t(install.size()), uint8_t(install.size() >> 8)};
+    std::vector<uint8_t> language = buildLanguageFile(
+        {{0, "Yes"}, {1, "No"}, {texts::MissingFile, "Please insert %s"}, {texts::MissingFileButtons, "Retry|Cancel"}});
+    std::vector<uint8_t> both;
+    bytes::appendLe16(both, uint32_t(install.size()));
     both.insert(both.end(), install.begin(), install.end());
     both.insert(both.end(), language.begin(), language.end());
     put("fuzz_language", "seed-install-and-texts", both);
@@ -136,6 +162,59 @@ int main(int argc, char** argv) {
         put("fuzz_link_receiver", "seed-file-chosen", seed);
     }
     put("fuzz_link_receiver", "seed-master-choice", {2, 0, 31, 1, 4, 0, 3, 0});
+    // The settings file as the game writes it, then with the other line ends an editor leaves.
+    {
+        std::string dir = root + "/settings";
+        mkdir(dir.c_str(), 0755);
+        std::string ini = dir + "/qfn.ini";
+        ConfigFile config(ini.c_str());
+        config.setBool("Sound", true);
+        config.setBool("Music", false);
+        config.setValue("Realism", "1,2,3,4,0,1,2,3,4");
+        config.setInt("CommPort", 2);
+        config.setValue("Phone", "");
+        std::string text = readText(ini);
+        remove(ini.c_str());
+        remove((ini + ".lock").c_str());
+        rmdir(dir.c_str());
+        put("fuzz_config_file", "seed-lf", bytesOf(text));
+        put("fuzz_config_file", "seed-cr", bytesOf(withLineEnds(text, "\r")));
+        put("fuzz_config_file", "seed-crlf", bytesOf(withLineEnds(text, "\r\n")));
+    }
+    // The sound set-up file as the set-up program writes it.
+    put("fuzz_sound_setup", "seed-mixer",
+        bytesOf("[SoundCard]\nID=6\nVERSION=4.05\nNAME=Sound Blaster 16\nI/O=0220\nIRQ=5\nDMA=1\n"
+                "MINRATE=5000\nMAXRATE=44100\nSTEREO=1\nMIXER=0\nSAMPLESIZE=2\nEXTRA=5,0,0,0,0,0,0,0\n"
+                "RATE=22050\nQUALITY=1\n"));
+    // Network packets (see fuzz_ipx_link.cpp): from the peer, with the driver's length; the
+    // IPX header, then the link's data: a whole message, an acknowledgement, two halves.
+    {
+        auto packet = [](uint8_t type, uint32_t sequence, uint8_t ack, uint8_t part, std::vector<uint8_t> payload) {
+            std::vector<uint8_t> p(1 + 30, 0);
+            p[1 + 5] = 4;
+            for (char ch : std::string("MRK_00")) p.push_back(uint8_t(ch));
+            for (int k = 0; k < 4; ++k) p.push_back(uint8_t(sequence >> (8 * k)));
+            p.push_back(ack);
+            p.push_back(type);
+            p.push_back(uint8_t(payload.size()));
+            p.push_back(uint8_t(payload.size() >> 8));
+            p.push_back(part);
+            p.insert(p.end(), payload.begin(), payload.end());
+            return p;
+        };
+        put("fuzz_ipx_link", "seed-screen-result", packet(9, 0, 1, 0, {0, 0, 0, 0}));
+        put("fuzz_ipx_link", "seed-ack", packet(2, 0, 0, 0, {}));
+        std::vector<uint8_t> name(60, 'n');
+        name.back() = 0;
+        put("fuzz_ipx_link", "seed-first-half", packet(29, 1, 1, 1, std::vector<uint8_t>(name.begin(), name.begin() + 53)));
+        put("fuzz_ipx_link", "seed-second-half", packet(29, 1, 1, 2, std::vector<uint8_t>(name.begin() + 53, name.end())));
+    }
+    // Reorganisation (see fuzz_reorganisation.cpp): a regiment moved to another brigade of its
+    // side, a pool regiment raised under the root, a new formation under the root, recalls, the
+    // day's upkeep, and a raw reference that names nothing.
+    put("fuzz_reorganisation", "seed-moves",
+        {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
+    put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));

@@ -4,14 +4,16 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "framework/files/dos_services.h"
 #include "framework/display/graphics_system.h"
 #include "framework/files/language.h"
 #include "framework/display/mouse.h"
 #include "framework/core/tick_timer.h"
+#include "framework/toolkit/dialog.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -60,8 +62,8 @@ constexpr int32_t GreetingInterval = 3 * TicksPerSecond;
 
 // A real-mode far pointer (offset, segment) to a linear address.
 void putFar(uint8_t* p, uint32_t linear) {
-    putU16LE(p, uint16_t(linear & 0xF));
-    putU16LE(p + 2, uint16_t(linear >> 4));
+    bytes::putLe16(p, uint16_t(linear & 0xF));
+    bytes::putLe16(p + 2, uint16_t(linear >> 4));
 }
 
 void relinquishControl() { ipxCall(10, 0); }
@@ -72,6 +74,9 @@ bool mouseClicked() {
     const MouseEvent* event = mouse->pollEvent();
     return event && event->buttons;
 }
+
+// The player ends the search with a click or with Escape; other keys are dropped.
+bool searchCancelled() { return mouseClicked() || readPassKey() == keys::Esc; }
 
 // The search's notice with its count: a new text replaces the old notice.
 class SearchNotice {
@@ -95,6 +100,55 @@ private:
     void* handle_ = nullptr;
     bool shown_ = false;
 };
+
+// The search's count of greeting intervals, lowered every 3 seconds and shown after the
+// notice's text. It runs on while a peer's reply is awaited, so no peer can hold the search.
+class SearchCount {
+public:
+    SearchCount(SearchNotice& notice, const char* text) : notice_(notice) {
+        std::snprintf(text_, sizeof text_, "%s", text);
+        base_ = std::strlen(text_);
+    }
+    // True when an interval has just passed (and the count has been lowered).
+    bool intervalPassed() {
+        if (!tickReached(next_)) return false;
+        next_ = ticksFromNow(GreetingInterval);
+        --left_;
+        return true;
+    }
+    void show() {
+        std::snprintf(text_ + base_, sizeof text_ - base_, "%d", left_);
+        notice_.show(text_);
+    }
+    bool usedUp() const { return left_ <= 0; }
+
+private:
+    SearchNotice& notice_;
+    char text_[500];
+    size_t base_ = 0;
+    uint32_t next_ = uint32_t(linkNow());
+    int left_ = IpxGreetings;
+};
+
+// After a Hello: until the peer's reply has come in. False when the player gave up, or when
+// the search's count ran out first.
+bool awaitReply(IpxLink& link, SearchCount& count) {
+    for (;;) {
+        if (searchCancelled()) return false;
+        if (link.flush() == -1) return false;
+        link.poll();
+        link.resendDue();
+        auto* message = static_cast<LinkMessage*>(link.received.popFront());
+        bool replied = message && message->type == HelloReply;
+        delete message;
+        if (replied) return true;
+        if (count.intervalPassed()) {
+            count.show();
+            if (count.usedUp()) return false;
+        }
+        relinquishControl();
+    }
+}
 
 } // namespace
 
@@ -141,11 +195,11 @@ IpxLink::IpxLink() {
         slot.ecb = base + uint32_t(i) * IpxSlotSize;
         slot.header = slot.ecb + IpxEcbSize;
         slot.data = slot.header + IpxHeaderSize;
-        putU16LE(slot.ecb + EcbFragmentCount, 2);
+        bytes::putLe16(slot.ecb + EcbFragmentCount, 2);
         putFar(slot.ecb + EcbFragment1, slot.ecbLinear + IpxEcbSize);
-        putU16LE(slot.ecb + EcbFragment1 + FragmentSize, IpxHeaderSize);
+        bytes::putLe16(slot.ecb + EcbFragment1 + FragmentSize, IpxHeaderSize);
         putFar(slot.ecb + EcbFragment2, slot.ecbLinear + IpxEcbSize + IpxHeaderSize);
-        putU16LE(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
+        bytes::putLe16(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
         slot.header[HeaderPacketType] = 4;
     }
     localAddress = base + LocalAddressOffset;
@@ -159,13 +213,13 @@ IpxLink::~IpxLink() {
 
 bool IpxLink::isLocal() { return false; }
 
-uint16_t IpxLink::ownSocket() const { return localAddress ? getU16LE(localAddress + AddressSocket) : 0; }
+uint16_t IpxLink::ownSocket() const { return localAddress ? bytes::le16(localAddress + AddressSocket) : 0; }
 
 void IpxLink::disconnect() {
     if (uint16_t socket = ownSocket()) {
         // The driver cancels every event on the socket: the block is ours again.
         ipxCloseSocket(socket);
-        putU16LE(localAddress + AddressSocket, 0);
+        bytes::putLe16(localAddress + AddressSocket, 0);
     }
     connected = 0;
 }
@@ -173,8 +227,8 @@ void IpxLink::disconnect() {
 bool IpxLink::sendSlotBusy() const { return slots[0].ecb[EcbInUse] != 0; }
 
 void IpxLink::listen(IpxSlot& slot) {
-    putU16LE(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
-    putU16LE(slot.ecb + EcbSocket, ownSocket());
+    bytes::putLe16(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
+    bytes::putLe16(slot.ecb + EcbSocket, ownSocket());
     ipxCall(4, slot.ecbLinear);
 }
 
@@ -187,15 +241,15 @@ int IpxLink::sendPacket(uint8_t type, const uint8_t* payload, uint16_t length, u
     }
     IpxSlot& slot = slots[0];
     std::memcpy(slot.data, Magic, sizeof Magic);
-    putU32LE(slot.data + PacketSequence, sequence);
+    bytes::putLe32(slot.data + PacketSequence, sequence);
     slot.data[PacketAckRequest] = ackRequest;
     slot.data[PacketType] = type;
-    putU16LE(slot.data + PacketLength, length);
+    bytes::putLe16(slot.data + PacketLength, length);
     slot.data[PacketPart] = part;
     if (length) std::memcpy(slot.data + PacketPayload, payload, length);
 
-    putU16LE(slot.ecb + EcbSocket, ownSocket());
-    putU16LE(slot.ecb + EcbFragment2 + FragmentSize, uint16_t(length + IpxPacketHeader));
+    bytes::putLe16(slot.ecb + EcbSocket, ownSocket());
+    bytes::putLe16(slot.ecb + EcbFragment2 + FragmentSize, uint16_t(length + IpxPacketHeader));
     std::memcpy(slot.header + HeaderDestination, peerAddress, 12);
     // No routing query: the peer is on this network.
     std::memcpy(slot.ecb + EcbImmediate, peerAddress + AddressNode, 6);
@@ -217,16 +271,16 @@ void IpxLink::receive(IpxSlot& slot) {
     const uint8_t* data = slot.data;
     if (std::memcmp(header + HeaderSourceNode, localAddress + AddressNode, 6) == 0) return;
     if (peerKnown_ && std::memcmp(header + HeaderSource, peerAddress, 10) != 0) return;
-    uint32_t packet = uint32_t(header[HeaderLength]) << 8 | header[HeaderLength + 1];
+    uint32_t packet = bytes::be16(header + HeaderLength);
     if (packet < IpxHeaderSize + IpxPacketHeader) return;
     uint32_t arrived = packet - IpxHeaderSize;
     if (std::memcmp(data, Magic, sizeof Magic) != 0) return;
-    uint16_t length = getU16LE(data + PacketLength);
+    uint16_t length = bytes::le16(data + PacketLength);
     if (length > IpxMaxPayload || length + uint32_t(IpxPacketHeader) > arrived) return;
 
     uint8_t type = data[PacketType];
     uint8_t ackRequest = data[PacketAckRequest];
-    uint32_t sequence = getU32LE(data + PacketSequence);
+    uint32_t sequence = bytes::le32(data + PacketSequence);
     const uint8_t* payload = data + PacketPayload;
     uint8_t part = data[PacketPart];
     if (part != FirstHalf && part != SecondHalf) {
@@ -272,46 +326,23 @@ void IpxLink::greet() {
     transmit(Hello, reinterpret_cast<const uint8_t*>(HelloGreeting), sizeof HelloGreeting, 0, nextSendSequence++);
 }
 
-bool IpxLink::awaitReply() {
-    for (;;) {
-        if (mouseClicked()) return false;
-        if (flush() == -1) return false;
-        poll();
-        resendDue();
-        auto* message = static_cast<LinkMessage*>(received.popFront());
-        bool replied = message && message->type == HelloReply;
-        delete message;
-        if (replied) return true;
-        relinquishControl();
-    }
-}
-
 int IpxLink::connect() {
-    char text[500];
-    std::snprintf(text, sizeof text, "%s", getString(341));
-    size_t base = std::strlen(text);
     SearchNotice notice;
-    notice.show(text);
+    SearchCount count(notice, getString(texts::LookingForPeer));
+    notice.show(getString(texts::LookingForPeer));
 
     if (!localAddress || !ipxInstalled()) return -1;
     uint16_t socket = ipxOpenSocket(IpxGameSocket);
     if (!socket) return -1;
-    putU16LE(localAddress + AddressSocket, socket);
+    bytes::putLe16(localAddress + AddressSocket, socket);
     ipxCall(9, block.linear + LocalAddressOffset);
     for (int i = 1; i < IpxSlotCount; ++i) listen(slots[i]);
 
-    uint32_t nextGreeting = uint32_t(linkNow());
-    int greetingsLeft = IpxGreetings;
     for (;;) {
-        if (mouseClicked()) return -1;
-        if (tickReached(nextGreeting)) {
-            nextGreeting = ticksFromNow(GreetingInterval);
-            --greetingsLeft;
-            if (!sendSlotBusy()) {
-                std::snprintf(text + base, sizeof text - base, "%d", greetingsLeft);
-                notice.show(text);
-                greet();
-            }
+        if (searchCancelled()) return -1;
+        if (count.intervalPassed() && !sendSlotBusy()) {
+            count.show();
+            greet();
         }
         for (int i = 1; i < IpxSlotCount; ++i) {
             IpxSlot& slot = slots[i];
@@ -329,14 +360,14 @@ int IpxLink::connect() {
             // A reply stays in its slot, unread, for the first poll to acknowledge and deliver.
             if (type == Hello) listen(slot);
             sendToPeer(HelloReply, nullptr, 0);
-            if (type == Hello && !awaitReply()) return -1;
+            if (type == Hello && !awaitReply(*this, count)) return -1;
             // memcmp compares unsigned bytes, first byte first.
             master = std::memcmp(localAddress + AddressNode, peerAddress + AddressNode, 6) > 0 ? 1 : 0;
             connected = 1;
             return 0;
         }
         relinquishControl();
-        if (greetingsLeft <= 0) return -1;
+        if (count.usedUp()) return -1;
     }
 }
 

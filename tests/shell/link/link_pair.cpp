@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "tools/kit/files/install_writer.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 const char* const LinkTestEnvironment::StopWaitingQuestion = "The other player does not answer.";
 const char* const LinkTestEnvironment::StopWaitingButtons = "Keep waiting|Stop waiting";
@@ -24,15 +25,15 @@ LinkTestEnvironment::LinkTestEnvironment() {
     resetLanguageForTest();
     std::filesystem::create_directories("install/dbdata");
     writeHostFile("install.dat", buildInstallFile(directory() + "/install"));
-    writeHostFile("install/dbdata/language.ENG", buildLanguageFile({{20, "OK"},
-                                                            {47, SaveTitle},
-                                                            {167, PeerLostNotice},
-                                                            {196, StopWaitingQuestion},
-                                                            {197, StopWaitingButtons},
-                                                            {198, WaitingNotice}}));
+    writeHostFile("install/dbdata/language.ENG", buildLanguageFile({{texts::Ok, "OK"},
+                                                            {texts::SaveGame, SaveTitle},
+                                                            {texts::LinkLost, PeerLostNotice},
+                                                            {texts::StopWaitingQuestion, StopWaitingQuestion},
+                                                            {texts::StopWaitingButtons, StopWaitingButtons},
+                                                            {texts::WaitingForPeer, WaitingNotice}}));
     // Loaded now, while "install.dat" is in the current directory: a pair's machines each
     // have a directory of their own.
-    getString(20);
+    getString(texts::Ok);
     resetLinkPrompts();
 }
 

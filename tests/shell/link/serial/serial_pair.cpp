@@ -22,6 +22,7 @@
 #include "shell/link/serial/serial_port.h"
 #include "tools/kit/files/install_writer.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 const char* const SerialTestEnvironment::NoPortText = "No serial port was found.";
 const char* const SerialTestEnvironment::CallingText = "Calling the other player... ";
@@ -118,18 +119,18 @@ SerialTestEnvironment::SerialTestEnvironment() {
     std::filesystem::create_directories("install/dbdata");
     writeHostFile("install.dat", buildInstallFile(directory() + "/install"));
     writeHostFile("install/dbdata/language.ENG",
-                  buildLanguageFile({{20, "OK"},
-                                     {108, "Cancel"},
-                                     {196, StopWaitingText},
-                                     {197, "Keep waiting|Stop waiting"},
-                                     {287, NoPortText},
-                                     {288, CallingText},
-                                     {294, "Dial"},
-                                     {295, "Answer"},
-                                     {301, NotConnectedText},
-                                     {358, "Resetting the modem..."},
-                                     {359, "Waiting for a call..."}}));
-    getString(20);
+                  buildLanguageFile({{texts::Ok, "OK"},
+                                     {texts::Cancel, "Cancel"},
+                                     {texts::StopWaitingQuestion, StopWaitingText},
+                                     {texts::StopWaitingButtons, "Keep waiting|Stop waiting"},
+                                     {texts::NoSerialPort, NoPortText},
+                                     {texts::CallingPeer, CallingText},
+                                     {texts::Dial, "Dial"},
+                                     {texts::Answer, "Answer"},
+                                     {texts::ModemNotConnected, NotConnectedText},
+                                     {texts::ResettingModem, "Resetting the modem..."},
+                                     {texts::WaitingForCall, "Waiting for a call..."}}));
+    getString(texts::Ok);
     solo = SerialMachine{};
     useScriptedPrompts();
 }
