@@ -274,12 +274,18 @@ void render() {
     s.shownHeight = d.height;
     if (whole) SDL_FillRect(s.surface, nullptr, 0);
     s.sent.clear();
-    if (d.width > 0 && d.height > 0 && s.target.w > 0 && s.target.h > 0 && SDL_LockSurface(s.surface) == 0) {
+    const bool hasRows = d.width > 0 && d.height > 0 && s.target.w > 0 && s.target.h > 0;
+    if (hasRows && SDL_LockSurface(s.surface) != 0) {
+        s.mustRender = true;   // try again with the next frame
+        return;
+    }
+    if (hasRows) {
         if (s.columnOf.size() != size_t(s.target.w) || s.row.size() != size_t(d.width)) {
             s.row.assign(size_t(d.width), 0);
             s.scaledRow.assign(size_t(s.target.w), 0);
             s.columnOf.resize(size_t(s.target.w));
-            for (int tx = 0; tx < s.target.w; ++tx) s.columnOf[size_t(tx)] = uint16_t(shownSource(tx, s.target.w, d.width));
+            for (int tx = 0; tx < s.target.w; ++tx)
+                s.columnOf[size_t(tx)] = uint16_t(shownSource(tx, s.target.w, d.width));
         }
         if (whole) {
             drawRows(s, d, 0, d.height);
