@@ -36,7 +36,7 @@ uint64_t nowMicros();
 // The one place where time passes and interrupt-time work runs. Runs due timer routines,
 // delivers input (keys, mouse user routine), presents the display. When nothing was due it
 // sleeps until the next due event (SDL; while the picture stands still, until the last of the
-// routines due within 15 ms, so they run together) or advances the virtual clock to it
+// routines due within 20 ms, so they run together) or advances the virtual clock to it
 // (headless), but never by more than a millisecond at a time without timers.
 void yield();
 

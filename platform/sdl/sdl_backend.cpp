@@ -27,7 +27,7 @@ constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
 constexpr uint64_t SpinGapMicros = 500;
 constexpr uint64_t MaxSleepMicros = 10000;
 constexpr uint64_t MinSleepMicros = 100;
-constexpr uint64_t BatchSlackMicros = 15000;
+constexpr uint64_t BatchSlackMicros = 20000;
 constexpr uint64_t QuietMicros = 50000;
 
 struct SdlState {
@@ -340,10 +340,10 @@ void idle(uint64_t) {
         const bool quiet = !s.shown.waiting() && !s.mustRender && after - s.lastChange >= QuietMicros;
         if (quiet && !linkMediumInUse()) {
             // The picture has not changed for a while and no link is to be served: the program
-            // waits for the player. The routines due within the next 15 ms run together, on
-            // the last one's due time, so the machine wakes some sixty times a second rather
+            // waits for the player. The routines due within the next 20 ms run together, on
+            // the last one's due time, so the machine wakes some fifty times a second rather
             // than at every call; each still runs as often, in the same order, none later than
-            // that. Input wakes the wait at once, and the first change ends the batching (a
+            // that (the music is mixed in blocks of twice that anyway). Input wakes the wait at once, and the first change ends the batching (a
             // fade or an animation keeps its pace).
             uint64_t wait = timerMicrosUntilBatchDue(BatchSlackMicros);
             if (wait == UINT64_MAX) wait = MaxSleepMicros;
