@@ -343,7 +343,8 @@ void idle(uint64_t) {
             // waits for the player. The routines due within the next 20 ms run together, on
             // the last one's due time, so the machine wakes some fifty times a second rather
             // than at every call; each still runs as often, in the same order, none later than
-            // that (the music is mixed in blocks of twice that anyway). Input wakes the wait at once, and the first change ends the batching (a
+            // that (the sound device takes the music in blocks of 1,024 samples anyway, 21 to
+            // 46 ms at the rates the kit uses). Input wakes the wait at once, and the first change ends the batching (a
             // fade or an animation keeps its pace).
             uint64_t wait = timerMicrosUntilBatchDue(BatchSlackMicros);
             if (wait == UINT64_MAX) wait = MaxSleepMicros;
