@@ -2,26 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "shell/options/game_options.h"
-#include "tests/campaign/rules/stores_print.h"
+#include "tests/campaign/rules/stores_fixture.h"
 
 namespace {
 
 constexpr auto stores = storesOf;
 
-class Stores : public ::testing::Test {
-protected:
-    void SetUp() override {
-        options = std::make_unique<GameOptions>();
-        gameOptions = options.get();
-    }
-    void TearDown() override { gameOptions = nullptr; }
-    void supply(uint8_t level) { ASSERT_TRUE(options->realism[RealismSupplies].set(level)); }
-
-    std::unique_ptr<GameOptions> options;
-};
+using Stores = SupplyTest;
 
 struct SettingCase {
     uint8_t level;
