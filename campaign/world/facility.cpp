@@ -169,6 +169,18 @@ Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point
     return best;
 }
 
+void setPlaceOwner(Facility* place, uint8_t side, VictoryPoints& points) {
+    if (side > 2 || place->owner() == side) return;
+    const bool hadOwner = place->owner() != 0;
+    place->changeOwner(side, points);
+    if (!hadOwner) return;
+    if (place->railStation != 0) {
+        place->railStation = 0;
+        place->trainsAvailable = 0;
+    }
+    if (StoresVector* stores = place->stores()) stores->divideRounded(4);
+}
+
 // --- attachment ----------------------------------------------------------------------------------
 void setAttachment(Formation* formation, Facility* place, uint8_t mode, bool release) {
     if (formation->attachment == mode && formation->place == place) return;

@@ -167,6 +167,13 @@ void updateAllFacilities(CampaignWorld& world);
 // equals), or null.
 Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point, int32_t limit);
 
+// Stand-in for the contact rules' owner change of a place that no formation takes (the water
+// network's): nothing when the side holds it already; else the victory points move as
+// Facility::changeOwner moves them and, when the place had an owner, its rail station and
+// trains are cleared and a city's stores fall to a quarter. Removing the build orders at the
+// place is left to the build queue.
+void setPlaceOwner(Facility* place, uint8_t side, VictoryPoints& points);
+
 // --- attachment ------------------------------------------------------------------------------
 // The low-level change of a formation's attachment: the garrison slot it held is given up (only
 // when it names the formation), the place and mode are stored, the city mark is cleared when

@@ -210,6 +210,32 @@ TEST_F(Places, ChangingOwnerMovesTheVictoryPoints) {
     }
 }
 
+TEST_F(Places, ATakenPlaceLosesItsStationAndThreeQuartersOfItsStores) {
+    City* city = addCity(world, "Port", 1, 0, 1);
+    city->objectiveValue = 10;
+    city->cityStores = storesOf(1000, 0, 0, 1001);
+    city->railStation = 2;
+    city->trainsAvailable = 3;
+    VictoryPoints points;
+    setPlaceOwner(city, 2, points);
+    EXPECT_EQ(city->owner(), 2);
+    EXPECT_EQ(city->cityStores, storesOf(250, 0, 0, 250));
+    EXPECT_EQ(city->railStation, 0);
+    EXPECT_EQ(city->trainsAvailable, 0);
+    EXPECT_EQ(points.csa, 160);
+    EXPECT_EQ(points.usa, -160);
+    // Taking it again from nobody keeps what it holds.
+    city->setOwner(0);
+    city->railStation = 1;
+    setPlaceOwner(city, 1, points);
+    EXPECT_EQ(city->cityStores, storesOf(250, 0, 0, 250));
+    EXPECT_EQ(city->railStation, 1);
+    EXPECT_EQ(points.usa, 0);
+    setPlaceOwner(city, 1, points);
+    EXPECT_EQ(city->cityStores, storesOf(250, 0, 0, 250));
+    EXPECT_EQ(points.usa, 0);
+}
+
 TEST_F(Places, FortificationIsHeldAtSeven) {
     Facility place;
     place.setOwner(2);
