@@ -54,6 +54,38 @@ inline bool withinSpotting(int32_t distance) { return distance < spottingRadius;
 constexpr int ProductionKinds = 4;
 extern const StoresVector cityProductionProfiles[ProductionKinds];
 
+// What a place can build: a regiment of an arm and grade (kinds 0 to 11, four grades an arm),
+// ships of a class (12 to 15), and the place's improvements (16 to 25).
+enum BuildKindId : uint8_t {
+    BuildFirstShips = 12,
+    BuildRecruits = 16,      // the place's reserve grows by 100
+    BuildFortification = 17,
+    BuildTrainingCamp = 18,
+    BuildWorkshops = 19,
+    BuildFactory = 20,
+    BuildRailDepot = 21,     // a station, or one more number for it, and a train
+    BuildEngineers = 22,
+    BuildHospital = 23,
+    BuildArsenal = 24,
+    BuildIndustry = 25,      // the production bonus grows by the amount
+};
+constexpr int BuildKindCount = 26;
+constexpr int GradesPerArm = 4;
+
+// BuildKind::flags
+constexpr uint8_t BuildSeveral = 0x01;     // several units may be ordered at once
+constexpr uint8_t BuildScaledTime = 0x02;  // the place's production improvements shorten it
+constexpr uint8_t BuildCityOnly = 0x04;
+
+struct BuildKind {
+    StoresVector cost;  // paid once per unit ordered
+    uint8_t days;
+    uint8_t flags;
+    int16_t name;       // language text
+    uint8_t level;      // the lowest production setting (realism setting 2) at which it exists
+};
+extern const BuildKind buildKinds[BuildKindCount];
+
 // March speeds of regiments by arm (infantry, cavalry, artillery) and grade, in the speed unit
 // of the one-step movers (a step is speed x time / 256).
 constexpr int MarchArms = 3;

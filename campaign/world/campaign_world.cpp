@@ -23,5 +23,7 @@ void CampaignWorld::freePlaces() {
         dropPlaceLinks(root->firstChild);
         dropPlaceLinks(static_cast<SideRoot*>(root)->firstUnassigned);
     }
+    // The orders name their places.
+    buildQueue.clear();
     places.clear();
 }
