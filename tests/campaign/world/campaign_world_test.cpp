@@ -6,12 +6,14 @@
 
 #include "framework/core/error.h"
 #include "tests/campaign/world/scenario_fixture.h"
+#include "tests/framework/data_dir_fixture.h"
 
 using namespace world_test;
 
 namespace {
 
-class CampaignWorldTest : public ::testing::Test {
+// In a directory of its own: an error leaves its report there.
+class CampaignWorldTest : public DataDirTest {
 protected:
     WorldOptions options;
 };
