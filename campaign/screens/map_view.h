@@ -34,6 +34,8 @@ public:
     void addItem(MapItem* item);
     // Draws what this pass collected.
     void drawItems(Viewport& viewport);
+    // The view is to be drawn again at its next refresh.
+    void requestRedraw() { redrawRequested = 1; }
 
     uint8_t mode;
     uint8_t staticPass = 0;  // 1 while the cached background is collected and drawn
@@ -41,4 +43,5 @@ public:
     Point pane;              // the pane's size in pixels
     MapLayerList staticItems;
     MapLayerList dynamicItems;
+    uint8_t redrawRequested = 0;
 };

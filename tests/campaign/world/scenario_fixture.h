@@ -25,8 +25,9 @@ inline void addWaterNode(CampaignWorld& world, MapPoint at, std::initializer_lis
     world.waterNetwork.nodes.push_back(std::move(node));
 }
 
-// USA 24 objective points (Cincinnati, Fort Monroe, and Norfolk, which nobody holds), CSA 16.
-inline void buildSmallScenario(CampaignWorld& world, bool whole) {
+// The fixed parts: USA 24 objective points (Cincinnati, Fort Monroe, and Norfolk, which nobody
+// holds), CSA 16.
+inline void buildSmallStatics(CampaignWorld& world) {
     addState(world, "Virginia", "Va.");
     addState(world, "Ohio");
     City* richmond = addCity(world, "Richmond", 2, 0, 5, at(1500, 800));
@@ -57,8 +58,14 @@ inline void buildSmallScenario(CampaignWorld& world, bool whole) {
     addWaterNode(world, at(1600, 820), {1}, {Richmond, Norfolk});
     addWaterNode(world, at(1650, 860), {0, 2}, {FortMonroe});
     addWaterNode(world, at(1000, 420), {1}, {Cincinnati});
-    if (!whole) return;
+}
 
+// The changing parts on the fixed ones.
+inline void addSmallForces(CampaignWorld& world) {
+    auto* richmond = static_cast<City*>(world.places.at(Richmond));
+    auto* cincinnati = static_cast<City*>(world.places.at(Cincinnati));
+    Facility* fort = world.places.at(FortMonroe);
+    Facility* norfolk = world.places.at(Norfolk);
     richmond->cityStores.set(400, 300, 200, 100);
     cincinnati->cityStores.set(1000, 0, 0, 1001);
     world.waterNetwork.nodes[0]->ships.ships[0] = 3;
@@ -78,6 +85,11 @@ inline void buildSmallScenario(CampaignWorld& world, bool whole) {
     order->amount = 1;
     order->place = fort;
     world.buildQueue.append(std::move(order));
+}
+
+inline void buildSmallScenario(CampaignWorld& world, bool whole) {
+    buildSmallStatics(world);
+    if (whole) addSmallForces(world);
 }
 
 } // namespace world_test
