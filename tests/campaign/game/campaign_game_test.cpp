@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "campaign/files/campaign_files.h"
+#include "campaign/screens/map_view.h"
 #include "framework/core/error.h"
 #include "framework/core/tick_timer.h"
 #include "framework/sound/music_jukebox.h"
@@ -396,6 +397,12 @@ TEST_F(CampaignGameTest, TheMapViewTakesStatesWaterPlacesFormationsAndMarkers) {
     game.forEachMapItem(false, [&](MapItem* item) { items.push_back(item); });
     EXPECT_EQ(items.size(), expected.size() - 5);
     EXPECT_EQ(items.back(), marker);
+
+    MapView view(MapWholeView, MapPoint(), Point(486, 331));
+    game.redrawMapView();
+    game.mapView = &view;
+    game.redrawMapView();
+    EXPECT_EQ(view.redrawRequested, 1);
 }
 
 TEST_F(CampaignGameTest, AStuckUnitIsReportedToTheOpponentOnly) {
