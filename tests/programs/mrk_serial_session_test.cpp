@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/platform/comm/serial_test_util.h"
+#include "tests/support/free_ports.h"
 #include "tests/programs/session_files.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +83,7 @@ protected:
 
 TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
-    std::string endpoint = "127.0.0.1:" + std::to_string(serialtest::freeLoopbackPort());
+    std::string endpoint = "127.0.0.1:" + std::to_string(freeports::tcp());
     auto first = std::async(std::launch::async,
                             [&] { return run(0, CableSession, "MRK_COM1=listen:" + endpoint + " MRK_COM2=none"); });
     // Started together, both timer counts would agree and the handshake could choose nobody.
@@ -111,7 +111,7 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
 TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     // A number of digits dials the modem's own endpoint: both name the answering one.
-    std::string ports = "MRK_COM1=none MRK_COM2=modem:127.0.0.1:" + std::to_string(serialtest::freeLoopbackPort());
+    std::string ports = "MRK_COM1=none MRK_COM2=modem:127.0.0.1:" + std::to_string(freeports::tcp());
     auto answering = std::async(std::launch::async, [&] { return run(0, AnswerSession, ports); });
     // The caller dials once the other modem waits for calls.
     std::this_thread::sleep_for(std::chrono::seconds(3));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
@@ -71,8 +72,8 @@ TEST(HeadlessTest, ScreenshotIsAPngOfTheVisibleMode) {
     fclose(f);
     EXPECT_EQ(head[1], 'P');
     EXPECT_EQ(head[12], 'I');   // IHDR first
-    EXPECT_EQ(head[18] << 8 | head[19], 320);
-    EXPECT_EQ(head[22] << 8 | head[23], 200);
+    EXPECT_EQ(bytes::be16(head + 18), 320);
+    EXPECT_EQ(bytes::be16(head + 22), 200);
     remove(path.c_str());
 }
 
