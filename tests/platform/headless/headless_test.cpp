@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "framework/files/byte_order.h"
@@ -47,6 +50,33 @@ TEST(HeadlessTest, ScriptDeliversKeysAndClicksAtTheirTimes) {
     EXPECT_EQ(presses[1].second, 2 << 12 | 40);
 }
 
+// Another program's screenshot, or no file at all: the script holds until it appears or the
+// limit passes, and what follows counts from then.
+TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheFileAppearsOrTheLimitPasses) {
+    std::string path = ::testing::TempDir() + "/mrk_await_" + std::to_string(getpid());
+    remove(path.c_str());
+    struct Case {
+        bool fileComes;
+        uint64_t goesOnAt;  // virtual microseconds
+    };
+    for (Case c : {Case{true, 300000}, Case{false, 500000}}) {
+        resetHeadless();
+        ASSERT_TRUE(loadInputScript("wait 100\nawait " + path + " 400\nkey Enter\nwait 50\nkey Esc\n"));
+        advanceVirtualTime(300000);
+        EXPECT_FALSE(keyAvailable());
+        if (c.fileComes) fclose(fopen(path.c_str(), "w"));
+        while (!keyAvailable()) yield();
+        EXPECT_GE(nowMicros(), c.goesOnAt);
+        EXPECT_LE(nowMicros(), c.goesOnAt + 3000);
+        EXPECT_EQ(readKey(), 13);
+        uint64_t enterAt = nowMicros();
+        while (!keyAvailable()) yield();
+        EXPECT_GE(nowMicros(), enterAt + 49000);
+        EXPECT_LT(nowMicros(), enterAt + 52000);
+        remove(path.c_str());
+    }
+}
+
 TEST(HeadlessTest, BadScriptLinesAreReported) {
     resetHeadless();
     std::string error;
@@ -54,6 +84,8 @@ TEST(HeadlessTest, BadScriptLinesAreReported) {
     EXPECT_NE(error.find("line 2"), std::string::npos);
     EXPECT_FALSE(loadInputScript("click 1\n", &error));
     EXPECT_FALSE(loadInputScript("jump\n", &error));
+    EXPECT_FALSE(loadInputScript("await\n", &error));
+    EXPECT_FALSE(loadInputScript("await shot.png soon\n", &error));
     EXPECT_TRUE(loadInputScript("", &error));
 }
 
