@@ -25,6 +25,7 @@
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/spr_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void makeDataSet(const std::string& dir) {
     plate.palette.resize(768);
     for (int i = 0; i < 768; ++i) plate.palette[size_t(i)] = uint8_t(i / 3);
     writeHostFile(dir + "/art/palette.lbm", kit::writeLbm(plate));
-    writeHostFile(dir + "/dbdata/language.ENG", buildLanguageFile({{20, "OK"}}));
+    writeHostFile(dir + "/dbdata/language.ENG", buildLanguageFile({{texts::Ok, "OK"}}));
     writeHostFile(dir + "/install.dat", buildInstallFile(""));
 }
 

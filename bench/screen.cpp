@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/spr_writer.h"
+#include "data/art/mice.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ struct Rig {
         // An empty language file: the data-file lookup reads its tables first.
         std::filesystem::create_directories("dbdata");
         kit::saveFile("dbdata/language.ENG", {0, 0});
-        std::vector<kit::SpriteSource> shapes(5);
+        std::vector<kit::SpriteSource> shapes(mousepointer::Busy + 1);   // up to the pointer the mouse starts with
         for (kit::SpriteSource& s : shapes) {
             s.width = 16;
             s.height = 16;

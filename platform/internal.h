@@ -6,6 +6,14 @@
 
 namespace platform::detail {
 
+// The emulated machine keeps its words little-endian whatever the host does; the DOS
+// structures in its memory (ECBs, VBE info blocks) are read and written through these.
+inline uint16_t loadWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline void storeWord(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
 // Services behind simulateRealModeInterrupt.
 bool videoInterrupt(RealModeRegs& regs);
 bool mouseInterrupt(RealModeRegs& regs);
@@ -34,21 +42,6 @@ void picReset();
 bool ipxInterrupt(uint8_t vector, RealModeRegs& regs);
 void ipxPoll();                                     // completions; interrupts enabled
 void ipxReset();
-
-// The input script of the headless back-end.
-void scriptRun(uint64_t nowMicros);
-uint64_t scriptNextDue();          // UINT64_MAX when nothing is scheduled
-bool scriptFinished();
-uint64_t scriptLastActivity();
-void scriptReset();
-void scriptLoadFromEnvironment();
-
-// The SDL back-end.
-bool sdlOpen();
-void sdlClose();
-void sdlPumpEvents();
-void sdlPresent();
-void sdlWait(uint32_t milliseconds);
 
 void requestClose();
 bool displayDirtyPeek();

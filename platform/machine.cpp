@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/devices/sound_device.h"
 #include "platform/timer_service.h"
@@ -21,24 +22,16 @@ namespace {
 
 constexpr uint32_t ConventionalBytes = 0xA0000;   // 640 KB
 constexpr uint16_t FirstFreeParagraph = 0x1000;   // below: the "DOS and the extender"
-constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
-constexpr uint64_t IdleStepMicros = 1000;
-constexpr uint64_t SpinGapMicros = 500;
-constexpr uint64_t MaxSleepMicros = 10000;
-constexpr uint64_t MinSleepMicros = 100;
+
+// The window when a display can be opened, else headless.
+const detail::Backend* const Backends[] = {&detail::sdlBackend, &detail::headlessBackend};
 
 struct MachineState {
     bool initialised = false;
-    BackendKind kind = BackendKind::Headless;
-    bool scriptLimitApplies = false;
-    uint64_t scriptLimitMicros = 600ull * 1000000;
-    uint64_t virtualNow = 0;
-    bool realClock = false;   // headless on the real clock: two programs talking over the network
+    const detail::Backend* backend = &detail::headlessBackend;
     std::chrono::steady_clock::time_point realStart;
     bool interrupts = true;
     bool inYield = false;
-    uint64_t lastPresent = 0;
-    uint64_t lastYieldEnd = 0;
     uint32_t freeMemory = 16u << 20;
     bool breakIgnored = false;
     bool criticalFail = false;
@@ -58,16 +51,13 @@ MachineState& state() {
 
 void resetDevices() {
     MachineState& s = state();
-    s.virtualNow = 0;
     s.interrupts = true;
-    s.lastPresent = 0;
     s.blocks.clear();
     std::fill(s.conventional.begin(), s.conventional.end(), 0);
     detail::timerReset();
     detail::videoReset();
     detail::keyboardReset();
     detail::mouseReset();
-    detail::scriptReset();
     detail::serialReset();
     detail::ipxReset();
 }
@@ -82,28 +72,30 @@ void init() {
     if (const char* mem = getenv("MRK_FREE_MEMORY")) s.freeMemory = uint32_t(strtoul(mem, nullptr, 0));
     resetDevices();
     const char* wanted = getenv("MRK_BACKEND");
-    bool headless = wanted && strcmp(wanted, "headless") == 0;
-    if (!headless && detail::sdlOpen()) {
-        s.kind = BackendKind::Sdl;
-    } else {
-        if (wanted && strcmp(wanted, "sdl") == 0)
-            fprintf(stderr, "mrk: no display could be opened; running headless\n");
-        s.kind = BackendKind::Headless;
-        s.scriptLimitApplies = true;
-        if (const char* clock = getenv("MRK_CLOCK")) s.realClock = strcmp(clock, "real") == 0;
-        if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
-            s.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
-        detail::scriptLoadFromEnvironment();
+    if (!wanted || !*wanted) {
+        for (const detail::Backend* b : Backends) {
+            if (b->open()) {
+                s.backend = b;
+                break;
+            }
+        }
+        return;
     }
+    for (const detail::Backend* b : Backends) {
+        if (strcmp(wanted, b->name) != 0) continue;
+        if (!b->open()) detail::stopRun(BackendFailedStatus, "MRK_BACKEND=%s: %s", wanted, b->cannotOpen);
+        s.backend = b;
+        return;
+    }
+    detail::stopRun(BackendFailedStatus, "MRK_BACKEND=%s: no such back-end (headless or sdl)", wanted);
 }
 
 void resetHeadless() {
     MachineState& s = state();
-    if (s.initialised && s.kind == BackendKind::Sdl) detail::sdlClose();
+    if (s.initialised) s.backend->close();
     s.initialised = true;
-    s.kind = BackendKind::Headless;
-    s.realClock = false;
-    s.scriptLimitApplies = false;
+    s.backend = &detail::headlessBackend;
+    s.backend->reset();
     s.closeHandler = nullptr;
     s.yieldHook = nullptr;
     s.freeMemory = 16u << 20;
@@ -113,21 +105,18 @@ void resetHeadless() {
 void shutdown() {
     MachineState& s = state();
     if (!s.initialised) return;
-    if (s.kind == BackendKind::Sdl) detail::sdlClose();
-    s.kind = BackendKind::Headless;
+    s.backend->close();
+    s.backend = &detail::headlessBackend;
 }
 
 BackendKind backend() {
     init();
-    return state().kind;
+    return state().backend->kind;
 }
 
 uint64_t nowMicros() {
     init();
-    MachineState& s = state();
-    if (s.kind == BackendKind::Headless && !s.realClock) return s.virtualNow;
-    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now() - s.realStart).count());
+    return state().backend->now();
 }
 
 void yield() {
@@ -136,10 +125,9 @@ void yield() {
     if (s.inYield) return;   // a routine that waits cannot make interrupts nest
     s.inYield = true;
 
-    uint64_t now = nowMicros();
-    if (s.kind == BackendKind::Sdl) detail::sdlPumpEvents();
-    else detail::scriptRun(now);
-
+    const detail::Backend& b = *s.backend;
+    uint64_t now = b.now();
+    b.pumpInput(now);
     detail::audioPump(now);   // the card plays on while time passes, interrupts or not
     detail::serialPoll(now);
     if (s.interrupts) {
@@ -148,49 +136,9 @@ void yield() {
         detail::picDeliver();
         detail::ipxPoll();
     }
+    b.present(now);
+    b.idle(now);
 
-    if (s.kind == BackendKind::Sdl) {
-        bool dirty = detail::displayDirtyPeek();
-        if (dirty && now - s.lastPresent >= PresentIntervalMicros) {
-            takeDisplayDirty();
-            detail::sdlPresent();
-            s.lastPresent = now;
-            dirty = false;
-        }
-        // Sleep only when the caller is polling: a loop that computes between its yields
-        // must not be slowed down.
-        uint64_t after = nowMicros();
-        if (after - s.lastYieldEnd < SpinGapMicros) {
-            uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
-            if (dirty) {
-                uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
-                wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
-            }
-            // The window's events wake a millisecond wait early; the rest of a period shorter
-            // than that is slept too, or the timer's last fraction would be spun away.
-            if (wait >= 1000) detail::sdlWait(uint32_t(wait / 1000));
-            else if (wait >= MinSleepMicros) std::this_thread::sleep_for(std::chrono::microseconds(wait));
-        }
-        s.lastYieldEnd = nowMicros();
-    } else {
-        uint64_t next = std::min(timerMicrosUntilDue(), IdleStepMicros);
-        uint64_t scriptDue = detail::scriptNextDue();
-        if (scriptDue != UINT64_MAX && scriptDue > now && scriptDue - now < next) next = scriptDue - now;
-        if (next == 0) next = 1;
-        if (s.realClock) {
-            std::this_thread::sleep_for(std::chrono::microseconds(next));
-            s.virtualNow = nowMicros();
-        } else {
-            s.virtualNow = now + next;
-        }
-        if (s.scriptLimitApplies && detail::scriptFinished() &&
-            s.virtualNow - detail::scriptLastActivity() > s.scriptLimitMicros) {
-            fflush(stdout);
-            fprintf(stderr, "mrk: the input script ran out and nothing happened for %llu s; stopping\n",
-                    (unsigned long long)(s.scriptLimitMicros / 1000000));
-            _exit(3);
-        }
-    }
     s.inYield = false;
     if (s.yieldHook) s.yieldHook();
 }
@@ -274,6 +222,27 @@ bool breakIgnored() { return state().breakIgnored; }
 void setCloseHandler(CloseHandler handler) { state().closeHandler = handler; }
 
 namespace detail {
+void stopRun(int status, const char* format, ...) {
+    fflush(stdout);
+    fputs("mrk: ", stderr);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fputc('\n', stderr);
+    _exit(status);
+}
+
+const Backend& backendInUse() {
+    init();
+    return *state().backend;
+}
+
+uint64_t realMicros() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now() - state().realStart).count());
+}
+
 void requestClose() {
     CloseHandler handler = state().closeHandler;
     if (handler) {

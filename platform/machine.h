@@ -12,14 +12,22 @@ namespace platform {
 
 enum class BackendKind { Headless, Sdl };
 
-// Chooses the back-end on first use: MRK_BACKEND=headless|sdl, else SDL when a display can be
-// opened, else headless. Called implicitly by every service below.
+// Exit statuses of a run the machine ends itself.
+constexpr int ScriptRanOutStatus = 3;    // the input script ran out and nothing happened
+constexpr int ScriptFailedStatus = 4;    // the input script cannot be read or has an error
+constexpr int BackendFailedStatus = 5;   // MRK_BACKEND names no back-end, or one that cannot run
+
+// Chooses the back-end on first use: the one MRK_BACKEND names (headless or sdl), else the
+// window when a display can be opened, else headless. A back-end that is named but cannot run
+// ends the run. Called implicitly by every service below.
 void init();
 // Restores the machine as new: virtual clock at 0, empty input, text mode, no timer routines,
 // no conventional memory in use. For tests; forces the headless back-end.
 void resetHeadless();
 // Closes the window and the audio device. Safe to call twice.
 void shutdown();
+// Which back-end runs: for tests and benchmarks. The game never asks; what differs between
+// them is behind the platform's services.
 BackendKind backend();
 
 // Microseconds since init on the machine's clock (virtual in headless mode).

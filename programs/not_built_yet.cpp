@@ -2,10 +2,11 @@
 
 #include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
+#include "data/texts/names.h"
 
 namespace {
 
-void tellNotBuiltYet() { runMessageBox(nullptr, getString(NotBuiltYetText), getString(20)); }
+void tellNotBuiltYet() { runMessageBox(nullptr, getString(texts::NotBuiltYet), getString(texts::Ok)); }
 
 } // namespace
 

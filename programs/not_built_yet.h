@@ -1,10 +1,6 @@
 // Stand-ins for the parts of the game that are not written yet: each tells the player so in a
 // message box and returns, so the screens that lead there can already be used.
 #pragma once
-#include <cstdint>
-
-// "This part of the game is not available yet."
-constexpr int16_t NotBuiltYetText = 389;
 
 void runCampaignPlaceholder();
 void runBattleScenarioPlaceholder();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/date_time.h"
 #include "platform/host_paths.h"
 
 namespace {
@@ -64,9 +65,7 @@ void Error::report(const char* text) {
     if (already) return;
     FILE* file = platform::openFile("qfn.bug", "a");
     if (!file) return;
-    time_t now = time(nullptr);
-    struct tm local;
-    localtime_r(&now, &local);
+    std::tm local = platform::localDateTime();
     // asctime's layout: "Sat Dec 12 13:29:37 2026"
     static const char* const Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "framework/files/byte_order.h"
+
 namespace {
 
-// The library generator the seed of a default-constructed Random comes from.
-uint32_t libraryRandState = 1;
-
-int libraryRand() {
-    libraryRandState = libraryRandState * 1103515245u + 12345u;
-    return static_cast<int>((libraryRandState >> 16) & 0x7FFF);
-}
+uint32_t libraryRandomState = 1;
 
 uint32_t reverseBits(uint32_t v) {
     uint32_t r = 0;
@@ -25,36 +21,41 @@ const char InitialState[6] = {'V', 'O', 'R', 'L', 'E', 'N'};
 
 } // namespace
 
+void seedLibraryRandom(uint32_t seed) { libraryRandomState = seed; }
+
+int libraryRandom() {
+    libraryRandomState = libraryRandomState * 1103515245u + 12345u;
+    return static_cast<int>((libraryRandomState >> 16) & 0x7FFF);
+}
+
 Random::Random() {
-    uint32_t a = static_cast<uint32_t>(libraryRand());
-    uint32_t b = static_cast<uint32_t>(libraryRand());
-    uint32_t c = static_cast<uint32_t>(libraryRand());
-    uint32_t d = static_cast<uint32_t>(libraryRand());
+    uint32_t a = static_cast<uint32_t>(libraryRandom());
+    uint32_t b = static_cast<uint32_t>(libraryRandom());
+    uint32_t c = static_cast<uint32_t>(libraryRandom());
+    uint32_t d = static_cast<uint32_t>(libraryRandom());
     seed(a * 256u + b + c * 65536u + d * 16777216u);
 }
 
 // A = s0..s3 and B = s2..s5 overlap in s2 and s3: the order of the reads and writes matters.
 uint32_t Random::wordA() const {
-    return uint32_t(s_[0]) | uint32_t(s_[1]) << 8 | uint32_t(s_[2]) << 16 | uint32_t(s_[3]) << 24;
+    return bytes::le32(s_);
 }
 
 uint32_t Random::wordB() const {
-    return uint32_t(s_[2]) | uint32_t(s_[3]) << 8 | uint32_t(s_[4]) << 16 | uint32_t(s_[5]) << 24;
+    return bytes::le32(s_ + 2);
 }
 
 void Random::setWordA(uint32_t value) {
-    for (int i = 0; i < 4; ++i) s_[i] = uint8_t(value >> (8 * i));
+    bytes::putLe32(s_, value);
 }
 
 void Random::setWordB(uint32_t value) {
-    for (int i = 0; i < 4; ++i) s_[2 + i] = uint8_t(value >> (8 * i));
+    bytes::putLe32(s_ + 2, value);
 }
 
 void Random::step() {
     setWordA(wordB() - wordA());
-    uint16_t w = uint16_t(s_[4] | s_[5] << 8) ^ 0xE713;
-    s_[4] = uint8_t(w);
-    s_[5] = uint8_t(w >> 8);
+    bytes::putLe16(s_ + 4, bytes::le16(s_ + 4) ^ 0xE713);
 }
 
 void Random::seed(uint32_t value) {

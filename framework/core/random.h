@@ -3,10 +3,15 @@
 #pragma once
 #include <cstdint>
 
+// The C library's generator: the classic linear congruential one, results 0 to 32767, state 1
+// until seeded. The game seeds it where it seeds its own generators, so a default-constructed
+// Random is the same on two machines seeded alike.
+void seedLibraryRandom(uint32_t seed);
+int libraryRandom();
+
 class Random {
 public:
-    // Seeded from the C library's generator (the classic linear congruential one, results
-    // below 32768), which is itself never seeded: the same sequence of seeds in every run.
+    // Seeded from four results of the library generator.
     Random();
 
     void seed(uint32_t value);

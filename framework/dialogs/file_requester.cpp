@@ -17,6 +17,7 @@
 #include "framework/toolkit/scroll_bar.h"
 #include "framework/toolkit/text_entry.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ public:
                 }
             } else {
                 style.flags = TextTransparent | TextCentreLines | TextCentreBlock;
-                style.drawText(getString(388));
+                style.drawText(getString(texts::NoFilesFound));
             }
         }
         invalidate();
@@ -136,8 +137,8 @@ FileRequester::FileRequester(Dialog* linked, Point position, const char* pattern
     mine[0] = panel;
     Widget** c = panel->allocateChildren(6);
     // The button texts are copies: the language cache may drop its own while the box is up.
-    c[0] = new PushButton(panel, Box(200, 44, 88, 20), RequesterFont, 0, strDup(getString(20)), 13, true);
-    c[1] = new PushButton(panel, Box(200, 72, 88, 20), RequesterFont, -1, strDup(getString(108)), 27, true);
+    c[0] = new PushButton(panel, Box(200, 44, 88, 20), RequesterFont, 0, strDup(getString(texts::Ok)), 13, true);
+    c[1] = new PushButton(panel, Box(200, 72, 88, 20), RequesterFont, -1, strDup(getString(texts::Cancel)), 27, true);
     c[2] = new TextLabel(panel, Box(8, 8, 256, 32), title, RequesterFont, TiledWith{systemsprite::Panel}, 54, 48, 240);
     if (nameFixed) c[3] = new TextLabel(panel, Box(8, 44, 168, 16), name, RequesterFont, 52, 54, 48, 240);
     else c[3] = nameEntry = new FileNameEntry(panel, Box(8, 44, 168, 16), name, NameLength + 1, RequesterFont);

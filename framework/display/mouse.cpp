@@ -8,12 +8,13 @@
 #include "framework/media/sprite_library.h"
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
+#include "data/texts/names.h"
+#include "data/art/mice.h"
 
 Mouse* activeMouse = nullptr;
 
 namespace {
 
-constexpr int DefaultCursor = 4;
 constexpr uint8_t NoCursor = 255;
 constexpr uint16_t AllEvents = 0x1F;   // movement, left and right press and release
 constexpr int16_t MickeysPer8Pixels = 8;
@@ -65,8 +66,8 @@ MouseEvent* EventQueue::pop() {
 Mouse::Mouse(Screen* screen_, SpriteLibrary* cursorLibrary_)
     : screen(screen_), cursorLibrary(cursorLibrary_) {
     if (cursorLibrary) {
-        cursor = cursorLibrary->get(DefaultCursor);
-        cursorNumber = DefaultCursor;
+        cursor = cursorLibrary->get(mousepointer::Busy);
+        cursorNumber = mousepointer::Busy;
         hotSpot = Point(cursor->hotSpotX, cursor->hotSpotY);
     }
     hideCount = 1;
@@ -78,7 +79,7 @@ Mouse::Mouse(Screen* screen_, SpriteLibrary* cursorLibrary_)
     callDriver(reset);
     if (reset.ax() == 0) {
         if (cursor) cursorLibrary->release(cursor);
-        const char* text = getString(200);
+        const char* text = getString(texts::NoMouseDriver);
         // Without the language file the player still learns what is missing.
         throw Error::format("%s", text[0] ? text : "No mouse driver was found.");
     }

@@ -45,9 +45,9 @@ private:
 
 class Mouse {
 public:
-    // Resets the driver (throws language text 200 when there is none), takes pointer 4 of the
-    // library, fits the driver to the screen, centres the pointer and shows it. The screen and
-    // the library may be null (no display, no pointer).
+    // Resets the driver (throws texts::NoMouseDriver when there is none), takes the busy
+    // pointer of the library, fits the driver to the screen, centres the pointer and shows it.
+    // The screen and the library may be null (no display, no pointer).
     Mouse(Screen* screen, SpriteLibrary* cursorLibrary);
     ~Mouse();
     Mouse(const Mouse&) = delete;

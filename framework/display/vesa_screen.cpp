@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "framework/files/dos_services.h"
 #include "framework/core/error.h"
 #include "platform/machine.h"
@@ -18,8 +18,8 @@ bool vbeCall(platform::RealModeRegs& r) {
 
 // A real-mode far pointer (offset, then segment) in the block, rewritten as a linear address.
 void farPointerToLinear(uint8_t* block, int at) {
-    uint32_t linear = uint32_t(getU16LE(block + at + 2)) * 16 + getU16LE(block + at);
-    putU32LE(block + at, linear);
+    uint32_t linear = uint32_t(bytes::le16(block + at + 2)) * 16 + bytes::le16(block + at);
+    bytes::putLe32(block + at, linear);
 }
 
 // Calls a VBE function that fills a 256-byte block of conventional memory at ES:DI.
@@ -102,7 +102,7 @@ VesaScreen::VesaScreen(int requestedMode, int secondMode) {
     windowBBank = -1;
 
     const uint8_t attributesA = block[2], attributesB = block[3];
-    const uint32_t segmentA = getU16LE(block + 8), segmentB = getU16LE(block + 10);
+    const uint32_t segmentA = bytes::le16(block + 8), segmentB = bytes::le16(block + 10);
     auto has = [](uint8_t attributes, uint8_t bits) { return (attributes & bits) == bits; };
     if (has(attributesA, 0x03)) {
         readWindow = 0;
@@ -123,7 +123,7 @@ VesaScreen::VesaScreen(int requestedMode, int secondMode) {
     readAddress = (readWindow == 0 ? segmentA : segmentB) * 16;
     writeAddress = (writeWindow == 0 ? segmentA : segmentB) * 16;
 
-    uint32_t granularityKb = getU16LE(block + 4), windowKb = getU16LE(block + 6);
+    uint32_t granularityKb = bytes::le16(block + 4), windowKb = bytes::le16(block + 6);
     // A BIOS that reports no sizes is taken to have the usual 64 KB windows rather than
     // dividing by zero.
     if (windowKb == 0) windowKb = 64;
@@ -131,14 +131,14 @@ VesaScreen::VesaScreen(int requestedMode, int secondMode) {
     banksPerWindow = int16_t(windowKb / granularityKb);
     windowSize = windowKb * 1024;
     granularity = granularityKb * 1024;
-    if (getU16LE(block) & 0x02) {
-        width = int16_t(getU16LE(block + 18));
-        height = int16_t(getU16LE(block + 20));
+    if (bytes::le16(block) & 0x02) {
+        width = int16_t(bytes::le16(block + 18));
+        height = int16_t(bytes::le16(block + 20));
     } else {
         width = 640;
         height = 480;
     }
-    bytesPerLine = getU16LE(block + 16);
+    bytesPerLine = bytes::le16(block + 16);
 
     setRect(0, 0, 0, 0);
     dosFree(selector);

@@ -72,15 +72,21 @@ public:
     uint32_t be32() { return take(4) ? bytes::be32(data_ + pos_ - 4) : 0; }
     // Copies n bytes out (zeros when they are not all there).
     void read(void* out, size_t n) {
+        if (n == 0) return;
         if (take(n)) std::memcpy(out, data_ + pos_ - n, n);
-        else if (n) std::memset(out, 0, n);
+        else std::memset(out, 0, n);
     }
     // The next n bytes in place, or null when they are not all there.
     const uint8_t* view(size_t n) { return take(n) ? data_ + pos_ - n : nullptr; }
     void skip(size_t n) { take(n); }
+    // A position past the end fails the reader; a failed reader stays failed.
     void seek(size_t pos) {
-        if (pos > size_) failed_ = true, pos_ = size_;
-        else pos_ = pos;
+        if (pos > size_) {
+            failed_ = true;
+            pos_ = size_;
+        } else if (!failed_) {
+            pos_ = pos;
+        }
     }
 
     size_t position() const { return pos_; }

@@ -8,11 +8,10 @@
 #include "framework/core/error.h"
 #include "framework/files/language.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 namespace {
 
-constexpr int16_t ReadingNoticeText = 279;
-constexpr int16_t WritingNoticeText = 280;
 constexpr uint16_t OldHeaderMark = 0x2000;
 constexpr int32_t MaximumCapacity = 0xFFFF;
 
@@ -67,26 +66,26 @@ ChunkReader::ChunkReader(const char* name, uint8_t type) {
     uint8_t header[ChunkHeaderSize];
     size_t got = fread(header, 1, sizeof header, file_);
     if (got < 4) fail();
-    if (getU32LE(header) != ChunkFileMagic) throw Error::format("%s is not an PXKT file", name);
+    if (bytes::le32(header) != ChunkFileMagic) throw Error::format("%s is not an PXKT file", name);
 
     int count;
     size_t descriptionLimit;
     const uint8_t* description;
-    if (got >= 6 && getU16LE(header + 4) <= OldHeaderMark) {
+    if (got >= 6 && bytes::le16(header + 4) <= OldHeaderMark) {
         if (got < sizeof header) fail();
-        count = getU16LE(header + 10);
-        flags_ = getU16LE(header + 8);
+        count = bytes::le16(header + 10);
+        flags_ = bytes::le16(header + 8);
         description = header + 12;
         descriptionLimit = 32;
-        type_ = uint8_t(getU16LE(header + 6));
+        type_ = uint8_t(bytes::le16(header + 6));
         if (type != AnyChunkFile && type_ != type)
             throw Error::format("%s is wrong type (%d instead of %d)", name, type_, type);
     } else {
         // The older header of 24 bytes: text where the version is now, and no file type.
         // Such a file may be shorter than the current header, so take what arrived.
         if (got < size_t(OldChunkHeaderSize)) fail();
-        count = getU16LE(header + 22);
-        flags_ = getU16LE(header + 20);
+        count = bytes::le16(header + 22);
+        flags_ = bytes::le16(header + 20);
         description = header + 4;
         descriptionLimit = 16;
         type_ = type;
@@ -101,11 +100,11 @@ ChunkReader::ChunkReader(const char* name, uint8_t type) {
     for (int i = 0; i < count; ++i) {
         uint8_t entry[ChunkDirectoryEntrySize];
         if (fread(entry, 1, sizeof entry, file_) != sizeof entry) fail();
-        directory_.push_back({getU32LE(entry), getU32LE(entry + 4), getU32LE(entry + 8)});
+        directory_.push_back({bytes::le32(entry), bytes::le32(entry + 4), bytes::le32(entry + 8)});
     }
     description_ = new char[text.size() + 1];
     memcpy(description_, text.c_str(), text.size() + 1);
-    showNotice(ReadingNoticeText);
+    showNotice(texts::ReadingNotice);
 }
 
 ChunkReader::~ChunkReader() { delete[] description_; }
@@ -154,11 +153,11 @@ ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description
         if (!file_) fail();
 
         uint8_t header[ChunkHeaderSize] = {};
-        putU32LE(header, ChunkFileMagic);
-        putU16LE(header + 4, 1);
-        putU16LE(header + 6, type);
-        putU16LE(header + 8, flags);
-        putU16LE(header + 10, uint16_t(capacity));
+        bytes::putLe32(header, ChunkFileMagic);
+        bytes::putLe16(header + 4, 1);
+        bytes::putLe16(header + 6, type);
+        bytes::putLe16(header + 8, flags);
+        bytes::putLe16(header + 10, uint16_t(capacity));
         if (description) memcpy(header + 12, description, strnlen(description, 32));
         write(header, sizeof header);
         write(directory_, uint32_t(capacity) * ChunkDirectoryEntrySize);
@@ -169,7 +168,7 @@ ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description
         delete[] directory_;
         throw;
     }
-    showNotice(WritingNoticeText);
+    showNotice(texts::WritingNotice);
 }
 
 ChunkWriter::~ChunkWriter() {
@@ -198,16 +197,16 @@ void ChunkWriter::beginChunk(uint32_t id) {
     if (error_) return;
     if (next_ >= capacity_) fail();
     uint8_t* entry = directory_ + size_t(next_) * ChunkDirectoryEntrySize;
-    putU32LE(entry, id);
-    putU32LE(entry + 4, tell());
-    putU32LE(entry + 8, 0);
+    bytes::putLe32(entry, id);
+    bytes::putLe32(entry + 4, tell());
+    bytes::putLe32(entry + 8, 0);
 }
 
 void ChunkWriter::endChunk() {
     if (error_) return;
     if (next_ >= capacity_) fail();
     uint8_t* entry = directory_ + size_t(next_) * ChunkDirectoryEntrySize;
-    putU32LE(entry + 8, tell() - getU32LE(entry + 4));
+    bytes::putLe32(entry + 8, tell() - bytes::le32(entry + 4));
     ++next_;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "framework/files/byte_order.h"
+
 constexpr uint32_t fourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
 }
@@ -116,22 +118,6 @@ private:
     int uncaughtAtStart_ = 0;
 };
 
-// Little-endian stores and loads at any alignment.
-inline void putU16LE(uint8_t* b, uint16_t v) {
-    b[0] = uint8_t(v);
-    b[1] = uint8_t(v >> 8);
-}
-inline void putU32LE(uint8_t* b, uint32_t v) {
-    b[0] = uint8_t(v);
-    b[1] = uint8_t(v >> 8);
-    b[2] = uint8_t(v >> 16);
-    b[3] = uint8_t(v >> 24);
-}
-inline uint16_t getU16LE(const uint8_t* b) { return uint16_t(b[0] | b[1] << 8); }
-inline uint32_t getU32LE(const uint8_t* b) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
 // Record packers. They take the records by their fields so that the campaign and battle
 // types they serve stay in their own layers: a map point {x, y}, a battlefield point {x, z}
 // (or {x, y}), a game time {day, timeOfDay}.
@@ -141,39 +127,39 @@ constexpr int GameTimeBytes = 6;
 
 template <class Point>
 void writeMapPoint(uint8_t* b, const Point& p) {
-    putU32LE(b, uint32_t(int32_t(p.x)));
-    putU32LE(b + 4, uint32_t(int32_t(p.y)));
+    bytes::putLe32(b, uint32_t(int32_t(p.x)));
+    bytes::putLe32(b + 4, uint32_t(int32_t(p.y)));
 }
 template <class Point>
 void readMapPoint(const uint8_t* b, Point& p) {
-    p.x = int32_t(getU32LE(b));
-    p.y = int32_t(getU32LE(b + 4));
+    p.x = int32_t(bytes::le32(b));
+    p.y = int32_t(bytes::le32(b + 4));
 }
 
 template <class Point>
 void writeBattlePoint(uint8_t* b, const Point& p) {
-    putU32LE(b, uint32_t(int32_t(p.x)));
+    bytes::putLe32(b, uint32_t(int32_t(p.x)));
     if constexpr (requires { p.z; })
-        putU32LE(b + 4, uint32_t(int32_t(p.z)));
+        bytes::putLe32(b + 4, uint32_t(int32_t(p.z)));
     else
-        putU32LE(b + 4, uint32_t(int32_t(p.y)));
+        bytes::putLe32(b + 4, uint32_t(int32_t(p.y)));
 }
 template <class Point>
 void readBattlePoint(const uint8_t* b, Point& p) {
-    p.x = int32_t(getU32LE(b));
+    p.x = int32_t(bytes::le32(b));
     if constexpr (requires { p.z; })
-        p.z = int32_t(getU32LE(b + 4));
+        p.z = int32_t(bytes::le32(b + 4));
     else
-        p.y = int32_t(getU32LE(b + 4));
+        p.y = int32_t(bytes::le32(b + 4));
 }
 
 template <class Time>
 void writeGameTime(uint8_t* b, const Time& t) {
-    putU16LE(b, uint16_t(t.day));
-    putU32LE(b + 2, uint32_t(t.timeOfDay));
+    bytes::putLe16(b, uint16_t(t.day));
+    bytes::putLe32(b + 2, uint32_t(t.timeOfDay));
 }
 template <class Time>
 void readGameTime(const uint8_t* b, Time& t) {
-    t.day = getU16LE(b);
-    t.timeOfDay = getU32LE(b + 2);
+    t.day = bytes::le16(b);
+    t.timeOfDay = bytes::le32(b + 2);
 }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "framework/core/error.h"
+#include "framework/files/byte_order.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 LanguageTable languageTable;
 StringCache stringCache;
@@ -74,14 +76,14 @@ void readInstallFile() {
 bool readU16(FILE* file, uint16_t& value) {
     uint8_t b[2];
     if (fread(b, 1, 2, file) != 2) return false;
-    value = uint16_t(b[0] | b[1] << 8);
+    value = bytes::le16(b);
     return true;
 }
 
 bool readU32(FILE* file, uint32_t& value) {
     uint8_t b[4];
     if (fread(b, 1, 4, file) != 4) return false;
-    value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    value = bytes::le32(b);
     return true;
 }
 
@@ -259,8 +261,8 @@ const char* resolveDataFile(const char* name) {
             // A cut path would name another file.
             if (n > 0 && size_t(n) < sizeof resolvedBuffer && fileReadable(resolvedBuffer)) return resolvedBuffer;
         }
-        const char* question = checkedFormat(40, "%s", MissingFileFallback);
-        const char* buttons = getString(41);
+        const char* question = checkedFormat(texts::MissingFile, "%s", MissingFileFallback);
+        const char* buttons = getString(texts::MissingFileButtons);
         if (!*buttons) buttons = RetryButtonsFallback;
         char message[QuestionBufferSize];
         snprintf(message, sizeof message, question, name);

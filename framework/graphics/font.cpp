@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "framework/core/error.h"
 #include "framework/files/language.h"
 #include "framework/core/memory.h"
@@ -42,9 +42,9 @@ Font::Font(const char* name) {
         if (!file.read(reinterpret_cast<char*>(header), HeaderSize))
             throw Error::format("Couldn't read Font header in %s", fileName.data());
         height = header[0];
-        first = getU16LE(header + 1);
-        count = getU16LE(header + 3);
-        length = getU16LE(header + 5);
+        first = bytes::le16(header + 1);
+        count = bytes::le16(header + 3);
+        length = bytes::le16(header + 5);
         // A font needs at least one glyph (it stands for every code outside the font) and rows.
         if (count == 0 || height == 0) throw Error::format("Couldn't read Font header in %s", fileName.data());
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/files/byte_order.h"
 #include "framework/files/language.h"
 #include "framework/files/lzhuf.h"
 
@@ -18,42 +19,8 @@ constexpr uint32_t HeaderSize = 128;
 constexpr uint32_t FrameHeaderSize = 16;
 constexpr uint32_t ChunkHeaderSize = 6;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
-// Bounded reading of one chunk's data: running out ends the chunk, never reads beyond it.
-class ChunkReader {
-public:
-    ChunkReader(const uint8_t* data, uint32_t size) : p_(data), end_(data + size) {}
-    bool has(uint32_t n) const { return uint32_t(end_ - p_) >= n; }
-    bool u8(uint8_t& v) {
-        if (!has(1)) return false;
-        v = *p_++;
-        return true;
-    }
-    bool s8(int& v) {
-        uint8_t b;
-        if (!u8(b)) return false;
-        v = int8_t(b);
-        return true;
-    }
-    bool u16(uint16_t& v) {
-        if (!has(2)) return false;
-        v = le16(p_);
-        p_ += 2;
-        return true;
-    }
-    const uint8_t* take(uint32_t n) {
-        if (!has(n)) return nullptr;
-        const uint8_t* at = p_;
-        p_ += n;
-        return at;
-    }
-
-private:
-    const uint8_t* p_;
-    const uint8_t* end_;
-};
+using bytes::le16;
+using bytes::le32;
 
 } // namespace
 
@@ -226,17 +193,19 @@ void FlicPlayer::decodeChunk(uint16_t type, const uint8_t* data, uint32_t size) 
 
 void FlicPlayer::paletteChunk(const uint8_t* data, uint32_t size, bool sixBit) {
     paletteChanged = 1;
-    ChunkReader in(data, size);
-    uint16_t packets;
-    if (!in.u16(packets)) return;
+    // Running out of the chunk's bytes ends it; nothing is read beyond it.
+    bytes::ByteReader in(data, size);
+    uint16_t packets = in.le16();
+    if (!in.ok()) return;
     unsigned index = 0;
     for (unsigned p = 0; p < packets; ++p) {
-        uint8_t skip, count;
-        if (!in.u8(skip) || !in.u8(count)) return;
+        uint8_t skip = in.u8();
+        uint8_t count = in.u8();
+        if (!in.ok()) return;
         index += skip;
         unsigned n = count ? count : 256;
         for (unsigned c = 0; c < n; ++c, ++index) {
-            const uint8_t* rgb = in.take(3);
+            const uint8_t* rgb = in.view(3);
             // Entries past the 256th are dropped, not written beyond the palette.
             if (!rgb || index >= 256) return;
             for (int k = 0; k < 3; ++k) {
@@ -252,14 +221,15 @@ void FlicPlayer::paletteChunk(const uint8_t* data, uint32_t size, bool sixBit) {
 
 void FlicPlayer::deltaFlc(const uint8_t* data, uint32_t size) {
     const int width = header.width, height = header.height;
-    ChunkReader in(data, size);
-    uint16_t lines;
-    if (!in.u16(lines)) return;
+    bytes::ByteReader in(data, size);
+    uint16_t lines = in.le16();
+    if (!in.ok()) return;
     int y = 0;
     for (unsigned line = 0; line < lines; ++line) {
         uint16_t word;
         for (;;) {
-            if (!in.u16(word)) return;
+            word = in.le16();
+            if (!in.ok()) return;
             if (word >= 0xC000) {
                 y += 65536 - word;
             } else if (word >= 0x4000) {
@@ -273,17 +243,17 @@ void FlicPlayer::deltaFlc(const uint8_t* data, uint32_t size) {
         uint8_t* row = frame.pixels + size_t(y) * width;
         int x = 0;
         for (unsigned packet = 0; packet < word; ++packet) {
-            uint8_t skip;
-            int count;
-            if (!in.u8(skip) || !in.s8(count)) return;
+            uint8_t skip = in.u8();
+            int count = int8_t(in.u8());
+            if (!in.ok()) return;
             x += skip;
             if (count > 0) {
-                const uint8_t* src = in.take(uint32_t(count) * 2);
+                const uint8_t* src = in.view(uint32_t(count) * 2);
                 if (!src) return;
                 for (int i = 0; i < 2 * count; ++i, ++x)
                     if (x < width) row[x] = src[i];
             } else if (count < 0) {
-                const uint8_t* pair = in.take(2);
+                const uint8_t* pair = in.view(2);
                 if (!pair) return;
                 for (int i = 0; i < -count; ++i)
                     for (int k = 0; k < 2; ++k, ++x)
@@ -296,29 +266,30 @@ void FlicPlayer::deltaFlc(const uint8_t* data, uint32_t size) {
 
 void FlicPlayer::deltaFli(const uint8_t* data, uint32_t size) {
     const int width = header.width, height = header.height;
-    ChunkReader in(data, size);
-    uint16_t first, lines;
-    if (!in.u16(first) || !in.u16(lines)) return;
+    bytes::ByteReader in(data, size);
+    uint16_t first = in.le16();
+    uint16_t lines = in.le16();
+    if (!in.ok()) return;
     for (unsigned line = 0; line < lines; ++line) {
         int y = first + int(line);
         if (y >= height) return;
         uint8_t* row = frame.pixels + size_t(y) * width;
-        uint8_t packets;
-        if (!in.u8(packets)) return;
+        uint8_t packets = in.u8();
+        if (!in.ok()) return;
         int x = 0;
         for (unsigned packet = 0; packet < packets; ++packet) {
-            uint8_t skip;
-            int count;
-            if (!in.u8(skip) || !in.s8(count)) return;
+            uint8_t skip = in.u8();
+            int count = int8_t(in.u8());
+            if (!in.ok()) return;
             x += skip;
             if (count > 0) {
-                const uint8_t* src = in.take(uint32_t(count));
+                const uint8_t* src = in.view(uint32_t(count));
                 if (!src) return;
                 for (int i = 0; i < count; ++i, ++x)
                     if (x < width) row[x] = src[i];
             } else if (count < 0) {
-                uint8_t value;
-                if (!in.u8(value)) return;
+                uint8_t value = in.u8();
+                if (!in.ok()) return;
                 for (int i = 0; i < -count; ++i, ++x)
                     if (x < width) row[x] = value;
             }
@@ -328,24 +299,24 @@ void FlicPlayer::deltaFli(const uint8_t* data, uint32_t size) {
 
 void FlicPlayer::byteRun(const uint8_t* data, uint32_t size) {
     const int width = header.width, height = header.height;
-    ChunkReader in(data, size);
+    bytes::ByteReader in(data, size);
     for (int y = 0; y < height; ++y) {
-        uint8_t unused;
-        if (!in.u8(unused)) return;
+        in.skip(1);   // the packet count, unused
+        if (!in.ok()) return;
         uint8_t* row = frame.pixels + size_t(y) * width;
         int x = 0;
         while (x < width) {
-            int count;
-            if (!in.s8(count)) return;
+            int count = int8_t(in.u8());
+            if (!in.ok()) return;
             if (count >= 0) {
-                uint8_t value;
-                if (!in.u8(value)) return;
+                uint8_t value = in.u8();
+                if (!in.ok()) return;
                 // A run longer than the rest of the line is not drawn and ends the line.
                 if (count > width - x) break;
                 memset(row + x, value, size_t(count));
                 x += count;
             } else {
-                const uint8_t* src = in.take(uint32_t(-count));
+                const uint8_t* src = in.view(uint32_t(-count));
                 if (!src) return;
                 if (-count > width - x) break;
                 memcpy(row + x, src, size_t(-count));

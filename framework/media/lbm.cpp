@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "framework/core/error.h"
 #include "framework/files/language.h"
 
@@ -19,8 +20,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<FILE, FileCloser>;
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+using bytes::be16;
+using bytes::be32;
 
 bool readChunkHeader(FILE* f, char id[4], uint32_t& length) {
     uint8_t raw[8];

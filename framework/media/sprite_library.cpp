@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/files/byte_order.h"
 #include "framework/core/error.h"
 #include "framework/files/language.h"
 #include "framework/core/list.h"
@@ -17,8 +18,8 @@ constexpr uint32_t SpriteHeaderSize = 22;
 // claiming more pixels than its packed bytes could hold is corrupt.
 constexpr uint64_t MaxPackRatio = 64;
 
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using bytes::le16;
+using bytes::le32;
 
 // The caches of every open library, in the order they were opened, and the one out-of-memory
 // handler that purges them.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/files/byte_order.h"
 #include "framework/files/language.h"
 #include "framework/core/list.h"
 #include "framework/core/memory.h"
@@ -15,8 +16,8 @@ EffectVoices effectVoices;
 
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+using bytes::le32;
+using bytes::le16;
 
 // The fields of "fmt " we read; anything beyond its first 16 bytes is skipped.
 constexpr uint32_t FormatRecordSize = 16;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "framework/sound/sound_kit.h"
 #include "platform/host_paths.h"
 #include "platform/devices/sound_device.h"
@@ -25,8 +26,8 @@ constexpr uint8_t AmfVersion = 1;
 constexpr int MaxInstruments = 64;
 constexpr uint32_t InstrumentHeaderSize = 18;
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+using bytes::le32;
+using bytes::le16;
 
 bool validStream(const uint8_t* p, uint32_t length, int instruments) {
     uint32_t i = 0;

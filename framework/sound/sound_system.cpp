@@ -9,6 +9,7 @@
 #include "framework/files/language.h"
 #include "framework/dialogs/message_box.h"
 #include "platform/host_paths.h"
+#include "data/texts/names.h"
 
 SoundSystem soundSystem;
 
@@ -55,7 +56,7 @@ uint8_t findSetupKey(const char* line) {
 bool SoundSystem::readSetup() {
     setup = SoundSetup{};
     setup.cardId = NoCard;
-    strncpy(setup.name, getString(284), 31);
+    strncpy(setup.name, getString(texts::NoSound), 31);
 
     FILE* f = platform::openFile("sndsetup.dat", "r");
     if (!f) return false;
@@ -144,7 +145,7 @@ void SoundSystem::start() {
         mixerOptions.halfBufferSize = uint16_t(size / 2);
         mixerOptions.rate = rate;
         if (mcpInit(&mixerOptions) != 0) {
-            failureBox(getString(333), getString(108));
+            failureBox(getString(texts::SoundCardFailed), getString(texts::Cancel));
             return;
         }
         chanReset();
@@ -154,7 +155,7 @@ void SoundSystem::start() {
         chanInit(KitDevice::Silent, 0, 31);
     }
     if (ampInit(0) != 0) {
-        failureBox(getString(334), getString(108));
+        failureBox(getString(texts::MusicPlayerFailed), getString(texts::Cancel));
         return;
     }
     timerAddRoutine(ampTick, AmpTickDivisor);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "framework/toolkit/widget.h"
+#include "data/art/mice.h"
 
 class TextEntry;
 
@@ -13,7 +14,7 @@ class Dialog : public WidgetGroup {
 public:
     static constexpr uint8_t FullRedraw = 1;
     static constexpr uint8_t Closing = 2;
-    static constexpr int8_t ClosingCursor = 4;
+    static constexpr int8_t ClosingCursor = mousepointer::Busy;
 
     // The entry with the keyboard focus; set and moved by the entries themselves.
     TextEntry* focusedEntry = nullptr;
@@ -23,8 +24,8 @@ public:
     // Set by an owner that wants this screen's clock to stand still; read by the game screens.
     uint8_t pause = 0;
     int32_t result = 0;
-    int8_t passCursor = 0;
-    int8_t defaultCursor = 0;
+    int8_t passCursor = mousepointer::Plain;
+    int8_t defaultCursor = mousepointer::Plain;
     // Set by the game screens' setStatusText; when still clear after a pass's events, the
     // status line is cleared.
     uint8_t statusSet = 0;

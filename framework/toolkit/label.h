@@ -3,21 +3,9 @@
 #include <cstdint>
 
 #include "framework/toolkit/widget.h"
+#include "data/art/system.h"   // the tiles of "art\system"
 
 class Sprite;
-
-// Tiles of "art\system" used by the toolkit.
-namespace systemsprite {
-constexpr int ArrowUp = 2;
-constexpr int ArrowDown = 3;
-constexpr int ArrowLeft = 4;
-constexpr int ArrowRight = 5;
-constexpr int Panel = 13;
-constexpr int MessageText = 14;
-constexpr int Menu = 15;
-constexpr int Toggle = 16;
-constexpr int Button = 17;
-} // namespace systemsprite
 
 // Picks the tiled constructor of TextLabel.
 struct TiledWith {

@@ -6,6 +6,7 @@
 #include "framework/toolkit/label.h"
 #include "framework/files/language.h"
 #include "framework/media/sprite_library.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -83,15 +84,15 @@ void HorizontalTrack::draw() {
 
 VerticalScrollBar::VerticalScrollBar(Widget* parent_, Box r) : ScrollGroup(parent_, r) {
     Widget** c = allocateChildren(3);
-    c[0] = new ScrollButton(this, systemsprite::ArrowUp, Box(0, 0, 16, 19), +1, keys::Up, 90);
-    c[1] = new ScrollButton(this, systemsprite::ArrowDown, Box(0, r.h - 19, 16, 19), -1, keys::Down, 91);
+    c[0] = new ScrollButton(this, systemsprite::ArrowUp, Box(0, 0, 16, 19), +1, keys::Up, texts::ScrollUpHint);
+    c[1] = new ScrollButton(this, systemsprite::ArrowDown, Box(0, r.h - 19, 16, 19), -1, keys::Down, texts::ScrollDownHint);
     c[2] = new VerticalTrack(this, Box(0, 19, 16, r.h - 38));
 }
 
 HorizontalScrollBar::HorizontalScrollBar(Widget* parent_, Box r) : ScrollGroup(parent_, r) {
     Widget** c = allocateChildren(3);
-    c[0] = new ScrollButton(this, systemsprite::ArrowLeft, Box(0, 0, 19, 19), -1, keys::Left, 88);
-    c[1] = new ScrollButton(this, systemsprite::ArrowRight, Box(r.w - 19, 0, 19, 19), +1, keys::Right, 89);
+    c[0] = new ScrollButton(this, systemsprite::ArrowLeft, Box(0, 0, 19, 19), -1, keys::Left, texts::ScrollLeftHint);
+    c[1] = new ScrollButton(this, systemsprite::ArrowRight, Box(r.w - 19, 0, 19, 19), +1, keys::Right, texts::ScrollRightHint);
     c[2] = new HorizontalTrack(this, Box(19, 0, r.w - 38, 19));
 }
 

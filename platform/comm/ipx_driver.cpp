@@ -67,8 +67,8 @@ IpxState& ipx() {
 
 IpxCard& card() { return ipx().cards[ipx().selected]; }
 
-uint16_t load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t farToLinear(const uint8_t* p) { return uint32_t(load16(p + 2)) * 16 + load16(p); }
+using detail::loadWord;
+uint32_t farToLinear(const uint8_t* p) { return uint32_t(loadWord(p + 2)) * 16 + loadWord(p); }
 
 void loadSettings() {
     IpxState& s = ipx();
@@ -155,12 +155,12 @@ struct Fragment {
 bool fragmentsOf(uint32_t ecbLinear, std::vector<Fragment>& out) {
     uint8_t* ecb = mapEcb(ecbLinear);
     if (!ecb) return false;
-    uint16_t count = load16(ecb + FragmentCount);
+    uint16_t count = loadWord(ecb + FragmentCount);
     if (count == 0 || count > MaxFragments) return false;
     uint8_t* list = mapLinear(ecbLinear + Fragments, uint32_t(count) * 6, false);
     if (!list) return false;
     for (uint16_t i = 0; i < count; ++i) {
-        uint32_t size = load16(list + i * 6 + 4);
+        uint32_t size = loadWord(list + i * 6 + 4);
         uint8_t* data = size ? mapLinear(farToLinear(list + i * 6), size, true) : nullptr;
         if (size && !data) return false;
         out.push_back(Fragment{data, size});
@@ -173,7 +173,7 @@ void complete(uint32_t ecbLinear, uint8_t code) {
     if (!ecb) return;
     ecb[Completion] = code;
     ecb[InUse] = 0;
-    uint16_t esrOff = load16(ecb + EsrOffset), esrSeg = load16(ecb + EsrSegment);
+    uint16_t esrOff = loadWord(ecb + EsrOffset), esrSeg = loadWord(ecb + EsrSegment);
     if (esrSeg == CallbackSegment && esrOff % 4 == 0 && esrOff / 4 < CallbackCount) {
         RealModeCallback handler = ipx().callbacks[esrOff / 4];
         if (handler) {
@@ -195,7 +195,7 @@ void cancelEventsOn(uint16_t socket) {
         std::vector<PendingEcb> keep;
         for (const PendingEcb& e : *list) {
             uint8_t* ecb = mapEcb(e.linear);
-            if (ecb && load16(ecb + Socket) == socket) cancelled.push_back(e.linear);
+            if (ecb && loadWord(ecb + Socket) == socket) cancelled.push_back(e.linear);
             else keep.push_back(e);
         }
         list->swap(keep);
@@ -213,7 +213,7 @@ uint8_t sendPacket(uint32_t ecbLinear) {
     uint32_t total = 0;
     for (const Fragment& f : fragments) total += f.size;
     if (total < HeaderSize || total > MaxPacket || fragments[0].size < HeaderSize) return 0xFD;
-    if (!socketOpen(load16(ecb + Socket))) return 0xFF;
+    if (!socketOpen(loadWord(ecb + Socket))) return 0xFF;
 
     // The driver fills in the header as it goes out.
     uint8_t* header = fragments[0].data;
@@ -254,11 +254,11 @@ uint8_t sendPacket(uint32_t ecbLinear) {
 // Hands one arrived datagram to the first ECB listening on its socket.
 void deliverPacket(IpxCard& c, const uint8_t* data, size_t length, const sockaddr_in& from) {
     if (length < HeaderSize || length > MaxPacket) return;
-    uint16_t socket = load16(data + DestSocket);
+    uint16_t socket = loadWord(data + DestSocket);
     for (size_t i = 0; i < c.listens.size(); ++i) {
         uint32_t linear = c.listens[i].linear;
         uint8_t* ecb = mapEcb(linear);
-        if (!ecb || load16(ecb + Socket) != socket) continue;
+        if (!ecb || loadWord(ecb + Socket) != socket) continue;
         c.listens.erase(c.listens.begin() + long(i));
 
         // The source is where the datagram came from, whatever the packet claims.
@@ -349,7 +349,7 @@ bool ipxFunction(RealModeRegs& regs) {
         uint32_t linear;
         if (!ecbFromRegs(regs, linear)) return false;
         uint8_t* ecb = mapEcb(linear);
-        if (!socketOpen(load16(ecb + Socket))) {
+        if (!socketOpen(loadWord(ecb + Socket))) {
             ecb[InUse] = 0;
             ecb[Completion] = 0xFF;
             regs.setAx(0x00FF);

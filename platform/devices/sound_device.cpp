@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/backend.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -74,7 +75,7 @@ bool audioOpen(AudioOutput output, uint32_t rate, AudioMixRoutine routine, void*
     a.routine = routine;
     a.user = user;
     a.captured.clear();
-    a.clockDriven = !(output == AudioOutput::Host && backend() == BackendKind::Sdl);
+    a.clockDriven = !(output == AudioOutput::Host && detail::backendInUse().hostAudio);
     if (!a.clockDriven) {
         if (!a.sdlAudioInit) {
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;

@@ -57,10 +57,7 @@ bool setMode(uint16_t requested) {
     return true;
 }
 
-void storeWord(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
+using detail::storeWord;
 
 bool vbeControllerInfo(RealModeRegs& r) {
     CardState& c = card();

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/backend.h"
 #include "platform/devices/host_display.h"
-#include "platform/internal.h"
+#include "platform/headless/input_script.h"
 #include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
@@ -236,15 +237,12 @@ void scriptLoadFromEnvironment() {
     const char* path = getenv("MRK_SCRIPT");
     if (!path || !*path) return;
     std::ifstream in(path);
-    if (!in) {
-        fprintf(stderr, "mrk: cannot read the input script %s\n", path);
-        return;
-    }
+    if (!in) stopRun(ScriptFailedStatus, "cannot read the input script %s", path);
     std::stringstream text;
     text << in.rdbuf();
     std::string error;
     if (!loadInputScript(text.str(), &error))
-        fprintf(stderr, "mrk: input script %s: %s\n", path, error.c_str());
+        stopRun(ScriptFailedStatus, "input script %s: %s", path, error.c_str());
 }
 
 } // namespace detail

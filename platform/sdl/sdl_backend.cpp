@@ -1,19 +1,31 @@
-// The window: the card's visible page through the DAC palette, scaled to the window at the
-// 4:3 shape of a monitor; host keys and mouse into the keyboard buffer and the mouse driver.
+// The window: the card's visible page through the DAC palette, in the monitor's 4:3 frame
+// (window_scale.h); host keys and mouse into the keyboard buffer and the mouse driver.
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <thread>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/devices/host_display.h"
 #include "platform/internal.h"
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video_card.h"
+#include "platform/sdl/window_scale.h"
+#include "platform/timer_service.h"
 
 namespace platform::detail {
 namespace {
+
+constexpr uint64_t PresentIntervalMicros = 1000000 / 70;
+constexpr uint64_t SpinGapMicros = 500;
+constexpr uint64_t MaxSleepMicros = 10000;
+constexpr uint64_t MinSleepMicros = 100;
 
 struct SdlState {
     SDL_Window* window = nullptr;
@@ -28,6 +40,8 @@ struct SdlState {
     std::vector<uint8_t> shownMemory;
     uint32_t shownTable[256] = {};
     bool mustRender = true;
+    uint64_t lastPresent = 0;
+    uint64_t lastYieldEnd = 0;
 };
 
 SdlState& sdl() {
@@ -87,14 +101,8 @@ bool isKeypad(SDL_Scancode sc) { return sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCA
 void updateTarget(SdlState& s) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(s.renderer, &outW, &outH);
-    // The largest 4:3 rectangle in the window, centred: a 320 x 200 mode is stretched as a
-    // monitor of the day showed it.
-    int w = outW, h = outW * 3 / 4;
-    if (h > outH) {
-        h = outH;
-        w = outH * 4 / 3;
-    }
-    s.target = SDL_Rect{(outW - w) / 2, (outH - h) / 2, w, h};
+    PictureRect r = pictureRect(outW, outH);
+    s.target = SDL_Rect{r.x, r.y, r.w, r.h};
 }
 
 void hostMouse(SdlState& s, int windowX, int windowY) {
@@ -111,14 +119,19 @@ void hostMouse(SdlState& s, int windowX, int windowY) {
     mouseHostMove(int(x), int(y));
 }
 
-} // namespace
+void render();
 
-bool sdlOpen() {
+bool open() {
     if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     SdlState& s = sdl();
-    s.window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A whole multiple of 640 x 480 keeps every pixel the same size, and with it the hatching
+    // even.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) scale = windowScale(usable.w, usable.h);
+    s.window = SDL_CreateWindow("Quillfen", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                                480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s.window) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
@@ -140,7 +153,7 @@ bool sdlOpen() {
     return true;
 }
 
-void sdlClose() {
+void close() {
     SdlState& s = sdl();
     if (s.texture) SDL_DestroyTexture(s.texture);
     if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -153,7 +166,7 @@ void sdlClose() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void sdlPumpEvents() {
+void pumpInput(uint64_t) {
     SdlState& s = sdl();
     if (!s.window) return;
     SDL_Event e;
@@ -166,7 +179,7 @@ void sdlPumpEvents() {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 updateTarget(s);
                 s.mustRender = true;
-                sdlPresent();
+                render();
             }
             break;
         case SDL_KEYDOWN: {
@@ -202,7 +215,7 @@ void sdlPumpEvents() {
     }
 }
 
-void sdlPresent() {
+void render() {
     SdlState& s = sdl();
     if (!s.renderer) return;
     DisplayState d = displayState();
@@ -245,9 +258,52 @@ void sdlPresent() {
     SDL_RenderPresent(s.renderer);
 }
 
-void sdlWait(uint32_t milliseconds) {
-    // Wakes early for input; the event stays queued for the next pump.
-    SDL_WaitEventTimeout(nullptr, int(milliseconds));
+void reset() {
+    SdlState& s = sdl();
+    s.lastPresent = 0;
+    s.lastYieldEnd = 0;
 }
+
+uint64_t now() { return realMicros(); }
+
+void present(uint64_t now) {
+    SdlState& s = sdl();
+    if (displayDirtyPeek() && now - s.lastPresent >= PresentIntervalMicros) {
+        takeDisplayDirty();
+        render();
+        s.lastPresent = now;
+    }
+}
+
+void idle(uint64_t) {
+    SdlState& s = sdl();
+    // Sleep only when the caller is polling: a loop that computes between its yields must not
+    // be slowed down.
+    uint64_t after = now();
+    if (after - s.lastYieldEnd < SpinGapMicros) {
+        uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
+        if (displayDirtyPeek()) {
+            uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
+            wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
+        }
+        // The window's events wake a millisecond wait early (the event stays queued for the
+        // next pump); the rest of a period shorter than that is slept too, or the timer's last
+        // fraction would be spun away.
+        if (wait >= 1000) SDL_WaitEventTimeout(nullptr, int(wait / 1000));
+        else if (wait >= MinSleepMicros) std::this_thread::sleep_for(std::chrono::microseconds(wait));
+    }
+    s.lastYieldEnd = now();
+}
+
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = std::time(nullptr);
+    localtime_r(&seconds, &local);
+}
+
+} // namespace
+
+const Backend sdlBackend = {
+    BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
+};
 
 } // namespace platform::detail

@@ -6,6 +6,7 @@
 #include "framework/files/language.h"
 #include "shell/options/game_options.h"
 #include "shell/link/link_payloads.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ bool chooseAsMaster(FileSelect& receiver, char* name, size_t nameSize, const cha
 bool answerAsPeer(FileSelect& receiver, char* name, size_t nameSize, bool also) {
     name[0] = 0;
     {
-        WaitingNotice notice(getString(198));
+        WaitingNotice notice(getString(texts::WaitingForPeer));
         waitForPeer(&receiver, [&receiver] { return receiver.done != 0; });
     }
     if (!receiver.done || gameOptions->link->isLocal()) return false;

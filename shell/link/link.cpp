@@ -9,6 +9,7 @@
 #include "framework/dialogs/message_box.h"
 #include "framework/core/tick_timer.h"
 #include "platform/machine.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -49,7 +50,9 @@ uint32_t ticksFromNow(int32_t ticks) { return uint32_t(linkNow()) + uint32_t(tic
 
 bool tickReached(uint32_t tick) { return int32_t(uint32_t(linkNow()) - tick) >= 0; }
 
-bool askStopWaiting() { return linkPrompts.ask(getString(196), getString(197)) == 1; }
+bool askStopWaiting() {
+    return linkPrompts.ask(getString(texts::StopWaitingQuestion), getString(texts::StopWaitingButtons)) == 1;
+}
 
 Link::~Link() {
     freeMessages(received);

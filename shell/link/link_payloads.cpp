@@ -1,10 +1,9 @@
 #include "shell/link/link_payloads.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "platform/host_paths.h"
 #include "shell/options/game_options.h"
 
@@ -42,13 +41,13 @@ bool payloadLengthFits(uint8_t type, uint16_t length) {
 
 uint8_t* encodeScreenResult(int32_t code) {
     uint8_t* p = buffer(ScreenResultSize);
-    putU32LE(p, uint32_t(code));
+    bytes::putLe32(p, uint32_t(code));
     return p;
 }
 
 uint8_t* encodeMainMenuResult(int32_t choice, uint8_t mode) {
     uint8_t* p = buffer(MainMenuResultSize);
-    putU32LE(p, uint32_t(choice));
+    bytes::putLe32(p, uint32_t(choice));
     p[4] = mode;
     return p;
 }
@@ -57,7 +56,7 @@ bool decodeScreenResult(const LinkMessage& message, ScreenResultPayload& out) {
     if (message.type != ScreenResult) return false;
     if (message.length != ScreenResultSize && message.length != MainMenuResultSize) return false;
     ScreenResultPayload r;
-    r.code = int32_t(getU32LE(message.payload));
+    r.code = int32_t(bytes::le32(message.payload));
     if (message.length == MainMenuResultSize) {
         if (message.payload[4] > 1) return false;
         r.hasMode = true;
@@ -70,7 +69,7 @@ bool decodeScreenResult(const LinkMessage& message, ScreenResultPayload& out) {
 uint8_t* encodeTwoPlayerSetup(const TwoPlayerSetupPayload& setup) {
     uint8_t* p = buffer(TwoPlayerSetupSize);
     p[0] = setup.side;
-    putU16LE(p + 1, setup.seed);
+    bytes::putLe16(p + 1, setup.seed);
     std::memcpy(p + 3, setup.realism, RealismSettingCount);
     return p;
 }
@@ -88,7 +87,7 @@ bool decodeTwoPlayerSetup(const LinkMessage& message, TwoPlayerSetupPayload& out
     TwoPlayerSetupPayload setup;
     setup.side = message.payload[0];
     if (!validSide(setup.side)) return false;
-    setup.seed = getU16LE(message.payload + 1);
+    setup.seed = bytes::le16(message.payload + 1);
     for (int k = 0; k < RealismSettingCount; ++k) {
         setup.realism[k] = message.payload[3 + k];
         if (setup.realism[k] > RealismLevelMax) return false;
@@ -103,7 +102,7 @@ bool applyTwoPlayerSetup(GameOptions* options, const LinkMessage& message) {
     options->ownSide = message.fromPeer ? setup.side : uint8_t(setup.side ^ 3);
     for (int k = 0; k < RealismSettingCount; ++k) options->realism[k].set(setup.realism[k]);
     // The second generator is seeded from the first one's first draw, on both machines alike.
-    std::srand(setup.seed);
+    seedLibraryRandom(setup.seed);
     options->random1.seed(setup.seed);
     uint32_t v = options->random1.next();
     options->random2.seed(v);
@@ -150,15 +149,15 @@ bool applyRealismChange(GameOptions* options, const LinkMessage& message) {
 
 uint8_t* encodeCampaignClock(uint16_t day, uint32_t timeOfDay) {
     uint8_t* p = buffer(CampaignClockSize);
-    putU16LE(p, day);
-    putU32LE(p + 2, timeOfDay);
+    bytes::putLe16(p, day);
+    bytes::putLe32(p + 2, timeOfDay);
     return p;
 }
 
 bool decodeCampaignClock(const LinkMessage& message, CampaignClockPayload& out) {
     if (message.type != CampaignClock || message.length != CampaignClockSize) return false;
-    out.day = getU16LE(message.payload);
-    out.timeOfDay = getU32LE(message.payload + 2);
+    out.day = bytes::le16(message.payload);
+    out.timeOfDay = bytes::le32(message.payload + 2);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/machine.h"
 #include "shell/options/game_options.h"
 #include "shell/link/link_payloads.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void handleLostPeer(LinkReceiver* receiver) {
     if (link->isLocal()) return;
     link->flush();
     resetLink(gameOptions);
-    linkPrompts.ask(getString(167), getString(20));
+    linkPrompts.ask(getString(texts::LinkLost), getString(texts::Ok));
     receiver->peerGone = 0;
 }
 
@@ -54,7 +55,7 @@ bool dispatchEcho(Link* link, LinkReceiver* receiver) {
 void chooseSaveName() {
     char name[SaveNameBufferSize];
     std::strcpy(name, savePattern());
-    int chosen = linkPrompts.chooseFile(name, sizeof name, getString(47), 0);
+    int chosen = linkPrompts.chooseFile(name, sizeof name, getString(texts::SaveGame), 0);
     name[SaveNameBufferSize - 1] = 0;
     size_t length = std::strlen(name);
     // A name that one message cannot carry is not saved on either machine.
@@ -75,7 +76,7 @@ void awaitSaveName(LinkReceiver* receiver) {
         if (receiver->waitingForSaveName < UINT8_MAX) ++receiver->waitingForSaveName;
         return;
     }
-    WaitingNotice notice(getString(198));
+    WaitingNotice notice(getString(texts::WaitingForPeer));
     receiver->waitingForSaveName = 1;
     // A reset link ends the wait: nothing more can come over it.
     if (!waitForPeer(receiver, [receiver] { return receiver->waitingForSaveName == 0; }))

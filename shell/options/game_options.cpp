@@ -1,14 +1,13 @@
 #include "shell/options/game_options.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
 #include "framework/files/config_file.h"
 #include "framework/core/idle_task.h"
 #include "framework/sound/music_jukebox.h"
 #include "framework/sound/sound_options.h"
 #include "framework/media/sprite_library.h"
+#include "platform/date_time.h"
 #include "platform/machine.h"
 #include "shell/link/null_link.h"
 
@@ -49,7 +48,7 @@ void GameOptions::startUp(uint8_t startMode) {
     mode = startMode;
     flags &= uint8_t(~OptionQuit);
     gameSprites = new SpriteLibrary("art\\game");
-    seedGenerators(uint32_t(std::time(nullptr)));
+    seedGenerators(uint32_t(platform::secondsSince1970()));
     music = 1;
     pageSongs = 1;
     sound = 1;
@@ -62,7 +61,7 @@ void GameOptions::startUp(uint8_t startMode) {
 }
 
 void GameOptions::seedGenerators(uint32_t seed) {
-    std::srand(seed);
+    seedLibraryRandom(seed);
     random1.seed(seed);
     random2.seed(seed);
 }

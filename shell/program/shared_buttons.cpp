@@ -18,22 +18,11 @@
 #include "shell/options/game_options.h"
 #include "shell/link/link.h"
 #include "shell/link/link_payloads.h"
+#include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace {
 
-constexpr int16_t ExitQuestionText = 51;
-constexpr int16_t ExitButtonsText = 52;
-constexpr int16_t StartQuestionText = 43;
-constexpr int16_t StartButtonsText = 44;
-constexpr int16_t QuitQuestionText = 55;
-constexpr int16_t QuitButtonsText = 56;
-constexpr int16_t AbandonQuestionText = 57;
-constexpr int16_t AbandonButtonsText = 56;
-constexpr int16_t MenuDoneText = 20;
-constexpr int16_t MusicText = 299;
-constexpr int16_t SoundText = 300;
-constexpr int16_t OnText = 285;
-constexpr int16_t OffText = 286;
 constexpr int OptionsLabelSize = 50;
 constexpr uint8_t GreyedColour = 240;
 
@@ -81,25 +70,25 @@ Point SpriteButton::centre() const {
 // --- The shared buttons -------------------------------------------------------------------
 
 ExitButton::ExitButton(Widget* owner, Point topLeft, uint16_t key1, uint16_t key2)
-    : SpriteButton(owner, isLanguage("GER") ? ExitButtonSpriteGerman : ExitButtonSprite,
+    : SpriteButton(owner, isLanguage("GER") ? gamesprite::ExitButtonGerman : gamesprite::ExitButton,
                    Box(topLeft.x, topLeft.y, ExitButtonWidth, ExitButtonHeight), key1, key2) {}
 
 void ExitButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, ExitHintText);
+    showHint(event, dialog, texts::ExitHint);
     if (!event->buttons) return;
-    if (runMessageBoxAt(dialog, centre(), getString(ExitQuestionText), getString(ExitButtonsText)) == 0)
+    if (runMessageBoxAt(dialog, centre(), getString(texts::ExitQuestion), getString(texts::ExitButtons)) == 0)
         sendScreenResult(-2);
 }
 
 void StartButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, StartHintText);
+    showHint(event, dialog, texts::StartHint);
     if (!event->buttons) return;
-    if (runMessageBoxAt(dialog, pointerPosition(), getString(StartQuestionText), getString(StartButtonsText)) == 0)
+    if (runMessageBoxAt(dialog, pointerPosition(), getString(texts::StartQuestion), getString(texts::StartButtons)) == 0)
         sendScreenResult(0);
 }
 
 void SaveButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, SaveHintText);
+    showHint(event, dialog, texts::SaveGame);
     if (!event->buttons) return;
     if (gameOptions && gameOptions->link) gameOptions->link->sendMessage(SaveRequest, nullptr, 0);
 }
@@ -108,20 +97,20 @@ void optionsMenuLabel(char* out, int size, int16_t nameText, bool on) {
     if (size <= 0) return;
     // Two texts can only ever be cut here; the label is never longer than the buffer.
     const char* name = getString(nameText);
-    const char* state = getString(on ? OnText : OffText);
+    const char* state = getString(on ? texts::On : texts::Off);
     snprintf(out, size_t(size), "%s: %s", name, state);
 }
 
 void OptionsButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, OptionsHintText);
+    showHint(event, dialog, texts::OptionsHint);
     if (!event->buttons || !gameOptions) return;
     for (;;) {
         char music[OptionsLabelSize];
         char sound[OptionsLabelSize];
-        optionsMenuLabel(music, OptionsLabelSize, MusicText, gameOptions->music != 0);
-        optionsMenuLabel(sound, OptionsLabelSize, SoundText, gameOptions->sound != 0);
+        optionsMenuLabel(music, OptionsLabelSize, texts::Music, gameOptions->music != 0);
+        optionsMenuLabel(sound, OptionsLabelSize, texts::Sound, gameOptions->sound != 0);
         const char* labels[] = {music, sound, nullptr};
-        int32_t choice = popupMenuAt(dialog, nullptr, labels, getString(MenuDoneText), centre());
+        int32_t choice = popupMenuAt(dialog, nullptr, labels, getString(texts::Ok), centre());
         if (choice == 1) {
             gameOptions->music = gameOptions->music ? 0 : 1;
             // Off silences the song now; on lets the jukebox start one at its next run.
@@ -141,9 +130,9 @@ void OptionsButton::handleEvent(InputEvent* event, Dialog* dialog) {
 }
 
 void QuitButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, QuitHintText);
+    showHint(event, dialog, texts::QuitHint);
     if (!event->buttons) return;
-    if (runMessageBoxAt(dialog, centre(), getString(QuitQuestionText), getString(QuitButtonsText)) != 0) return;
+    if (runMessageBoxAt(dialog, centre(), getString(texts::QuitQuestion), getString(texts::QuitButtons)) != 0) return;
     if (dialog) dialog->close(-1);
     if (gameOptions) {
         gameOptions->flags |= OptionQuit;
@@ -153,7 +142,7 @@ void QuitButton::handleEvent(InputEvent* event, Dialog* dialog) {
 
 void EncyclopediaButton::handleEvent(InputEvent* event, Dialog* dialog) {
     if (!gameOptions || gameOptions->players != 1) return;
-    showHint(event, dialog, EncyclopediaHintText);
+    showHint(event, dialog, texts::EncyclopediaHint);
     if (!event->buttons) return;
     if (encyclopediaEntry) encyclopediaEntry();
     if (dialog) dialog->dialogFlags |= Dialog::FullRedraw;
@@ -176,8 +165,8 @@ void EscapeKey::handleEvent(InputEvent* event, Dialog*) {
     if (!event->buttons) return;
     // Game time stands still while the question is up.
     if (tickTimer) tickTimer->frozen = 1;
-    int answer = runMessageBoxAt(nullptr, pointerPosition(), getString(AbandonQuestionText),
-                                 getString(AbandonButtonsText));
+    int answer = runMessageBoxAt(nullptr, pointerPosition(), getString(texts::AbandonQuestion),
+                                 getString(texts::QuitButtons));
     if (tickTimer) tickTimer->frozen = 0;
     if (answer != 0) return;
     if (gameOptions) leaveTwoPlayer(gameOptions);

@@ -7,19 +7,8 @@
 #include "framework/toolkit/widget.h"
 #include "shell/program/game_exceptions.h"  // AbandonGame, thrown by the Escape key
 
-// Sprites of "art\game" named by the shared buttons.
-constexpr int ExitButtonSprite = 10;
-constexpr int ExitButtonSpriteGerman = 15;
 constexpr int ExitButtonWidth = 129;
 constexpr int ExitButtonHeight = 107;
-
-// Hint texts.
-constexpr int16_t ExitHintText = 42;
-constexpr int16_t StartHintText = 46;
-constexpr int16_t SaveHintText = 47;
-constexpr int16_t OptionsHintText = 53;
-constexpr int16_t QuitHintText = 54;
-constexpr int16_t EncyclopediaHintText = 58;
 
 // A widget showing one picture of the game sprite library, centred in its rectangle. Events
 // are ignored; the shared buttons below add their actions.

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "framework/files/language.h"
-#include "platform/machine.h"
+#include "platform/date_time.h"
+#include "data/texts/names.h"
 
 void CalendarDate::setMonthAbbreviation() {
     std::memset(monthAbbreviation, 0, sizeof monthAbbreviation);
     if (month > 11) return;
-    std::strncpy(monthAbbreviation, getString(int16_t(MonthNameText + month)), 4);
+    std::strncpy(monthAbbreviation, getString(int16_t(texts::MonthName + month)), 4);
 }
 
 void CalendarDate::setFromLocalTime(const std::tm& local) {
@@ -22,14 +23,4 @@ void CalendarDate::setFromLocalTime(const std::tm& local) {
     timeOfDay = uint32_t(hour) * 360000 + uint32_t(minute) * 6000 + uint32_t(second) * 100;
 }
 
-void CalendarDate::setFromSystemClock() {
-    std::tm local{};
-    if (platform::backend() == platform::BackendKind::Headless) {
-        std::time_t now = HeadlessClockStart + std::time_t(platform::nowMicros() / 1000000);
-        gmtime_r(&now, &local);
-    } else {
-        std::time_t now = std::time(nullptr);
-        localtime_r(&now, &local);
-    }
-    setFromLocalTime(local);
-}
+void CalendarDate::setFromSystemClock() { setFromLocalTime(platform::localDateTime()); }

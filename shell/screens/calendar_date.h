@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <ctime>
 
-constexpr int16_t MonthNameText = 202;  // texts 202 to 213, January to December
-
 struct CalendarDate {
     uint16_t dayOfMonth = 1;  // 1-31
     uint8_t month = 0;        // 0 January .. 11 December
@@ -20,13 +18,9 @@ struct CalendarDate {
 
     // The first four characters of the month's language text; empty for a month over 11.
     void setMonthAbbreviation();
-    // The PC's local date and time. Under the headless back-end the PC's clock is a fixed
-    // date that runs with the virtual clock, so that what a screen shows is the same in
-    // every run.
+    // The PC's local date and time (a fixed date running with the virtual clock in a
+    // headless run).
     void setFromSystemClock();
     // The same from a broken-down time of the C library.
     void setFromLocalTime(const std::tm& local);
 };
-
-// Where the headless PC's clock starts (seconds since 1970, UTC): 1 June 1995, 09:30:00.
-constexpr std::time_t HeadlessClockStart = 801999000;

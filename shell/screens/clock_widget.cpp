@@ -5,6 +5,7 @@
 #include "framework/media/sprite_library.h"
 #include "framework/graphics/viewport.h"
 #include "shell/options/game_options.h"
+#include "data/art/game.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr Hand SecondHand{33, 10, 250};
 
 } // namespace
 
-int clockSkySprite(int hour) { return ClockSkySprite + ((hour + 15) % 24) / 6; }
+int clockSkySprite(int hour) { return gamesprite::ClockSky + ((hour + 15) % 24) / 6; }
 
 uint16_t hourHandAngle(int hour, int minute) { return uint16_t(((hour % 12) * 60 + minute) * 65536 / 720); }
 uint16_t minuteHandAngle(int minute) { return uint16_t(minute * 65536 / 60); }
@@ -53,7 +54,7 @@ void ClockWidget::draw() {
     Viewport v = screenViewport();
     if (!v.image) return;
     SpriteLibrary* sprites = gameOptions ? gameOptions->gameSprites : nullptr;
-    if (sprites) sprites->draw(v, Point(0, 0), ClockFaceSprite);
+    if (sprites) sprites->draw(v, Point(0, 0), gamesprite::ClockFace);
     if (date) {
         if (sprites) sprites->drawAtHotSpot(v, SkyHotSpotAt, clockSkySprite(date->hour % 24));
 

@@ -8,9 +8,6 @@
 
 class Viewport;
 
-// Sprites of "art\game".
-constexpr int ClockFaceSprite = 183;   // 129 x 107, drawn at the widget's corner
-constexpr int ClockSkySprite = 184;    // 184 to 187, drawn at their hot spot on (65, 60)
 
 constexpr int ClockWidth = 129;
 constexpr int ClockHeight = 107;
@@ -26,8 +23,8 @@ public:
     void draw() override;
 };
 
-// The sky picture of an hour: 184 for 9 to 14, 185 for 15 to 20, 186 for 21 to 2, 187 for 3
-// to 8.
+// The sky picture of an hour, from gamesprite::ClockSky on: day for 9 to 14, evening for 15
+// to 20, night for 21 to 2, dawn for 3 to 8.
 int clockSkySprite(int hour);
 
 // Angles of the hands, 65,536 a turn, 0 up, clockwise.

@@ -7,6 +7,7 @@
 #include "framework/media/sprite_library.h"
 #include "framework/graphics/viewport.h"
 #include "shell/options/game_options.h"
+#include "data/art/game.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ void drawVictoryGauge(Viewport& v, int32_t usaPoints, int32_t csaPoints, int32_t
                       int32_t balance) {
     v.rectangle(29, 5, 460, 12, 240);
     if (SpriteLibrary* sprites = gameOptions ? gameOptions->gameSprites : nullptr) {
-        sprites->draw(v, Point(10, 5), VictoryGaugeLeftSprite);
-        sprites->draw(v, Point(495, 5), VictoryGaugeRightSprite);
+        sprites->draw(v, Point(10, 5), gamesprite::UnionVictoryFlag);
+        sprites->draw(v, Point(495, 5), gamesprite::ConfederateVictoryFlag);
     }
     const int a = victoryGaugeShare(usaPoints, csaPoints);
     v.fillRect(VictoryBarX, 6, a, 10, 58);

@@ -27,10 +27,9 @@ void drawProgressBar(Viewport& viewport, int32_t value, int32_t maximum, Box box
 
 // The victory balance in the campaign's status bar (518 x 22): the two sides' shares of the
 // points (USA from the left in colour 58, CSA in 22), the marks of the two early-victory bounds
-// (percent) and the balance mark (0 to 256). Sprites 195 and 196 of "art\game" at its ends.
+// (percent) and the balance mark (0 to 256), with the sides' victory flags of "art\game" at
+// its ends.
 // Draws only the gauge: the caller clears the bar first and invalidates it.
-constexpr int VictoryGaugeLeftSprite = 195;
-constexpr int VictoryGaugeRightSprite = 196;
 void drawVictoryGauge(Viewport& statusBar, int32_t usaPoints, int32_t csaPoints, int32_t lowerBound,
                       int32_t upperBound, int32_t balance);
 // The width of the USA part of the 458-pixel bar, 0 to 458: a side's points below 0 count as

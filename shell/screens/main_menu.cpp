@@ -12,45 +12,11 @@
 #include "shell/link/link.h"
 #include "shell/link/link_creation.h"
 #include "shell/link/link_payloads.h"
+#include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace {
 
-// Sprites of "art\game".
-constexpr int NewCampaignSprite = 0;
-constexpr int NewBattleSprite = 1;
-constexpr int OnePlayerSprite = 2;
-constexpr int TwoPlayerSprite = 3;
-constexpr int UnionSideSprite = 4;
-constexpr int ConfederateSideSprite = 5;
-constexpr int LoadGameSprite = 6;
-constexpr int EncyclopediaSprite = 8;
-constexpr int QuitSprite = 9;
-constexpr int OptionsSprite = 11;
-constexpr int InfoSprite = 16;
-
-// Texts.
-constexpr int16_t OkButtonsText = 20;
-constexpr int16_t YesNoText = 44;
-constexpr int16_t TwoPlayerHintText = 145;
-constexpr int16_t ConnectQuestionText = 146;
-constexpr int16_t LoadGameHintText = 147;
-constexpr int16_t SideHintText = 148;
-constexpr int16_t NewCampaignHintText = 150;
-constexpr int16_t NewCampaignQuestionText = 151;
-constexpr int16_t NewBattleHintText = 152;
-constexpr int16_t NewBattleQuestionText = 153;
-constexpr int16_t InfoHintText = 154;
-constexpr int16_t RefusedText = 156;
-constexpr int16_t PeerLoadQuestionText = 157;
-constexpr int16_t PeerBattleQuestionText = 158;
-constexpr int16_t PeerCampaignQuestionText = 159;
-constexpr int16_t PeerQuestionButtonsText = 160;
-constexpr int16_t SidesExchangedText = 162;
-constexpr int16_t VersionText = 367;
-constexpr int16_t LinkKindButtonsText = 368;
-constexpr int16_t InfoButtonsText = 374;
-constexpr int16_t InfoFirstPageText = 375;
-constexpr int16_t InfoLastPageText = 378;
 
 const Box VersionLineBox{10, 363, 497, 8};
 
@@ -74,9 +40,9 @@ struct LinkKind {
     int16_t failureText;
 };
 const LinkKind linkKinds[] = {
-    {createSerialLink, 369, 370},
-    {createModemLink, 371, 301},
-    {createIpxLink, 372, 373},
+    {createSerialLink, texts::SerialConnected, texts::SerialFailed},
+    {createModemLink, texts::ModemConnected, texts::ModemNotConnected},
+    {createIpxLink, texts::NetworkConnected, texts::NetworkFailed},
 };
 
 } // namespace
@@ -88,15 +54,15 @@ void resetFrontEndNotice() { frontEndNotice = boxNotice; }
 
 MainMenu::MainMenu() : FrontEndScreen("MainMenu") {
     allocateChildren(MainMenuChildCount);
-    children[MainMenuQuit] = new QuitButton(this, QuitSprite, Box(0, 372, 129, 107));
-    children[MainMenuEncyclopedia] = new EncyclopediaButton(this, EncyclopediaSprite, Box(129, 372, 129, 107));
-    children[MainMenuOptions] = new OptionsButton(this, OptionsSprite, Box(258, 372, 129, 107));
-    children[MainMenuLoadGame] = new LoadGameButton(this, LoadGameSprite, Box(387, 372, 129, 107));
-    children[MainMenuInfo] = new InfoButton(this, InfoSprite, Box(518, 2, 120, 48));
-    children[MainMenuTwoPlayer] = new TwoPlayerButton(this, OnePlayerSprite, Box(518, 51, 120, 105));
-    children[MainMenuSide] = new SideButton(this, UnionSideSprite, Box(518, 158, 120, 105));
-    children[MainMenuNewCampaign] = new NewCampaignButton(this, NewCampaignSprite, Box(518, 265, 120, 105));
-    children[MainMenuNewBattle] = new NewBattleButton(this, NewBattleSprite, Box(518, 372, 120, 105));
+    children[MainMenuQuit] = new QuitButton(this, gamesprite::Quit, Box(0, 372, 129, 107));
+    children[MainMenuEncyclopedia] = new EncyclopediaButton(this, gamesprite::Encyclopedia, Box(129, 372, 129, 107));
+    children[MainMenuOptions] = new OptionsButton(this, gamesprite::Options, Box(258, 372, 129, 107));
+    children[MainMenuLoadGame] = new LoadGameButton(this, gamesprite::LoadGame, Box(387, 372, 129, 107));
+    children[MainMenuInfo] = new InfoButton(this, gamesprite::Info, Box(518, 2, 120, 48));
+    children[MainMenuTwoPlayer] = new TwoPlayerButton(this, gamesprite::OnePlayer, Box(518, 51, 120, 105));
+    children[MainMenuSide] = new SideButton(this, gamesprite::UnionSide, Box(518, 158, 120, 105));
+    children[MainMenuNewCampaign] = new NewCampaignButton(this, gamesprite::NewCampaign, Box(518, 265, 120, 105));
+    children[MainMenuNewBattle] = new NewBattleButton(this, gamesprite::NewBattle, Box(518, 372, 120, 105));
     children[MainMenuEscape] = new EscapeKey(this);
     statusColour = 255;
     pump(true);
@@ -119,7 +85,7 @@ void MainMenu::draw() {
         TextStyle style(&line, 0);
         style.colour = 240;
         style.flags = TextTransparent | TextCentreBlock;
-        style.print("%s %s", getString(VersionText), GameVersionText);
+        style.print("%s %s", getString(texts::Version), GameVersionText);
         currentScreen->invalidate(VersionLineBox);
     }
     WidgetGroup::draw();
@@ -137,13 +103,13 @@ void MainMenu::onMessage(LinkMessage* message) {
                 gameOptions->mode = r.mode;
                 close(r.code);
             } else {
-                frontEndNotice(this, getString(RefusedText), getString(OkButtonsText));
+                frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok));
             }
         } else {
-            int16_t question = r.code == MainMenuLoad ? PeerLoadQuestionText
-                               : r.mode == 1          ? PeerBattleQuestionText
-                                                      : PeerCampaignQuestionText;
-            if (answerPeerRequest(getString(question), getString(PeerQuestionButtonsText))) {
+            int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
+                               : r.mode == 1          ? texts::PeerBattleQuestion
+                                                      : texts::PeerCampaignQuestion;
+            if (answerPeerRequest(getString(question), getString(texts::PeerQuestionButtons))) {
                 gameOptions->mode = r.mode;
                 close(r.code);
             }
@@ -157,7 +123,7 @@ void MainMenu::onMessage(LinkMessage* message) {
         break;
     case Side:
         if (!applySide(gameOptions, *message)) return;
-        pinStatusMessage(getString(SidesExchangedText));
+        pinStatusMessage(getString(texts::SidesExchanged));
         children[MainMenuSide]->markForRedraw();
         break;
     default:
@@ -189,69 +155,70 @@ int runMainMenu() {
 // --- The menu's own buttons -----------------------------------------------------------------
 
 void LoadGameButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, LoadGameHintText);
+    showHint(event, dialog, texts::LoadGameHint);
     if (!event->buttons) return;
     gameOptions->link->sendMessage(ScreenResult, encodeMainMenuResult(MainMenuLoad, gameOptions->mode),
                                    MainMenuResultSize);
 }
 
 void InfoButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, InfoHintText);
+    showHint(event, dialog, texts::InfoHint);
     if (!event->buttons) return;
-    for (int16_t page = InfoFirstPageText; page < InfoLastPageText; ++page)
-        if (runMessageBox(dialog, getString(page), getString(InfoButtonsText)) != 0) return;
-    runMessageBox(dialog, getString(InfoLastPageText), getString(OkButtonsText));
+    constexpr int16_t lastPage = texts::InfoPage + texts::InfoPageCount - 1;
+    for (int16_t page = texts::InfoPage; page < lastPage; ++page)
+        if (runMessageBox(dialog, getString(page), getString(texts::InfoButtons)) != 0) return;
+    runMessageBox(dialog, getString(lastPage), getString(texts::Ok));
 }
 
 namespace {
 
 void askNewGame(Dialog* dialog, int16_t question, uint8_t mode) {
-    if (runMessageBoxAt(dialog, pointerPosition(), getString(question), getString(YesNoText)) != 0) return;
+    if (runMessageBoxAt(dialog, pointerPosition(), getString(question), getString(texts::StartButtons)) != 0) return;
     gameOptions->link->sendMessage(ScreenResult, encodeMainMenuResult(MainMenuNewGame, mode), MainMenuResultSize);
 }
 
 } // namespace
 
 void NewCampaignButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, NewCampaignHintText);
-    if (event->buttons) askNewGame(dialog, NewCampaignQuestionText, 0);
+    showHint(event, dialog, texts::NewCampaignHint);
+    if (event->buttons) askNewGame(dialog, texts::NewCampaignQuestion, 0);
 }
 
 void NewBattleButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, NewBattleHintText);
-    if (event->buttons) askNewGame(dialog, NewBattleQuestionText, 1);
+    showHint(event, dialog, texts::NewBattleHint);
+    if (event->buttons) askNewGame(dialog, texts::NewBattleQuestion, 1);
 }
 
 void SideButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, SideHintText);
+    showHint(event, dialog, texts::SideHint);
     if (!event->buttons) return;
     gameOptions->link->sendMessage(Side, encodeSide(gameOptions->ownSide), SideSize);
 }
 
 void SideButton::draw() {
-    sprite = gameOptions->ownSide == 1 ? UnionSideSprite : ConfederateSideSprite;
+    sprite = gameOptions->ownSide == 1 ? gamesprite::UnionSide : gamesprite::ConfederateSide;
     SpriteButton::draw();
 }
 
 void TwoPlayerButton::draw() {
-    sprite = gameOptions->players == 1 ? OnePlayerSprite : TwoPlayerSprite;
+    sprite = gameOptions->players == 1 ? gamesprite::OnePlayer : gamesprite::TwoPlayers;
     SpriteButton::draw();
 }
 
 void TwoPlayerButton::handleEvent(InputEvent* event, Dialog* dialog) {
-    showHint(event, dialog, TwoPlayerHintText);
+    showHint(event, dialog, texts::TwoPlayerHint);
     if (!event->buttons) return;
     if (gameOptions->players > 1) {
         leaveTwoPlayer(gameOptions);
         markForRedraw();
         return;
     }
-    int answer = runMessageBox(nullptr, getString(ConnectQuestionText), getString(LinkKindButtonsText));
+    int answer = runMessageBox(nullptr, getString(texts::ConnectQuestion), getString(texts::LinkKindButtons));
     if (answer < 0 || answer >= int(sizeof linkKinds / sizeof linkKinds[0])) return;
     const LinkKind& kind = linkKinds[answer];
     Link* link = kind.create();
     if (!link) {
-        frontEndNotice(nullptr, getString(kind.failureText), getString(OkButtonsText));
+        frontEndNotice(nullptr, getString(kind.failureText), getString(texts::Ok));
         return;
     }
     dialog->pinStatusMessage(getString(kind.connectedText));

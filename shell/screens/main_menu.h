@@ -10,7 +10,7 @@
 
 class Dialog;
 
-// The version line's fixed part, after language text 367.
+// The version line's fixed part, after the text texts::Version.
 constexpr const char* GameVersionText = "1.0.33, May 28 1995";
 
 // The positions of the children the menu marks for redraw.

@@ -8,28 +8,11 @@
 #include "shell/link/link.h"
 #include "shell/link/link_payloads.h"
 #include "shell/screens/main_menu.h"
+#include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace {
 
-// Sprites of "art\game".
-constexpr int EncyclopediaSprite = 8;
-constexpr int OptionsSprite = 11;
-constexpr int StartSprite = 12;
-constexpr int FirstPresetSprite = 17;
-constexpr int FirstLevelSprite = 27;
-constexpr int FirstSettingSprite = 37;
-
-// Texts.
-constexpr int16_t OkButtonsText = 20;
-constexpr int16_t YesNoText = 52;
-constexpr int16_t FirstPresetHintText = 59;
-constexpr int16_t FirstSettingHintText = 64;
-constexpr int16_t StandingText = 73;
-constexpr int16_t ChangedText = 74;
-constexpr int16_t PeerStartQuestionText = 75;
-constexpr int16_t PeerBackQuestionText = 76;
-constexpr int16_t RefusedText = 156;
-constexpr int16_t PeerQuestionButtonsText = 160;
 
 constexpr int PresetCount = RealismLevelMax + 1;
 constexpr int LevelSpriteOffsetY = 53;
@@ -73,9 +56,9 @@ void RealismScreen::makeChildren(const uint8_t* settings, int count) {
     allocateChildren(RealismFirstSetting + count);
     children[RealismExit] = new ExitButton(this, Point(0, 372));
     children[RealismClock] = new ClockWidget(this, Point(129, 372), &date, false);
-    children[RealismOptions] = new OptionsButton(this, OptionsSprite, Box(258, 372, 129, 107));
-    children[RealismEncyclopedia] = new EncyclopediaButton(this, EncyclopediaSprite, Box(387, 372, 129, 107));
-    children[RealismStart] = new StartButton(this, StartSprite, Box(516, 372, 123, 107));
+    children[RealismOptions] = new OptionsButton(this, gamesprite::Options, Box(258, 372, 129, 107));
+    children[RealismEncyclopedia] = new EncyclopediaButton(this, gamesprite::Encyclopedia, Box(387, 372, 129, 107));
+    children[RealismStart] = new StartButton(this, gamesprite::Start, Box(516, 372, 123, 107));
     children[RealismEscape] = new EscapeKey(this);
     for (int level = 0; level < PresetCount; ++level)
         children[RealismFirstPreset + level] =
@@ -101,7 +84,7 @@ BattleRealismScreen::BattleRealismScreen() {
 void RealismScreen::draw() {
     showPicture("art\\screens\\realism.lbm");
     takeStatusColour();
-    setStatusText(getString(StandingText));
+    setStatusText(getString(texts::RealismStanding));
     WidgetGroup::draw();
 }
 
@@ -111,7 +94,7 @@ void RealismScreen::onMessage(LinkMessage* message) {
         RealismChangePayload change;
         // A change no honest peer sends (a setting over 8, a level over 4) is dropped whole.
         if (!decodeRealismChange(*message, change) || !applyRealismChange(gameOptions, *message)) return;
-        pinStatusMessage(getString(ChangedText));
+        pinStatusMessage(getString(texts::RealismChanged));
         if (change.index == RealismPresetIndex) {
             for (int k = 0; k < RealismSettingCount; ++k)
                 if (Widget* w = settingWidget(k)) w->markForRedraw();
@@ -128,11 +111,11 @@ void RealismScreen::onMessage(LinkMessage* message) {
             if (awaitPeerAnswer())
                 close(r.code);
             else
-                frontEndNotice(this, getString(RefusedText), getString(OkButtonsText));
+                frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok));
         } else {
             bool back = r.code == RealismBackResult;
-            const char* question = getString(back ? PeerBackQuestionText : PeerStartQuestionText);
-            const char* buttons = getString(back ? YesNoText : PeerQuestionButtonsText);
+            const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
+            const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);
             if (answerPeerRequest(question, buttons)) close(r.code);
         }
         break;
@@ -180,13 +163,13 @@ void SettingButton::handleEvent(InputEvent* event, Dialog* dialog) {
         gameOptions->link->sendMessage(RealismChange, encodeRealismChange(index, level), RealismChangeSize);
         markForRedraw();
     }
-    if (event->inside) dialog->setStatusText(getString(int16_t(FirstSettingHintText + index)));
+    if (event->inside) dialog->setStatusText(getString(int16_t(texts::SettingHint + index)));
 }
 
 void SettingButton::draw() {
     Point at = absolutePosition();
-    drawGameSprite(FirstLevelSprite + gameOptions->realism[index].value(), Point(at.x, at.y + LevelSpriteOffsetY));
-    drawGameSprite(FirstSettingSprite + index, at);
+    drawGameSprite(gamesprite::SettingLevel + gameOptions->realism[index].value(), Point(at.x, at.y + LevelSpriteOffsetY));
+    drawGameSprite(gamesprite::Setting + index, at);
     invalidate();
 }
 
@@ -197,10 +180,10 @@ void PresetButton::handleEvent(InputEvent* event, Dialog* dialog) {
     if (event->buttons)
         gameOptions->link->sendMessage(RealismChange, encodeRealismChange(RealismPresetIndex, index),
                                        RealismChangeSize);
-    if (event->inside) dialog->setStatusText(getString(int16_t(FirstPresetHintText + index)));
+    if (event->inside) dialog->setStatusText(getString(int16_t(texts::PresetHint + index)));
 }
 
 void PresetButton::draw() {
-    drawGameSprite(FirstPresetSprite + index, absolutePosition());
+    drawGameSprite(gamesprite::Preset + index, absolutePosition());
     invalidate();
 }

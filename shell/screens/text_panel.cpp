@@ -3,6 +3,7 @@
 #include "framework/display/screen.h"
 #include "framework/media/sprite_library.h"
 #include "shell/options/game_options.h"
+#include "data/art/game.h"
 
 namespace {
 
@@ -49,11 +50,11 @@ void drawSidePanelBackdrop(Viewport& v) {
     SpriteLibrary* sprites = gameOptions ? gameOptions->gameSprites : nullptr;
     if (!sprites) return;
     {
-        HeldSprite tile(sprites, gameOptions->ownSide == 1 ? SidePanelTileUsa : SidePanelTileCsa);
+        HeldSprite tile(sprites, gameOptions->ownSide == 1 ? gamesprite::UnionBackdrop : gamesprite::ConfederateBackdrop);
         v.tile(*tile);
     }
     {
-        HeldSprite emblem(sprites, SidePanelEmblem);
+        HeldSprite emblem(sprites, gamesprite::Emblem);
         int x = (v.w - int(emblem->frameWidth)) / 2 + int(emblem->xOffset);
         v.drawKeyed(*emblem, Point(x, SidePanelEmblemTop));
     }

@@ -21,11 +21,7 @@ public:
     void show(const char* text);
 };
 
-// Sprites of "art\game": the side panel's tile by side, and the emblem over it.
-constexpr int SidePanelTileUsa = 192;
-constexpr int SidePanelTileCsa = 193;
-constexpr int SidePanelTileNeutral = 189;
-constexpr int SidePanelEmblem = 194;
+// Where the emblem of "art\game" sits over the side panel's tiles.
 constexpr int SidePanelEmblemTop = 64;
 
 // Tiles the viewport with the own side's pattern, puts the emblem centred at y 64 and

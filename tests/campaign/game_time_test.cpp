@@ -9,6 +9,7 @@
 #include "tests/framework/data_dir_fixture.h"
 #include "tests/framework/work_dir_guard.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -18,11 +19,11 @@ class GameTimeTest : public DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();
-        std::map<int, std::string> texts;
+        std::map<int, std::string> months;
         const char* const names[12] = {"Jan.", "Feb.", "March", "Apr.", "May", "June",
                                        "July", "Aug.", "Sept.", "Oct.", "Nov.", "Dec."};
-        for (int m = 0; m < 12; ++m) texts[MonthNameText + m] = names[m];
-        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(texts)));
+        for (int m = 0; m < 12; ++m) months[texts::MonthName + m] = names[m];
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(months)));
         resetLanguageForTest();
     }
 };

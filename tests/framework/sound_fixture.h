@@ -15,13 +15,17 @@
 #include "platform/devices/sound_device.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 class SoundTest : public DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();
         write("dbdata/language.ENG",
-              buildLanguageFile({{108, "Cancel"}, {284, "No Sound"}, {333, "card failed"}, {334, "player failed"}}));
+              buildLanguageFile({{texts::Cancel, "Cancel"},
+                                 {texts::NoSound, "No Sound"},
+                                 {texts::SoundCardFailed, "card failed"},
+                                 {texts::MusicPlayerFailed, "player failed"}}));
         resetLanguageForTest();
         platform::resetHeadless();
         resetSound();

@@ -26,6 +26,9 @@
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/spr_writer.h"
+#include "data/texts/names.h"
+#include "data/art/mice.h"
+#include "data/art/system.h"
 
 namespace toolkit_test {
 
@@ -65,14 +68,13 @@ protected:
         for (int i = 0; i < 9; ++i)
             ASSERT_TRUE(kit::saveFont(std::string("art/") + fontFile(i) + ".FNT", blockFont()));
         std::vector<kit::SpriteSource> mice;
-        for (int i = 0; i < 5; ++i) mice.push_back(plainSprite(4, 4, uint8_t(200 + i)));
+        for (int i = 0; i <= mousepointer::Busy; ++i) mice.push_back(plainSprite(4, 4, uint8_t(200 + i)));
         ASSERT_TRUE(kit::saveSpriteLibrary("art/mice.SPR", mice));
         std::vector<kit::SpriteSource> system;
-        for (int i = 0; i < 18; ++i) system.push_back(plainSprite(8, 8, uint8_t(100 + i), 0));
+        for (int i = 0; i < systemsprite::LibrarySize; ++i) system.push_back(plainSprite(8, 8, uint8_t(100 + i), 0));
         // The arrow glyphs: a 6 x 6 mark on transparent ground.
-        for (int i = 2; i <= 5; ++i) {
+        for (int i : {systemsprite::ArrowUp, systemsprite::ArrowDown, systemsprite::ArrowLeft, systemsprite::ArrowRight})
             system[size_t(i)] = plainSprite(6, 6, uint8_t(100 + i), 0);
-        }
         ASSERT_TRUE(kit::saveSpriteLibrary("art/system.SPR", system));
         kit::LbmPicture picture;
         picture.width = 640;
@@ -85,12 +87,17 @@ protected:
         for (int i = 0; i < 256; ++i)
             for (int c = 0; c < 3; ++c) picture.palette[size_t(i * 3 + c)] = uint8_t(i);
         ASSERT_TRUE(writeHostFile("art/palette.lbm", kit::writeLbm(picture)));
-        std::map<int, std::string> texts = {{20, "OK"},         {40, "Unable to find the file %s"},
-                                            {41, "Retry|Cancel"}, {88, "Scroll left"},
-                                            {89, "Scroll right"}, {90, "Scroll up"},
-                                            {91, "Scroll down"},  {108, "Cancel"},
-                                            {200, "No mouse driver was found."}, {388, "No files found"}};
-        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(texts)));
+        std::map<int, std::string> strings = {{texts::Ok, "OK"},
+                                              {texts::MissingFile, "Unable to find the file %s"},
+                                              {texts::MissingFileButtons, "Retry|Cancel"},
+                                              {texts::ScrollLeftHint, "Scroll left"},
+                                              {texts::ScrollRightHint, "Scroll right"},
+                                              {texts::ScrollUpHint, "Scroll up"},
+                                              {texts::ScrollDownHint, "Scroll down"},
+                                              {texts::Cancel, "Cancel"},
+                                              {texts::NoMouseDriver, "No mouse driver was found."},
+                                              {texts::NoFilesFound, "No files found"}};
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(strings)));
         resetLanguageForTest();
         graphicsSystem.start();
         ASSERT_TRUE(graphicsSystem.started);

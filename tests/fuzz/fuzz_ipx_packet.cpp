@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/files/byte_order.h"
 #include "platform/comm/ipx_driver.h"
 #include "platform/machine.h"
 
@@ -21,25 +22,20 @@ uint32_t ecbLinear = 0;
 int sender = -1;
 sockaddr_in driverAddress{};
 
-void store16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
 uint8_t* block() { return platform::mapLinear(ecbLinear, 48 + 30 + 68 + Guard, true); }
 
 void post() {
     uint8_t* b = block();
     memset(b, 0, 48 + 30 + 68);
     memset(b + 48 + 30 + 68, 0xA5, Guard);
-    store16(b + 10, GameSocket);
-    store16(b + 34, 2);
-    store16(b + 36, uint16_t((ecbLinear + 48) % 16));
-    store16(b + 38, uint16_t((ecbLinear + 48) / 16));
-    store16(b + 40, 30);
-    store16(b + 42, uint16_t((ecbLinear + 78) % 16));
-    store16(b + 44, uint16_t((ecbLinear + 78) / 16));
-    store16(b + 46, 68);
+    bytes::putLe16(b + 10, GameSocket);
+    bytes::putLe16(b + 34, 2);
+    bytes::putLe16(b + 36, uint16_t((ecbLinear + 48) % 16));
+    bytes::putLe16(b + 38, uint16_t((ecbLinear + 48) / 16));
+    bytes::putLe16(b + 40, 30);
+    bytes::putLe16(b + 42, uint16_t((ecbLinear + 78) % 16));
+    bytes::putLe16(b + 44, uint16_t((ecbLinear + 78) / 16));
+    bytes::putLe16(b + 46, 68);
     platform::RealModeRegs regs;
     regs.setBx(4);
     regs.es = uint16_t(ecbLinear / 16);

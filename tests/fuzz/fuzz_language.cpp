@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/core/error.h"
+#include "framework/files/byte_order.h"
 #include "framework/files/language.h"
 
 namespace {
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    size_t installSize = size_t(data[0] | data[1] << 8);
+    size_t installSize = bytes::le16(data);
     if (installSize > size - 2) installSize = size - 2;
     if (chdir(workDir) != 0) abort();
     writeFile("install.dat", data + 2, installSize);

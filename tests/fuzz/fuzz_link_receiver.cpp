@@ -28,6 +28,7 @@
 #include "shell/link/link_receiver.h"
 #include "tools/kit/files/install_writer.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -107,8 +108,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!mkdtemp(dir) || chdir(dir) != 0) return 0;
     std::filesystem::create_directories("dbdata");
     writeHostFile("install.dat", buildInstallFile(""));
-    writeHostFile("dbdata/language.ENG", buildLanguageFile({{20, "OK"}, {47, "Save"}, {167, "Lost"},
-                                                            {196, "Stop?"}, {197, "Wait|Stop"}, {198, "Wait"}}));
+    writeHostFile("dbdata/language.ENG",
+                  buildLanguageFile({{texts::Ok, "OK"}, {texts::SaveGame, "Save"}, {texts::LinkLost, "Lost"},
+                                     {texts::StopWaitingQuestion, "Stop?"}, {texts::StopWaitingButtons, "Wait|Stop"},
+                                     {texts::WaitingForPeer, "Wait"}}));
     return 0;
 }
 

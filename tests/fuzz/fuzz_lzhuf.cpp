@@ -3,12 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "framework/files/lzhuf.h"
 #include "tools/kit/images/lz_encoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    uint32_t unpacked = uint32_t(data[0]) | uint32_t(data[1]) << 8;
+    uint32_t unpacked = bytes::le16(data);
     // A copy of exactly the packed bytes, so a read past them is caught.
     std::vector<uint8_t> packed(data + 2, data + size);
     std::vector<uint8_t> out(unpacked);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "tools/kit/images/flic_writer.h"
 #include "tools/kit/images/font_writer.h"
@@ -19,6 +20,7 @@
 #include "tools/kit/files/module_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -51,7 +53,8 @@ int main(int argc, char** argv) {
     mkdir(root.c_str(), 0755);
 
     std::string text = "The Army of the Potomac crossed the river at dawn; the Army of the Potomac waited.";
-    std::vector<uint8_t> lz = {uint8_t(text.size()), uint8_t(text.size() >> 8)};
+    std::vector<uint8_t> lz;
+    bytes::appendLe16(lz, uint32_t(text.size()));
     std::vector<uint8_t> packed = lzhufEncode(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     lz.insert(lz.end(), packed.begin(), packed.end());
     put("fuzz_lzhuf", "seed-text", lz);
@@ -99,8 +102,10 @@ int main(int argc, char** argv) {
     put("fuzz_flic", "seed-fli", kit::makeAnimation(frames, 20, 12, palette, options));
 
     std::vector<uint8_t> install = buildInstallFile("C:\\QUILLFEN", "ENG");
-    std::vector<uint8_t> language = buildLanguageFile({{0, "Yes"}, {1, "No"}, {40, "Please insert %s"}, {41, "Retry|Cancel"}});
-    std::vector<uint8_t> both = {uint8_t(install.size()), uint8_t(install.size() >> 8)};
+    std::vector<uint8_t> language = buildLanguageFile(
+        {{0, "Yes"}, {1, "No"}, {texts::MissingFile, "Please insert %s"}, {texts::MissingFileButtons, "Retry|Cancel"}});
+    std::vector<uint8_t> both;
+    bytes::appendLe16(both, uint32_t(install.size()));
     both.insert(both.end(), install.begin(), install.end());
     both.insert(both.end(), language.begin(), language.end());
     put("fuzz_language", "seed-install-and-texts", both);
@@ -136,6 +141,12 @@ int main(int argc, char** argv) {
         put("fuzz_link_receiver", "seed-file-chosen", seed);
     }
     put("fuzz_link_receiver", "seed-master-choice", {2, 0, 31, 1, 4, 0, 3, 0});
+    // Reorganisation (see fuzz_reorganisation.cpp): a regiment moved to another brigade of its
+    // side, a pool regiment raised under the root, a new formation under the root, recalls, the
+    // day's upkeep, and a raw reference that names nothing.
+    put("fuzz_reorganisation", "seed-moves",
+        {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
+    put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));

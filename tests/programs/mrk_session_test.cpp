@@ -24,6 +24,7 @@ void writeFile(const fs::path& path, const std::string& text) { std::ofstream(pa
 struct RunResult {
     int status = -1;
     std::string output;
+    std::string errors;
 };
 
 class MrkSession : public ::testing::Test {
@@ -41,15 +42,18 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    RunResult run(const std::string& script, const std::string& args = "") {
+    // `environment` adds to the settings below or overrides them; no display is there.
+    RunResult run(const std::string& script, const std::string& args = "", const std::string& environment = "") {
         writeFile(dir_ / "script.txt", script);
-        std::string command = "cd '" + dir_.string() + "' && MRK_BACKEND=headless MRK_SCRIPT=script.txt MRK_SHOTS=. " +
-                              "MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none '" MRK_BIN_DIR "/mrk' " +
-                              args + " > stdout.txt";
+        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless " +
+                              "MRK_SCRIPT=script.txt MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none " +
+                              "MRK_IPX=none " + environment + " '" MRK_BIN_DIR "/mrk' " + args +
+                              " > stdout.txt 2> stderr.txt";
         RunResult r;
         int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.output = readFile(dir_ / "stdout.txt");
+        r.errors = readFile(dir_ / "stderr.txt");
         return r;
     }
 
@@ -81,6 +85,30 @@ TEST_F(MrkSession, ANewCampaignThroughTheRealismScreenThenQuit) {
     EXPECT_NE(shot("menu"), shot("realism"));
     std::string ini = readFile(dir_ / "qfn.ini");
     EXPECT_NE(ini.find("Realism=4,3,3,3,3,3,3,3,3"), std::string::npos) << ini;
+}
+
+// The realism screen shows the PC's clock. Headless, the clock is a fixed date that runs with
+// virtual time: two runs of one script show the same picture byte for byte, and a run that
+// comes to the screen a minute later differs in the clock only.
+TEST_F(MrkSession, ThePcsClockShowsTheSameInEveryRun) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    auto realismShot = [&](int firstWaitMs) {
+        RunResult r = run("wait " + std::to_string(firstWaitMs) +
+                          "\nclick 578 210\nwait 1500\nclick 578 317\nwait 1000\n"  // side, new campaign
+                          "key Enter\nwait 3000\nshot realism\n"
+                          "click 64 425\nwait 1000\nkey Enter\nwait 3000\n"          // exit, agreed
+                          "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");        // quit, agreed
+        EXPECT_EQ(r.status, 0);
+        std::string picture = shot("realism");
+        fs::remove(dir_ / "realism.png");
+        return picture;
+    };
+    std::string first = realismShot(3000), second = realismShot(3000), later = realismShot(63000);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second);
+    ScreenDifference d = compareScreens(first, later, ClockFace);
+    EXPECT_GT(d.inside, 0);
+    EXPECT_EQ(d.elsewhere, 0);
 }
 
 TEST_F(MrkSession, LeavingTheRealismScreenStartsNothingButKeepsTheSettings) {
@@ -132,6 +160,31 @@ TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
     std::string ini = readFile(dir_ / "qfn.ini");
     EXPECT_NE(ini.find("Music=On"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Sound=Off"), std::string::npos) << ini;
+}
+
+// A run that cannot do what it was asked ends at once, says why, and has a status of its own:
+// 4 for the input script, 5 for the back-end; 3 stays the script that ran out.
+TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
+    struct Case {
+        const char* environment;
+        const char* script;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"MRK_BACKEND=sdl", "wait 100\n", 5, "MRK_BACKEND=sdl"},
+        {"MRK_BACKEND=window", "wait 100\n", 5, "MRK_BACKEND=window"},
+        {"MRK_SCRIPT=no_such_script.txt", "wait 100\n", 4, "no_such_script.txt"},
+        {"", "wait 100\nclick 10\nshot never\n", 4, "line 2"},
+        {"", "wait 100\nkey NoSuchKey\n", 4, "line 2"},
+        {"MRK_SCRIPT_LIMIT=1", "wait 100\n", 3, "ran out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " / " + c.script);
+        RunResult r = run(c.script, "", c.environment);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+        EXPECT_FALSE(fs::exists(dir_ / "never.png"));
+    }
 }
 
 TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndStatusZero) {

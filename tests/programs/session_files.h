@@ -10,6 +10,8 @@
 
 #include <zlib.h>
 
+#include "framework/files/byte_order.h"
+
 namespace session {
 
 namespace fs = std::filesystem;
@@ -31,8 +33,7 @@ inline std::vector<uint8_t> screenPixels(const std::string& png) {
     std::vector<uint8_t> raw(480 * rowBytes);
     size_t at = 8;
     while (at + 8 <= png.size()) {
-        uint32_t length = uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
-                          uint32_t(uint8_t(png[at + 2])) << 8 | uint8_t(png[at + 3]);
+        uint32_t length = bytes::be32(reinterpret_cast<const uint8_t*>(png.data() + at));
         if (png.compare(at + 4, 4, "IDAT") == 0 && at + 8 + length <= png.size()) {
             uLongf size = uLongf(raw.size());
             if (uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(png.data() + at + 8), length) != Z_OK ||
@@ -78,5 +79,7 @@ inline ScreenDifference compareScreens(const std::string& a, const std::string& 
 
 // The main menu's side button: the one place where the two players' menus differ.
 inline const Area SideButton{518, 158, 120, 105};
+// The clock on the realism screen.
+inline const Area ClockFace{129, 372, 129, 107};
 
 } // namespace session

@@ -14,6 +14,8 @@
 #include "shell/link/link_payloads.h"
 #include "shell/program/status_holder.h"
 #include "tests/framework/toolkit_fixture.h"
+#include "data/texts/names.h"
+#include "data/art/game.h"
 
 namespace panels_test {
 
@@ -22,27 +24,29 @@ using toolkit_test::plainSprite;
 // Sprite colours of the fixture's "art\game".
 constexpr uint8_t ExitInk = 60;
 constexpr uint8_t FaceInk = 5;
-constexpr uint8_t SkyInk = 40;  // 40 to 43 for sprites 184 to 187
+constexpr uint8_t SkyInk = 40;  // 40 to 43 for the four skies
 constexpr uint8_t TileUsaInk = 120;
 constexpr uint8_t TileCsaInk = 130;
 constexpr uint8_t EmblemInk = 140;
 
 inline std::vector<kit::SpriteSource> gameSpriteFixture() {
     std::vector<kit::SpriteSource> s;
-    for (int i = 0; i < 197; ++i) s.push_back(plainSprite(4, 4, uint8_t(i == 0 ? 1 : i)));
-    s[10] = plainSprite(20, 10, ExitInk);
-    s[15] = plainSprite(20, 10, ExitInk + 1);
-    s[183] = plainSprite(129, 107, FaceInk);
-    for (int k = 0; k < 4; ++k) {
-        s[size_t(184 + k)] = plainSprite(20, 10, uint8_t(SkyInk + k));
-        s[size_t(184 + k)].hotSpotX = 10;
-        s[size_t(184 + k)].hotSpotY = 5;
+    // Every sprite not drawn here is 4 x 4 in the colour of its number.
+    for (int i = 0; i < gamesprite::LibrarySize; ++i) s.push_back(plainSprite(4, 4, uint8_t(i == 0 ? 1 : i)));
+    s[gamesprite::ExitButton] = plainSprite(20, 10, ExitInk);
+    s[gamesprite::ExitButtonGerman] = plainSprite(20, 10, ExitInk + 1);
+    s[gamesprite::ClockFace] = plainSprite(129, 107, FaceInk);
+    for (int k = 0; k < gamesprite::ClockSkyCount; ++k) {
+        kit::SpriteSource& sky = s[size_t(gamesprite::ClockSky + k)];
+        sky = plainSprite(20, 10, uint8_t(SkyInk + k));
+        sky.hotSpotX = 10;
+        sky.hotSpotY = 5;
     }
     // Tiles of two colours in alternate rows, 4 x 2, so the anchoring shows.
     for (int side = 0; side < 2; ++side) {
         kit::SpriteSource t = plainSprite(4, 2, uint8_t(side ? TileCsaInk : TileUsaInk));
         for (int x = 0; x < 4; ++x) t.pixels[size_t(4 + x)] = uint8_t(t.pixels[0] + 1);
-        s[size_t(192 + side)] = t;
+        s[side ? gamesprite::ConfederateBackdrop : gamesprite::UnionBackdrop] = t;
     }
     // The emblem: 10 x 6 pixels in a 30-wide frame, 4 in from its left, one corner keyed out.
     kit::SpriteSource emblem = plainSprite(10, 6, EmblemInk);
@@ -50,36 +54,36 @@ inline std::vector<kit::SpriteSource> gameSpriteFixture() {
     emblem.frameWidth = 30;
     emblem.frameHeight = 6;
     emblem.xOffset = 4;
-    s[194] = emblem;
-    s[195] = plainSprite(12, 12, 195);
-    s[196] = plainSprite(12, 12, 196);
+    s[gamesprite::Emblem] = emblem;
+    for (int flag : {gamesprite::UnionVictoryFlag, gamesprite::ConfederateVictoryFlag})
+        s[size_t(flag)] = plainSprite(12, 12, uint8_t(flag));
     return s;
 }
 
 inline std::map<int, std::string> panelTexts() {
-    return {{20, "OK"},
-            {41, "Retry|Cancel"},
-            {42, "Leave this screen"},
-            {43, "Begin?"},
-            {44, "Yes|No"},
-            {46, "Begin the game"},
-            {47, "Save Game"},
-            {51, "Go back?"},
-            {52, "Yes|No"},
-            {53, "Music and sound"},
-            {54, "Quit to DOS"},
-            {55, "Quit the game?"},
-            {56, "Yes|No"},
-            {57, "Abandon the game?"},
-            {58, "Open the encyclopedia"},
-            {108, "Cancel"},
-            {200, "No mouse driver was found."},
-            {205, "Apr."},
-            {285, "On"},
-            {286, "Off"},
-            {299, "Music"},
-            {300, "Sound"},
-            {389, "Not yet"}};
+    return {{texts::Ok, "OK"},
+            {texts::MissingFileButtons, "Retry|Cancel"},
+            {texts::ExitHint, "Leave this screen"},
+            {texts::StartQuestion, "Begin?"},
+            {texts::StartButtons, "Yes|No"},
+            {texts::StartHint, "Begin the game"},
+            {texts::SaveGame, "Save Game"},
+            {texts::ExitQuestion, "Go back?"},
+            {texts::ExitButtons, "Yes|No"},
+            {texts::OptionsHint, "Music and sound"},
+            {texts::QuitHint, "Quit to DOS"},
+            {texts::QuitQuestion, "Quit the game?"},
+            {texts::QuitButtons, "Yes|No"},
+            {texts::AbandonQuestion, "Abandon the game?"},
+            {texts::EncyclopediaHint, "Open the encyclopedia"},
+            {texts::Cancel, "Cancel"},
+            {texts::NoMouseDriver, "No mouse driver was found."},
+            {texts::MonthName + 3, "Apr."},
+            {texts::On, "On"},
+            {texts::Off, "Off"},
+            {texts::Music, "Music"},
+            {texts::Sound, "Sound"},
+            {texts::NotBuiltYet, "Not yet"}};
 }
 
 // A front-end screen that records the screen results it applies.

@@ -1,12 +1,14 @@
 // Reads an X window dump of the whole screen and checks that its middle row shows the eight
-// bars of the smoke pattern, left to right, each about an eighth of the picture wide.
+// bars of the smoke pattern, left to right, each about an eighth of the picture wide. The
+// picture is shown at a whole scale of 640 x 480: every bar is a whole multiple of 80 pixels.
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "smoke_pattern.h"
 
-static uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+using bytes::be32;
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
         if (bar >= SmokeBars) break;
         const uint8_t* want = SmokeBarRgb[bar];
         if (near(r.rgb[0], want[0]) && near(r.rgb[1], want[1]) && near(r.rgb[2], want[2]) && r.length >= 16) {
+            if (r.length % (640 / SmokeBars) != 0) {
+                fprintf(stderr, "xwd_check: bar %d is %u pixels wide, not a whole scale of %d\n", bar, r.length,
+                        640 / SmokeBars);
+                return 1;
+            }
             if (bar == 0) firstLength = r.length;
             else if (r.length + 4 < firstLength || r.length > firstLength + 4) {
                 fprintf(stderr, "xwd_check: bar %d is %u pixels wide, bar 0 %u\n", bar, r.length, firstLength);

@@ -15,6 +15,8 @@
 #include "tools/kit/images/font_writer.h"
 #include "tools/kit/sources/palette_source.h"
 #include "tests/tools/data_tree_fixture.h"
+#include "data/art/mice.h"
+#include "data/art/system.h"
 
 namespace {
 
@@ -93,7 +95,8 @@ TEST_F(ArtData, FontsFitTheirUses) {
 TEST_F(ArtData, PointersHaveTheirHotSpotsOnInk) {
     SpriteLibrary mice("art\\mice");
     ASSERT_EQ(mice.count(), 30);
-    for (int n = 0; n < 30; ++n) {
+    EXPECT_EQ(mice.count(), mousepointer::LibrarySize);   // the catalogue read the recipe as built
+    for (int n = 0; n < mice.count(); ++n) {
         Sprite* s = mice.get(n);
         ASSERT_LT(s->hotSpotX, s->width) << n;
         ASSERT_LT(s->hotSpotY, s->height) << n;
@@ -114,14 +117,20 @@ TEST_F(ArtData, PointersHaveTheirHotSpotsOnInk) {
 TEST_F(ArtData, SystemSpritesFillTheirButtonsAndTilesAreOpaque) {
     SpriteLibrary system("art\\system");
     ASSERT_EQ(system.count(), 18);
-    const int sizes[4][2] = {{16, 19}, {16, 19}, {19, 19}, {19, 19}};   // scroll arrows 2-5
-    for (int i = 0; i < 4; ++i) {
-        Sprite* s = system.get(2 + i);
-        EXPECT_EQ(s->width, sizes[i][0]) << 2 + i;
-        EXPECT_EQ(s->height, sizes[i][1]) << 2 + i;
+    EXPECT_EQ(system.count(), systemsprite::LibrarySize);
+    // The scroll arrows fill the buttons the scroll bars give them.
+    const int sizes[][3] = {{systemsprite::ArrowUp, 16, 19},
+                            {systemsprite::ArrowDown, 16, 19},
+                            {systemsprite::ArrowLeft, 19, 19},
+                            {systemsprite::ArrowRight, 19, 19}};
+    for (auto [n, width, height] : sizes) {
+        Sprite* s = system.get(n);
+        EXPECT_EQ(s->width, width) << n;
+        EXPECT_EQ(s->height, height) << n;
         s->release();
     }
-    for (int n = 13; n <= 17; ++n) {
+    for (int n : {systemsprite::Panel, systemsprite::MessageText, systemsprite::Menu, systemsprite::Toggle,
+                  systemsprite::Button}) {
         Sprite* s = system.get(n);
         for (int i = 0; i < s->width * s->height; ++i) ASSERT_NE(s->pixels[i], s->keyColour) << n;
         s->release();

@@ -8,6 +8,7 @@
 
 #include "framework/files/language.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -31,9 +32,11 @@ TEST(EnglishTexts, EveryUsedNumberHasAText) {
 
 TEST(EnglishTexts, FormatsTakeTheirCallersArguments) {
     const std::map<int, const char*> formats = {
-        {5, "%s"},    {6, "%s"},    {7, "%s"},     {29, "%ld"},   {32, "%ld"},  {35, "%ld"},
-        {40, "%s"},   {163, "%d"},  {169, "%s"},   {172, "%s"},   {283, "%u%u"}, {303, "%s"},
-        {304, "%s%s"}, {381, "%s%d"},
+        {texts::StateArmy, "%s"},       {texts::ConfederateForces, "%s"}, {texts::UnionForces, "%s"},
+        {texts::YankeeLosses, "%ld"},   {texts::RebelLosses, "%ld"},      {texts::OwnLosses, "%ld"},
+        {texts::MissingFile, "%s"},     {texts::UnitCount, "%d"},         {texts::PortFallen, "%s"},
+        {texts::PortShelled, "%s"},     {texts::SampleRateQuestion, "%u%u"}, {texts::CannotLoad, "%s"},
+        {texts::BuildCompleted, "%s%s"}, {texts::BuildQuestion, "%s%d"},
     };
     for (const auto& [number, text] : englishTexts()) {
         auto format = formats.find(number);
@@ -43,12 +46,13 @@ TEST(EnglishTexts, FormatsTakeTheirCallersArguments) {
 }
 
 TEST(EnglishTexts, ButtonsAndFixedWording) {
-    auto texts = englishTexts();
-    EXPECT_EQ(texts[20], "OK");
-    EXPECT_EQ(texts[108], "Cancel");
-    EXPECT_EQ(texts[41], "Retry|Cancel");
+    auto english = englishTexts();
+    EXPECT_EQ(english[texts::Ok], "OK");
+    EXPECT_EQ(english[texts::Cancel], "Cancel");
+    EXPECT_EQ(english[texts::MissingFileButtons], "Retry|Cancel");
     // The first four characters name the month.
-    for (int n = 202; n <= 213; ++n) EXPECT_LE(texts[n].size(), 4u) << n;
+    for (int n = texts::MonthName; n < texts::MonthName + texts::MonthNameCount; ++n)
+        EXPECT_LE(english[n].size(), 4u) << n;
 }
 
 TEST(EnglishTexts, BuildCompiledTheSource) {

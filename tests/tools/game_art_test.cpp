@@ -8,64 +8,123 @@
 #include <vector>
 
 #include "framework/media/lbm.h"
+#include "framework/core/error.h"
 #include "framework/media/sprite_library.h"
+#include "tools/kit/art/modules/game_art.h"
 #include "tools/kit/sources/palette_source.h"
+#include "tools/kit/sources/sprite_list.h"
+#include "tests/framework/data_dir_fixture.h"
 #include "tests/tools/data_tree_fixture.h"
+#include "data/art/game.h"
 
 namespace {
+
+template <class T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// In a directory of its own: the errors leave their report behind.
+class GameArtList : public DataDirTest {};
+
+// A list that does not match the modules stops the drawing before anything is drawn: a run
+// longer than its drawing knows would index past the drawing's tables.
+TEST_F(GameArtList, TheModulesDrawExactlyTheListedRuns) {
+    std::string error;
+    const std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/game.txt", error);
+    ASSERT_EQ(error, "");
+    ASSERT_FALSE(list.empty());
+    kit::ListedSprite extra = list.back();
+    extra.number += 1;
+    extra.index += 1;
+    kit::ListedSprite unknown = extra;
+    unknown.run = "Unknown";
+    unknown.first = unknown.number;
+    unknown.index = 0;
+    struct Case {
+        std::vector<kit::ListedSprite> list;
+        const char* error;
+    } cases[] = {
+        {std::vector(list.begin(), list.end() - 1), "is drawn but not listed"},
+        {list + std::vector{extra}, "is listed 2 long but drawn 1 long"},
+        {list + std::vector{unknown}, "no module draws Unknown"},
+    };
+    const std::vector<uint8_t> palette(768);
+    for (const Case& c : cases) {
+        try {
+            kit::art::drawGameSprites(c.list, palette);
+            ADD_FAILURE() << c.error;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.message()).find(c.error), std::string::npos) << e.message();
+        }
+    }
+}
 
 class GameArt : public DataTreeTest {
 protected:
     GameArt() : DataTreeTest({"art/game.SPR", "art/screens/mn_menu.lbm"}) {}
 };
 
+using namespace gamesprite;
+
+// The numbers of a run.
+std::vector<int> run(int first, int count) {
+    std::vector<int> numbers;
+    for (int n = first; n < first + count; ++n) numbers.push_back(n);
+    return numbers;
+}
+
 struct Expected {
-    int first, last, width, height;
+    std::vector<int> sprites;
+    int width, height;
     const char* use;
 };
 
 // Sizes that follow from the rectangles the screens give the sprites.
 const Expected expected[] = {
-    {0, 5, 120, 105, "main menu column: campaign, battle, players, side"},
-    {6, 11, 129, 107, "bottom row: load, save, encyclopedia, quit, exit, options"},
-    {12, 12, 123, 107, "start"},
-    {13, 13, 113, 105, "battle order confirmation"},
-    {15, 15, 129, 107, "exit, German"},
-    {16, 16, 120, 48, "info"},
-    {17, 21, 123, 75, "realism presets"},
-    {27, 31, 113, 53, "realism levels, drawn 53 below the setting"},
-    {37, 45, 113, 53, "realism settings"},
-    {51, 53, 122, 53, "campaign side panel: mode, organisation, zoom"},
-    {54, 54, 113, 52, "order menu, wide"},
-    {55, 56, 57, 53, "order menu"},
-    {57, 57, 113, 52, "order menu, wide"},
-    {58, 59, 57, 53, "order menu"},
-    {60, 60, 113, 52, "order menu, wide"},
-    {61, 64, 57, 53, "order menu; rail and water journeys"},
-    {65, 66, 122, 53, "back, auto resolve"},
-    {67, 83, 57, 54, "place pictures"},
-    {84, 94, 57, 28, "facility buttons"},
-    {100, 103, 57, 28, "build group buttons"},
-    {112, 120, 57, 53, "order pictures"},
-    {126, 127, 24, 16, "unit tree arrows"},
-    {144, 162, 122, 53, "build buttons"},
-    {183, 183, 129, 107, "clock face"},
-    {188, 188, 122, 312, "formation panel background"},
-    {195, 196, 18, 12, "victory gauge flags"},
+    {{NewCampaign, NewBattle, OnePlayer, TwoPlayers, UnionSide, ConfederateSide}, 120, 105,
+     "main menu column: campaign, battle, players, side"},
+    {{LoadGame, SaveGame, Encyclopedia, Quit, ExitButton, Options}, 129, 107,
+     "bottom row: load, save, encyclopedia, quit, exit, options"},
+    {{Start}, 123, 107, "start"},
+    {{ConfirmOrders}, 113, 105, "battle order confirmation"},
+    {{ExitButtonGerman}, 129, 107, "exit, German"},
+    {{Info}, 120, 48, "info"},
+    {run(Preset, PresetCount), 123, 75, "realism presets"},
+    {run(SettingLevel, SettingLevelCount), 113, 53, "realism levels, drawn 53 below the setting"},
+    {run(Setting, SettingCount), 113, 53, "realism settings"},
+    {{ModeButton, Organisation, Zoom}, 122, 53, "campaign side panel: mode, organisation, zoom"},
+    {{OrderMenu, OrderMenu + 3, OrderMenu + 6}, 113, 52, "order menu, wide"},
+    {{OrderMenu + 1, OrderMenu + 2, OrderMenu + 4, OrderMenu + 5, OrderMenu + 7, OrderMenu + 8}, 57, 53, "order menu"},
+    {{ByRail, ByWater}, 57, 53, "order menu: rail and water journeys"},
+    {{Back, AutoResolve}, 122, 53, "back, auto resolve"},
+    {run(Town, TownCount) + std::vector{Capital, RailwayStation, Fort, Landing, Shipyard}, 57, 54, "place pictures"},
+    {run(Fortification, FortificationCount) + run(Facility, FacilityCount), 57, 28, "facility buttons"},
+    {run(BuildGroup, BuildGroupCount), 57, 28, "build group buttons"},
+    {run(Order, OrderCount), 57, 53, "order pictures"},
+    {{PreviousUnit, NextUnit}, 24, 16, "unit tree arrows"},
+    {run(Build, BuildCount), 122, 53, "build buttons"},
+    {{ClockFace}, 129, 107, "clock face"},
+    {{InfoPanel}, 122, 312, "formation panel background"},
+    {{UnionVictoryFlag, ConfederateVictoryFlag}, 18, 12, "victory gauge flags"},
 };
 
 TEST_F(GameArt, EveryNumberTheScreensUseHasItsSize) {
     SpriteLibrary game("art\\game");
     ASSERT_GE(game.count(), 197);
     for (const Expected& e : expected)
-        for (int n = e.first; n <= e.last; ++n) {
+        for (int n : e.sprites) {
             Sprite* s = game.get(n);
             EXPECT_EQ(s->width, e.width) << n << " " << e.use;
             EXPECT_EQ(s->height, e.height) << n << " " << e.use;
             s->release();
         }
     // Everything else the campaign names exists and fits the panel it is drawn into.
-    for (int n : {96, 97, 98, 99, 125, 163, 170, 178, 179, 182, 189, 192, 193, 194}) {
+    for (int n : run(StoreKind, StoreKindCount) + std::vector{AddSlot, FormationMarker, FormationMarker + 7,
+                                                              FormationMarker + 15, WaterPlace, WaterPlace + 3,
+                                                              NeutralBackdrop, UnionBackdrop, ConfederateBackdrop,
+                                                              Emblem}) {
         Sprite* s = game.get(n);
         EXPECT_GT(s->width, 0) << n;
         EXPECT_LE(s->width, 122) << n;
@@ -76,12 +135,13 @@ TEST_F(GameArt, EveryNumberTheScreensUseHasItsSize) {
 
 TEST_F(GameArt, ButtonsAndBackdropsHaveNoHoles) {
     SpriteLibrary game("art\\game");
-    std::vector<int> opaque = {183, 188, 189, 192, 193};
-    for (int n = 0; n <= 21; ++n)
-        if (n != 14) opaque.push_back(n);
-    for (int n = 27; n <= 31; ++n) opaque.push_back(n);   // keyed over the picture: no holes
-    for (int n = 37; n <= 45; ++n) opaque.push_back(n);
-    for (int n = 144; n <= 162; ++n) opaque.push_back(n);
+    std::vector<int> opaque = std::vector{ClockFace, InfoPanel, NeutralBackdrop, UnionBackdrop, ConfederateBackdrop,
+                                          NewCampaign, NewBattle, OnePlayer, TwoPlayers, UnionSide, ConfederateSide,
+                                          LoadGame, SaveGame, Encyclopedia, Quit, ExitButton, Options, Start,
+                                          ConfirmOrders, ExitButtonGerman, Info} +
+                              run(Preset, PresetCount) +
+                              run(SettingLevel, SettingLevelCount) +   // keyed over the picture: no holes
+                              run(Setting, SettingCount) + run(Build, BuildCount);
     for (int n : opaque) {
         Sprite* s = game.get(n);
         int holes = 0;
@@ -118,8 +178,8 @@ TEST_F(GameArt, ClockShowsItsSkyInsideTheDialAndItsDateOnALightPlate) {
     std::vector<uint8_t> palette = gamePalette();
     ASSERT_EQ(palette.size(), 768u);
     SpriteLibrary game("art\\game");
-    Sprite* face = game.get(183);
-    for (int n = 184; n <= 187; ++n) {
+    Sprite* face = game.get(ClockFace);
+    for (int n : run(ClockSky, ClockSkyCount)) {
         Sprite* sky = game.get(n);
         // Drawn with its hot spot at (65, 60): inside the face and clear of the centre (65, 63)
         // and the date box (43, 66) 45 x 6.
@@ -139,7 +199,7 @@ TEST_F(GameArt, SidePanelTilesCarryDarkText) {
     std::vector<uint8_t> palette = gamePalette();
     ASSERT_EQ(palette.size(), 768u);
     SpriteLibrary game("art\\game");
-    for (int n : {189, 192, 193}) {
+    for (int n : {NeutralBackdrop, UnionBackdrop, ConfederateBackdrop}) {
         Sprite* s = game.get(n);
         for (int i = 0; i < s->width * s->height; ++i)
             ASSERT_GE(luminance(palette.data(), s->pixels[i]) - luminance(palette.data(), 240), 80) << n << " pixel " << i;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "tools/kit/files/install_writer.h"
 #include "tools/kit/files/language_writer.h"
 
@@ -30,8 +31,6 @@ struct Shot {
     bool ok() const { return width > 0; }
 };
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
 // Reads our own screenshots: 8-bit RGB, every row with filter 0.
 Shot readPng(const std::string& path) {
     Shot shot;
@@ -40,13 +39,13 @@ Shot readPng(const std::string& path) {
     if (file.size() < 8) return shot;
     std::vector<uint8_t> packed;
     for (size_t at = 8; at + 12 <= file.size();) {
-        uint32_t length = be32(&file[at]);
+        uint32_t length = bytes::be32(&file[at]);
         if (at + 12 + length > file.size()) return shot;
         std::string type(file.begin() + long(at) + 4, file.begin() + long(at) + 8);
         const uint8_t* data = &file[at + 8];
         if (type == "IHDR") {
-            shot.width = int(be32(data));
-            shot.height = int(be32(data + 4));
+            shot.width = int(bytes::be32(data));
+            shot.height = int(bytes::be32(data + 4));
         } else if (type == "IDAT") {
             packed.insert(packed.end(), data, data + length);
         }

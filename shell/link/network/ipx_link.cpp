@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "framework/files/dos_services.h"
 #include "framework/display/graphics_system.h"
 #include "framework/files/language.h"
@@ -12,6 +12,7 @@
 #include "framework/core/tick_timer.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ constexpr int32_t GreetingInterval = 3 * TicksPerSecond;
 
 // A real-mode far pointer (offset, segment) to a linear address.
 void putFar(uint8_t* p, uint32_t linear) {
-    putU16LE(p, uint16_t(linear & 0xF));
-    putU16LE(p + 2, uint16_t(linear >> 4));
+    bytes::putLe16(p, uint16_t(linear & 0xF));
+    bytes::putLe16(p + 2, uint16_t(linear >> 4));
 }
 
 void relinquishControl() { ipxCall(10, 0); }
@@ -141,11 +142,11 @@ IpxLink::IpxLink() {
         slot.ecb = base + uint32_t(i) * IpxSlotSize;
         slot.header = slot.ecb + IpxEcbSize;
         slot.data = slot.header + IpxHeaderSize;
-        putU16LE(slot.ecb + EcbFragmentCount, 2);
+        bytes::putLe16(slot.ecb + EcbFragmentCount, 2);
         putFar(slot.ecb + EcbFragment1, slot.ecbLinear + IpxEcbSize);
-        putU16LE(slot.ecb + EcbFragment1 + FragmentSize, IpxHeaderSize);
+        bytes::putLe16(slot.ecb + EcbFragment1 + FragmentSize, IpxHeaderSize);
         putFar(slot.ecb + EcbFragment2, slot.ecbLinear + IpxEcbSize + IpxHeaderSize);
-        putU16LE(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
+        bytes::putLe16(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
         slot.header[HeaderPacketType] = 4;
     }
     localAddress = base + LocalAddressOffset;
@@ -159,13 +160,13 @@ IpxLink::~IpxLink() {
 
 bool IpxLink::isLocal() { return false; }
 
-uint16_t IpxLink::ownSocket() const { return localAddress ? getU16LE(localAddress + AddressSocket) : 0; }
+uint16_t IpxLink::ownSocket() const { return localAddress ? bytes::le16(localAddress + AddressSocket) : 0; }
 
 void IpxLink::disconnect() {
     if (uint16_t socket = ownSocket()) {
         // The driver cancels every event on the socket: the block is ours again.
         ipxCloseSocket(socket);
-        putU16LE(localAddress + AddressSocket, 0);
+        bytes::putLe16(localAddress + AddressSocket, 0);
     }
     connected = 0;
 }
@@ -173,8 +174,8 @@ void IpxLink::disconnect() {
 bool IpxLink::sendSlotBusy() const { return slots[0].ecb[EcbInUse] != 0; }
 
 void IpxLink::listen(IpxSlot& slot) {
-    putU16LE(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
-    putU16LE(slot.ecb + EcbSocket, ownSocket());
+    bytes::putLe16(slot.ecb + EcbFragment2 + FragmentSize, IpxReceiveFragment);
+    bytes::putLe16(slot.ecb + EcbSocket, ownSocket());
     ipxCall(4, slot.ecbLinear);
 }
 
@@ -187,15 +188,15 @@ int IpxLink::sendPacket(uint8_t type, const uint8_t* payload, uint16_t length, u
     }
     IpxSlot& slot = slots[0];
     std::memcpy(slot.data, Magic, sizeof Magic);
-    putU32LE(slot.data + PacketSequence, sequence);
+    bytes::putLe32(slot.data + PacketSequence, sequence);
     slot.data[PacketAckRequest] = ackRequest;
     slot.data[PacketType] = type;
-    putU16LE(slot.data + PacketLength, length);
+    bytes::putLe16(slot.data + PacketLength, length);
     slot.data[PacketPart] = part;
     if (length) std::memcpy(slot.data + PacketPayload, payload, length);
 
-    putU16LE(slot.ecb + EcbSocket, ownSocket());
-    putU16LE(slot.ecb + EcbFragment2 + FragmentSize, uint16_t(length + IpxPacketHeader));
+    bytes::putLe16(slot.ecb + EcbSocket, ownSocket());
+    bytes::putLe16(slot.ecb + EcbFragment2 + FragmentSize, uint16_t(length + IpxPacketHeader));
     std::memcpy(slot.header + HeaderDestination, peerAddress, 12);
     // No routing query: the peer is on this network.
     std::memcpy(slot.ecb + EcbImmediate, peerAddress + AddressNode, 6);
@@ -217,16 +218,16 @@ void IpxLink::receive(IpxSlot& slot) {
     const uint8_t* data = slot.data;
     if (std::memcmp(header + HeaderSourceNode, localAddress + AddressNode, 6) == 0) return;
     if (peerKnown_ && std::memcmp(header + HeaderSource, peerAddress, 10) != 0) return;
-    uint32_t packet = uint32_t(header[HeaderLength]) << 8 | header[HeaderLength + 1];
+    uint32_t packet = bytes::be16(header + HeaderLength);
     if (packet < IpxHeaderSize + IpxPacketHeader) return;
     uint32_t arrived = packet - IpxHeaderSize;
     if (std::memcmp(data, Magic, sizeof Magic) != 0) return;
-    uint16_t length = getU16LE(data + PacketLength);
+    uint16_t length = bytes::le16(data + PacketLength);
     if (length > IpxMaxPayload || length + uint32_t(IpxPacketHeader) > arrived) return;
 
     uint8_t type = data[PacketType];
     uint8_t ackRequest = data[PacketAckRequest];
-    uint32_t sequence = getU32LE(data + PacketSequence);
+    uint32_t sequence = bytes::le32(data + PacketSequence);
     const uint8_t* payload = data + PacketPayload;
     uint8_t part = data[PacketPart];
     if (part != FirstHalf && part != SecondHalf) {
@@ -288,7 +289,7 @@ bool IpxLink::awaitReply() {
 
 int IpxLink::connect() {
     char text[500];
-    std::snprintf(text, sizeof text, "%s", getString(341));
+    std::snprintf(text, sizeof text, "%s", getString(texts::LookingForPeer));
     size_t base = std::strlen(text);
     SearchNotice notice;
     notice.show(text);
@@ -296,7 +297,7 @@ int IpxLink::connect() {
     if (!localAddress || !ipxInstalled()) return -1;
     uint16_t socket = ipxOpenSocket(IpxGameSocket);
     if (!socket) return -1;
-    putU16LE(localAddress + AddressSocket, socket);
+    bytes::putLe16(localAddress + AddressSocket, socket);
     ipxCall(9, block.linear + LocalAddressOffset);
     for (int i = 1; i < IpxSlotCount; ++i) listen(slots[i]);
 

@@ -10,20 +10,11 @@
 #include "framework/display/mouse.h"
 #include "framework/dialogs/popup_menu.h"
 #include "platform/machine.h"
+#include "data/texts/names.h"
 
 namespace {
 
 constexpr const char* ConfigName = "qfn.ini";
-
-constexpr int16_t SerialTitleText = 291;
-constexpr int16_t ModemTitleText = 292;
-constexpr int16_t DialText = 294;
-constexpr int16_t AnswerText = 295;
-constexpr int16_t InitText = 296;
-constexpr int16_t PhoneText = 297;
-constexpr int16_t BaudText = 298;
-constexpr int16_t OkText = 20;
-constexpr int16_t CancelText = 108;
 
 // Item ids of the COM port form.
 constexpr int32_t RowIdBase = 1;   // port, I/O address and type of row r: r + 1
@@ -112,9 +103,9 @@ SerialSetupForm::SerialSetupForm() {
     mouseIrq = serialMouseIrq();
 
     // The language texts are copied: the string cache keeps only the last few.
-    copyText(titleText_, sizeof titleText_, getString(SerialTitleText));
-    copyText(okText_, sizeof okText_, getString(OkText));
-    copyText(cancelText_, sizeof cancelText_, getString(CancelText));
+    copyText(titleText_, sizeof titleText_, getString(texts::SerialSettingsTitle));
+    copyText(okText_, sizeof okText_, getString(texts::Ok));
+    copyText(cancelText_, sizeof cancelText_, getString(texts::Cancel));
     items[TitleItem] = item(FormLabelItem, 0, 0, 0, 256, 16, titleText_);
 
     int mouseRow = -1;
@@ -169,7 +160,7 @@ void SerialSetupForm::writeIrqText(int row) {
 }
 
 void SerialSetupForm::writeBaudText() {
-    std::snprintf(baudText_, sizeof baudText_, "%s: %s", getString(BaudText), baudNames[baudIndex]);
+    std::snprintf(baudText_, sizeof baudText_, "%s: %s", getString(texts::BaudRate), baudNames[baudIndex]);
 }
 
 void SerialSetupForm::markSelectedRow() {
@@ -195,7 +186,7 @@ void SerialSetupForm::onItem(FormItem* it, InputEvent* event, Dialog* d) {
         MenuItem menu[12];
         std::copy(std::begin(irqMenuTemplate), std::end(irqMenuTemplate), menu);
         char cancel[32];
-        copyText(cancel, sizeof cancel, getString(CancelText));
+        copyText(cancel, sizeof cancel, getString(texts::Cancel));
         menu[0].text = comPorts[row].name;
         menu[10].text = cancel;
         int32_t choice = runPopupMenu(d, menu, pointerPosition());
@@ -208,8 +199,8 @@ void SerialSetupForm::onItem(FormItem* it, InputEvent* event, Dialog* d) {
         d->dialogFlags |= Dialog::FullRedraw;
     } else if (id == BaudId) {
         char title[64], cancel[32];
-        copyText(title, sizeof title, getString(BaudText));
-        copyText(cancel, sizeof cancel, getString(CancelText));
+        copyText(title, sizeof title, getString(texts::BaudRate));
+        copyText(cancel, sizeof cancel, getString(texts::Cancel));
         const char* names[BaudRateCount + 1];
         for (int i = 0; i < BaudRateCount; ++i) names[i] = baudNames[i];
         names[BaudRateCount] = nullptr;
@@ -248,9 +239,9 @@ int runSerialSetup(SerialSettings& settings) {
 // --- Modem form -------------------------------------------------------------------------------
 
 ModemSetupForm::ModemSetupForm() {
-    copyText(titleText_, sizeof titleText_, getString(ModemTitleText));
-    copyText(cancelText_, sizeof cancelText_, getString(CancelText));
-    const int16_t labels[4] = {PhoneText, InitText, DialText, AnswerText};
+    copyText(titleText_, sizeof titleText_, getString(texts::ModemSettingsTitle));
+    copyText(cancelText_, sizeof cancelText_, getString(texts::Cancel));
+    const int16_t labels[4] = {texts::PhoneNumber, texts::InitString, texts::Dial, texts::Answer};
     for (int i = 0; i < 4; ++i) copyText(labelTexts_[i], sizeof labelTexts_[i], getString(labels[i]));
     {
         ConfigFile config(ConfigName);

@@ -10,18 +10,11 @@
 #include "platform/machine.h"
 #include "shell/link/serial/comm_settings.h"
 #include "shell/link/serial/serial_port.h"
+#include "data/texts/names.h"
 
 const char* const modemFailureWords[7] = {"BUSY", "NO CARRIER", "ERROR", "NO DIAL TONE", "NO ANSWER", "VOICE", "FAX"};
 
 namespace {
-
-constexpr int16_t OkText = 20;
-constexpr int16_t NoPortText = 287;
-constexpr int16_t DialText = 294;
-constexpr int16_t NotConnectedText = 301;
-constexpr int16_t CancelText = 108;
-constexpr int16_t ResettingText = 358;
-constexpr int16_t WaitingForCallText = 359;
 
 // A character's worth of time on the slowest line, and a little more before a command ends.
 constexpr int32_t CharacterDelay = (TicksPerSecond + 59) / 60;
@@ -155,7 +148,7 @@ int ModemLink::readUntil(const char* word) {
 }
 
 int ModemLink::resetModem(const char* init) {
-    status(true, "%s\r", getString(ResettingText));
+    status(true, "%s\r", getString(texts::ResettingModem));
     SerialPort* port = activeSerialPort;
     if (!port) return -1;
     port->writeRegister(ModemControlRegister, DtrOff);
@@ -178,11 +171,11 @@ int ModemLink::dialogue(int choice) {
         sendString(dialString);
         sendString(phoneNumber);
         sendString("\r");
-        status(true, "%s: %s\r", getString(DialText), orEmpty(phoneNumber));
+        status(true, "%s: %s\r", getString(texts::Dial), orEmpty(phoneNumber));
     } else {
         sendString(answerString);
         sendString("\r");
-        status(true, "%s\r", getString(WaitingForCallText));
+        status(true, "%s\r", getString(texts::WaitingForCall));
     }
     return readUntil("CONNECT");
 }
@@ -190,7 +183,7 @@ int ModemLink::dialogue(int choice) {
 int ModemLink::connect() {
     portsFound = uint8_t(detectComPorts());
     if (!portsFound) {
-        linkPrompts.ask(getString(NoPortText), getString(CancelText));
+        linkPrompts.ask(getString(texts::NoSerialPort), getString(texts::Cancel));
         return -1;
     }
     // Nothing may stay installed on the port's interrupt once the link is given up.
@@ -218,7 +211,7 @@ int ModemLink::connect() {
                 removeStatus();
                 return -1;
             }
-            linkPrompts.ask(getString(NotConnectedText), getString(OkText));
+            linkPrompts.ask(getString(texts::ModemNotConnected), getString(texts::Ok));
             removeStatus();
         }
         // The modem form was cancelled: back to the port settings.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/dialogs/info_popup.h"
+#include "framework/files/byte_order.h"
 #include "framework/files/language.h"
 #include "framework/display/mouse.h"
 #include "framework/core/tick_timer.h"
@@ -11,28 +12,14 @@
 #include "platform/machine.h"
 #include "shell/link/serial/comm_settings.h"
 #include "shell/link/serial/serial_port.h"
+#include "data/texts/names.h"
 
 namespace {
-
-constexpr int16_t NoPortText = 287;
-constexpr int16_t CallingText = 288;
-constexpr int16_t CancelText = 108;
 
 constexpr int Greetings = 30;
 constexpr int32_t GreetingInterval = 3 * TicksPerSecond;
 constexpr int32_t DrainTicks = 2 * TicksPerSecond;
 constexpr size_t PopupTextSize = 500;
-
-void put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void put32(uint8_t* p, uint32_t v) {
-    put16(p, v);
-    put16(p + 2, v >> 16);
-}
-uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
 
 uint32_t rawTimerCount() {
     if (tickTimer) return uint32_t(tickTimer->rawCount);
@@ -64,19 +51,19 @@ uint16_t serialFrameCheck(const uint8_t* header, const uint8_t* payload, uint16_
 size_t encodeSerialFrame(uint8_t* out, uint8_t type, const uint8_t* payload, uint16_t length, uint8_t ackRequest,
                          uint32_t sequence) {
     std::memcpy(out, SerialFrameMagic, SerialMagicSize);
-    put32(out + SerialSequenceAt, sequence);
+    bytes::putLe32(out + SerialSequenceAt, sequence);
     out[SerialAckRequestAt] = ackRequest;
     out[SerialTypeAt] = type;
-    put16(out + SerialLengthAt, length);
+    bytes::putLe16(out + SerialLengthAt, length);
     if (length) std::memcpy(out + SerialHeaderSize, payload, length);
-    put16(out + SerialCheckAt, serialFrameCheck(out, out + SerialHeaderSize, length));
+    bytes::putLe16(out + SerialCheckAt, serialFrameCheck(out, out + SerialHeaderSize, length));
     return SerialHeaderSize + size_t(length);
 }
 
 // --- Frame reader -----------------------------------------------------------------------------
 
-uint32_t SerialFrameReader::sequence() const { return get32(header + SerialSequenceAt); }
-uint16_t SerialFrameReader::length() const { return uint16_t(get16(header + SerialLengthAt)); }
+uint32_t SerialFrameReader::sequence() const { return bytes::le32(header + SerialSequenceAt); }
+uint16_t SerialFrameReader::length() const { return bytes::le16(header + SerialLengthAt); }
 
 bool SerialFrameReader::take(uint8_t byte) {
     switch (state) {
@@ -108,7 +95,7 @@ bool SerialFrameReader::take(uint8_t byte) {
     if (state != ReadingPayload || count < length()) return false;
     state = SeekingMagic;
     count = 0;
-    if (get16(header + SerialCheckAt) != serialFrameCheck(header, payload, length())) {
+    if (bytes::le16(header + SerialCheckAt) != serialFrameCheck(header, payload, length())) {
         ++rejected;
         return false;
     }
@@ -173,7 +160,7 @@ bool SerialLink::openPort(int baudIndex, uint16_t base, uint8_t irq, uint8_t uar
 int SerialLink::connect() {
     portsFound = uint8_t(detectComPorts());
     if (!portsFound) {
-        linkPrompts.ask(getString(NoPortText), getString(CancelText));
+        linkPrompts.ask(getString(texts::NoSerialPort), getString(texts::Cancel));
         return -1;
     }
     SerialSettings settings;
@@ -236,7 +223,7 @@ void SerialLink::receiveBytes(const uint8_t* bytes, size_t count) {
 
 int SerialLink::handshake() {
     char text[PopupTextSize];
-    std::snprintf(text, sizeof text, "%s", getString(CallingText));
+    std::snprintf(text, sizeof text, "%s", getString(texts::CallingPeer));
     size_t countAt = std::strlen(text);
     InfoPopup popup(text);
 
@@ -255,10 +242,10 @@ int SerialLink::handshake() {
             uint32_t mine = rawTimerCount();
             uint32_t peer = 0;
             bool havePeer = first->type == HelloReply;
-            if (havePeer) peer = get32(first->payload);
+            if (havePeer) peer = bytes::le32(first->payload);
             delete first;
             auto* reply = new uint8_t[4];
-            put32(reply, mine);
+            bytes::putLe32(reply, mine);
             // A reply the ring refused stays queued and is resent; the waits below catch a
             // player who gives up.
             sendToPeer(HelloReply, reply, 4);
@@ -269,7 +256,7 @@ int SerialLink::handshake() {
                 resendDue();
                 while (LinkMessage* m = popReceived(*this)) {
                     if (!havePeer && isHelloReply(m)) {
-                        peer = get32(m->payload);
+                        peer = bytes::le32(m->payload);
                         havePeer = true;
                     }
                     delete m;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless.h"
+#include "platform/machine.h"
 #include "tests/framework/work_dir_guard.h"
 
 namespace {
@@ -78,6 +80,15 @@ TEST_F(ErrorTest, FirstErrorOfTheRunIsReportedOnceInTheReportLayout) {
     std::string message;
     ASSERT_TRUE(isOneReport(text, message));
     EXPECT_EQ(message, "Cannot open art\\mice.SPR (2)");
+}
+
+// The stamp is the PC's clock: in a headless run, the fixed date running with virtual time.
+TEST_F(ErrorTest, ReportIsStampedWithThePcsClock) {
+    platform::resetHeadless();
+    platform::advanceVirtualTime(3 * 1000000);
+    Error::format("stamped");
+    std::string text = readFile("qfn.bug");
+    EXPECT_NE(text.find("\nat Thu Jun  1 09:30:03 1995\n"), std::string::npos) << text;
 }
 
 TEST_F(ErrorTest, ExistingReportFileIsAppendedTo) {

@@ -54,6 +54,31 @@ TEST(RandomTest, NextByteIsTheLowByteOfNext) {
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(bytes.nextByte(), uint8_t(words.next())) << i;
 }
 
+// The library generator worked out by hand: state = state * 1103515245 + 12345, results bits
+// 16 to 30; a default-constructed Random is seeded a*256 + b + c*65536 + d*16777216 from its
+// next four results, wrapping at 32 bits.
+TEST(RandomTest, DefaultConstructedGeneratorIsSeededFromTheLibraryGenerator) {
+    struct Case {
+        uint32_t librarySeed;
+        int results[4];
+        uint32_t seed;
+    } cases[] = {
+        {1, {16838, 5758, 10113, 17515}, 2462243966u},          // the state before any seeding
+        {801999000, {14257, 13188, 5597, 32094}, 1947526276u},  // d*16777216 wraps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.librarySeed);
+        seedLibraryRandom(c.librarySeed);
+        for (int expected : c.results) EXPECT_EQ(libraryRandom(), expected);
+        seedLibraryRandom(c.librarySeed);
+        Random fromLibrary;
+        Random byHand;
+        byHand.seed(c.seed);
+        EXPECT_EQ(std::memcmp(fromLibrary.state(), byHand.state(), 6), 0);
+        EXPECT_EQ(fromLibrary.next(), byHand.next());
+    }
+}
+
 TEST(RandomTest, DefaultConstructedGeneratorsDiffer) {
     // Each takes four fresh numbers of the library generator as its seed.
     Random one, two;

@@ -7,6 +7,7 @@
 
 #include "framework/toolkit/label.h"
 #include "tests/framework/toolkit_fixture.h"
+#include "data/art/system.h"
 
 using namespace toolkit_test;
 
@@ -111,7 +112,7 @@ TEST_F(FormTest, ADisabledEntryIsInvisibleUntilEnabled) {
     Point at = itemPoint(d, items[4]);
     // Only the panel's tile shows where the disabled entry sits.
     uint8_t tile = pixel(at.x, at.y);
-    EXPECT_EQ(tile, 113);   // system sprite 13 of the test set
+    EXPECT_EQ(tile, 100 + systemsprite::Panel);   // the test set's colour of the tile
     items[4].enabled = 1;
     d->markForRedraw();
     d->step();

@@ -19,6 +19,8 @@
 #include "tests/framework/display_fixture.h"
 #include "tools/kit/images/font_writer.h"
 #include "tools/kit/images/lbm_writer.h"
+#include "data/art/system.h"
+#include "data/art/mice.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ protected:
         }
         writeMice();
         std::vector<kit::SpriteSource> system;
-        for (int n = 0; n < 18; ++n) system.push_back(pointerShape(8, 8, uint8_t(100 + n), 0, 0));
+        for (int n = 0; n < systemsprite::LibrarySize; ++n) system.push_back(pointerShape(8, 8, uint8_t(100 + n), 0, 0));
         ASSERT_TRUE(kit::saveSpriteLibrary("art/system.SPR", system));
         picture_ = bandsPicture(0);
         ASSERT_TRUE(kit::saveFile("art/palette.lbm", kit::writeLbm(picture_)));
@@ -109,7 +111,7 @@ TEST_F(Graphics, StartsEverythingAndFadesInThePalettePicture) {
     expectDisplayShows(picture_, "start-up");
     expectDacShows(picture_.palette, "start-up");
     EXPECT_GT(tickTimer->tick, 0);
-    EXPECT_EQ(displayPixel(319, 238), 204);   // pointer 4 at the centre
+    EXPECT_EQ(displayPixel(319, 238), 200 + mousepointer::Busy);   // the busy pointer at the centre
     EXPECT_EQ(graphicsSystem.screen->dirtyCount(), 0);
 
     graphicsSystem.shutDown();

@@ -13,6 +13,8 @@
 #include "platform/devices/mouse_driver.h"
 #include "tests/framework/display_fixture.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
+#include "data/art/mice.h"
 
 namespace {
 
@@ -51,9 +53,9 @@ protected:
 
 } // namespace
 
-TEST_F(MouseTest, SetUpCentresAndShowsPointerFour) {
+TEST_F(MouseTest, SetUpCentresAndShowsTheBusyPointer) {
     EXPECT_EQ(activeMouse, mouse_);
-    EXPECT_EQ(mouse_->cursorNumber, 4);
+    EXPECT_EQ(mouse_->cursorNumber, mousepointer::Busy);
     EXPECT_EQ(mouse_->position, Point(320, 240));
     EXPECT_EQ(mouse_->drawPosition, Point(319, 238));
     EXPECT_EQ(mouse_->hideCount, 0);
@@ -61,7 +63,7 @@ TEST_F(MouseTest, SetUpCentresAndShowsPointerFour) {
     EXPECT_EQ(mouse_->ready, 1);
     EXPECT_EQ(displayPixel(319, 238), 204);
     EXPECT_EQ(displayPixel(326, 238), 1);   // transparent pixel
-    EXPECT_EQ(mice_->useCount(4), 1);
+    EXPECT_EQ(mice_->useCount(mousepointer::Busy), 1);
     // The driver was fitted to the screen: the hand stops at its edges.
     platform::mouseHostMove(2000, -50);
     platform::yield();
@@ -168,21 +170,22 @@ TEST_F(MouseTest, PressDuringACopyKeepsItsPositionAndThePointerWaits) {
 }
 
 TEST_F(MouseTest, SetCursorSwapsShapeAndReleasesTheOldOneOnce) {
-    mouse_->setCursor(4);
-    EXPECT_EQ(mice_->useCount(4), 1);
-    mouse_->setCursor(2);
-    EXPECT_EQ(mice_->useCount(4), 0);
-    EXPECT_EQ(mice_->useCount(2), 1);
-    EXPECT_EQ(mouse_->cursorNumber, 2);
+    mouse_->setCursor(mousepointer::Busy);
+    EXPECT_EQ(mice_->useCount(mousepointer::Busy), 1);
+    mouse_->setCursor(mousepointer::ZoomPick);
+    EXPECT_EQ(mice_->useCount(mousepointer::Busy), 0);
+    EXPECT_EQ(mice_->useCount(mousepointer::ZoomPick), 1);
+    EXPECT_EQ(mouse_->cursorNumber, mousepointer::ZoomPick);
     EXPECT_EQ(mouse_->savedBackground->width, 6);
     EXPECT_EQ(mouse_->busyCount, 0);
     EXPECT_EQ(mouse_->hideCount, 0);
-    // Shape 2 is 6 x 6 in colour 202; shape 4's larger footprint is cleaned away.
+    // The zoom pick is the fixture's shape 2, 6 x 6 in colour 202; the busy pointer's larger
+    // footprint is cleaned away.
     EXPECT_EQ(displayPixel(319, 238), 202);
     EXPECT_EQ(displayPixel(325, 243), 1);
     EXPECT_EQ(displayPixel(325, 239), 1);
-    mouse_->setCursor(2);
-    EXPECT_EQ(mice_->useCount(2), 1);
+    mouse_->setCursor(mousepointer::ZoomPick);
+    EXPECT_EQ(mice_->useCount(mousepointer::ZoomPick), 1);
 }
 
 TEST_F(MouseTest, DestructionTakesThePointerOffAndResetsTheDriver) {
@@ -191,7 +194,7 @@ TEST_F(MouseTest, DestructionTakesThePointerOffAndResetsTheDriver) {
     screen_->mouse = nullptr;
     EXPECT_EQ(activeMouse, nullptr);
     EXPECT_EQ(displayPixel(319, 238), 1);
-    EXPECT_EQ(mice_->useCount(4), 0);
+    EXPECT_EQ(mice_->useCount(mousepointer::Busy), 0);
     platform::mouseHostButtons(1);
     platform::yield();   // no routine left to call
 }
@@ -208,10 +211,10 @@ TEST_F(MouseTest, WithoutADriverConstructionThrowsText200) {
     };
     // Without the text the player still learns what is missing.
     EXPECT_EQ(errorText(), "No mouse driver was found.");
-    EXPECT_EQ(mice_->useCount(4), 1);   // only the live mouse holds it
+    EXPECT_EQ(mice_->useCount(mousepointer::Busy), 1);   // only the live mouse holds it
 
     ASSERT_TRUE(writeHostFile("dbdata/language.ENG",
-                                   buildLanguageFile({{200, "Kein Maustreiber %s"}})));
+                                   buildLanguageFile({{texts::NoMouseDriver, "Kein Maustreiber %s"}})));
     resetLanguageForTest();
     EXPECT_EQ(errorText(), "Kein Maustreiber %s");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/core/error.h"
+#include "framework/files/byte_order.h"
 #include "platform/machine.h"
 #include "platform/devices/video_card.h"
 
@@ -112,10 +113,10 @@ TEST_F(Vesa, InfoBlocksComeBackInConventionalMemory) {
     const uint8_t* block = platform::mapLinear(linear, 256, false);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block), 4), "VESA");
     // The mode list pointer is now a linear address: its first entry is mode 0x101.
-    uint32_t list = uint32_t(block[14] | block[15] << 8 | block[16] << 16 | block[17] << 24);
+    uint32_t list = bytes::le32(block + 14);
     const uint8_t* modes = platform::mapLinear(list, 2, false);
     ASSERT_NE(modes, nullptr);
-    EXPECT_EQ(modes[0] | modes[1] << 8, 0x101);
+    EXPECT_EQ(bytes::le16(modes), 0x101);
     EXPECT_TRUE(platform::freeDosMemory(selector));
 
     EXPECT_EQ(vbeGetModeInfo(0x105, selector), 0u);

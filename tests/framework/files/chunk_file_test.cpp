@@ -13,6 +13,7 @@
 #include "framework/files/language.h"
 #include "tests/framework/work_dir_guard.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ protected:
     void SetUp() override {
         resetLanguageForTest();
         fs::create_directories("dbdata");
-        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile({{279, "Reading"}, {280, "Writing"}})));
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile({{texts::ReadingNotice, "Reading"},
+                                                                            {texts::WritingNotice, "Writing"}})));
         setDataFileRetryHook([](const char*, const char*) { return 1; });
     }
     void TearDown() override {
@@ -91,12 +93,12 @@ TEST_F(ChunkFiles, WriteAndReadBack) {
     std::vector<uint8_t> bytes = readAll("save1.sav");
     ASSERT_GE(bytes.size(), 44u + 8 * 12);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "TKXP");
-    EXPECT_EQ(getU16LE(&bytes[4]), 1);
-    EXPECT_EQ(getU16LE(&bytes[10]), 8);
+    EXPECT_EQ(bytes::le16(&bytes[4]), 1);
+    EXPECT_EQ(bytes::le16(&bytes[10]), 8);
     for (int i = 3; i < 8; ++i)
         for (int k = 0; k < 12; ++k) EXPECT_EQ(bytes[44 + 12 * i + k], 0) << "entry " << i;
     EXPECT_EQ(std::string(bytes.begin() + 44, bytes.begin() + 48), "EMAG");  // GAME, stored low byte first
-    EXPECT_EQ(getU32LE(&bytes[48]), 44u + 8 * 12);
+    EXPECT_EQ(bytes::le32(&bytes[48]), 44u + 8 * 12);
 
     ChunkReader r("save1.sav", SavedCampaignFile);
     EXPECT_EQ(r.fileType(), SavedCampaignFile);
@@ -156,7 +158,7 @@ TEST_F(ChunkFiles, HeaderChecks) {
     EXPECT_EQ(errorOf([] { ChunkReader("bad.sav", 0); }), "bad.sav is not an PXKT file");
 
     bytes = readAll("battle.sav");
-    putU16LE(&bytes[10], 0);
+    bytes::putLe16(&bytes[10], 0);
     ASSERT_TRUE(writeHostFile("empty.sav", bytes));
     EXPECT_EQ(errorOf([] { ChunkReader("empty.sav", 0); }), "empty.sav has no chunks");
 
@@ -186,13 +188,13 @@ TEST_F(ChunkFiles, DescriptionOfExactly32Characters) {
 TEST_F(ChunkFiles, OldHeaderForm) {
     // Magic, 16 characters of description, flags, count, then the directory at 24.
     std::vector<uint8_t> bytes(24 + 12 + 3, 0);
-    putU32LE(&bytes[0], ChunkFileMagic);
+    bytes::putLe32(&bytes[0], ChunkFileMagic);
     memcpy(&bytes[4], "Old Campaign....", 16);
-    putU16LE(&bytes[20], 0x0042);
-    putU16LE(&bytes[22], 1);
-    putU32LE(&bytes[24], fourCC('D', 'A', 'T', 'A'));
-    putU32LE(&bytes[28], 36);
-    putU32LE(&bytes[32], 3);
+    bytes::putLe16(&bytes[20], 0x0042);
+    bytes::putLe16(&bytes[22], 1);
+    bytes::putLe32(&bytes[24], fourCC('D', 'A', 'T', 'A'));
+    bytes::putLe32(&bytes[28], 36);
+    bytes::putLe32(&bytes[32], 3);
     memcpy(&bytes[36], "abc", 3);
     ASSERT_TRUE(writeHostFile("old.cam", bytes));  // 39 bytes: shorter than a current header
 
@@ -306,11 +308,11 @@ TEST(FieldPackers, ExampleBytes) {
     readBattlePoint(b, p);
     EXPECT_EQ(p.y, 491520);
 
-    putU16LE(b + 1, 0xBEEF);
+    bytes::putLe16(b + 1, 0xBEEF);
     EXPECT_EQ(b[1], 0xEF);
-    EXPECT_EQ(getU16LE(b + 1), 0xBEEF);
-    putU32LE(b + 3, 0xDEADBEEF);
-    EXPECT_EQ(getU32LE(b + 3), 0xDEADBEEFu);
+    EXPECT_EQ(bytes::le16(b + 1), 0xBEEF);
+    bytes::putLe32(b + 3, 0xDEADBEEF);
+    EXPECT_EQ(bytes::le32(b + 3), 0xDEADBEEFu);
     EXPECT_EQ(fourCC('B', 'A', 'T', 'L'), 0x4241544Cu);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/core/error.h"
 #include "framework/core/list.h"
 #include "framework/core/memory.h"
+#include "framework/files/byte_order.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/images/spr_writer.h"
 
@@ -207,7 +208,7 @@ TEST_F(Sprites, ErrorsAndNothingPartialCached) {
     EXPECT_EQ(errorOf([] { SpriteLibrary s("table"); }), "Couldn't read SpriteFileHeader in table");
 
     std::vector<uint8_t> bytes = kit::writeSpriteLibrary(sources);
-    uint32_t second = bytes[13] | bytes[14] << 8;
+    uint32_t second = bytes::le16(&bytes[13]);
 
     std::vector<uint8_t> badOffset = bytes;
     badOffset[13] = 0xF0;

@@ -85,8 +85,14 @@ TEST(LinkPayloads, TwoPlayerSetupGivesBothMachinesOppositeSidesTheSettingsAndAli
     received.fromPeer = 1;
     delete[] bytes;
     peer.random1.seed(99);  // whatever state it had before
+    // The library generator is seeded alike too: what the game seeds from it later agrees.
+    seedLibraryRandom(1234);
     ASSERT_TRUE(applyTwoPlayerSetup(&master, echo));
+    Random laterOnMaster;
+    seedLibraryRandom(5678);
     ASSERT_TRUE(applyTwoPlayerSetup(&peer, received));
+    Random laterOnPeer;
+    EXPECT_EQ(std::memcmp(laterOnMaster.state(), laterOnPeer.state(), 6), 0);
     EXPECT_EQ(master.ownSide, 2);
     EXPECT_EQ(peer.ownSide, 1);
     EXPECT_EQ(levels(peer), "000030000");

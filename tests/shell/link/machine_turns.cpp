@@ -16,6 +16,7 @@
 #include "shell/options/game_options.h"
 #include "tools/kit/files/install_writer.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 const char* const LinkTestEnvironment::StopWaitingQuestion = "The other player does not answer.";
 const char* const LinkTestEnvironment::StopWaitingButtons = "Keep waiting|Stop waiting";
@@ -268,23 +269,23 @@ LinkTestEnvironment::LinkTestEnvironment() {
     resetLanguageForTest();
     std::filesystem::create_directories("install/dbdata");
     writeHostFile("install.dat", buildInstallFile(directory() + "/install"));
-    writeHostFile("install/dbdata/language.ENG", buildLanguageFile({{20, "OK"},
-                                                                    {47, SaveTitle},
-                                                                    {108, "Cancel"},
-                                                                    {167, PeerLostNotice},
-                                                                    {196, StopWaitingQuestion},
-                                                                    {197, StopWaitingButtons},
-                                                                    {198, WaitingNotice},
-                                                                    {287, NoPortText},
-                                                                    {288, CallingText},
-                                                                    {294, "Dial"},
-                                                                    {295, "Answer"},
-                                                                    {301, NotConnectedText},
-                                                                    {358, "Resetting the modem..."},
-                                                                    {359, "Waiting for a call..."}}));
+    writeHostFile("install/dbdata/language.ENG", buildLanguageFile({{texts::Ok, "OK"},
+                                                                    {texts::SaveGame, SaveTitle},
+                                                                    {texts::Cancel, "Cancel"},
+                                                                    {texts::LinkLost, PeerLostNotice},
+                                                                    {texts::StopWaitingQuestion, StopWaitingQuestion},
+                                                                    {texts::StopWaitingButtons, StopWaitingButtons},
+                                                                    {texts::WaitingForPeer, WaitingNotice},
+                                                                    {texts::NoSerialPort, NoPortText},
+                                                                    {texts::CallingPeer, CallingText},
+                                                                    {texts::Dial, "Dial"},
+                                                                    {texts::Answer, "Answer"},
+                                                                    {texts::ModemNotConnected, NotConnectedText},
+                                                                    {texts::ResettingModem, "Resetting the modem..."},
+                                                                    {texts::WaitingForCall, "Waiting for a call..."}}));
     // Loaded now, while "install.dat" is in the current directory: the machines of a run each
     // have a directory of their own.
-    getString(20);
+    getString(texts::Ok);
     resetLinkPrompts();
 }
 

@@ -141,14 +141,14 @@ public:
     std::string installPrefix() const { return dir_.path() + "/install\\"; }
 
     // Texts the tests compare against.
-    static const char* const StopWaitingQuestion;  // 196
-    static const char* const StopWaitingButtons;   // 197
-    static const char* const PeerLostNotice;       // 167
-    static const char* const WaitingNotice;        // 198
-    static const char* const SaveTitle;            // 47
-    static const char* const NoPortText;           // 287
-    static const char* const CallingText;          // 288
-    static const char* const NotConnectedText;     // 301
+    static const char* const StopWaitingQuestion;
+    static const char* const StopWaitingButtons;
+    static const char* const PeerLostNotice;
+    static const char* const WaitingNotice;
+    static const char* const SaveTitle;
+    static const char* const NoPortText;
+    static const char* const CallingText;
+    static const char* const NotConnectedText;
 
 private:
     WorkDirGuard dir_;

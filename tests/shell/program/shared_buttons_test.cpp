@@ -62,13 +62,13 @@ TEST_F(SharedButtonsTest, ExitSendsMinusTwoOnlyWhenTheFirstLabelIsChosen) {
 }
 
 TEST_F(SharedButtonsTest, StartSendsZeroAndSaveSendsASaveRequest) {
-    add<StartButton>(12, Box(0, 0, 100, 100));
+    add<StartButton>(gamesprite::Start, Box(0, 0, 100, 100));
     clickAndAnswer(Point(50, 50), "Enter");
     screen_.step();
     EXPECT_EQ(screen_.results, std::vector<int32_t>{0});
 
     // Handed the click directly: a pass would go on to carry out the save.
-    SaveButton* save = add<SaveButton>(7, Box(0, 0, 100, 100));
+    SaveButton* save = add<SaveButton>(gamesprite::SaveGame, Box(0, 0, 100, 100));
     InputEvent e;
     e.inside = 1;
     e.buttons = 1;
@@ -80,7 +80,7 @@ TEST_F(SharedButtonsTest, StartSendsZeroAndSaveSendsASaveRequest) {
 
 TEST_F(SharedButtonsTest, QuitClosesThisScreenSetsTheQuitFlagAndLeavesTwoPlayer) {
     gameOptions->players = 2;
-    add<QuitButton>(9, Box(0, 0, 100, 100));
+    add<QuitButton>(gamesprite::Quit, Box(0, 0, 100, 100));
     clickAndAnswer(Point(50, 50), "Esc");
     EXPECT_FALSE(screen_.closing());
     clickAndAnswer(Point(50, 50), "Enter");
@@ -91,7 +91,7 @@ TEST_F(SharedButtonsTest, QuitClosesThisScreenSetsTheQuitFlagAndLeavesTwoPlayer)
 }
 
 TEST_F(SharedButtonsTest, TheOptionsMenuTogglesAndWritesEachSwitchAtOnce) {
-    OptionsButton* button = add<OptionsButton>(11, Box(258, 372, 129, 107));
+    OptionsButton* button = add<OptionsButton>(gamesprite::Options, Box(258, 372, 129, 107));
     Point at = button->centre();
     // Where the menu's rows lie: the same menu built here, measured, then taken down.
     int rowY[4];
@@ -127,7 +127,7 @@ TEST_F(SharedButtonsTest, WithTwoPlayersTheEncyclopediaIsGreyedSilentAndDeaf) {
     opened = 0;
     encyclopediaEntry = [] { ++opened; };
     gameOptions->players = 2;
-    EncyclopediaButton* button = add<EncyclopediaButton>(8, Box(200, 100, 30, 30));
+    EncyclopediaButton* button = add<EncyclopediaButton>(gamesprite::Encyclopedia, Box(200, 100, 30, 30));
     // Two of every three pixels in colour 240, those with (row + column) mod 3 = 0 kept.
     for (int y = 100; y < 130; ++y)
         for (int x = 200; x < 230; ++x)
@@ -143,7 +143,7 @@ TEST_F(SharedButtonsTest, WithTwoPlayersTheEncyclopediaIsGreyedSilentAndDeaf) {
     gameOptions->players = 1;
     button->markForRedraw();
     screen_.step();
-    EXPECT_EQ(pixel(215, 115), 8);  // the fixture's sprite 8, 4 x 4 at the centre
+    EXPECT_EQ(pixel(215, 115), gamesprite::Encyclopedia);  // the fixture's 4 x 4 at the centre
     screen_.dialogFlags &= uint8_t(~Dialog::FullRedraw);
     click(210, 110);
     screen_.step();

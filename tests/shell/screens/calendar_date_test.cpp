@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -12,12 +13,12 @@ class CalendarDateTest : public DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();
-        std::map<int, std::string> texts;
+        std::map<int, std::string> months;
         const char* const names[12] = {"January", "February", "March", "April", "May", "June",
                                        "July", "August", "September", "October", "November",
                                        "December"};
-        for (int m = 0; m < 12; ++m) texts[MonthNameText + m] = names[m];
-        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(texts)));
+        for (int m = 0; m < 12; ++m) months[texts::MonthName + m] = names[m];
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(months)));
         resetLanguageForTest();
     }
 };

@@ -34,6 +34,9 @@ protected:
     CalendarDate date_;
 };
 
+// The four skies, in their order in "art\\game".
+constexpr int Day = gamesprite::ClockSky, Evening = Day + 1, Night = Day + 2, Dawn = Day + 3;
+
 struct SkyCase {
     int hour;
     int sprite;
@@ -46,7 +49,7 @@ TEST_P(ClockSkyTest, TheSkyFollowsTheHour) {
     EXPECT_EQ(clockSkySprite(c.hour), c.sprite);
     drawAt(c.hour, 0);
     // The 20 x 10 sky hangs from its hot spot (10, 5) at (65, 60).
-    const uint8_t sky = uint8_t(SkyInk + c.sprite - 184);
+    const uint8_t sky = uint8_t(SkyInk + c.sprite - gamesprite::ClockSky);
     EXPECT_EQ(pixel(ClockAt.x + 55, ClockAt.y + 55), sky);
     EXPECT_EQ(pixel(ClockAt.x + 74, ClockAt.y + 55), sky);
     EXPECT_EQ(pixel(ClockAt.x + 54, ClockAt.y + 55), FaceInk);
@@ -55,9 +58,9 @@ TEST_P(ClockSkyTest, TheSkyFollowsTheHour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hours, ClockSkyTest,
-                         ::testing::Values(SkyCase{9, 184}, SkyCase{14, 184}, SkyCase{15, 185}, SkyCase{20, 185},
-                                           SkyCase{21, 186}, SkyCase{0, 186}, SkyCase{2, 186}, SkyCase{3, 187},
-                                           SkyCase{8, 187}));
+                         ::testing::Values(SkyCase{9, Day}, SkyCase{14, Day}, SkyCase{15, Evening},
+                                           SkyCase{20, Evening}, SkyCase{21, Night}, SkyCase{0, Night},
+                                           SkyCase{2, Night}, SkyCase{3, Dawn}, SkyCase{8, Dawn}));
 
 TEST_F(ClockWidgetTest, HandAnglesAreIntegerFractionsOfATurn) {
     EXPECT_EQ(hourHandAngle(15, 0), 16384);

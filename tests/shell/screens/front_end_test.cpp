@@ -18,6 +18,7 @@
 #include "shell/screens/realism_screen.h"
 #include "tests/shell/link/link_pair.h"
 #include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void useEnglishTexts(const std::string& installDirectory) {
     std::ofstream(installDirectory + "dbdata/language.ENG", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     resetLanguageForTest();
-    getString(20);
+    getString(texts::Ok);
 }
 
 // --- command line ------------------------------------------------------------------------------

@@ -106,8 +106,8 @@ TEST_P(VictoryGaugeTest, ThePartsAreNeverNegative) {
     Viewport bar(&screenImage(), Box(0, 400, 518, 22));
     drawVictoryGauge(bar, k.usa, k.csa, 0, 100, 300);
     // Row 10 of the bar: outline, USA part, CSA part, outline; the 12-wide end pictures.
-    auto want = runs({{10, Under}, {12, 195}, {7, Under}, {1, 240}, {k.share, 58}, {458 - k.share, 22}, {1, 240},
-                      {6, Under}, {12, 196}, {11, Under}});
+    auto want = runs({{10, Under}, {12, gamesprite::UnionVictoryFlag}, {7, Under}, {1, 240}, {k.share, 58},
+                      {458 - k.share, 22}, {1, 240}, {6, Under}, {12, gamesprite::ConfederateVictoryFlag}, {11, Under}});
     EXPECT_EQ(region(0, 410, 518, 1), want);
 }
 

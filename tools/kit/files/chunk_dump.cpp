@@ -42,22 +42,22 @@ std::string describeChunkFile(const std::vector<uint8_t>& bytes, bool* ok) {
     if (ok) *ok = false;
     const uint8_t* b = bytes.data();
     size_t size = bytes.size();
-    if (size < 4 || getU32LE(b) != ChunkFileMagic) {
+    if (size < 4 || bytes::le32(b) != ChunkFileMagic) {
         line(out, "not a chunk file (no PXKT magic)");
         return out;
     }
     size_t directoryAt;
     int count;
-    if (size >= 6 && getU16LE(b + 4) <= 0x2000) {
+    if (size >= 6 && bytes::le16(b + 4) <= 0x2000) {
         if (size < size_t(ChunkHeaderSize)) {
             line(out, "truncated header (%zu bytes)", size);
             return out;
         }
         line(out, "form: current (44-byte header)");
-        line(out, "version: %u", getU16LE(b + 4));
-        line(out, "type: %u", getU16LE(b + 6));
-        line(out, "flags: 0x%04X", getU16LE(b + 8));
-        count = getU16LE(b + 10);
+        line(out, "version: %u", bytes::le16(b + 4));
+        line(out, "type: %u", bytes::le16(b + 6));
+        line(out, "flags: 0x%04X", bytes::le16(b + 8));
+        count = bytes::le16(b + 10);
         line(out, "description: \"%s\"", printable(b + 12, 32).c_str());
         directoryAt = ChunkHeaderSize;
     } else {
@@ -66,8 +66,8 @@ std::string describeChunkFile(const std::vector<uint8_t>& bytes, bool* ok) {
             return out;
         }
         line(out, "form: old (24-byte header, no type)");
-        line(out, "flags: 0x%04X", getU16LE(b + 20));
-        count = getU16LE(b + 22);
+        line(out, "flags: 0x%04X", bytes::le16(b + 20));
+        count = bytes::le16(b + 22);
         line(out, "description: \"%s\"", printable(b + 4, 16).c_str());
         directoryAt = OldChunkHeaderSize;
     }
@@ -81,9 +81,9 @@ std::string describeChunkFile(const std::vector<uint8_t>& bytes, bool* ok) {
             good = false;
             break;
         }
-        uint32_t id = getU32LE(b + at);
-        uint32_t offset = getU32LE(b + at + 4);
-        uint32_t length = getU32LE(b + at + 8);
+        uint32_t id = bytes::le32(b + at);
+        uint32_t offset = bytes::le32(b + at + 4);
+        uint32_t length = bytes::le32(b + at + 8);
         if (id == 0 && offset == 0 && length == 0) {
             line(out, "%3d  (unused)", i);
             continue;

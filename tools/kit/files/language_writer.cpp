@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 
 namespace {
 
@@ -93,13 +93,12 @@ std::vector<uint8_t> buildLanguageFile(const std::map<int, std::string>& texts) 
     size_t count = texts.empty() ? 0 : size_t(texts.rbegin()->first) + 1;
     if (count > 0xFFFF) throw std::runtime_error("too many texts");
     std::vector<uint8_t> out(2 + 4 * count);
-    putU16LE(out.data(), uint16_t(count));
+    bytes::putLe16(out.data(), uint16_t(count));
     // Every number without a text shares one empty entry.
     uint32_t emptyOffset = 0;
     auto append = [&out](const std::string& text) {
         uint32_t offset = uint32_t(out.size());
-        out.push_back(uint8_t(text.size()));
-        out.push_back(uint8_t(text.size() >> 8));
+        bytes::appendLe16(out, uint32_t(text.size()));
         out.insert(out.end(), text.begin(), text.end());
         return offset;
     };
@@ -112,7 +111,7 @@ std::vector<uint8_t> buildLanguageFile(const std::map<int, std::string>& texts) 
             if (!emptyOffset) emptyOffset = append("");
             offset = emptyOffset;
         }
-        putU32LE(out.data() + 2 + 4 * n, offset);
+        bytes::putLe32(out.data() + 2 + 4 * n, offset);
     }
     return out;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "framework/files/byte_order.h"
 #include "framework/sound/sound_kit.h"
-#include "tools/kit/files/byte_out.h"
 
 namespace kit {
 
@@ -16,7 +16,7 @@ void ModuleChannel::at(uint32_t tick) {
             events_.push_back(uint8_t(step));
         } else {
             events_.push_back(AmfLongWaitEvent);
-            put16(events_, step);
+            bytes::appendLe16(events_, step);
         }
         now_ += step;
     }
@@ -50,14 +50,14 @@ std::vector<uint8_t> writeModule(const Module& m) {
     out.push_back(uint8_t(m.instruments.size()));    // 36
     out.insert(out.end(), 4, 0);                     // 37-40
     out.push_back(uint8_t(m.channels.size()));       // 41: the channel count
-    put32(out, m.lengthTicks);                       // 42
+    bytes::appendLe32(out, m.lengthTicks);           // 42
     out.insert(out.end(), 2, 0);                     // 46-47
     for (const ModuleInstrument& in : m.instruments) {
         if (in.samples.empty() || in.baseRate == 0) throw std::runtime_error("empty instrument");
-        put32(out, uint32_t(in.samples.size()));
-        put32(out, in.loopStart);
-        put32(out, in.loopLength);
-        put16(out, in.baseRate);
+        bytes::appendLe32(out, uint32_t(in.samples.size()));
+        bytes::appendLe32(out, in.loopStart);
+        bytes::appendLe32(out, in.loopLength);
+        bytes::appendLe16(out, in.baseRate);
         out.push_back(in.volume);
         out.push_back(in.decay);
         out.push_back(in.release);
@@ -65,7 +65,7 @@ std::vector<uint8_t> writeModule(const Module& m) {
         out.insert(out.end(), in.samples.begin(), in.samples.end());
     }
     for (const ModuleChannel& c : m.channels) {
-        put32(out, uint32_t(c.events().size()));
+        bytes::appendLe32(out, uint32_t(c.events().size()));
         out.insert(out.end(), c.events().begin(), c.events().end());
     }
     return out;

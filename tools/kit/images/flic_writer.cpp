@@ -2,22 +2,12 @@
 
 #include <cstring>
 
-#include "tools/kit/files/byte_out.h"
+#include "framework/files/byte_order.h"
 #include "tools/kit/images/lz_encoder.h"
 
 namespace kit {
 
 namespace {
-
-void set16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-
-void set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    set16(out, at, v & 0xFFFF);
-    set16(out, at + 2, v >> 16);
-}
 
 // The packets of one line for the delta chunks, in units of `unit` bytes (1 pixel or 2).
 // Each packet: skip (in bytes), then either a literal of n units or a repeat of one unit.
@@ -85,7 +75,7 @@ void emitPackets(std::vector<uint8_t>& out, const std::vector<Packet>& packets, 
 
 std::vector<uint8_t> paletteData(const std::vector<PalettePacket>& packets) {
     std::vector<uint8_t> out;
-    put16(out, uint32_t(packets.size()));
+    bytes::appendLe16(out, uint32_t(packets.size()));
     for (const PalettePacket& p : packets) {
         out.push_back(p.skip);
         out.push_back(uint8_t(p.rgb.size() / 3));   // 256 colours wrap to 0
@@ -102,7 +92,7 @@ std::vector<uint8_t> fullPaletteData(const uint8_t palette[768]) {
 
 std::vector<uint8_t> encodeDeltaFlc(const uint8_t* prev, const uint8_t* cur, int width, int height) {
     std::vector<uint8_t> out;
-    put16(out, 0);   // line count, filled in below
+    bytes::appendLe16(out, 0);   // line count, filled in below
     int lines = 0;
     int pendingSkip = 0;
     const int words = width / 2;
@@ -115,16 +105,16 @@ std::vector<uint8_t> encodeDeltaFlc(const uint8_t* prev, const uint8_t* cur, int
         }
         while (pendingSkip > 0) {
             int n = pendingSkip > 16384 ? 16384 : pendingSkip;
-            put16(out, 65536 - n);
+            bytes::appendLe16(out, 65536 - n);
             pendingSkip -= n;
         }
-        if ((width & 1) && p[width - 1] != c[width - 1]) put16(out, 0x8000 | c[width - 1]);
+        if ((width & 1) && p[width - 1] != c[width - 1]) bytes::appendLe16(out, 0x8000 | c[width - 1]);
         std::vector<Packet> packets = linePackets(p, c, words, 2, 127, 128);
-        put16(out, uint32_t(packets.size()));
+        bytes::appendLe16(out, uint32_t(packets.size()));
         emitPackets(out, packets, c, 2);
         ++lines;
     }
-    set16(out, 0, uint32_t(lines));
+    bytes::putLe16(out.data(), uint16_t(lines));
     return out;
 }
 
@@ -137,12 +127,12 @@ std::vector<uint8_t> encodeDeltaFli(const uint8_t* prev, const uint8_t* cur, int
             last = y;
         }
     if (first < 0) {
-        put16(out, 0);
-        put16(out, 0);
+        bytes::appendLe16(out, 0);
+        bytes::appendLe16(out, 0);
         return out;
     }
-    put16(out, uint32_t(first));
-    put16(out, uint32_t(last - first + 1));
+    bytes::appendLe16(out, uint32_t(first));
+    bytes::appendLe16(out, uint32_t(last - first + 1));
     for (int y = first; y <= last; ++y) {
         const uint8_t* p = prev + size_t(y) * size_t(width);
         const uint8_t* c = cur + size_t(y) * size_t(width);
@@ -214,7 +204,7 @@ FlicChunk packChunk(const FlicChunk& chunk) {
     case FlicCopy: packed.type = FlicPackedCopy; break;
     default: return chunk;
     }
-    put32(packed.data, uint32_t(chunk.data.size()));
+    bytes::appendLe32(packed.data, uint32_t(chunk.data.size()));
     std::vector<uint8_t> stream = lzhufEncode(chunk.data.data(), chunk.data.size());
     packed.data.insert(packed.data.end(), stream.begin(), stream.end());
     return packed;
@@ -225,16 +215,16 @@ FlicWriter::FlicWriter(bool flc, int width, int height, uint32_t speed)
 
 std::vector<uint8_t> FlicWriter::frameBytes(const std::vector<FlicChunk>& chunks) {
     std::vector<uint8_t> out;
-    put32(out, 0);
-    put16(out, 0xF1FA);
-    put16(out, uint32_t(chunks.size()));
+    bytes::appendLe32(out, 0);
+    bytes::appendLe16(out, 0xF1FA);
+    bytes::appendLe16(out, uint32_t(chunks.size()));
     out.resize(16, 0);
     for (const FlicChunk& c : chunks) {
-        put32(out, uint32_t(c.data.size() + 6));
-        put16(out, c.type);
+        bytes::appendLe32(out, uint32_t(c.data.size() + 6));
+        bytes::appendLe16(out, c.type);
         out.insert(out.end(), c.data.begin(), c.data.end());
     }
-    set32(out, 0, uint32_t(out.size()));
+    bytes::putLe32(out.data(), uint32_t(out.size()));
     return out;
 }
 
@@ -248,21 +238,21 @@ void FlicWriter::setRingFrame(const std::vector<FlicChunk>& chunks) {
 
 std::vector<uint8_t> FlicWriter::finish() const {
     std::vector<uint8_t> out(128, 0);
-    set16(out, 4, flc_ ? 0xAF12 : 0xAF11);
-    set16(out, 6, uint32_t(frames_.size()));
-    set16(out, 8, uint32_t(width_));
-    set16(out, 10, uint32_t(height_));
-    set16(out, 12, 8);   // depth
-    set32(out, 16, speed_);
+    bytes::putLe16(out.data() + 4, flc_ ? 0xAF12 : 0xAF11);
+    bytes::putLe16(out.data() + 6, uint16_t(frames_.size()));
+    bytes::putLe16(out.data() + 8, uint16_t(width_));
+    bytes::putLe16(out.data() + 10, uint16_t(height_));
+    bytes::putLe16(out.data() + 12, 8);   // depth
+    bytes::putLe32(out.data() + 16, speed_);
     uint32_t first = 128;
     uint32_t second = frames_.empty() ? first : first + uint32_t(frames_[0].size());
     if (flc_) {
-        set32(out, 80, first);
-        set32(out, 84, secondOffsetZero_ ? 0 : second);
+        bytes::putLe32(out.data() + 80, first);
+        bytes::putLe32(out.data() + 84, secondOffsetZero_ ? 0 : second);
     }
     for (const auto& f : frames_) out.insert(out.end(), f.begin(), f.end());
     out.insert(out.end(), ring_.begin(), ring_.end());
-    set32(out, 0, uint32_t(out.size()));
+    bytes::putLe32(out.data(), uint32_t(out.size()));
     return out;
 }
 

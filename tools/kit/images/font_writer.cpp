@@ -1,6 +1,6 @@
 #include "tools/kit/images/font_writer.h"
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "tools/kit/images/lbm_writer.h"
 
 namespace kit {
@@ -42,9 +42,9 @@ std::vector<uint8_t> writeFont(const FontSource& font) {
     uint16_t length = uint16_t((bits + 7) / 8);
     std::vector<uint8_t> out(7);
     out[0] = uint8_t(font.height);
-    putU16LE(out.data() + 1, uint16_t(font.first));
-    putU16LE(out.data() + 3, uint16_t(font.glyphs.size()));
-    putU16LE(out.data() + 5, length);
+    bytes::putLe16(out.data() + 1, uint16_t(font.first));
+    bytes::putLe16(out.data() + 3, uint16_t(font.glyphs.size()));
+    bytes::putLe16(out.data() + 5, length);
     for (const FontGlyph& g : font.glyphs) out.push_back(uint8_t(g.width));
     size_t stream = out.size();
     out.resize(stream + length, 0);

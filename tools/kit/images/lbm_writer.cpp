@@ -3,21 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/files/byte_order.h"
+
 namespace kit {
 
 namespace {
-
-void putBe16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
-
-void putBe32(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v >> 24));
-    out.push_back(uint8_t(v >> 16));
-    out.push_back(uint8_t(v >> 8));
-    out.push_back(uint8_t(v));
-}
 
 void putId(std::vector<uint8_t>& out, const char* id) {
     for (int i = 0; i < 4; ++i) out.push_back(uint8_t(id[i]));
@@ -31,7 +21,7 @@ IffWriter::IffWriter(const char formType[4]) {
 
 void IffWriter::chunk(const char id[4], const std::vector<uint8_t>& data) {
     putId(body_, id);
-    putBe32(body_, uint32_t(data.size()));
+    bytes::appendBe32(body_, uint32_t(data.size()));
     body_.insert(body_.end(), data.begin(), data.end());
     if (data.size() & 1) body_.push_back(0);
 }
@@ -40,7 +30,7 @@ std::vector<uint8_t> IffWriter::finish() const {
     std::vector<uint8_t> out;
     out.reserve(body_.size() + 12);
     putId(out, "FORM");
-    putBe32(out, uint32_t(body_.size() + 4));
+    bytes::appendBe32(out, uint32_t(body_.size() + 4));
     putId(out, formType_);
     out.insert(out.end(), body_.begin(), body_.end());
     return out;
@@ -72,19 +62,19 @@ std::vector<uint8_t> byteRun1Row(const uint8_t* row, size_t length) {
 
 std::vector<uint8_t> bmhdData(const LbmPicture& p) {
     std::vector<uint8_t> out;
-    putBe16(out, uint16_t(p.width));
-    putBe16(out, uint16_t(p.height));
-    putBe16(out, uint16_t(p.x));
-    putBe16(out, uint16_t(p.y));
+    bytes::appendBe16(out, uint16_t(p.width));
+    bytes::appendBe16(out, uint16_t(p.height));
+    bytes::appendBe16(out, uint16_t(p.x));
+    bytes::appendBe16(out, uint16_t(p.y));
     out.push_back(8);   // planes
     out.push_back(p.masking);
     out.push_back(uint8_t(p.compression));
     out.push_back(0);   // pad
-    putBe16(out, p.transparentColour);
+    bytes::appendBe16(out, p.transparentColour);
     out.push_back(p.xAspect);
     out.push_back(p.yAspect);
-    putBe16(out, uint16_t(p.pageWidth ? p.pageWidth : p.width));
-    putBe16(out, uint16_t(p.pageHeight ? p.pageHeight : p.height));
+    bytes::appendBe16(out, uint16_t(p.pageWidth ? p.pageWidth : p.width));
+    bytes::appendBe16(out, uint16_t(p.pageHeight ? p.pageHeight : p.height));
     return out;
 }
 

@@ -2,7 +2,9 @@
 // each drawn with the game's own primitives and small pixel maps.
 //
 // Recipe lines (blank lines and text after '#' are ignored; numbers are decimal):
-//   sprite N               starts sprite N; sprites are numbered 0, 1, 2, ... in order
+//   sprite N [NAME]        starts sprite N; sprites are numbered 0, 1, 2, ... in order. NAME
+//                          is the sprite's name in the code (the build turns it into a
+//                          header); a sprite without one belongs to the run named above it
 //   size W H               picture size (required, first inside a sprite)
 //   fill C                 the whole picture in colour C (pictures start in colour 0)
 //   key C                  transparent colour

@@ -79,7 +79,7 @@ TEST_F(CommSettingsTest, TheFirstPortWithAUartIsChosenAndEmptyRowsAreDisabled) {
     EXPECT_STREQ(form.rowItem(1, 3)->text, "16550");
     EXPECT_STREQ(form.rowItem(0, 3)->text, "None");
     EXPECT_EQ(form.rowItem(1, 2)->id, 6);
-    EXPECT_STREQ(form.items[SerialSetupForm::BaudItem].text, ": 9600");   // text 298 is empty here
+    EXPECT_STREQ(form.items[SerialSetupForm::BaudItem].text, ": 9600");   // the baud rate's text is empty here
 }
 
 TEST_F(CommSettingsTest, ASerialMouseTakesTheFirstRowOnItsLine) {

@@ -10,18 +10,18 @@ namespace {
 
 std::vector<uint8_t> sampleFile() {
     std::vector<uint8_t> b(44 + 3 * 12 + 5, 0);
-    putU32LE(&b[0], ChunkFileMagic);
-    putU16LE(&b[4], 1);
-    putU16LE(&b[6], 5);
-    putU16LE(&b[8], 0x0003);
-    putU16LE(&b[10], 3);
+    bytes::putLe32(&b[0], ChunkFileMagic);
+    bytes::putLe16(&b[4], 1);
+    bytes::putLe16(&b[6], 5);
+    bytes::putLe16(&b[8], 0x0003);
+    bytes::putLe16(&b[10], 3);
     memcpy(&b[12], "Campaign Battle", 15);
-    putU32LE(&b[44], fourCC('G', 'A', 'M', 'E'));
-    putU32LE(&b[48], 80);
-    putU32LE(&b[52], 2);
-    putU32LE(&b[56], fourCC('B', 'A', 'T', 'L'));
-    putU32LE(&b[60], 82);
-    putU32LE(&b[64], 3);
+    bytes::putLe32(&b[44], fourCC('G', 'A', 'M', 'E'));
+    bytes::putLe32(&b[48], 80);
+    bytes::putLe32(&b[52], 2);
+    bytes::putLe32(&b[56], fourCC('B', 'A', 'T', 'L'));
+    bytes::putLe32(&b[60], 82);
+    bytes::putLe32(&b[64], 3);
     return b;
 }
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "framework/files/chunk_file.h"
+#include "framework/files/byte_order.h"
 #include "tools/kit/files/install_writer.h"
 
 namespace {
@@ -52,10 +52,10 @@ TEST(LanguageSource, FaultsNameTheirLine) {
 TEST(LanguageFile, Layout) {
     std::vector<uint8_t> file = buildLanguageFile({{0, "A"}, {3, "xyz"}});
     ASSERT_GE(file.size(), 18u);
-    EXPECT_EQ(getU16LE(file.data()), 4);
+    EXPECT_EQ(bytes::le16(file.data()), 4);
     auto textAt = [&](int n) {
-        uint32_t offset = getU32LE(&file[2 + 4 * size_t(n)]);
-        uint16_t length = getU16LE(&file[offset]);
+        uint32_t offset = bytes::le32(&file[2 + 4 * size_t(n)]);
+        uint16_t length = bytes::le16(&file[offset]);
         return std::string(file.begin() + offset + 2, file.begin() + offset + 2 + length);
     };
     EXPECT_EQ(textAt(0), "A");

@@ -29,7 +29,7 @@ TEST_F(SpriteBuilder, DrawsRecipesIntoALibrary) {
          "row .X.   # comment\n");
     text("src/test.rcp",
          "# two sprites\n"
-         "sprite 0\n"
+         "sprite 0 Arrow   # named\n"
          "  size 6 4\n"
          "  fill 3\n"
          "  key 3\n"

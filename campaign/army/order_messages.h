@@ -1,0 +1,38 @@
+// The reorganisation messages (link types 22 to 27): the organisation screen never changes the
+// order of battle itself; each change travels as a message of unit and general references and
+// is applied on both machines, in the same order, when the link delivers it. A message is
+// outside input: an applier acts only on references that name formations and generals of the
+// sending player's side, of the kinds and within the counts the screen itself would send, and
+// otherwise changes nothing.
+#pragma once
+#include <cstdint>
+
+#include "shell/link/link.h"
+
+class Formation;
+class SideList;
+struct General;
+
+// Each encodes against the side list and hands a new payload to the current link; the result
+// of Link::sendMessage.
+int sendTransferMessage(const SideList& sides, Formation* unit, Formation* newParent);
+int sendAssignGeneralMessage(const SideList& sides, General* general, Formation* formation);
+int sendNewFormationMessage(const SideList& sides, Formation* parent, General* general);
+// Rejoin (25), RecallSubordinates (26) or RecallAll (27).
+int sendUnitMessage(const SideList& sides, uint8_t type, Formation* formation);
+
+// The appliers of the "CampaignOrder" screen (22 to 27) and of the "Battle" screen (25 to 27).
+// Each acts on the side list of the running battle or campaign; true when it changed something.
+bool applyTransferMessage(const LinkMessage& message);
+bool applyAssignGeneralMessage(const LinkMessage& message);
+bool applyNewFormationMessage(const LinkMessage& message);
+bool applyRejoinMessage(const LinkMessage& message);
+bool applyRecallMessage(const LinkMessage& message);
+bool applyRecallAllMessage(const LinkMessage& message);
+bool applyRejoinMessageInBattle(const LinkMessage& message);
+bool applyRecallMessageInBattle(const LinkMessage& message);
+bool applyRecallAllMessageInBattle(const LinkMessage& message);
+
+// The one of the above for the message's type, in the campaign or the battle; false for a
+// message of another type (and, in the battle, for types 22 to 24).
+bool applyReorganisationMessage(const LinkMessage& message, bool inBattle);

@@ -1,0 +1,87 @@
+// The headless back-end: a virtual clock that runs only inside yield, input from the script,
+// nothing shown.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/backend.h"
+#include "platform/date_time.h"
+#include "platform/headless/input_script.h"
+#include "platform/timer_service.h"
+
+namespace platform::detail {
+namespace {
+
+constexpr uint64_t IdleStepMicros = 1000;
+
+struct HeadlessState {
+    uint64_t virtualNow = 0;
+    bool realClock = false;   // on the real clock: two programs talking over the network
+    bool scriptLimitApplies = false;
+    uint64_t scriptLimitMicros = 600ull * 1000000;
+};
+
+HeadlessState& headless() {
+    static HeadlessState h;
+    return h;
+}
+
+bool open() {
+    HeadlessState& h = headless();
+    h.scriptLimitApplies = true;
+    if (const char* clock = getenv("MRK_CLOCK")) h.realClock = strcmp(clock, "real") == 0;
+    if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
+        h.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
+    scriptLoadFromEnvironment();
+    return true;
+}
+
+void close() {}
+
+void reset() {
+    HeadlessState& h = headless();
+    h.virtualNow = 0;
+    h.realClock = false;
+    h.scriptLimitApplies = false;
+    scriptReset();
+}
+
+uint64_t now() {
+    HeadlessState& h = headless();
+    return h.realClock ? realMicros() : h.virtualNow;
+}
+
+void present(uint64_t) {}
+
+void idle(uint64_t now) {
+    HeadlessState& h = headless();
+    uint64_t next = std::min(timerMicrosUntilDue(), IdleStepMicros);
+    uint64_t scriptDue = scriptNextDue();
+    if (scriptDue != UINT64_MAX && scriptDue > now && scriptDue - now < next) next = scriptDue - now;
+    if (next == 0) next = 1;
+    if (h.realClock) {
+        std::this_thread::sleep_for(std::chrono::microseconds(next));
+        h.virtualNow = realMicros();
+    } else {
+        h.virtualNow = now + next;
+    }
+    if (h.scriptLimitApplies && scriptFinished() && h.virtualNow - scriptLastActivity() > h.scriptLimitMicros)
+        stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
+                (unsigned long long)(h.scriptLimitMicros / 1000000));
+}
+
+// The zone of the headless PC is UTC: the clock reads the same wherever the run is.
+void dateTime(std::time_t& seconds, std::tm& local) {
+    seconds = HeadlessClockStart + std::time_t(now() / 1000000);
+    gmtime_r(&seconds, &local);
+}
+
+} // namespace
+
+const Backend headlessBackend = {
+    BackendKind::Headless, "headless", "", false, open, close, reset, now, scriptRun, present, idle, dateTime,
+};
+
+} // namespace platform::detail

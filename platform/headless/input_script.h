@@ -1,0 +1,14 @@
+// The input script as the headless back-end runs it. Not for use outside platform/.
+#pragma once
+#include <cstdint>
+
+namespace platform::detail {
+
+void scriptRun(uint64_t nowMicros);
+uint64_t scriptNextDue();          // UINT64_MAX when nothing is scheduled
+bool scriptFinished();
+uint64_t scriptLastActivity();
+void scriptReset();
+void scriptLoadFromEnvironment();
+
+} // namespace platform::detail

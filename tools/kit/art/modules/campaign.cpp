@@ -1,0 +1,272 @@
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+#include "data/art/game.h"
+#include "tools/kit/art/modules/game_art.h"
+#include "tools/kit/art/primitives/buttons.h"
+#include "tools/kit/art/primitives/colours.h"
+#include "tools/kit/art/primitives/emblems.h"
+#include "tools/kit/art/primitives/shapes.h"
+#include "tools/kit/art/primitives/surfaces.h"
+
+namespace kit::art {
+
+namespace {
+
+const char* const orderNames[9] = {"March", "Advance", "Attack", "Hold", "Defend", "Entrench", "Fall back", "Withdraw", "Retreat"};
+
+// Arrow icons for the orders: forward, hold, back.
+void orderIcon(Viewport& v, double cx, double cy, double s, int order) {
+    int category = order / 3, strength = order % 3;
+    uint8_t colour = category == 0 ? Blue : category == 1 ? 70 : Red;
+    if (category == 1) {
+        // Hold: a breastwork whose height grows with the order.
+        for (int i = 0; i <= strength; ++i) {
+            double y = cy + 8 * s - i * 7 * s;
+            v.fillRect(int(cx - (18 - i * 3) * s), int(y), int((36 - i * 6) * s), int(6 * s), Ink);
+            v.fillRect(int(cx - (18 - i * 3) * s + 1), int(y + 1), int((36 - i * 6) * s - 2), int(6 * s - 2), colour);
+        }
+        return;
+    }
+    double d = category == 0 ? -1 : 1;   // forward points up, back points down
+    for (int i = 0; i <= strength; ++i) {
+        double y = cy + d * (-10 * s + i * 8 * s);
+        std::vector<Vertex> head = {{cx - 16 * s, y - d * 6 * s}, {cx, y + d * 6 * s}, {cx + 16 * s, y - d * 6 * s}, {cx + 16 * s, y - d * 11 * s}, {cx, y + d * 1 * s}, {cx - 16 * s, y - d * 11 * s}};
+        fillPolygon(v, head, Ink);
+        for (Vertex& p : head) p.x = cx + (p.x - cx) * 0.85, p.y = y + (p.y - y) * 0.75;
+        fillPolygon(v, head, colour);
+    }
+}
+
+// An order's button, the same in the order menu and the order pictures.
+void orderButton(const Canvas& c) {
+    int order = c.sprite.index;
+    iconButton(c.image, c.v, orderNames[order], [order](Viewport& v, double cx, double cy, double s) { orderIcon(v, cx, cy, s, order); }, 0.65);
+}
+
+// Pictures of places: cities by production kind (0 farm, 1 mill, 3 port) and size.
+void townPicture(Viewport& v, int kind, int size) {
+    v.fillRect(0, 0, v.w, v.h, Ink);
+    for (int y = 1; y < v.h - 1; ++y) v.hline(1, y, v.w - 2, uint8_t(y < 30 ? 126 - y / 3 : 72 - (y - 30) / 6));
+    int houses = 2 + size * 2;
+    for (int k = 0; k < houses; ++k) {
+        int hx = 4 + (k * 47) / houses, hw = 8 + (k % 3) * 2, hh = 10 + ((k * 7) % 5) * 2 + size * 2;
+        int base = 44 - (k % 2) * 3;
+        v.fillRect(hx, base - hh, hw, hh, Ink);
+        v.fillRect(hx + 1, base - hh + 1, hw - 2, hh - 1, uint8_t(kind == 2 ? 19 : kind == 1 ? 213 : 45));
+        for (int wy = base - hh + 3; wy < base - 2; wy += 4) v.putPixel(Point(hx + hw / 2, wy), Gold);
+        fillPolygon(v, {{double(hx - 1), double(base - hh)}, {hx + hw / 2.0, double(base - hh - 5)}, {double(hx + hw + 1), double(base - hh)}}, Ink);
+    }
+    if (kind == 1) {   // a factory town: chimneys
+        v.fillRect(40, 10, 4, 26, Ink);
+        for (int k = 0; k < 3; ++k) disc(v, 44 + k * 3, 8 - k * 2, 2 + k * 0.5, 246);
+    }
+    if (kind == 3) {   // a port: masts over the water
+        v.fillRect(1, 44, v.w - 2, v.h - 45, 185);
+        v.vline(44, 24, 20, Ink);
+        v.hline(40, 30, 9, Ink);
+    }
+    v.fillRect(1, 45, v.w - 2, 1, Ink);
+}
+
+// A plain place: an icon on cream.
+void placePicture(Viewport& v) {
+    v.fillRect(0, 0, v.w, v.h, Cream);
+    v.rectangle(0, 0, v.w, v.h, Ink);
+}
+
+// The place panel's small buttons: pictures only, the hint line names them. The rail button
+// keeps a plate at (38, 4) 17 x 11 for the station number.
+void smallButton(Image& i, Viewport& v, const Icon& icon, bool rail = false) {
+    plate(v, 0, 0, v.w, v.h);
+    int iw = rail ? 34 : v.w - 8;
+    v.fillRect(4, 4, iw, v.h - 9, Cream);
+    Viewport iv(&i, Box(4, 4, iw, v.h - 9));
+    icon(iv, iw / 2.0, (v.h - 9) / 2.0, 0.42);
+    if (rail) {
+        v.fillRect(37, 3, 19, 13, Ink);
+        v.fillRect(38, 4, 17, 11, BevelLight);
+    }
+}
+
+void figureIcon(Viewport& v, double x, double y, double s) { figure(v, x, y + 3, s * 1.2, Blue); }
+void cannonIcon(Viewport& v, double x, double y, double s) { cannon(v, x, y, s * 1.2); }
+Icon settingIcon(int setting) {
+    return [setting](Viewport& v, double x, double y, double s) { iconSetting(v, x, y, s * 1.2, setting); };
+}
+
+const Icon facilityIcons[7] = {iconTrain, iconOnePlayer, settingIcon(3), settingIcon(2), cannonIcon, settingIcon(1), figureIcon};
+const Icon groupIcons[4] = {figureIcon, iconSabres, cannonIcon, iconBoat};
+
+// Build buttons of the city panel.
+struct BuildKind {
+    const char* label;
+    int arm;   // 0 foot, 1 horse, 2 guns, 3 ships
+};
+const BuildKind buildKinds[19] = {
+    {"Infantry", 0}, {"Militia", 0}, {"Zouaves", 0}, {"Sharp- shooters", 0}, {"Engineers", 0},
+    {"Cavalry", 1}, {"Mounted Infantry", 1}, {"Dragoons", 1}, {"Rangers", 1},
+    {"Reserve", 0},
+    {"Light Artillery", 2}, {"Field Artillery", 2}, {"Horse Artillery", 2}, {"Heavy Artillery", 2},
+    {"Frigates", 3}, {"Ironclads", 3}, {"Gunboats", 3}, {"River Ironclads", 3}, {"Transports", 3},
+};
+const Icon armIcons[4] = {
+    [](Viewport& v, double x, double y, double s) { figure(v, x, y + 2, s * 1.3, Blue); },
+    [](Viewport& v, double x, double y, double s) { iconSabres(v, x, y, s * 1.1); },
+    [](Viewport& v, double x, double y, double s) { cannon(v, x, y, s * 1.2); },
+    [](Viewport& v, double x, double y, double s) { iconBoat(v, x, y, s * 1.1); },
+};
+
+// Formation markers on the map by level (army, corps, division, brigade), side and selection.
+// The hot spot is the foot of the staff.
+void formationMarker(const Canvas& c) {
+    Viewport& v = c.v;
+    int lv = c.sprite.index / 4, side = c.sprite.index / 2 % 2, sel = c.sprite.index % 2;
+    uint8_t field = side ? Grey2 : Blue;
+    if (sel) v.fillRect(2, 0, 15, 11, Gold);
+    v.fillRect(3, 1, 13, 9, Ink);
+    v.fillRect(4, 2, 11, 7, field);
+    v.fillRect(2, 1, 1, 16, Ink);
+    // Stars by level: army 3, corps 2, division 1, brigade a bar.
+    int stars = 3 - lv;
+    for (int k = 0; k < stars; ++k) {
+        int x = int(9.5 + (k - (stars - 1) / 2.0) * 3.5);
+        v.putPixel(Point(x, 4), White);
+        v.putPixel(Point(x - 1, 5), White);
+        v.putPixel(Point(x + 1, 5), White);
+        v.putPixel(Point(x, 6), White);
+    }
+    if (stars == 0) v.hline(6, 5, 7, White);
+}
+
+// Water places: with ships, then without; plain and selected.
+void waterPlace(const Canvas& c) {
+    Viewport& v = c.v;
+    bool ships = c.sprite.index < 2, sel = c.sprite.index % 2;
+    disc(v, 6.5, 6.5, 6.5, sel ? Gold : Ink);
+    disc(v, 6.5, 6.5, 5, ships ? 185 : 189);
+    if (ships) {
+        fillPolygon(v, {{2.5, 7}, {10.5, 7}, {9, 10}, {4, 10}}, Ink);
+        v.vline(6, 3, 4, Ink);
+    } else {
+        v.vline(6, 3, 6, Ink);
+        v.hline(4, 5, 5, Ink);
+        fillPolygon(v, {{3, 8}, {6.5, 10.5}, {10, 8}}, Ink);
+    }
+}
+
+void storeKind(const Canvas& c) {
+    Viewport& v = c.v;
+    int k = c.sprite.index;
+    const uint8_t ground[4] = {45, Red, 213, 35};
+    v.fillRect(0, 0, 12, 10, Ink);
+    v.fillRect(1, 1, 10, 8, ground[k]);
+    if (k == 0) v.hline(2, 4, 8, Gold);
+    if (k == 1) {
+        v.vline(5, 2, 6, White);
+        v.hline(3, 4, 6, White);
+    }
+    if (k == 2) disc(v, 6, 5, 2.5, Ink);
+    if (k == 3) {
+        v.vline(3, 2, 6, 37);
+        v.vline(8, 2, 6, 37);
+    }
+}
+
+// The unit tree's scroll arrows: to the previous unit (left) or the next (right).
+void unitArrow(Viewport& v, bool next) {
+    double d = next ? 1 : -1, c = 12;
+    std::vector<Vertex> a = {{c - d * 11, 5}, {c + d * 1, 5}, {c + d * 1, 1}, {c + d * 11.5, 8}, {c + d * 1, 15}, {c + d * 1, 11}, {c - d * 11, 11}};
+    fillPolygon(v, a, Ink);
+    for (Vertex& p : a) p.x = c + (p.x - c) * 0.82, p.y = 8 + (p.y - 8) * 0.7;
+    fillPolygon(v, a, Gold);
+}
+
+std::function<void(const Canvas&)> panel(const char* label, Icon icon, double scale) {
+    return [=](const Canvas& c) { panelButton(c.image, c.v, label, icon, scale); };
+}
+
+std::function<void(const Canvas&)> place(Icon icon) {
+    return [=](const Canvas& c) {
+        placePicture(c.v);
+        icon(c.v, 28, 26, 0.9);
+    };
+}
+
+} // namespace
+
+std::vector<RunArt> campaignArt() {
+    using namespace gamesprite;
+    return {
+        {ModeButton, 1, panel("Units / Cities", iconCampaign, 0.75)},
+        {Organisation, 1, panel("Order of Battle", iconTwoPlayers, 0.7)},
+        {Zoom, 1,
+         panel("Zoom",
+               [](Viewport& v, double cx, double cy, double s) {
+                   disc(v, cx - 3 * s, cy - 3 * s, 12 * s, Ink);
+                   disc(v, cx - 3 * s, cy - 3 * s, 9.5 * s, 62);
+                   thickLine(v, {cx + 5 * s, cy + 5 * s}, {cx + 16 * s, cy + 16 * s}, 5 * s, Umber);
+               },
+               0.7)},
+        {OrderMenu, int(std::size(orderNames)), orderButton},
+        {ByRail, 1, [](const Canvas& c) { iconButton(c.image, c.v, "By rail", iconTrain, 0.6); }},
+        {ByWater, 1, [](const Canvas& c) { iconButton(c.image, c.v, "By water", iconBoat, 0.6); }},
+        {Back, 1, panel("Back", iconBackArrow, 0.75)},
+        {AutoResolve, 1, panel("Resolve", iconSabres, 0.7)},
+        // Farm, mill and port towns, four sizes each.
+        {Town, 12, [](const Canvas& c) { townPicture(c.v, c.sprite.index / 4 == 2 ? 3 : c.sprite.index / 4, c.sprite.index % 4); }},
+        {Capital, 1,
+         [](const Canvas& c) {
+             Viewport& v = c.v;
+             townPicture(v, 0, 3);
+             disc(v, 28, 22, 10, Ink);
+             disc(v, 28, 22, 9, White);
+             v.fillRect(17, 22, 23, 16, Ink);
+             v.fillRect(18, 22, 21, 15, White);
+             for (int x = 20; x < 38; x += 4) v.vline(x, 25, 12, Tan);
+             v.vline(28, 8, 5, Ink);
+         }},
+        {RailwayStation, 1, place(iconTrain)},
+        {Fort, 1,
+         [](const Canvas& c) {
+             placePicture(c.v);
+             iconFort(c.v, 28, 32, 0.9, 2);
+         }},
+        {Landing, 1, place(iconBoat)},
+        {Shipyard, 1,
+         [](const Canvas& c) {
+             place(iconBoat)(c);
+             for (int x = 8; x < 50; x += 8) line(c.v, x, 44, x + 4, 30, Umber);
+         }},
+        {Fortification, 4,
+         [](const Canvas& c) {
+             int level = c.sprite.index + 1;
+             smallButton(c.image, c.v, [level](Viewport& v, double x, double y, double s) { iconFort(v, x, y + 4, s, level); });
+         }},
+        {Facility, int(std::size(facilityIcons)),
+         [](const Canvas& c) { smallButton(c.image, c.v, facilityIcons[c.sprite.index], c.sprite.index == 0); }},
+        {StoreKind, 4, storeKind},
+        {BuildGroup, int(std::size(groupIcons)), [](const Canvas& c) { smallButton(c.image, c.v, groupIcons[c.sprite.index]); }},
+        {Order, int(std::size(orderNames)), orderButton},
+        {AddSlot, 1,
+         [](const Canvas& c) {
+             Viewport& v = c.v;
+             disc(v, 8, 8, 7.5, Ink);
+             disc(v, 8, 8, 6.5, BevelLight);
+             v.fillRect(7, 3, 2, 10, Ink);
+             v.fillRect(3, 7, 10, 2, Ink);
+         }},
+        {PreviousUnit, 1, [](const Canvas& c) { unitArrow(c.v, false); }},
+        {NextUnit, 1, [](const Canvas& c) { unitArrow(c.v, true); }},
+        {Build, int(std::size(buildKinds)),
+         [](const Canvas& c) {
+             const BuildKind& b = buildKinds[c.sprite.index];
+             panelButton(c.image, c.v, b.label, armIcons[b.arm], 0.68);
+         }},
+        {FormationMarker, 16, formationMarker},
+        {WaterPlace, 4, waterPlace},
+    };
+}
+
+} // namespace kit::art

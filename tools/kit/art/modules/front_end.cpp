@@ -1,0 +1,290 @@
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+#include <tuple>
+#include <utility>
+
+#include "data/art/game.h"
+#include "tools/kit/art/modules/game_art.h"
+#include "tools/kit/art/primitives/buttons.h"
+#include "tools/kit/art/primitives/colours.h"
+#include "tools/kit/art/primitives/emblems.h"
+#include "tools/kit/art/primitives/lettering.h"
+#include "tools/kit/art/primitives/shapes.h"
+#include "tools/kit/art/primitives/surfaces.h"
+
+namespace kit::art {
+
+namespace {
+
+const char* const presetNames[5] = {"Recruit", "Volunteer", "Regular", "Veteran", "General"};
+const char* const settingNames[9] = {"Supplies",    "Attrition", "Production", "Engineering", "Pace",
+                                     "Fatigue", "Movement", "Command",    "Victory"};
+
+std::function<void(const Canvas&)> picture(const char* label, Icon icon, double scale = 1.0) {
+    return [=](const Canvas& c) { pictureButton(c.image, c.v, label, icon, scale); };
+}
+
+void presetPicture(const Canvas& c) {
+    Image& i = c.image;
+    Viewport& v = c.v;
+    int level = c.sprite.index;
+    plate(v, 0, 0, v.w, v.h);
+    text(i, Box(6, 6, v.w - 12, 18), 7, Ink, presetNames[level]);
+    v.hline(14, 24, v.w - 28, BevelDark);
+    diamond(v, v.w / 2, 24, 2, Red);
+    v.fillRect(9, 28, 44, 38, Cream);
+    v.rectangle(9, 28, 44, 38, BevelDark);
+    Viewport iv(&i, Box(10, 29, 42, 36));
+    insignia(iv, 21, 18, 0.85, level);
+    char buf[32];
+    snprintf(buf, sizeof buf, "All at %d", level);
+    text(i, Box(56, 30, v.w - 62, 14), 1, Sepia, buf);
+    for (int k = 0; k < 5; ++k) {
+        star(v, 63 + k * 11, 55, 5.5, Ink);
+        star(v, 63 + k * 11, 55, 4.2, k <= level ? Gold : Tan);
+    }
+}
+
+// The value of a setting, shown under its picture: five stars, as many lit as the level + 1.
+void levelPicture(const Canvas& c) {
+    Image& i = c.image;
+    Viewport& v = c.v;
+    int level = c.sprite.index;
+    v.fillRect(0, 0, v.w, v.h, Deep);
+    parchment(v, 2, 0, v.w - 4, v.h - 2, BevelLight, 243);
+    v.rectangle(0, 0, v.w, v.h, Ink);
+    v.hline(1, 0, v.w - 2, BevelDark);
+    v.bevel(1, 1, v.w - 2, v.h - 2, White, PanelDark);
+    for (int k = 0; k < 5; ++k) {
+        star(v, 20 + k * 18, 17, 7.5, Ink);
+        star(v, 20 + k * 18, 17, 6, k <= level ? Gold : Tan);
+    }
+    char buf[40];
+    snprintf(buf, sizeof buf, "%d  %s", level, presetNames[level]);
+    text(i, Box(4, 29, v.w - 8, 18), 7, Ink, buf);
+}
+
+void settingPicture(const Canvas& c) {
+    Image& i = c.image;
+    Viewport& v = c.v;
+    int setting = c.sprite.index;
+    plate(v, 0, 0, v.w, v.h + 6);   // open at the bottom, where the level joins it
+    text(i, Box(6, 5, v.w - 12, 17), 7, Ink, settingNames[setting]);
+    v.fillRect(8, 22, v.w - 16, v.h - 24, Cream);
+    v.rectangle(8, 22, v.w - 16, v.h - 22, BevelDark);
+    for (int side : {-1, 1}) diamond(v, v.w / 2 + side * 40, 37, 2, BevelDark);
+    Viewport iv(&i, Box(v.w / 2 - 30, 23, 60, v.h - 23));
+    iconSetting(iv, 30, (v.h - 23) / 2.0 + 1, 0.74, setting);
+}
+
+// The hatched sky and hills of an engraved landscape inside a box.
+void landscape(Image& image, Box b) {
+    Viewport v(&image, b);
+    v.clear(Cream);
+    // Sky: engraver's horizontal lines, closer together toward the top.
+    for (int y = 0; y < b.h * 55 / 100; ++y) {
+        int step = y < b.h / 6 ? 2 : y < b.h / 3 ? 3 : 4;
+        if (y % step == 0) v.hline(0, y, b.w, uint8_t(y < b.h / 6 ? 123 : 125));
+    }
+    // Clouds: cream holes in the lines.
+    for (auto [cx, cy, r] : {std::tuple{90, 40, 22}, {130, 46, 16}, {330, 34, 26}, {370, 44, 18}, {290, 48, 14}, {470, 60, 14}})
+        for (int k = 0; k < 5; ++k) disc(v, cx + (k - 2) * r * 0.6, cy + (k % 2) * 4, r * (0.55 + (k % 3) * 0.12), Cream);
+    // Far hills, middle hills, near ground, each a ramp of hatching.
+    auto ridge = [&](double base, double amp, double f, double phase, uint8_t fill, uint8_t ink, int step) {
+        for (int x = 0; x < b.w; ++x) {
+            int top = int(base + amp * std::sin(x * f + phase) + amp * 0.5 * std::sin(x * f * 2.7 + phase * 1.3));
+            v.vline(x, top, b.h - top, fill);
+            for (int y = top; y < b.h; ++y)
+                if ((y + x / 7) % step == 0) v.putPixel(Point(x, y), ink);
+            v.putPixel(Point(x, top), ink);
+        }
+    };
+    ridge(b.h * 0.50, 10, 0.011, 0.5, Cream, 90, 3);
+    ridge(b.h * 0.62, 14, 0.017, 2.0, 30, 67, 3);
+    ridge(b.h * 0.78, 8, 0.009, 4.0, 29, 66, 2);
+    // A rail fence along the near ridge.
+    for (int x = 10; x < b.w - 10; x += 18) {
+        int y = int(b.h * 0.78 + 8 * std::sin(x * 0.009 + 4.0) + 4 * std::sin(x * 0.009 * 2.7 + 5.2)) - 2;
+        line(v, x, y, x + 18, y - 2, Sepia);
+        line(v, x, y - 5, x + 18, y - 7, Sepia);
+        v.vline(x, y - 8, 9, Ink);
+    }
+}
+
+// Tents of a camp on the middle ridge.
+void tent(Viewport& v, int x, int y, int s) {
+    fillPolygon(v, {{double(x - s), double(y)}, {double(x), double(y - s)}, {double(x + s), double(y)}}, Ink);
+    fillPolygon(v, {{double(x - s + 2), double(y - 1)}, {double(x), double(y - s + 2)}, {double(x + s - 2), double(y - 1)}}, BevelLight);
+    fillPolygon(v, {{double(x - 2), double(y - 1)}, {double(x), double(y - s / 2)}, {double(x + 2), double(y - 1)}}, Ink);
+    hatch(v, x - s, y - s, s, s, BevelLight, Tan, 2);
+}
+
+} // namespace
+
+void drawMainMenu(Image& image) {
+    Viewport all(&image, Box());
+    wood(all, 0, 0, 640, 480);
+    strip(all, 1);
+    // The engraving: x 6-510, y 12-360.
+    Box art(10, 16, 497, 341);
+    frameBand(all, art.x - 4, art.y - 4, art.w + 8, art.h + 8);
+    landscape(image, art);
+    Viewport v(&image, art);
+    // A camp on the middle ridge, a battery on the near hill, the two flags at the centre.
+    for (int k = 0; k < 7; ++k) tent(v, 300 + k * 22, int(art.h * 0.62 + 14 * std::sin((300 + k * 22) * 0.017 + 2.0)) + 2 - (k % 2) * 2, 9 + (k % 2) * 2);
+    for (int k = 0; k < 3; ++k) cannon(v, 70 + k * 60, art.h * 0.78 + 2 - k * 3, 1.1, true);
+    for (int k = 0; k < 3; ++k) figure(v, 95 + k * 60, art.h * 0.78 - 4 - k * 3, 0.9, DarkBlue);
+    // A church on the far ridge, and a column marching along the middle one.
+    {
+        int chx = 478, base = int(art.h * 0.50 + 10 * std::sin(chx * 0.011 + 0.5) + 5 * std::sin(chx * 0.011 * 2.7 + 0.65));
+        v.fillRect(chx - 10, base - 12, 20, 13, Ink);
+        v.fillRect(chx - 9, base - 11, 18, 12, BevelLight);
+        fillPolygon(v, {{double(chx - 12), double(base - 12)}, {double(chx), double(base - 19)}, {double(chx + 12), double(base - 12)}}, Ink);
+        v.fillRect(chx - 16, base - 22, 7, 23, Ink);
+        v.fillRect(chx - 15, base - 21, 5, 22, BevelLight);
+        fillPolygon(v, {{double(chx - 17), double(base - 22)}, {double(chx - 12.5), double(base - 34)}, {double(chx - 8), double(base - 22)}}, Ink);
+        v.vline(chx - 13, base - 39, 5, Ink);
+        v.hline(chx - 15, base - 37, 5, Ink);
+        v.fillRect(chx + 1, base - 8, 3, 5, Ink);
+    }
+    for (int k = 0; k < 16; ++k) {
+        int mx = 30 + k * 6 + (k / 4) * 4;
+        int my = int(art.h * 0.62 + 14 * std::sin(mx * 0.017 + 2.0) + 7 * std::sin(mx * 0.017 * 2.7 + 2.6)) - 1;
+        v.fillRect(mx, my - 6, 2, 6, DarkBlue);
+        v.putPixel(Point(mx, my - 7), Ink);
+        v.vline(mx + 2, my - 10, 5, Ink);
+    }
+    staffFlag(v, 20, art.h * 0.62 + 14 * std::sin(20 * 0.017 + 2.0) - 26, 12, 8, false);
+    // Smoke from the guns.
+    for (int k = 0; k < 14; ++k) disc(v, 110 + k * 14 + (k % 3) * 5, art.h * 0.66 - (k % 4) * 6, 7 + (k % 3) * 3, White);
+    for (int k = 0; k < 14; ++k) hatch(v, 95 + k * 14, int(art.h * 0.66 - 20), 30, 30, White, 30, 4, k);
+    // The title cartouche.
+    int cw = 400, ch = 134, cx = (art.w - cw) / 2, cy = 12;
+    v.fillRect(cx + 4, cy + 4, cw, ch, BevelDark);
+    parchment(v, cx, cy, cw, ch, BevelLight, 243);
+    v.rectangle(cx, cy, cw, ch, Ink);
+    v.rectangle(cx + 3, cy + 3, cw - 6, ch - 6, BevelDark);
+    v.rectangle(cx + 5, cy + 5, cw - 10, ch - 10, BevelDark);
+    for (int px : {cx + 3, cx + cw - 4})
+        for (int py : {cy + 3, cy + ch - 4}) diamond(v, px, py, 5, Red), diamond(v, px, py, 2, Cream);
+    text(image, Box(art.x + cx, art.y + cy + 8, cw, 32), 3, Ink, "The War", 0, 244);
+    text(image, Box(art.x + cx, art.y + cy + 38, cw, 32), 3, Ink, "Between the States", 0, 244);
+    v.hline(cx + 60, cy + 74, cw - 120, BevelDark);
+    v.hline(cx + 80, cy + 76, cw - 160, BevelDark);
+    diamond(v, cx + cw / 2, cy + 75, 4, Red);
+    diamond(v, cx + cw / 2, cy + 75, 1, Cream);
+    text(image, Box(art.x + cx, art.y + cy + 80, cw, 30), 8, Red, "1861 - 1865");
+    text(image, Box(art.x + cx, art.y + cy + 111, cw, 16), 6, Sepia, "A Game of Strategy in Two Theatres");
+    staffFlag(v, cx + 40, cy + 84, 30, 19, false);
+    staffFlag(v, cx + cw - 74, cy + 84, 30, 19, true);
+    // The hint below the cartouche.
+    int hy = art.h - 36;
+    v.fillRect(cx + 40, hy, cw - 80, 24, BevelLight);
+    v.rectangle(cx + 40, hy, cw - 80, 24, Ink);
+    v.rectangle(cx + 42, hy + 2, cw - 84, 20, BevelDark);
+    text(image, Box(art.x + cx + 40, art.y + hy, cw - 80, 24), 6, Ink, "Choose a campaign or a battle at the right");
+    // The version strip.
+    strip(all, 363);
+    // Recesses where the buttons sit, in case any is smaller than its place.
+    for (int k = 0; k < 4; ++k) all.fillRect(k * 129, 372, 129, 107, Deep);
+    all.fillRect(516, 0, 124, 480, Deep);
+    for (int y : {0, 50, 156, 263, 370}) all.hline(516, y, 124, Ink);
+    all.vline(516, 0, 480, Ink);
+    all.vline(517, 0, 480, BevelDark);
+    for (auto [y, h] : {std::pair{2, 48}, {51, 105}, {158, 105}, {265, 105}, {372, 105}}) {
+        all.fillRect(518, y, 120, h, Deep);
+        all.rectangle(517, y - 1, 122, h + 2, Ink);
+    }
+}
+
+void drawRealism(Image& image) {
+    Viewport all(&image, Box());
+    wood(all, 0, 0, 640, 480);
+    strip(all, 1);
+    Box area(6, 11, 505, 350);
+    frameBand(all, area.x - 3, area.y - 1, area.w + 6, area.h + 3);
+    Viewport v(&image, area);
+    parchment(v, 2, 2, area.w - 4, area.h - 4);
+    v.bevel(2, 2, area.w - 4, area.h - 4, Cream, PanelDark);
+    // The nine places of the settings, each a recess with a caption for the battle form's
+    // empty ones (the buttons cover them when shown).
+    const int xs[3] = {18, 206, 386}, ys[3] = {13, 133, 253};
+    for (int k = 0; k < 9; ++k) {
+        int x = xs[k % 3] - area.x, y = ys[k / 3] - area.y;
+        v.fillRect(x - 4, y - 3, 121, 112, BevelDark);
+        v.rectangle(x - 4, y - 3, 121, 112, Ink);
+        v.fillRect(x - 1, y, 115, 106, 244);
+        hatch(v, x - 1, y, 115, 106, 244, Tan, 3, k);
+        if (k == 0 || k == 3 || k == 8) {   // shown in the campaign only
+            text(image, Box(xs[k % 3], ys[k / 3] + 22, 113, 20), 7, Umber, settingNames[k]);
+            text(image, Box(xs[k % 3], ys[k / 3] + 48, 113, 30), 6, Umber, "in the campaign\ronly");
+        }
+    }
+    // Between the columns: engraved pillars, a star on each.
+    for (int gx : {131, 319}) {
+        int x = gx - area.x + 8, w = (gx == 131 ? 206 : 386) - gx - 16;
+        for (int y = 8; y < area.h - 8; ++y) {
+            v.hline(x, y, w, 30);
+            if (y % 2 == 0) v.hline(x + w - 6, y, 6, 28);
+            v.putPixel(Point(x, y), BevelDark);
+            v.putPixel(Point(x + w - 1, y), BevelDark);
+        }
+        for (int r = 0; r < 3; ++r) {
+            int cy = ys[r] - area.y + 53;
+            star(v, x + w / 2.0, cy, 14, Ink);
+            star(v, x + w / 2.0, cy, 11.5, r == 1 ? Red : Blue);
+            diamond(v, x + w / 2, cy - 38, 3, BevelDark);
+            diamond(v, x + w / 2, cy + 38, 3, BevelDark);
+        }
+    }
+    // Right edge of the settings area, and the preset column and bottom row recesses.
+    all.fillRect(516, 0, 124, 372, Deep);
+    all.vline(516, 0, 372, Ink);
+    for (int k = 0; k < 5; ++k) all.rectangle(516, 74 * k, 124, 77, Ink);
+    // The hint strip, below the settings.
+    strip(all, 363);
+    text(image, Box(7, 363, 503, 8), 0, Ink, "Left click raises a setting, right click lowers it; the column at the right sets all at once");
+    for (int k = 0; k < 5; ++k) all.fillRect(k * 129, 372, k == 4 ? 124 : 129, 107, Deep);
+}
+
+std::vector<RunArt> frontEndArt() {
+    using namespace gamesprite;
+    auto flag = [](bool confederate) {
+        return [confederate](Viewport& v, double cx, double cy, double) { staffFlag(v, cx - 22, cy - 17, 44, 28, confederate); };
+    };
+    auto ledger = [](bool save) {
+        return [save](Viewport& v, double x, double y, double s) { iconLedger(v, x, y, s, save); };
+    };
+    return {
+        {NewCampaign, 1, picture("Campaign", iconCampaign, 1.2)},
+        {NewBattle, 1, picture("Battle", iconSabres, 1.15)},
+        {OnePlayer, 1, picture("One Player", iconOnePlayer, 1.2)},
+        {TwoPlayers, 1, picture("Two Players", iconTwoPlayers, 1.1)},
+        {UnionSide, 1, picture("The Union", flag(false))},
+        {ConfederateSide, 1, picture("Confederacy", flag(true))},
+        {LoadGame, 1, picture("Load Game", ledger(false), 1.15)},
+        {SaveGame, 1, picture("Save Game", ledger(true), 1.15)},
+        {Encyclopedia, 1, picture("Encyclopedia", iconBooks, 1.15)},
+        {Quit, 1, picture("Quit", iconDoor, 1.2)},
+        {ExitButton, 1, picture("Back", iconBackArrow, 1.2)},
+        {Options, 1, picture("Options", iconMusic, 1.2)},
+        {Start, 1, picture("Begin", iconDrum, 1.2)},
+        // The battle's, drawn with the other picture buttons.
+        {ConfirmOrders, 1, picture("Confirm", iconDrum, 1.15)},
+        {ExitButtonGerman, 1, picture("Zur\xFC" "ck", iconBackArrow, 1.2)},
+        {Info, 1,
+         [](const Canvas& c) {
+             plate(c.v, 0, 0, c.v.w, c.v.h);
+             iconInfo(c.v, 24, c.v.h / 2.0, 1.0);
+             text(c.image, Box(40, 6, c.v.w - 46, c.v.h - 12), 7, Ink, "About\rthe Game");
+         }},
+        {Preset, int(std::size(presetNames)), presetPicture},
+        {SettingLevel, int(std::size(presetNames)), levelPicture},
+        {Setting, int(std::size(settingNames)), settingPicture},
+    };
+}
+
+std::vector<PictureArt> frontEndPictures() { return {{"mn_menu.lbm", drawMainMenu}, {"realism.lbm", drawRealism}}; }
+
+} // namespace kit::art

@@ -1,0 +1,62 @@
+// The game's own sprite library "art\game" and the front end's two pictures, drawn in the
+// engraved-parchment look of the title plate. The list data/art/game.txt says what the library
+// holds (number, name, size, hot spot); the module of each area draws its runs:
+//   front_end.cpp  the main menu's and the realism screen's buttons, and the two pictures
+//   campaign.cpp   the campaign's buttons, places and map markers
+//   panels.cpp     the clock, the side panels and the victory gauge of the game screens
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/image.h"
+#include "framework/graphics/viewport.h"
+#include "tools/kit/images/spr_writer.h"
+#include "tools/kit/sources/sprite_list.h"
+
+namespace kit::art {
+
+// Where a module draws one listed sprite: a picture of the listed size, all key colour 0.
+struct Canvas {
+    Image& image;
+    Viewport& v;                              // all of the picture
+    const ListedSprite& sprite;               // sprite.index: its place in its run
+    const std::vector<ListedSprite>& list;    // the whole library, for the sizes of others
+};
+
+// A module's drawing of a run: its first number (gamesprite::NAME) and how many sprites the
+// drawing knows how to make.
+struct RunArt {
+    int first;
+    int count;
+    std::function<void(const Canvas&)> draw;
+};
+
+std::vector<RunArt> frontEndArt();
+std::vector<RunArt> campaignArt();
+std::vector<RunArt> panelArt();
+
+// Every listed sprite drawn by its run's module, the numbers left out as small empty marks, and
+// every colour kept off the battle's ramps. Throws Error when a listed run has no drawing or a
+// drawing no run in the list. The texts are set with the global font set.
+std::vector<SpriteSource> drawGameSprites(const std::vector<ListedSprite>& list, const std::vector<uint8_t>& palette);
+
+// The front end's 640 x 480 pictures, by file name in "art\screens".
+struct PictureArt {
+    const char* file;
+    void (*draw)(Image&);
+};
+std::vector<PictureArt> frontEndPictures();
+void drawMainMenu(Image& image);
+void drawRealism(Image& image);
+
+// For a person to look at, as PNGs in dir: every sprite on sheets, the two screens with their
+// buttons in place, the clock at four hours and the small map marks, enlarged. False when a
+// file cannot be written.
+bool savePreviews(const std::string& dir, const std::vector<SpriteSource>& sprites, const std::vector<uint8_t>& palette);
+// One picture as a PNG, each pixel scale x scale, the key colour (when 0 or more) in magenta.
+bool savePng(const std::string& path, const uint8_t* pixels, int w, int h, int scale,
+             const std::vector<uint8_t>& palette, int key = -1);
+
+} // namespace kit::art
