@@ -29,11 +29,8 @@ protected:
 
     void SetUp() override {
         for (fs::path& dir : dirs_) {
-            std::string pattern = ::testing::TempDir() + "mrk_pair_XXXXXX";
-            ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-            dir = pattern;
-            fs::copy_file(MRK_DATA_DIR "/install.dat", dir / "install.dat");
-            if (fs::exists(MRK_DATA_DIR "/sndsetup.dat")) fs::copy_file(MRK_DATA_DIR "/sndsetup.dat", dir / "sndsetup.dat");
+            dir = freshRunDirectory("mrk_pair");
+            ASSERT_FALSE(dir.empty());
         }
     }
     void TearDown() override {
