@@ -50,9 +50,11 @@ struct ScriptedPrompts : ScriptedPlayer {
 ScriptedPlayer& currentPlayer();
 // Makes `player` the lone one (null: none).
 void answerAlone(ScriptedPlayer* player);
-// Sends the link's questions to currentPlayer(); restored by each LinkTestEnvironment.
+// Sends the link's questions to currentPlayer() (each LinkTestEnvironment gives the link its
+// own prompts back).
 void useScriptedPlayers();
 
+// One machine of a MachineTurns: its player and the world it gets back on each turn.
 struct TurnMachine : ScriptedPlayer {
     // Added to the tick timer's tick and raw count while this machine runs.
     int32_t tickOffset = 0;
