@@ -198,4 +198,35 @@ std::string currentDirectory() {
     return buffer;
 }
 
+std::string programDirectory() {
+    char buffer[4096];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    std::string path(buffer, size_t(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string findDataTree(const char* marker, const char* named, const std::string& programDir, std::string& looked) {
+    std::vector<std::string> candidates;
+    if (named && *named) {
+        candidates.push_back(named);
+    } else {
+        candidates.push_back(currentDirectory());
+        if (!programDir.empty()) {
+            candidates.push_back(programDir);
+            candidates.push_back(programDir + "/../data");
+        }
+    }
+    looked.clear();
+    for (const std::string& dir : candidates) {
+        // The marker's name is matched without regard to case, as every data file's is.
+        std::string found;
+        if (isDirectory(dir) && findEntry(dir, marker, found)) return dir;
+        if (!looked.empty()) looked += ", ";
+        looked += dir;
+    }
+    return std::string();
+}
+
 } // namespace platform

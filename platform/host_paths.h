@@ -35,4 +35,14 @@ bool makeDirectory(const char* dosName);
 // The current directory of the process, as the program sees it.
 std::string currentDirectory();
 
+// The directory the running program's file is in (empty when the host cannot say).
+std::string programDirectory();
+
+// The game directory, where the data tree is: the first directory that holds the marker file.
+// When a directory is named (the player's choice, from the environment) only that one counts;
+// otherwise the current directory, the program's own directory and "../data" beside it (the
+// layout of the build) are tried in this order. Empty when none holds it; `looked` then lists
+// the directories tried.
+std::string findDataTree(const char* marker, const char* named, const std::string& programDir, std::string& looked);
+
 } // namespace platform

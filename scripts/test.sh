@@ -33,26 +33,12 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
 
-fuzzers=$(find tests/fuzz -maxdepth 1 -name 'fuzz_*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
-if [ -n "$fuzzers" ]; then
+fuzzers=$(find tests/fuzz -maxdepth 1 -name 'fuzz_*.cpp' | wc -l)
+if [ "$fuzzers" -gt 0 ]; then
+  # A short run of each; scripts/fuzz.sh alone runs them for minutes.
   echo "== fuzz targets (${FUZZ_SECONDS:-15} s each)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-    -DMRK_FUZZ=ON -DMRK_BENCH=OFF >/dev/null
-  # shellcheck disable=SC2086
-  ninja -C build-fuzz make_seeds $fuzzers
-  seeds="$root/build-fuzz/seeds"
-  rm -rf "$seeds"
-  build-fuzz/bin/make_seeds "$seeds"
-  # The targets run in a scratch directory: the game's error report file lands there.
-  scratch=$(mktemp -d)
-  for f in $fuzzers; do
-    corpus="$root/build-fuzz/corpus/$f"
-    mkdir -p "$corpus"
-    (cd "$scratch" && "$root/build-fuzz/bin/$f" -max_total_time="${FUZZ_SECONDS:-15}" -print_final_stats=0 \
-       "$corpus" $( [ -d "$seeds/$f" ] && echo "$seeds/$f" ) 2>&1 | tail -n 2)
-    passed=$((passed + 1))
-  done
-  rm -rf "$scratch"
+  FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
+  passed=$((passed + fuzzers))
 fi
 
 echo "== window check under Xvfb"

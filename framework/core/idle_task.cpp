@@ -25,10 +25,13 @@ void IdleTaskList::remove(IdleTask* task) {
 }
 
 void IdleTaskList::runAll() {
-    if (runningDepth_++ != 0) {
-        --runningDepth_;
-        return;
-    }
+    if (runningDepth_ != 0) return;
+    // A task may end the program's screens with an exception: the list stays runnable.
+    struct Depth {
+        uint8_t& depth;
+        explicit Depth(uint8_t& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } running(runningDepth_);
     IdleTask* task = head_;
     while (task) {
         IdleTask* following = task->next;
@@ -40,5 +43,4 @@ void IdleTaskList::runAll() {
         }
         task = following;
     }
-    --runningDepth_;
 }

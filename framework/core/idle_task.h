@@ -29,7 +29,8 @@ public:
     // Unlinks without deleting; a task not in the list changes nothing.
     void remove(IdleTask* task);
     // Runs every task once and deletes those that finished. Never re-entered: a task that
-    // opens a screen does not see the tasks run again inside it.
+    // opens a screen does not see the tasks run again inside it. An exception from a task
+    // passes through, and the list runs again at the next call.
     void runAll();
 
     IdleTask* head() const { return head_; }

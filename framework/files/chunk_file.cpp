@@ -143,14 +143,15 @@ ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description
     std::string temporary = target + ".tmp";
     name_ = new char[target.size() + 1];
     memcpy(name_, target.c_str(), target.size() + 1);
-    temporaryName_ = new char[temporary.size() + 1];
-    memcpy(temporaryName_, temporary.c_str(), temporary.size() + 1);
     try {
         if (target.empty() || capacity < 0 || capacity > MaximumCapacity) fail();
         capacity_ = capacity;
         directory_ = new uint8_t[size_t(capacity) * ChunkDirectoryEntrySize + 1]();
-        file_ = platform::openFile(temporaryName_, "wb");
+        file_ = platform::openFile(temporary.c_str(), "wb");
         if (!file_) fail();
+        // Only a file this writer made is ever removed again.
+        temporaryName_ = new char[temporary.size() + 1];
+        memcpy(temporaryName_, temporary.c_str(), temporary.size() + 1);
 
         uint8_t header[ChunkHeaderSize] = {};
         bytes::putLe32(header, ChunkFileMagic);
@@ -164,7 +165,6 @@ ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description
     } catch (...) {
         discard();
         delete[] name_;
-        delete[] temporaryName_;
         delete[] directory_;
         throw;
     }
@@ -183,14 +183,18 @@ ChunkWriter::~ChunkWriter() {
             }
         }
     }
+    // A write that failed closed the file already; its temporary file goes here.
+    discard();
     delete[] name_;
-    delete[] temporaryName_;
     delete[] directory_;
 }
 
 void ChunkWriter::discard() {
     closeFile();
-    if (temporaryName_) platform::removeFile(temporaryName_);
+    if (!temporaryName_) return;
+    platform::removeFile(temporaryName_);
+    delete[] temporaryName_;
+    temporaryName_ = nullptr;
 }
 
 void ChunkWriter::beginChunk(uint32_t id) {
@@ -233,6 +237,8 @@ void ChunkWriter::close() {
         // The last buffered bytes reach the disk here; a full disk shows up now.
         if (fclose(file) != 0) fail();
         if (!platform::renameFile(temporaryName_, name_)) fail();
+        delete[] temporaryName_;  // it is the file now
+        temporaryName_ = nullptr;
     } catch (...) {
         discard();
         throw;

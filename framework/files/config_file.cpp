@@ -7,22 +7,24 @@
 #include <cstring>
 
 #include "framework/core/memory.h"
+#include "platform/file_rewrite.h"
 #include "platform/host_paths.h"
 
 namespace {
 
-const char TempFileName[] = "config.tmp";
 const char Header[] = "; Configuration File for \"Quillfen\"\n\n";
 
-// One physical line of any length, without its line feed. False at the end of the file.
-// A long line stays one line: splitting it would turn its tail into a setting of its own.
-bool readLine(FILE* file, std::string& line, bool& hadLineEnd) {
+// One physical line of any length, without its line end: a line feed, a carriage return, or
+// both, as the editor that wrote the file had it. False at the end of the file. A long line
+// stays one line: splitting it would turn its tail into a setting of its own.
+bool readLine(FILE* file, std::string& line) {
     line.clear();
-    hadLineEnd = false;
     int c;
     while ((c = getc(file)) != EOF) {
-        if (c == '\n') {
-            hadLineEnd = true;
+        if (c == '\n') return true;
+        if (c == '\r') {
+            int next = getc(file);
+            if (next != '\n' && next != EOF) ungetc(next, file);
             return true;
         }
         line.push_back(static_cast<char>(c));
@@ -30,7 +32,11 @@ bool readLine(FILE* file, std::string& line, bool& hadLineEnd) {
     return !line.empty();
 }
 
-bool isComment(const std::string& line) { return !line.empty() && line[0] == ';'; }
+// Comment lines and lines that hold a NUL byte (no setting has one) are never matched; a
+// rewrite copies them byte for byte.
+bool keptAsItIs(const std::string& line) {
+    return (!line.empty() && line[0] == ';') || line.find('\0') != std::string::npos;
+}
 
 bool isTrailingSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -78,9 +84,8 @@ std::unique_ptr<char[]> ConfigFile::getValue(const char* key) const {
     if (!file) return nullptr;
     std::unique_ptr<char[]> result;
     std::string line;
-    bool hadLineEnd;
-    while (readLine(file, line, hadLineEnd)) {
-        if (isComment(line)) continue;
+    while (readLine(file, line)) {
+        if (keptAsItIs(line)) continue;
         Setting setting = parseSetting(std::move(line));
         if (keyMatches(setting.key, key)) {
             result.reset(strDup(setting.value.c_str()));
@@ -93,22 +98,20 @@ std::unique_ptr<char[]> ConfigFile::getValue(const char* key) const {
 
 void ConfigFile::setValue(const char* key, const char* value) {
     if (!key) return;
-    FILE* in = platform::openFile(fileName_.c_str(), "r");
-    FILE* out = platform::openFile(TempFileName, "w");
-    if (!out) {
-        if (in) fclose(in);
-        return;
-    }
+    // Taken before the old file is read: another program's rewrite either is already in
+    // place or waits until this one is.
+    platform::FileRewrite rewrite(fileName_.c_str());
+    FILE* out = rewrite.out();
+    if (!out) return;
 
     bool replaced = false;
-    if (in) {
+    if (FILE* in = platform::openFile(fileName_.c_str(), "r")) {
         std::string line;
-        bool hadLineEnd;
-        while (readLine(in, line, hadLineEnd)) {
-            if (isComment(line)) {
-                fputs(line.c_str(), out);
+        while (readLine(in, line)) {
+            if (keptAsItIs(line)) {
+                fwrite(line.data(), 1, line.size(), out);
                 // Even a last line without its line end gets one, or what follows would be
-                // appended to the comment.
+                // appended to it.
                 fputc('\n', out);
                 continue;
             }
@@ -125,15 +128,8 @@ void ConfigFile::setValue(const char* key, const char* value) {
         fputs(Header, out);
     }
     if (!replaced) writeSetting(out, key, value);
-
-    bool failed = ferror(out) != 0;
-    if (fclose(out) != 0) failed = true;
-    if (failed) {
-        platform::removeFile(TempFileName);
-        return;
-    }
-    // rename replaces the old file in one step: there is never a moment without settings.
-    if (!platform::renameFile(TempFileName, fileName_.c_str())) platform::removeFile(TempFileName);
+    // A failed write or flush keeps the old file.
+    rewrite.commit();
 }
 
 bool ConfigFile::getBool(const char* key, bool defaultValue) const {

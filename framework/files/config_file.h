@@ -1,6 +1,8 @@
 // The plain-text settings file ("qfn.ini"): one key=value a line, ";" comment lines, no
-// sections. Keys match without regard to case; values keep theirs. Every write rewrites the
-// whole file through "config.tmp" and then puts it in place of the settings file.
+// sections. Keys match without regard to case; values keep theirs. Lines may end in a line
+// feed, a carriage return or both. Every write rewrites the whole file through a temporary
+// file of its own and then puts it in place of the settings file; programs that share the
+// file take turns, so none loses another's setting.
 #pragma once
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "framework/core/error.h"
@@ -17,6 +18,7 @@ StringCache stringCache;
 
 namespace {
 
+const char InstallFileName[] = "install.dat";
 // When the language file itself is missing there is no text to ask with.
 const char MissingFileFallback[] =
     "Unable to find the file\r%s\r\rPlease make it available and choose Retry.";
@@ -35,42 +37,56 @@ unsigned textReads = 0;
 int defaultRetryHook(const char* message, const char*) { throw Error::format("%s", message); }
 DataFileRetryHook retryHook = defaultRetryHook;
 
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+using File = std::unique_ptr<FILE, FileCloser>;
+
+// A file whose structure is broken is reported by its own name, before anything is taken
+// from it: not as a missing file that it happens to name.
+[[noreturn]] void damagedFile(const char* name, const char* what) {
+    throw Error::format("%s is damaged: %s", dataFileLabel(name).c_str(), what);
+}
+
 void readInstallFile() {
-    FILE* file = platform::openFile("install.dat", "rb");
+    File file(platform::openFile(InstallFileName, "rb"));
     if (!file) return;
+    FILE* f = file.get();
     int c = 0;
-    for (int i = 0; i < 5 && c != EOF; ++i) c = fgetc(file);
-    if (c == EOF) {
-        fclose(file);
-        return;
-    }
+    for (int i = 0; i < 5 && c != EOF; ++i) c = fgetc(f);
+    if (c == EOF) damagedFile(InstallFileName, "it ends before its directory");
 
     char directory[InstallDirectoryLimit + 2];
     int length = 0;
-    while ((c = fgetc(file)) != EOF && c != '\r')
+    while ((c = fgetc(f)) != EOF && c != '\r')
         if (length < InstallDirectoryLimit) directory[length++] = char(c);
+    if (c != '\r') damagedFile(InstallFileName, "its directory line has no end");
+
+    char code[4] = {0, 0, 0, 0};
+    while ((c = fgetc(f)) != EOF && c != 'L') {
+    }
+    if (c == 'L') {
+        for (int i = 0; i < 8 && c != EOF; ++i) c = fgetc(f);
+        int n = 0;
+        if (c != EOF) {
+            while (n < 3 && (c = fgetc(f)) != EOF && c != '\r')
+                if (c >= 'A' && c <= 'Z') code[n++] = char(c);
+        }
+        // Every language code has three letters; fewer would name a file that never exists.
+        if (n != 3) {
+            char what[80];
+            snprintf(what, sizeof what, "its language code \"%s\" is not three capital letters", code);
+            damagedFile(InstallFileName, what);
+        }
+    }
+
     if (length > 0) {
         if (directory[length - 1] != '\\') directory[length++] = '\\';
         directory[length] = 0;
         languageTable.installDirectory = new char[size_t(length) + 1];
         memcpy(languageTable.installDirectory, directory, size_t(length) + 1);
     }
-
-    if (c == '\r') {
-        while ((c = fgetc(file)) != EOF && c != 'L') {
-        }
-        if (c == 'L') {
-            for (int i = 0; i < 8 && c != EOF; ++i) c = fgetc(file);
-            char code[4] = {0, 0, 0, 0};
-            int n = 0;
-            if (c != EOF) {
-                while (n < 3 && (c = fgetc(file)) != EOF && c != '\r')
-                    if (c >= 'A' && c <= 'Z') code[n++] = char(c);
-            }
-            memcpy(languageTable.code, code, sizeof code);
-        }
-    }
-    fclose(file);
+    if (code[0]) memcpy(languageTable.code, code, sizeof code);
 }
 
 bool readU16(FILE* file, uint16_t& value) {
@@ -90,24 +106,32 @@ bool readU32(FILE* file, uint32_t& value) {
 void openLanguageFile() {
     snprintf(sharedNameBuffer, sizeof sharedNameBuffer, "dbdata\\language.%s", languageTable.code);
     const char* path = resolveDataFile(sharedNameBuffer);
-    FILE* file = platform::openFile(path, "rb");
+    File file(platform::openFile(path, "rb"));
     if (!file) return;
+    FILE* f = file.get();
+    if (fseek(f, 0, SEEK_END) != 0) return;
+    long size = ftell(f);
+    rewind(f);
+
+    // The whole table and every text must be in the file: a text that is not would silently
+    // be empty wherever it is shown.
     uint16_t count;
-    if (!readU16(file, count)) {
-        fclose(file);
-        return;
-    }
-    uint32_t* offsets = new uint32_t[count ? count : 1];
+    if (!readU16(f, count)) damagedFile(sharedNameBuffer, "it has no count of texts");
+    std::unique_ptr<uint32_t[]> offsets(new uint32_t[count ? count : 1]);
+    for (unsigned i = 0; i < count; ++i)
+        if (!readU32(f, offsets[i])) damagedFile(sharedNameBuffer, "its table of texts is cut short");
     for (unsigned i = 0; i < count; ++i) {
-        if (!readU32(file, offsets[i])) {
-            // A short table: only the texts whose offsets arrived are known.
-            count = uint16_t(i);
-            break;
+        uint16_t length;
+        if (fseek(f, long(offsets[i]), SEEK_SET) != 0 || !readU16(f, length) ||
+            uint64_t(offsets[i]) + 2 + length > uint64_t(size)) {
+            char what[64];
+            snprintf(what, sizeof what, "text %u lies outside the file", i);
+            damagedFile(sharedNameBuffer, what);
         }
     }
-    languageTable.file = file;
+    languageTable.file = file.release();
     languageTable.count = count;
-    languageTable.offsets = offsets;
+    languageTable.offsets = offsets.release();
 }
 
 // Replaces the text of the slot under the cursor and advances the cursor.
@@ -251,16 +275,23 @@ const char* pathInInstallDir(const char* name) {
     return storeInNextSlot(path, -1);
 }
 
+// Where the data file is readable now, without asking: the name itself, or the install
+// directory + name in the static result buffer; null when neither.
+static const char* findDataFile(const char* name) {
+    if (fileReadable(name)) return name;
+    if (languageTable.installDirectory) {
+        int n = snprintf(resolvedBuffer, sizeof resolvedBuffer, "%s%s", languageTable.installDirectory, name);
+        // A cut path would name another file.
+        if (n > 0 && size_t(n) < sizeof resolvedBuffer && fileReadable(resolvedBuffer)) return resolvedBuffer;
+    }
+    return nullptr;
+}
+
 const char* resolveDataFile(const char* name) {
     loadLanguage();
     if (!name) name = "";
     for (;;) {
-        if (fileReadable(name)) return name;
-        if (languageTable.installDirectory) {
-            int n = snprintf(resolvedBuffer, sizeof resolvedBuffer, "%s%s", languageTable.installDirectory, name);
-            // A cut path would name another file.
-            if (n > 0 && size_t(n) < sizeof resolvedBuffer && fileReadable(resolvedBuffer)) return resolvedBuffer;
-        }
+        if (const char* found = findDataFile(name)) return found;
         const char* question = checkedFormat(texts::MissingFile, "%s", MissingFileFallback);
         const char* buttons = getString(texts::MissingFileButtons);
         if (!*buttons) buttons = RetryButtonsFallback;
@@ -268,6 +299,14 @@ const char* resolveDataFile(const char* name) {
         snprintf(message, sizeof message, question, name);
         if (retryHook(message, buttons) != 0) throw Error::format("%s", message);
     }
+}
+
+std::string dataFileLabel(const char* name) {
+    if (!name) name = "";
+    const char* found = findDataFile(name);
+    std::string host = platform::hostPath(found ? found : name);
+    if (host.empty() || host[0] != '/') host = platform::currentDirectory() + "/" + host;
+    return std::string(name) + " (" + host + ")";
 }
 
 bool openDataFile(std::fstream& stream, const char* name, std::ios::openmode mode) {

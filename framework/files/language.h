@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <string>
 
 struct LanguageTable {
     char code[4] = {'E', 'N', 'G', 0};
@@ -60,6 +61,9 @@ const char* localizedFileName(const char* name);
 // available (retry hook); giving up throws an Error. Never returns null.
 const char* resolveDataFile(const char* name);
 bool fileReadable(const char* name);
+// A data file as an error names it: the name the game asked for and the file on this machine
+// ("art\mice.SPR (/home/player/game/art/mice.SPR)"). Never asks for the file.
+std::string dataFileLabel(const char* name);
 // Install directory + name, held in the string cache like a text. At most 119 characters.
 const char* pathInInstallDir(const char* name);
 

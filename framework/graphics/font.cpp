@@ -36,36 +36,37 @@ Font::Font(const char* name) {
     setDefaultExtension(fileName.data(), name, ".FNT", false);
     std::fstream file;
     if (!openDataFile(file, fileName.data(), std::ios::in | std::ios::binary))
-        throw Error::format("Couldn't open Font File");
+        throw Error::format("Couldn't open Font File %s", dataFileLabel(fileName.data()).c_str());
     try {
         uint8_t header[HeaderSize];
         if (!file.read(reinterpret_cast<char*>(header), HeaderSize))
-            throw Error::format("Couldn't read Font header in %s", fileName.data());
+            throw Error::format("Couldn't read Font header in %s", dataFileLabel(fileName.data()).c_str());
         height = header[0];
         first = bytes::le16(header + 1);
         count = bytes::le16(header + 3);
         length = bytes::le16(header + 5);
         // A font needs at least one glyph (it stands for every code outside the font) and rows.
-        if (count == 0 || height == 0) throw Error::format("Couldn't read Font header in %s", fileName.data());
+        if (count == 0 || height == 0)
+            throw Error::format("Couldn't read Font header in %s", dataFileLabel(fileName.data()).c_str());
 
         widths = new uint8_t[count];
         offsets = new uint16_t[count];
         bits = new uint8_t[length ? length : 1];
         if (!file.read(reinterpret_cast<char*>(widths), count))
-            throw Error::format("Couldn't read Font width table in %s", fileName.data());
+            throw Error::format("Couldn't read Font width table in %s", dataFileLabel(fileName.data()).c_str());
 
         uint32_t offset = 0;
         for (unsigned i = 0; i < count; ++i) {
             offsets[i] = uint16_t(offset);
             offset += uint32_t(widths[i]) * height;
             if (offset > MaxGlyphBits)
-                throw Error::format("Couldn't read Font width table in %s", fileName.data());
+                throw Error::format("Couldn't read Font width table in %s", dataFileLabel(fileName.data()).c_str());
         }
         // Every glyph must lie inside the stream, or drawing would read past it.
         if (offset > uint32_t(length) * 8)
-            throw Error::format("Couldn't read Font bit stream in %s", fileName.data());
+            throw Error::format("Couldn't read Font bit stream in %s", dataFileLabel(fileName.data()).c_str());
         if (length && !file.read(reinterpret_cast<char*>(bits), length))
-            throw Error::format("Couldn't read Font bit stream in %s", fileName.data());
+            throw Error::format("Couldn't read Font bit stream in %s", dataFileLabel(fileName.data()).c_str());
     } catch (...) {
         delete[] widths;
         delete[] offsets;

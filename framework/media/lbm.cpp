@@ -58,17 +58,21 @@ uint64_t leastBodyBytes(const BitmapHeader& h) {
     return (padded + 127) / 128 * 2 * h.height;
 }
 
-[[noreturn]] void bodyError() { throw Error::format("Error reading Body"); }
+// Every error names the file: its name as asked for and where it is on this machine.
+[[noreturn]] void pictureError(const char* text, const char* name) {
+    throw Error::format("%s in %s", text, dataFileLabel(name).c_str());
+}
 
-void decodeBody(FILE* f, uint32_t chunkLength, const BitmapHeader& h, Image& image) {
+void decodeBody(FILE* f, uint32_t chunkLength, const BitmapHeader& h, Image& image, const char* name) {
+    auto bodyError = [name] { pictureError("Error reading Body", name); };
     if (h.compression > 1) bodyError();
     if (h.width > 0x7FFF || h.height > 0x7FFF || leastBodyBytes(h) > chunkLength) bodyError();
     if (image.width == 0) {
         image.resize(h.width, h.height);
     } else if (image.width != h.width || image.height != h.height) {
         // A pre-sized image must match: anything else would write past its pixels.
-        throw Error::format("Picture size %ux%u differs from image %dx%d", unsigned(h.width),
-                            unsigned(h.height), int(image.width), int(image.height));
+        throw Error::format("Picture size %ux%u differs from image %dx%d in %s", unsigned(h.width),
+                            unsigned(h.height), int(image.width), int(image.height), dataFileLabel(name).c_str());
     }
     const size_t padded = size_t(h.width) + (h.width & 1);
     std::vector<uint8_t> row(padded ? padded : 1);
@@ -119,15 +123,17 @@ int loadLbm(const char* name, Image* image, uint8_t* palette, BitmapHeader* head
     setDefaultExtension(fileName, name, ".LBM", false);
 
     File file(fopenDataFile(fileName, "rb"));
-    if (!file) throw Error::format("%s does not exist", fileName);
+    if (!file) throw Error::format("%s does not exist", dataFileLabel(fileName).c_str());
     FILE* f = file.get();
 
     char id[4];
     uint32_t length;
-    if (!readChunkHeader(f, id, length) || memcmp(id, "FORM", 4) != 0) return -1;
+    // Not a picture at all: said, or the screen would silently keep its last picture.
+    if (!readChunkHeader(f, id, length) || memcmp(id, "FORM", 4) != 0)
+        throw Error::format("%s is not an IFF picture", dataFileLabel(fileName).c_str());
     char formType[4];
     if (fread(formType, 1, 4, f) != 4 || memcmp(formType, "PBM ", 4) != 0)
-        throw Error::format("Picture is not PBM");
+        pictureError("Picture is not PBM", fileName);
 
     BitmapHeader header;
     bool headerSeen = false;
@@ -137,7 +143,8 @@ int loadLbm(const char* name, Image* image, uint8_t* palette, BitmapHeader* head
         if (dataPosition < 0) break;
         if (memcmp(id, "BMHD", 4) == 0) {
             uint8_t raw[BmhdSize];
-            if (length < BmhdSize || fread(raw, 1, BmhdSize, f) != BmhdSize) throw Error::format("Error reading BMHD");
+            if (length < BmhdSize || fread(raw, 1, BmhdSize, f) != BmhdSize)
+                pictureError("Error reading BMHD", fileName);
             header = parseBmhd(raw);
             headerSeen = true;
             if (headerCopy) *headerCopy = header;
@@ -145,19 +152,19 @@ int loadLbm(const char* name, Image* image, uint8_t* palette, BitmapHeader* head
             if (palette) {
                 // A short map fills what it holds and never reads into the next chunk.
                 uint32_t n = length < PaletteSize ? length : PaletteSize;
-                if (fread(palette, 1, n, f) != n) throw Error::format("Error reading CMAP");
+                if (fread(palette, 1, n, f) != n) pictureError("Error reading CMAP", fileName);
                 memset(palette + n, 0, PaletteSize - n);
             }
         } else if (memcmp(id, "BODY", 4) == 0) {
             if (image) {
-                if (!headerSeen) throw Error::format("BMHD Missing");
-                decodeBody(f, length, header, *image);
+                if (!headerSeen) pictureError("BMHD Missing", fileName);
+                decodeBody(f, length, header, *image, fileName);
             }
             bodySeen = true;
         }
         uint64_t next = uint64_t(dataPosition) + length + (length & 1);
         if (next > 0x7FFFFFFF || fseek(f, long(next), SEEK_SET) != 0) break;
     }
-    if (!headerSeen || !bodySeen) throw Error::format("Error reading Picture");
+    if (!headerSeen || !bodySeen) pictureError("Error reading Picture", fileName);
     return 0;
 }

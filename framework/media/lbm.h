@@ -24,6 +24,6 @@ struct BitmapHeader {
 
 // Reads the picture into the image (sized to the picture when its width is 0, otherwise it
 // must already have exactly the picture's size), the 768-byte palette and the header, each
-// only when asked for. ".LBM" is added when the name has no extension. 0 on success, -1 when
-// the file is not an IFF FORM at all; every other failure throws an Error.
+// only when asked for. ".LBM" is added when the name has no extension. 0 on success; every
+// failure, a file that is no IFF FORM at all included, throws an Error that names the file.
 int loadLbm(const char* name, Image* image, uint8_t* palette, BitmapHeader* header);

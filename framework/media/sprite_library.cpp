@@ -82,20 +82,20 @@ SpriteLibrary::SpriteLibrary(const char* name) {
     setDefaultExtension(fileName_, name, ".SPR", false);
     try {
         if (!openDataFile(file_, fileName_, std::ios::in | std::ios::binary))
-            throw Error::format("Couldn't open sprite library %s", name);
+            throw Error::format("Couldn't open sprite library %s", dataFileLabel(fileName_).c_str());
         file_.seekg(0, std::ios::end);
         std::streamoff end = file_.tellg();
         fileSize_ = end > 0 ? uint64_t(end) : 0;
         file_.seekg(0);
         uint8_t header[FileHeaderSize];
         if (!file_.read(reinterpret_cast<char*>(header), FileHeaderSize))
-            throw Error::format("Couldn't read SpriteFileHeader in %s", name);
+            throw Error::format("Couldn't read SpriteFileHeader in %s", dataFileLabel(fileName_).c_str());
         count_ = le16(header + 7);
         offsets_ = new uint32_t[count_ ? count_ : 1];
         uint8_t raw[4];
         for (unsigned i = 0; i < count_; ++i) {
             if (!file_.read(reinterpret_cast<char*>(raw), 4))
-                throw Error::format("Couldn't read SpriteFileHeader in %s", name);
+                throw Error::format("Couldn't read SpriteFileHeader in %s", dataFileLabel(fileName_).c_str());
             offsets_[i] = le32(raw);
         }
         cache_ = new List();
@@ -152,21 +152,21 @@ Sprite* SpriteLibrary::load(int32_t n) {
     uint8_t h[SpriteHeaderSize];
     uint64_t offset = offsets_[n];
     if (!file_.seekg(std::streamoff(offset)) || !file_.read(reinterpret_cast<char*>(h), SpriteHeaderSize))
-        throw Error::format("Couldn't read SpriteHeader of %d in %s", int(n), fileName_);
+        throw Error::format("Couldn't read SpriteHeader of %d in %s", int(n), dataFileLabel(fileName_).c_str());
     const uint8_t headerFlags = h[0];
     const uint16_t packedSize = le16(h + 2);
     const uint16_t width = le16(h + 4);
     const uint16_t height = le16(h + 6);
     // An Image holds signed 16-bit sizes.
     if (width > 0x7FFF || height > 0x7FFF)
-        throw Error::format("Couldn't read SpriteHeader of %d in %s", int(n), fileName_);
+        throw Error::format("Couldn't read SpriteHeader of %d in %s", int(n), dataFileLabel(fileName_).c_str());
     const bool compressed = headerFlags & 0x20;
     const uint64_t pixels = uint64_t(width) * height;
     const uint64_t available = fileSize_ - (offset + SpriteHeaderSize);
     // Checked before anything is allocated: the data must be in the file.
     if ((compressed && (packedSize > available || pixels > packedSize * MaxPackRatio + 64)) ||
         (!compressed && pixels > available))
-        throw Error::format("Couldn't read Sprite data for %d in %s", int(n), fileName_);
+        throw Error::format("Couldn't read Sprite data for %d in %s", int(n), dataFileLabel(fileName_).c_str());
 
     std::unique_ptr<Sprite> sprite(new Sprite(width, height, h[21]));
     sprite->owner = this;
@@ -188,7 +188,8 @@ Sprite* SpriteLibrary::load(int32_t n) {
     } else {
         ok = pixels == 0 || bool(file_.read(reinterpret_cast<char*>(sprite->pixels), std::streamsize(pixels)));
     }
-    if (!ok) throw Error::format("Couldn't read Sprite data for %d in %s", int(n), fileName_);
+    if (!ok)
+        throw Error::format("Couldn't read Sprite data for %d in %s", int(n), dataFileLabel(fileName_).c_str());
     return sprite.release();
 }
 

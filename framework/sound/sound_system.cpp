@@ -33,6 +33,17 @@ SoundFailureBox failureBox = defaultFailureBox;
 // Leading decimal digits, as the kit's set-up reader takes them.
 long number(const char* text) { return strtol(text, nullptr, 10); }
 
+// "major.minor" as the set-up program writes it ("%d.%02d"). Each part must fit its byte of
+// the version word; a version out of that range is not taken.
+void readVersion(const char* text, uint16_t& version) {
+    char* end = nullptr;
+    long major = strtol(text, &end, 10);
+    long minor = 0;
+    if (*end == '.') minor = strtol(end + 1, nullptr, 10);
+    if (major < 0 || major > 255 || minor < 0 || minor > 255) return;
+    version = uint16_t(major * 256 + minor);
+}
+
 void readExtra(const char* text, uint8_t* extra) {
     for (int i = 0; i < 8; ++i) {
         while (*text == ',' || *text == ' ' || *text == '\t') ++text;
@@ -71,12 +82,7 @@ bool SoundSystem::readSetup() {
             while (*value == '=' || *value == ' ' || *value == '\t') ++value;
             switch (findSetupKey(line)) {
             case KeyId: setup.cardId = uint8_t(number(value)); break;
-            case KeyVersion: {
-                int major = 0, minor = 0;
-                sscanf(value, "%d.%d", &major, &minor);
-                setup.version = uint16_t(major * 256 + minor);
-                break;
-            }
+            case KeyVersion: readVersion(value, setup.version); break;
             case KeyName:
                 memset(setup.name, 0, sizeof setup.name);
                 memcpy(setup.name, value, std::min(strlen(value), sizeof setup.name));

@@ -54,7 +54,7 @@ bool chooseAsMaster(FileSelect& receiver, char* name, size_t nameSize, const cha
         for (;;) {
             if (gameOptions->link->isLocal()) break;
             if (gameOptions->link->flush() == 0) break;
-            if (askStopWaiting()) break;
+            if (stopWaitingFor(gameOptions->link)) break;
         }
         return false;
     }

@@ -54,6 +54,11 @@ bool askStopWaiting() {
     return linkPrompts.ask(getString(texts::StopWaitingQuestion), getString(texts::StopWaitingButtons)) == 1;
 }
 
+bool stopWaitingFor(Link* link) {
+    if (!link->givenUp && askStopWaiting()) link->givenUp = 1;
+    return link->givenUp != 0;
+}
+
 Link::~Link() {
     freeMessages(received);
     freeMessages(echo);
@@ -69,10 +74,11 @@ void Link::poll() {}
 int waitForAcknowledgement(Link* link) {
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (link->pendingHead) {
+        if (link->givenUp) return -1;
         int r = link->resendDue();
         if (link->peerHungUp && link->pendingHead) return -1;
         if (r != 0 || later(uint32_t(linkNow()), deadline)) {
-            if (askStopWaiting()) return -1;
+            if (stopWaitingFor(link)) return -1;
             // Waiting on: the count of resends and the time both start again.
             for (PendingSend* p = link->pendingHead; p; p = p->next) p->retriesLeft = ResendsBeforeQuestion;
             deadline = ticksFromNow(StopWaitingInterval);

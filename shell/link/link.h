@@ -126,6 +126,9 @@ public:
     // Set when the peer's HangUp has arrived: nothing it has not acknowledged yet ever will be,
     // so no wait for an acknowledgement goes on.
     uint8_t peerHungUp = 0;
+    // Set when the player chose to stop waiting for the peer: the player is asked once, every
+    // later wait on this link ends at once, and the next exchange gives the link up.
+    uint8_t givenUp = 0;
 
 protected:
     // The receive rules, for poll: acknowledgements remove their send; a frame that asks for
@@ -143,6 +146,9 @@ int waitForAcknowledgement(Link* link);
 
 // Asks the player whether to stop waiting for the peer; true to stop.
 bool askStopWaiting();
+// The same for a wait on the link: a stop gives the link up, and a link already given up is
+// not asked about again (true at once).
+bool stopWaitingFor(Link* link);
 
 // What the link asks of the player, in one place so that two machines in one test can each
 // answer from a script. The defaults are the toolkit's boxes.

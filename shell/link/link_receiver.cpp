@@ -119,7 +119,7 @@ bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done) {
         exchange(receiver, false);
         if (done()) return true;
         if (tickReached(deadline)) {
-            if (askStopWaiting()) {
+            if (stopWaitingFor(currentLink())) {
                 receiver->peerGone = 1;
                 handleLostPeer(receiver);
                 return done();
@@ -130,11 +130,13 @@ bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done) {
     }
 }
 
+// A message of ours never reached the peer, or the player stopped waiting for it: the
+// machines are apart. Our own actions still take effect here; then the link is given up.
+static bool apart(Link* link) { return link->givenUp || (link->abandoned && !link->peerHungUp); }
+
 int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
     if (link->isLocal()) sync = false;
-    if (link->abandoned && !link->peerHungUp) {
-        // A message of ours never reached the peer: the machines are apart. Our own actions
-        // still take effect here; then the link is given up.
+    if (apart(link)) {
         dispatchEcho(link, receiver);
         return -1;
     }
@@ -145,6 +147,11 @@ int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
             delete[] mark;
         else
             link->sendToPeer(SyncMark, reinterpret_cast<uint8_t*>(mark), length);
+        // Stopped while waiting to send the mark: no second wait, for the peer's mark.
+        if (apart(link)) {
+            dispatchEcho(link, receiver);
+            return -1;
+        }
     }
     if (link->master) {
         if (!dispatchEcho(link, receiver)) return 0;
@@ -174,7 +181,7 @@ int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
         }
         if (!sync) return 0;
         if (tickReached(deadline)) {
-            bool stop = askStopWaiting();
+            bool stop = stopWaitingFor(link);
             deadline = ticksFromNow(StopWaitingInterval);
             if (stop) break;
         }
@@ -251,7 +258,10 @@ bool LinkReceiver::answerPeerRequest(const char* question, const char* buttons) 
 
 bool LinkReceiver::awaitPeerAnswer() {
     if (currentLink()->isLocal()) return true;
-    exchange(this, true);
+    // The player stopped waiting on the way to the question: as when the answer does not come,
+    // the request stands and the peer is gone (with the notice that says so).
+    if (applyLockstep(currentLink(), this, true) != 0) peerGone = 1;
+    handleLostPeer(this);
     waitingForAnswer = 1;
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (waitingForAnswer) {
@@ -261,7 +271,7 @@ bool LinkReceiver::awaitPeerAnswer() {
             return true;
         }
         if (tickReached(deadline)) {
-            if (askStopWaiting()) {
+            if (stopWaitingFor(currentLink())) {
                 peerGone = 1;
                 waitingForAnswer = 0;
                 return true;

@@ -1,5 +1,6 @@
 #include "shell/program/game_main.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "framework/core/error.h"
@@ -9,6 +10,7 @@
 #include "framework/core/memory.h"
 #include "framework/sound/music_jukebox.h"
 #include "framework/sound/sound_system.h"
+#include "platform/machine.h"
 #include "shell/program/game_exceptions.h"
 #include "shell/options/game_options.h"
 #include "shell/link/link.h"
@@ -67,6 +69,44 @@ ExitCleanup::~ExitCleanup() {
 
 namespace {
 
+// Set by the close box, inside yield; carried out by the watch outside it.
+bool windowClosed = false;
+
+bool linked() { return gameOptions && gameOptions->link && !gameOptions->link->isLocal(); }
+
+} // namespace
+
+void closeWindow() {
+    if (!windowClosed && linked()) {
+        windowClosed = true;
+        return;
+    }
+    std::fflush(stdout);
+    platform::shutdown();
+    std::_Exit(ExitNormal);
+}
+
+bool WindowCloseWatch::run() {
+    if (!windowClosed) return false;
+    windowClosed = false;
+    if (gameOptions) leaveTwoPlayer(gameOptions);
+    throw AbandonGame();
+}
+
+namespace {
+
+// The watch is in the idle tasks for the life of the loop.
+class WatchedWindow {
+public:
+    WatchedWindow() { idleTaskList.add(&watch_); }
+    ~WatchedWindow() { idleTaskList.remove(&watch_); }
+    WatchedWindow(const WatchedWindow&) = delete;
+    WatchedWindow& operator=(const WatchedWindow&) = delete;
+
+private:
+    WindowCloseWatch watch_;
+};
+
 void shutDownQuietly() {
     try {
         graphicsSystem.shutDown();
@@ -87,6 +127,7 @@ void runScreens(const CommandLine& line, const GameScreens& screens, uint32_t ar
     }
     workArena = new Arena(arenaSize);
     ExitCleanup cleanup;
+    WatchedWindow watched;
     loadLanguage();
     bool directStart = line.directStart;
     if (directStart) showPicture("art\\screens\\mn_menu.lbm");
@@ -114,6 +155,11 @@ void runScreens(const CommandLine& line, const GameScreens& screens, uint32_t ar
 int runGameProgram(int argc, const char* const* argv, const GameScreens& screens, uint32_t arenaSize,
                    FILE* out) {
     CommandLine line = parseCommandLine(argc, argv);
+    windowClosed = false;
+    platform::setCloseHandler(closeWindow);
+    struct DefaultClose {
+        ~DefaultClose() { platform::setCloseHandler(nullptr); }
+    } restore;
     try {
         runScreens(line, screens, arenaSize);
     } catch (const AbandonGame&) {
@@ -123,10 +169,12 @@ int runGameProgram(int argc, const char* const* argv, const GameScreens& screens
         std::fprintf(out, "%s\n", "\n\nError:\n");
         std::fprintf(out, "%s\n", e.message() ? e.message() : "");
         std::fflush(out);
+        return ExitFatalError;
     } catch (...) {
         shutDownQuietly();
         std::fprintf(out, "Unknown Error\n");
         std::fflush(out);
+        return ExitUnknownError;
     }
-    return 0;
+    return ExitNormal;
 }

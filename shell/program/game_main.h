@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "framework/core/idle_task.h"
+
 class Arena;
 
 // The work arena of the whole run; the battle takes its depth buffer from it. Null before it
@@ -42,6 +44,27 @@ public:
     ExitCleanup& operator=(const ExitCleanup&) = delete;
 };
 
-// What `main` does after the platform is up. Always 0. Errors are printed to out.
+// The window's close box. With a peer it ends the program as Quit would end two-player play:
+// the peer is told with HangUp, then AbandonGame ends the program at the next pass of the
+// screen that is up (the host reports the close from inside yield, where no link can be waited
+// on). Without a peer, or when the box is pressed a second time, the program ends at once.
+// runGameProgram installs it.
+void closeWindow();
+
+// An idle task run in every pass of every screen: carries out a close that came meanwhile.
+class WindowCloseWatch : public IdleTask {
+public:
+    bool run() override;
+};
+
+// The game program's exit statuses. A failure never ends with 0: whoever started the program
+// (a script, a launcher) can tell a quit from a crash.
+constexpr int ExitNormal = 0;        // quit from the main menu, or Escape agreed
+constexpr int ExitFatalError = 1;    // an Error ended the program; its message was printed
+constexpr int ExitUnknownError = 2;  // anything else ended it ("Unknown Error")
+constexpr int ExitNoGameData = 6;    // no data tree was found to start in
+
+// What `main` does after the platform is up: one of the statuses above. Errors are printed
+// to out.
 int runGameProgram(int argc, const char* const* argv, const GameScreens& screens,
                    uint32_t arenaSize = WorkArenaSize, FILE* out = stdout);

@@ -46,6 +46,11 @@ protected:
         fclose(f);
     }
 
+    // How an error names a data file: the name asked for, then the file in this directory.
+    static std::string label(const std::string& dosName, const std::string& hostName) {
+        return dosName + " (" + std::filesystem::current_path().string() + "/" + hostName + ")";
+    }
+
     std::string dir_;
     std::filesystem::path previous_;
 };

@@ -10,6 +10,7 @@
 
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
+#include "framework/files/config_file.h"
 #include "tools/kit/images/flic_writer.h"
 #include "tools/kit/images/font_writer.h"
 #include "tools/kit/files/install_writer.h"
@@ -40,6 +41,26 @@ std::vector<uint8_t> picture(int w, int h) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels[size_t(y) * w + x] = uint8_t((x / 3 + y / 2) * 7);
     return pixels;
+}
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+std::string readText(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return text;
+    for (int c; (c = fgetc(f)) != EOF;) text += char(c);
+    fclose(f);
+    return text;
+}
+
+std::string withLineEnds(const std::string& text, const std::string& end) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += end;
+        else out += c;
+    }
+    return out;
 }
 
 } // namespace
@@ -141,6 +162,53 @@ int main(int argc, char** argv) {
         put("fuzz_link_receiver", "seed-file-chosen", seed);
     }
     put("fuzz_link_receiver", "seed-master-choice", {2, 0, 31, 1, 4, 0, 3, 0});
+    // The settings file as the game writes it, then with the other line ends an editor leaves.
+    {
+        std::string dir = root + "/settings";
+        mkdir(dir.c_str(), 0755);
+        std::string ini = dir + "/qfn.ini";
+        ConfigFile config(ini.c_str());
+        config.setBool("Sound", true);
+        config.setBool("Music", false);
+        config.setValue("Realism", "1,2,3,4,0,1,2,3,4");
+        config.setInt("CommPort", 2);
+        config.setValue("Phone", "");
+        std::string text = readText(ini);
+        remove(ini.c_str());
+        remove((ini + ".lock").c_str());
+        rmdir(dir.c_str());
+        put("fuzz_config_file", "seed-lf", bytesOf(text));
+        put("fuzz_config_file", "seed-cr", bytesOf(withLineEnds(text, "\r")));
+        put("fuzz_config_file", "seed-crlf", bytesOf(withLineEnds(text, "\r\n")));
+    }
+    // The sound set-up file as the set-up program writes it.
+    put("fuzz_sound_setup", "seed-mixer",
+        bytesOf("[SoundCard]\nID=6\nVERSION=4.05\nNAME=Sound Blaster 16\nI/O=0220\nIRQ=5\nDMA=1\n"
+                "MINRATE=5000\nMAXRATE=44100\nSTEREO=1\nMIXER=0\nSAMPLESIZE=2\nEXTRA=5,0,0,0,0,0,0,0\n"
+                "RATE=22050\nQUALITY=1\n"));
+    // Network packets (see fuzz_ipx_link.cpp): from the peer, with the driver's length; the
+    // IPX header, then the link's data: a whole message, an acknowledgement, two halves.
+    {
+        auto packet = [](uint8_t type, uint32_t sequence, uint8_t ack, uint8_t part, std::vector<uint8_t> payload) {
+            std::vector<uint8_t> p(1 + 30, 0);
+            p[1 + 5] = 4;
+            for (char ch : std::string("MRK_00")) p.push_back(uint8_t(ch));
+            for (int k = 0; k < 4; ++k) p.push_back(uint8_t(sequence >> (8 * k)));
+            p.push_back(ack);
+            p.push_back(type);
+            p.push_back(uint8_t(payload.size()));
+            p.push_back(uint8_t(payload.size() >> 8));
+            p.push_back(part);
+            p.insert(p.end(), payload.begin(), payload.end());
+            return p;
+        };
+        put("fuzz_ipx_link", "seed-screen-result", packet(9, 0, 1, 0, {0, 0, 0, 0}));
+        put("fuzz_ipx_link", "seed-ack", packet(2, 0, 0, 0, {}));
+        std::vector<uint8_t> name(60, 'n');
+        name.back() = 0;
+        put("fuzz_ipx_link", "seed-first-half", packet(29, 1, 1, 1, std::vector<uint8_t>(name.begin(), name.begin() + 53)));
+        put("fuzz_ipx_link", "seed-second-half", packet(29, 1, 1, 2, std::vector<uint8_t>(name.begin() + 53, name.end())));
+    }
     // Reorganisation (see fuzz_reorganisation.cpp): a regiment moved to another brigade of its
     // side, a pool regiment raised under the root, a new formation under the root, recalls, the
     // day's upkeep, and a raw reference that names nothing.

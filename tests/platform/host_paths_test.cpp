@@ -74,6 +74,31 @@ TEST_F(HostPathsTest, WildcardListing) {
     EXPECT_EQ(names("nowhere\\*.*"), "");
 }
 
+TEST_F(HostPathsTest, TheDataTreeIsFoundWhereThePlayerOrTheBuildPutIt) {
+    mkdir("bin", 0755);
+    mkdir("data", 0755);
+    mkdir("named", 0755);
+    touch("data/INSTALL.DAT");   // found without regard to case
+    touch("named/install.dat");
+    const std::string bin = root_ + "/bin";
+    std::string looked;
+    // Neither the current directory nor the program's own: the tree beside the program.
+    EXPECT_EQ(findDataTree("install.dat", nullptr, bin, looked), bin + "/../data");
+    EXPECT_EQ(findDataTree("install.dat", "", bin, looked), bin + "/../data");
+    // A named directory is the only one tried.
+    EXPECT_EQ(findDataTree("install.dat", (root_ + "/named").c_str(), bin, looked), root_ + "/named");
+    EXPECT_EQ(findDataTree("install.dat", (root_ + "/art").c_str(), bin, looked), "");
+    EXPECT_EQ(looked, root_ + "/art");
+    // The current directory comes first, then the program's own.
+    touch("bin/install.dat");
+    EXPECT_EQ(findDataTree("install.dat", nullptr, bin, looked), bin);
+    touch("install.dat");
+    EXPECT_EQ(findDataTree("install.dat", nullptr, bin, looked), currentDirectory());
+    // Nowhere: every place tried is listed.
+    EXPECT_EQ(findDataTree("qfn.dat", nullptr, bin, looked), "");
+    EXPECT_EQ(looked, currentDirectory() + ", " + bin + ", " + bin + "/../data");
+}
+
 TEST(WildcardTest, DosMatchingRules) {
     struct Case { const char* pattern; const char* name; bool match; };
     const Case cases[] = {

@@ -99,9 +99,10 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
+    // What the program printed; its status is kept in status_.
     std::string run(const GameScreens& screens, std::vector<const char*> args = {}) {
         args.insert(args.begin(), "mrk");
-        EXPECT_EQ(runGameProgram(int(args.size()), args.data(), screens, WorkArenaSize, out_), 0);
+        status_ = runGameProgram(int(args.size()), args.data(), screens, WorkArenaSize, out_);
         EXPECT_EQ(gameOptions, nullptr);
         EXPECT_EQ(workArena, nullptr);
         std::string text;
@@ -113,12 +114,14 @@ protected:
     fs::path dir_;
     fs::path previous_;
     FILE* out_ = nullptr;
+    int status_ = -1;
 };
 
 TEST_F(GameLoop, AnAbortedCampaignReturnsToTheMenuWithoutAMessage) {
     if (!fs::exists(MRK_DATA_DIR "/art/game.SPR")) GTEST_SKIP() << "the data tree has no game art yet";
     GameScreens screens{menuThenQuit, campaignRealism, battleRealism, campaignAborted, battle, load};
     EXPECT_EQ(run(screens), "");
+    EXPECT_EQ(status_, ExitNormal);
     EXPECT_EQ(events, (std::vector<std::string>{"menu mode 0", "campaign realism mode 0", "campaign mode 0",
                                                 "menu mode 0", "hang-up, display up"}));
     // The display stays up until the program's own end.
@@ -129,14 +132,16 @@ TEST_F(GameLoop, ADirectBattleSkipsTheMenuAndTheRealismScreenInTheFirstPassOnly)
     if (!fs::exists(MRK_DATA_DIR "/art/game.SPR")) GTEST_SKIP() << "the data tree has no game art yet";
     GameScreens screens{menuThenQuit, campaignRealism, battleRealism, campaignAborted, battle, load};
     EXPECT_EQ(run(screens, {"/c", "-B"}), "");
+    EXPECT_EQ(status_, ExitNormal);
     EXPECT_EQ(events, (std::vector<std::string>{"battle mode 1", "menu mode 1", "campaign realism mode 0",
                                                 "campaign mode 0", "menu mode 0", "hang-up, display up"}));
 }
 
-TEST_F(GameLoop, AnErrorInAGameCleansUpBeforeTheDisplayGoesDownAndIsPrinted) {
+TEST_F(GameLoop, AnErrorInAGameCleansUpBeforeTheDisplayGoesDownIsPrintedAndFailsTheRun) {
     if (!fs::exists(MRK_DATA_DIR "/art/game.SPR")) GTEST_SKIP() << "the data tree has no game art yet";
     GameScreens screens{menuThenQuit, campaignRealism, battleRealism, campaignFails, battle, load};
     EXPECT_EQ(run(screens), "\n\nError:\n\nBroken 7\n");
+    EXPECT_EQ(status_, ExitFatalError);
     EXPECT_EQ(events.back(), "hang-up, display up");
     EXPECT_FALSE(graphicsSystem.started);
 }
@@ -145,9 +150,11 @@ TEST_F(GameLoop, EscapeEndsSilentlyAndAnythingElseIsAnUnknownError) {
     if (!fs::exists(MRK_DATA_DIR "/art/game.SPR")) GTEST_SKIP() << "the data tree has no game art yet";
     GameScreens abandon{menuAbandons, campaignRealism, battleRealism, campaignAborted, battle, load};
     EXPECT_EQ(run(abandon), "");
+    EXPECT_EQ(status_, ExitNormal);
     EXPECT_FALSE(graphicsSystem.started);
     GameScreens other{menuThenQuit, campaignRealism, battleRealism, campaignThrowsOther, battle, load};
     EXPECT_EQ(run(other), "Unknown Error\n");
+    EXPECT_EQ(status_, ExitUnknownError);
 }
 
 } // namespace

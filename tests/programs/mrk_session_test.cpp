@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "shell/program/game_main.h"
 #include "tests/programs/session_files.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +25,7 @@ void writeFile(const fs::path& path, const std::string& text) { std::ofstream(pa
 struct RunResult {
     int status = -1;
     std::string output;
-    std::string errors;
+    std::string errors;  // standard error
 };
 
 class MrkSession : public ::testing::Test {
@@ -38,24 +39,30 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    // `environment` adds to the settings below or overrides them; no display is there.
+    // `environment` adds to the settings below or overrides them; no display is there. The
+    // script, the screenshots and what mrk prints are in the directory it is started in: its
+    // game directory unless a test starts it elsewhere.
     RunResult run(const std::string& script, const std::string& args = "", const std::string& environment = "") {
-        writeFile(dir_ / "script.txt", script);
-        std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless " +
+        fs::path start = startIn_.empty() ? dir_ : startIn_;
+        writeFile(start / "script.txt", script);
+        std::string command = "cd '" + start.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless " +
                               "MRK_SCRIPT=script.txt MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none " +
                               "MRK_IPX=none " + environment + " '" MRK_BIN_DIR "/mrk' " + args +
                               " > stdout.txt 2> stderr.txt";
         RunResult r;
         int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(dir_ / "stdout.txt");
-        r.errors = readFile(dir_ / "stderr.txt");
+        r.output = readFile(start / "stdout.txt");
+        r.errors = readFile(start / "stderr.txt");
         return r;
     }
 
-    std::string shot(const char* name) { return readFile(dir_ / (std::string(name) + ".png")); }
+    std::string shot(const char* name) {
+        return readFile((startIn_.empty() ? dir_ : startIn_) / (std::string(name) + ".png"));
+    }
 
     fs::path dir_;
+    fs::path startIn_;  // empty: the game directory
 };
 
 // Main menu -> side -> new campaign -> realism preset -> start -> (campaign) -> quit.
@@ -183,7 +190,7 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
     }
 }
 
-TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndStatusZero) {
+TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndAFailureStatus) {
     // A private install directory with every data file but "art\game".
     fs::path install = dir_ / "install";
     fs::copy(MRK_DATA_DIR, install, fs::copy_options::recursive);
@@ -191,12 +198,41 @@ TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndStatusZero) {
     fs::remove(dir_ / "install.dat");
     writeFile(dir_ / "install.dat", "PATH=" + install.string() + "\\\r\nLANGUAGE=ENG\r\n");
     RunResult r = run("wait 3000\nkey Esc\nwait 2000\n");  // Cancel in the missing-file box
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, ExitFatalError);
     const std::string head = "\n\nError:\n\n";
     ASSERT_EQ(r.output.substr(0, head.size()), head) << r.output;
     EXPECT_NE(r.output.find("art\\game.SPR"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.back(), '\n');
     EXPECT_FALSE(fs::exists(dir_ / "qfn.ini"));
+}
+
+// Started outside any game directory, mrk finds the data tree beside its program, or the one
+// MRK_DATA names; the script and screenshot paths stay where it was started.
+TEST_F(MrkSession, StartedElsewhereItFindsItsDataTree) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    const std::string quit = "wait 3000\nshot menu\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
+    for (const char* data : {"", "MRK_DATA=../game"}) {
+        SCOPED_TRACE(data);
+        fs::remove_all(dir_ / "elsewhere");
+        fs::create_directories(dir_ / "elsewhere");
+        startIn_ = dir_ / "elsewhere";
+        fs::create_directories(dir_ / "game");
+        fs::copy_file(dir_ / "install.dat", dir_ / "game" / "install.dat", fs::copy_options::overwrite_existing);
+        RunResult r = run(quit, "", data);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, "");
+        EXPECT_FALSE(shot("menu").empty());
+    }
+}
+
+TEST_F(MrkSession, WithoutAnyDataTreeItSaysSoAndFails) {
+    fs::create_directories(dir_ / "empty");
+    RunResult r = run("wait 1000\n", "", "MRK_DATA='" + (dir_ / "empty").string() + "'");
+    EXPECT_EQ(r.status, ExitNoGameData);
+    EXPECT_EQ(r.output, "");
+    EXPECT_NE(r.errors.find("no game data found"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find((dir_ / "empty").string()), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("MRK_DATA"), std::string::npos) << r.errors;
 }
 
 } // namespace

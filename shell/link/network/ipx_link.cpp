@@ -10,6 +10,7 @@
 #include "framework/files/language.h"
 #include "framework/display/mouse.h"
 #include "framework/core/tick_timer.h"
+#include "framework/toolkit/dialog.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
 #include "data/texts/names.h"
@@ -74,6 +75,9 @@ bool mouseClicked() {
     return event && event->buttons;
 }
 
+// The player ends the search with a click or with Escape; other keys are dropped.
+bool searchCancelled() { return mouseClicked() || readPassKey() == keys::Esc; }
+
 // The search's notice with its count: a new text replaces the old notice.
 class SearchNotice {
 public:
@@ -96,6 +100,55 @@ private:
     void* handle_ = nullptr;
     bool shown_ = false;
 };
+
+// The search's count of greeting intervals, lowered every 3 seconds and shown after the
+// notice's text. It runs on while a peer's reply is awaited, so no peer can hold the search.
+class SearchCount {
+public:
+    SearchCount(SearchNotice& notice, const char* text) : notice_(notice) {
+        std::snprintf(text_, sizeof text_, "%s", text);
+        base_ = std::strlen(text_);
+    }
+    // True when an interval has just passed (and the count has been lowered).
+    bool intervalPassed() {
+        if (!tickReached(next_)) return false;
+        next_ = ticksFromNow(GreetingInterval);
+        --left_;
+        return true;
+    }
+    void show() {
+        std::snprintf(text_ + base_, sizeof text_ - base_, "%d", left_);
+        notice_.show(text_);
+    }
+    bool usedUp() const { return left_ <= 0; }
+
+private:
+    SearchNotice& notice_;
+    char text_[500];
+    size_t base_ = 0;
+    uint32_t next_ = uint32_t(linkNow());
+    int left_ = IpxGreetings;
+};
+
+// After a Hello: until the peer's reply has come in. False when the player gave up, or when
+// the search's count ran out first.
+bool awaitReply(IpxLink& link, SearchCount& count) {
+    for (;;) {
+        if (searchCancelled()) return false;
+        if (link.flush() == -1) return false;
+        link.poll();
+        link.resendDue();
+        auto* message = static_cast<LinkMessage*>(link.received.popFront());
+        bool replied = message && message->type == HelloReply;
+        delete message;
+        if (replied) return true;
+        if (count.intervalPassed()) {
+            count.show();
+            if (count.usedUp()) return false;
+        }
+        relinquishControl();
+    }
+}
 
 } // namespace
 
@@ -273,26 +326,10 @@ void IpxLink::greet() {
     transmit(Hello, reinterpret_cast<const uint8_t*>(HelloGreeting), sizeof HelloGreeting, 0, nextSendSequence++);
 }
 
-bool IpxLink::awaitReply() {
-    for (;;) {
-        if (mouseClicked()) return false;
-        if (flush() == -1) return false;
-        poll();
-        resendDue();
-        auto* message = static_cast<LinkMessage*>(received.popFront());
-        bool replied = message && message->type == HelloReply;
-        delete message;
-        if (replied) return true;
-        relinquishControl();
-    }
-}
-
 int IpxLink::connect() {
-    char text[500];
-    std::snprintf(text, sizeof text, "%s", getString(texts::LookingForPeer));
-    size_t base = std::strlen(text);
     SearchNotice notice;
-    notice.show(text);
+    SearchCount count(notice, getString(texts::LookingForPeer));
+    notice.show(getString(texts::LookingForPeer));
 
     if (!localAddress || !ipxInstalled()) return -1;
     uint16_t socket = ipxOpenSocket(IpxGameSocket);
@@ -301,18 +338,11 @@ int IpxLink::connect() {
     ipxCall(9, block.linear + LocalAddressOffset);
     for (int i = 1; i < IpxSlotCount; ++i) listen(slots[i]);
 
-    uint32_t nextGreeting = uint32_t(linkNow());
-    int greetingsLeft = IpxGreetings;
     for (;;) {
-        if (mouseClicked()) return -1;
-        if (tickReached(nextGreeting)) {
-            nextGreeting = ticksFromNow(GreetingInterval);
-            --greetingsLeft;
-            if (!sendSlotBusy()) {
-                std::snprintf(text + base, sizeof text - base, "%d", greetingsLeft);
-                notice.show(text);
-                greet();
-            }
+        if (searchCancelled()) return -1;
+        if (count.intervalPassed() && !sendSlotBusy()) {
+            count.show();
+            greet();
         }
         for (int i = 1; i < IpxSlotCount; ++i) {
             IpxSlot& slot = slots[i];
@@ -330,14 +360,14 @@ int IpxLink::connect() {
             // A reply stays in its slot, unread, for the first poll to acknowledge and deliver.
             if (type == Hello) listen(slot);
             sendToPeer(HelloReply, nullptr, 0);
-            if (type == Hello && !awaitReply()) return -1;
+            if (type == Hello && !awaitReply(*this, count)) return -1;
             // memcmp compares unsigned bytes, first byte first.
             master = std::memcmp(localAddress + AddressNode, peerAddress + AddressNode, 6) > 0 ? 1 : 0;
             connected = 1;
             return 0;
         }
         relinquishControl();
-        if (greetingsLeft <= 0) return -1;
+        if (count.usedUp()) return -1;
     }
 }
 

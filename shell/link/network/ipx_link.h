@@ -39,7 +39,8 @@ public:
     ~IpxLink() override;
 
     // Opens the socket and looks for the peer; 0 when connected, -1 when there is no driver,
-    // nobody answered 30 greetings, or the player clicked or stopped waiting.
+    // nobody answered within 30 greeting intervals (a peer's reply included), or the player
+    // clicked, pressed Escape or stopped waiting.
     int connect() override;
     bool isLocal() override;
     void disconnect() override;
@@ -64,8 +65,6 @@ private:
     void receive(IpxSlot& slot);
     // Sends one greeting to every node.
     void greet();
-    // After a Hello: until the peer's reply has come in. False when the player gave up.
-    bool awaitReply();
 
     struct HeldHalf {
         bool held = false;

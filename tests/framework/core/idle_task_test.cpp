@@ -38,6 +38,29 @@ protected:
     void SetUp() override { events.clear(); }
 };
 
+class ThrowingTask : public IdleTask {
+public:
+    bool run() override {
+        events.push_back("throw");
+        if (armed) throw 7;
+        return false;
+    }
+    bool armed = true;
+};
+
+TEST_F(IdleTaskTest, ATaskThatThrowsLeavesTheListRunnable) {
+    IdleTaskList list;
+    ThrowingTask thrower;
+    auto* after = new ScriptedTask("after", 5);
+    list.add(after);
+    list.add(&thrower);
+    EXPECT_THROW(list.runAll(), int);
+    thrower.armed = false;
+    list.runAll();
+    EXPECT_EQ(events, (std::vector<std::string>{"throw", "throw", "run after"}));
+    list.remove(&thrower);
+}
+
 TEST_F(IdleTaskTest, FinishedTasksAreDeletedAndTheRestStayLinked) {
     IdleTaskList list;
     auto* d = new ScriptedTask("d", 1);

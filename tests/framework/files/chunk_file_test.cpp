@@ -257,6 +257,36 @@ TEST_F(ChunkFiles, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(errorOf([] { ChunkWriter("keep2.sav", 2, "", 0, 4); }), "Chunk File Error");
 }
 
+TEST_F(ChunkFiles, AFailedWriteLeavesNoTemporaryFileWhereverItIsCaught) {
+    // A second chunk in a directory of one fails the write.
+    auto overfill = [](ChunkWriter& w) {
+        w.beginChunk(fourCC('O', 'N', 'E', ' '));
+        w.endChunk();
+        w.beginChunk(fourCC('T', 'W', 'O', ' '));
+    };
+    // The error leaves the writer's scope ...
+    EXPECT_EQ(errorOf([&] {
+                  ChunkWriter w("out.sav", SavedBattleFile, "Saved Battle", 0, 1);
+                  overfill(w);
+              }),
+              "Chunk File Error");
+    // ... or is caught while the writer still exists, which then ends without close().
+    std::string caught;
+    {
+        ChunkWriter w("in.sav", SavedBattleFile, "Saved Battle", 0, 1);
+        caught = errorOf([&] { overfill(w); });
+    }
+    EXPECT_EQ(caught, "Chunk File Error");
+    for (const char* name : {"out.sav", "in.sav"}) {
+        EXPECT_FALSE(fs::exists(std::string(name) + ".tmp")) << name;
+        EXPECT_FALSE(fs::exists(name)) << name;
+    }
+    // A file that only looks like a temporary file (that of an empty name) is not touched.
+    ASSERT_TRUE(writeHostFile(".tmp", {1, 2, 3}));
+    EXPECT_EQ(errorOf([] { ChunkWriter("", SavedBattleFile, "", 0, 1); }), "Chunk File Error");
+    EXPECT_TRUE(fs::exists(".tmp"));
+}
+
 TEST_F(ChunkFiles, DestructorFinishesAnUnclosedWriter) {
     {
         ChunkWriter w("late.sav", TemporaryCampaignFile, "Temporary Campaign", 0, 2);

@@ -1,7 +1,13 @@
 #include "framework/files/config_file.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,6 +25,14 @@ std::string readFile(const char* name) {
 
 void writeFile(const char* name, const std::string& text) {
     std::ofstream(name, std::ios::binary) << text;
+}
+
+// Temporary files of the settings file left in the directory.
+int temporaryFiles() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("qfn.ini.tmp-", 0) == 0) ++n;
+    return n;
 }
 
 std::string value(const ConfigFile& config, const char* key) {
@@ -109,6 +123,7 @@ TEST_F(ConfigFileTest, WriteReplacesEveryLineWithTheKeyAndNormalisesTheOthers) {
               "Music=Off\n"
               "Sound = On\n");
     EXPECT_FALSE(std::ifstream("config.tmp").good());
+    EXPECT_EQ(temporaryFiles(), 0);
 }
 
 TEST_F(ConfigFileTest, NewKeysAreAppendedAndANewFileGetsTheHeader) {
@@ -153,9 +168,92 @@ TEST_F(ConfigFileTest, ReadsSeeARewriteByAnotherObject) {
 
 TEST_F(ConfigFileTest, FailedTemporaryFileLeavesTheSettingsAlone) {
     writeFile("qfn.ini", "Music=On\n");
-    ASSERT_EQ(::mkdir("config.tmp", 0755), 0);  // cannot be created as a file
+    // The temporary file cannot be written beyond 4 bytes.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit limit = {}, saved = {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    limit = saved;
+    limit.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     config_.setValue("Music", "Off");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    sigaction(SIGXFSZ, &previous, nullptr);
     EXPECT_EQ(readFile("qfn.ini"), "Music=On\n");
+    EXPECT_EQ(temporaryFiles(), 0);
+}
+
+TEST_F(ConfigFileTest, LinesEndInALineFeedACarriageReturnOrBoth) {
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+        std::string e = end;
+        writeFile("qfn.ini", "; settings" + e + "Music=Off" + e + e + "Phone=555" + e + "Sound=On");
+        EXPECT_EQ(value(config_, "Music"), "Off");
+        EXPECT_EQ(value(config_, "Phone"), "555");
+        EXPECT_EQ(value(config_, "Sound"), "On");
+        config_.setValue("Realism", "2");
+        EXPECT_EQ(readFile("qfn.ini"), "; settings\nMusic=Off\n\nPhone=555\nSound=On\nRealism=2\n");
+    }
+}
+
+TEST_F(ConfigFileTest, ALineThatIsNoSettingIsKeptAsItWas) {
+    const std::string nul("Music=On\0Off=1\r\n", 16);
+    writeFile("qfn.ini", nul + "Sound=Off\n");
+    EXPECT_EQ(value(config_, "Music"), "<null>");  // neither "On" nor cut at the NUL
+    EXPECT_EQ(value(config_, "Off"), "<null>");
+    config_.setValue("Sound", "On");
+    EXPECT_EQ(readFile("qfn.ini"), std::string("Music=On\0Off=1\nSound=On\n", 24));
+}
+
+TEST_F(ConfigFileTest, AStaleTemporaryFileOfAKilledWriterDoesNoHarmAndGoesAway) {
+    writeFile("qfn.ini", "Music=On\n");
+    writeFile("qfn.ini.tmp-a1b2c3", "Music=Garbage\n");
+    ASSERT_EQ(::mkdir("config.tmp", 0755), 0);  // the name every writer once shared
+    config_.setValue("Sound", "Off");
+    EXPECT_EQ(readFile("qfn.ini"), "Music=On\nSound=Off\n");
+    EXPECT_EQ(temporaryFiles(), 0);
+}
+
+std::string keyOf(int process, int round) {
+    char key[32];
+    snprintf(key, sizeof key, "P%d_%d", process, round);
+    return key;
+}
+
+// Each process sets keys of its own, one a rewrite, and reads each back at once.
+void rewriteInATightLoop(int process, int rounds) {
+    ConfigFile config("qfn.ini");
+    for (int i = 0; i < rounds; ++i) {
+        std::string key = keyOf(process, i);
+        config.setInt(key.c_str(), i);
+        int back = -1;
+        if (!config.getInt(key.c_str(), back) || back != i) _exit(10 + process);
+    }
+    _exit(0);
+}
+
+TEST_F(ConfigFileTest, TwoProgramsRewritingTheFileInATightLoopLoseNoSetting) {
+    constexpr int Programs = 2, Rounds = 150;
+    pid_t children[Programs];
+    for (int p = 0; p < Programs; ++p) {
+        children[p] = fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) rewriteInATightLoop(p, Rounds);
+    }
+    for (int p = 0; p < Programs; ++p) {
+        int status = -1;
+        ASSERT_EQ(waitpid(children[p], &status, 0), children[p]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "program " << p << " status " << status;
+    }
+    for (int p = 0; p < Programs; ++p) {
+        for (int i = 0; i < Rounds; ++i) {
+            int back = -1;
+            std::string key = keyOf(p, i);
+            EXPECT_TRUE(config_.getInt(key.c_str(), back) && back == i) << key;
+        }
+    }
+    EXPECT_EQ(temporaryFiles(), 0);
 }
 
 } // namespace

@@ -110,11 +110,9 @@ TEST_F(Language, InstallFileVariants) {
         {"empty directory", "PATH=\r\nLANGUAGE=GER\r\n", nullptr, "GER"},
         {"language line", "xxxxxD:\\QFN\rLANGUAGE=GER\r", "D:\\QFN\\", "GER"},
         {"any word of the right length", "12345X\rLxxxxxxx=FRA\r", "X\\", "FRA"},
-        {"lower case passed over", "12345X\rLANGUAGE=g-E_R\r", "X\\", "ER"},
+        {"lower case passed over", "12345X\rLANGUAGE=g-E_R-M\r", "X\\", "ERM"},
         {"three letters at most", "12345X\rLANGUAGE=SPANISH\r", "X\\", "SPA"},
-        {"carriage return before a capital", "12345X\rLANGUAGE=\rENG", "X\\", ""},
         {"no L after the directory", "12345X\r\nnothing here\r\n", "X\\", "ENG"},
-        {"shorter than the tag", "PAT", nullptr, "ENG"},
         {"directory cut at 99", "12345" + longDir + "\r", nullptr, "ENG"},
     };
     for (const Case& c : cases) {
@@ -141,6 +139,69 @@ TEST_F(Language, InstallFileVariants) {
         } else {
             EXPECT_EQ(languageTable.installDirectory, nullptr);
         }
+    }
+}
+
+// A damaged file is reported by its own name, not as a missing file that it happens to name.
+TEST_F(Language, DamagedInstallFileIsReportedByName) {
+    const struct {
+        const char* install;
+        const char* what;
+    } cases[] = {
+        {"PAT", "it ends before its directory"},
+        {"PATH=C:\\GAMES", "its directory line has no end"},
+        {"PATH=C:\\GAMES\r\nLANGUAGE=EG\r\n", "its language code \"EG\" is not three capital letters"},
+        {"PATH=\r\nLANGUAGE=g-E_R\r\n", "its language code \"ER\" is not three capital letters"},
+        {"12345X\rLANGUAGE=\rENG", "its language code \"\" is not three capital letters"},
+        {"12345X\rLANGUAGE=E", "its language code \"E\" is not three capital letters"},
+    };
+    writeTexts({{1, "text"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.install);
+        resetLanguageForTest();
+        ASSERT_TRUE(writeHostFile("install.dat", bytesOf(c.install)));
+        std::string expected = "install.dat (" + dir_.path() + "/install.dat) is damaged: " + c.what;
+        try {
+            getString(1);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.message()), expected);
+        }
+        EXPECT_EQ(languageTable.installDirectory, nullptr);
+    }
+}
+
+TEST_F(Language, DamagedLanguageFileIsReportedByName) {
+    const std::vector<uint8_t> whole = buildLanguageFile({{0, "Cavalry"}, {1, "Infantry"}, {2, "Artillery"}});
+    std::vector<uint8_t> farOffset = whole;
+    farOffset[2 + 4 * 1 + 3] = 0x40;  // text 1 at 1 GiB
+    std::vector<uint8_t> longText = whole;
+    longText[whole.size() - 10] = 0xFF;  // text 2's length runs past the end
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* what;
+    } cases[] = {
+        {"empty", {}, "it has no count of texts"},
+        {"table cut short", std::vector<uint8_t>(whole.begin(), whole.begin() + 9), "its table of texts is cut short"},
+        {"last text cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 1), "text 2 lies outside the file"},
+        {"offset beyond the end", farOffset, "text 1 lies outside the file"},
+        {"length beyond the end", longText, "text 2 lies outside the file"},
+    };
+    fs::create_directories("dbdata");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetLanguageForTest();
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", c.bytes));
+        std::string expected =
+            "dbdata\\language.ENG (" + dir_.path() + "/dbdata/language.ENG) is damaged: " + c.what;
+        try {
+            getString(0);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.message()), expected);
+        }
+        EXPECT_STREQ(getString(0), "");  // reported once; afterwards nothing is read from it
     }
 }
 

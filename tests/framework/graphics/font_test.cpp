@@ -110,7 +110,7 @@ class FontErrors : public Fonts, public ::testing::WithParamInterface<BadFont> {
 
 TEST_P(FontErrors, RejectsWithTheLoaderTexts) {
     write("bad.fnt", GetParam().bytes);
-    EXPECT_EQ(loadError("bad.fnt"), GetParam().message) << GetParam().what;
+    EXPECT_EQ(loadError("bad.fnt"), GetParam().message + label("bad.fnt", "bad.fnt")) << GetParam().what;
 }
 
 std::vector<uint8_t> patched(std::vector<uint8_t> bytes, size_t at, std::vector<uint8_t> with) {
@@ -129,15 +129,15 @@ const std::vector<uint8_t> small = {3, 'a', 0, 3, 0, 3, 0, 1, 2, 3, 0xFF, 0xFF, 
 INSTANTIATE_TEST_SUITE_P(
     Header, FontErrors,
     ::testing::Values(
-        BadFont{"short header", cut(small, 5), "Couldn't read Font header in bad.fnt"},
-        BadFont{"no glyphs", patched(small, 3, {0, 0}), "Couldn't read Font header in bad.fnt"},
-        BadFont{"no rows", patched(small, 0, {0}), "Couldn't read Font header in bad.fnt"},
-        BadFont{"short widths", cut(small, 9), "Couldn't read Font width table in bad.fnt"},
+        BadFont{"short header", cut(small, 5), "Couldn't read Font header in "},
+        BadFont{"no glyphs", patched(small, 3, {0, 0}), "Couldn't read Font header in "},
+        BadFont{"no rows", patched(small, 0, {0}), "Couldn't read Font header in "},
+        BadFont{"short widths", cut(small, 9), "Couldn't read Font width table in "},
         // 3 glyphs of 255 x 255 bits: offsets beyond 16 bits.
         BadFont{"offsets over 16 bits", patched(small, 0, {255, 'a', 0, 3, 0, 0xFF, 0xFF, 255, 255, 255}),
-                "Couldn't read Font width table in bad.fnt"},
-        BadFont{"stream shorter than the glyphs", patched(small, 5, {2, 0}), "Couldn't read Font bit stream in bad.fnt"},
-        BadFont{"short stream", cut(small, 12), "Couldn't read Font bit stream in bad.fnt"}));
+                "Couldn't read Font width table in "},
+        BadFont{"stream shorter than the glyphs", patched(small, 5, {2, 0}), "Couldn't read Font bit stream in "},
+        BadFont{"short stream", cut(small, 12), "Couldn't read Font bit stream in "}));
 
 TEST_F(Fonts, MissingFileAndTheValidSmallFont) {
     // The data-file lookup gives up on a missing file with its own question.

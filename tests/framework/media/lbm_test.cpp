@@ -76,7 +76,7 @@ TEST_F(Lbm, PaletteOnlyStillNeedsHeaderAndBody) {
     noBody.chunk("CMAP", p.palette);
     write("nobody.lbm", noBody.finish());
     uint8_t palette[768];
-    EXPECT_EQ(errorOf("nobody", nullptr, palette, nullptr), "Error reading Picture");
+    EXPECT_EQ(errorOf("nobody", nullptr, palette, nullptr), "Error reading Picture in " + label("nobody.LBM", "nobody.lbm"));
 
     write("full.lbm", kit::writeLbm(p));
     EXPECT_EQ(loadLbm("full", nullptr, palette, nullptr), 0);
@@ -102,7 +102,7 @@ TEST_F(Lbm, ChunkOrderOddLengthsAndOtherChunks) {
     bodyFirst.chunk("BMHD", kit::bmhdData(p));
     write("first.lbm", bodyFirst.finish());
     Image other;
-    EXPECT_EQ(errorOf("first", &other, nullptr, nullptr), "BMHD Missing");
+    EXPECT_EQ(errorOf("first", &other, nullptr, nullptr), "BMHD Missing in " + label("first.LBM", "first.lbm"));
     uint8_t palette[768];
     EXPECT_EQ(loadLbm("first", nullptr, palette, nullptr), 0);   // no image asked: no header needed first
 }
@@ -126,35 +126,42 @@ TEST_F(Lbm, ByteRun1ControlsAndShortPalette) {
     EXPECT_EQ(palette[6], 0);   // not the body's bytes
 }
 
-TEST_F(Lbm, Failures) {
-    EXPECT_NE(errorOf("missing", nullptr, nullptr, nullptr), "no error");
-
-    write("notiff.lbm", {'R', 'I', 'F', 'F', 0, 0, 0, 4, 'W', 'A', 'V', 'E'});
-    EXPECT_EQ(loadLbm("notiff", nullptr, nullptr, nullptr), -1);
-
-    kit::IffWriter ilbm("ILBM");
-    write("ilbm.lbm", ilbm.finish());
-    EXPECT_EQ(errorOf("ilbm", nullptr, nullptr, nullptr), "Picture is not PBM");
-
+TEST_F(Lbm, EveryFailureNamesTheFileAsAskedForAndOnThisMachine) {
     kit::LbmPicture p = makePicture(8, 8, 1);
+    kit::IffWriter ilbm("ILBM");
     kit::IffWriter shortHeader("PBM ");
     shortHeader.chunk("BMHD", {0, 8, 0, 8});
-    write("shorthdr.lbm", shortHeader.finish());
-    EXPECT_EQ(errorOf("shorthdr", nullptr, nullptr, nullptr), "Error reading BMHD");
-
     std::vector<uint8_t> body = kit::bodyData(p);
     body.resize(body.size() / 2);
     kit::IffWriter cut("PBM ");
     cut.chunk("BMHD", kit::bmhdData(p));
     cut.chunk("BODY", body);
-    write("cut.lbm", cut.finish());
-    Image image;
-    EXPECT_EQ(errorOf("cut", &image, nullptr, nullptr), "Error reading Body");
-
-    p.compression = 2;
-    write("comp.lbm", kit::writeLbm(p));
-    Image other;
-    EXPECT_EQ(errorOf("comp", &other, nullptr, nullptr), "Error reading Body");
+    kit::LbmPicture badCompression = p;
+    badCompression.compression = 2;
+    struct Case {
+        const char* file;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        // Not an IFF file at all: said, not skipped.
+        {"notiff.lbm", {'R', 'I', 'F', 'F', 0, 0, 0, 4, 'W', 'A', 'V', 'E'}, "%s is not an IFF picture"},
+        {"empty.lbm", {}, "%s is not an IFF picture"},
+        {"ilbm.lbm", ilbm.finish(), "Picture is not PBM in %s"},
+        {"shorthdr.lbm", shortHeader.finish(), "Error reading BMHD in %s"},
+        {"cut.lbm", cut.finish(), "Error reading Body in %s"},
+        {"comp.lbm", kit::writeLbm(badCompression), "Error reading Body in %s"},
+    };
+    for (const Case& c : cases) {
+        write(c.file, c.bytes);
+        std::string base(c.file, strlen(c.file) - 4);
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, label(base + ".LBM", c.file));
+        Image image;
+        EXPECT_EQ(errorOf(base.c_str(), &image, nullptr, nullptr), expected);
+    }
+    // A missing file is given up on by the data-file lookup, which names it.
+    EXPECT_NE(errorOf("missing", nullptr, nullptr, nullptr).find("missing.LBM"), std::string::npos);
 
     // A header promising a huge picture over a tiny body is refused before allocating.
     kit::LbmPicture huge = makePicture(2, 2, 0);
@@ -165,6 +172,6 @@ TEST_F(Lbm, Failures) {
     big.chunk("BODY", {0, 1});
     write("big.lbm", big.finish());
     Image none;
-    EXPECT_EQ(errorOf("big", &none, nullptr, nullptr), "Error reading Body");
+    EXPECT_EQ(errorOf("big", &none, nullptr, nullptr), "Error reading Body in " + label("big.LBM", "big.lbm"));
     EXPECT_EQ(none.pixels, nullptr);
 }

@@ -203,9 +203,11 @@ TEST_F(Sprites, ErrorsAndNothingPartialCached) {
 
     EXPECT_NE(errorOf([] { SpriteLibrary missing("missing"); }), "no error");
     write("short.spr", {1, 2, 3, 4, 5, 6, 7, 3});
-    EXPECT_EQ(errorOf([] { SpriteLibrary s("short"); }), "Couldn't read SpriteFileHeader in short");
+    EXPECT_EQ(errorOf([] { SpriteLibrary s("short"); }),
+              "Couldn't read SpriteFileHeader in " + label("short.SPR", "short.spr"));
     write("table.spr", {1, 2, 3, 4, 5, 6, 7, 3, 0, 9, 0, 0, 0});
-    EXPECT_EQ(errorOf([] { SpriteLibrary s("table"); }), "Couldn't read SpriteFileHeader in table");
+    EXPECT_EQ(errorOf([] { SpriteLibrary s("table"); }),
+              "Couldn't read SpriteFileHeader in " + label("table.SPR", "table.spr"));
 
     std::vector<uint8_t> bytes = kit::writeSpriteLibrary(sources);
     uint32_t second = bytes::le16(&bytes[13]);
@@ -215,18 +217,18 @@ TEST_F(Sprites, ErrorsAndNothingPartialCached) {
     badOffset[14] = 0xFF;
     write("offset.spr", badOffset);
     SpriteLibrary offset("offset");
-    EXPECT_EQ(errorOf(offset, 1), "Couldn't read SpriteHeader of 1 in offset.SPR");
+    EXPECT_EQ(errorOf(offset, 1), "Couldn't read SpriteHeader of 1 in " + label("offset.SPR", "offset.spr"));
 
     std::vector<uint8_t> wide = bytes;
     wide[second + 5] = 0x80;   // width 0x80xx: beyond the signed 16-bit range
     write("wide.spr", wide);
     SpriteLibrary wideLib("wide");
-    EXPECT_EQ(errorOf(wideLib, 1), "Couldn't read SpriteHeader of 1 in wide.SPR");
+    EXPECT_EQ(errorOf(wideLib, 1), "Couldn't read SpriteHeader of 1 in " + label("wide.SPR", "wide.spr"));
 
     std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
     write("cut.spr", cut);
     SpriteLibrary cutLib("cut");
-    EXPECT_EQ(errorOf(cutLib, 1), "Couldn't read Sprite data for 1 in cut.SPR");
+    EXPECT_EQ(errorOf(cutLib, 1), "Couldn't read Sprite data for 1 in " + label("cut.SPR", "cut.spr"));
     EXPECT_EQ(cutLib.useCount(1), -1);
     cutLib.get(0);   // the raw sprite before it is intact
 
@@ -237,13 +239,13 @@ TEST_F(Sprites, ErrorsAndNothingPartialCached) {
     bigRaw[13 + 7] = 0x7F;
     write("bigraw.spr", bigRaw);
     SpriteLibrary bigLib("bigraw");
-    EXPECT_EQ(errorOf(bigLib, 0), "Couldn't read Sprite data for 0 in bigraw.SPR");
+    EXPECT_EQ(errorOf(bigLib, 0), "Couldn't read Sprite data for 0 in " + label("bigraw.SPR", "bigraw.spr"));
 
     std::vector<uint8_t> tall = bytes;
     tall[second + 7] = 0x10;   // height 0x10xx: the packed stream cannot fill it
     write("tall.spr", tall);
     SpriteLibrary tallLib("tall");
-    EXPECT_EQ(errorOf(tallLib, 1), "Couldn't read Sprite data for 1 in tall.SPR");
+    EXPECT_EQ(errorOf(tallLib, 1), "Couldn't read Sprite data for 1 in " + label("tall.SPR", "tall.spr"));
     EXPECT_EQ(tallLib.useCount(1), -1);
 }
 

@@ -72,6 +72,20 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"EXTRA = 1,2, 3", 0, {1, 2, 3, 0, 0, 0, 0, 0}},
                       LineCase{"EXTRA=1 2 3 4 5 6 7 8 9", 0, {1, 2, 3, 4, 5, 6, 7, 8}}));
 
+TEST_F(SoundSetupTest, AVersionOutsideItsTwoBytesIsNotTaken) {
+    struct VersionCase {
+        const char* text;
+        uint16_t version;
+    };
+    const VersionCase cases[] = {{"4.05", 0x0405}, {"255.255", 0xFFFF}, {"7", 0x0700}, {"0.99", 99},
+                                 {"8388608.5", 0}, {"256.1", 0},         {"-1.5", 0},     {"4.256", 0},
+                                 {"99999999999999999999.1", 0}};
+    for (const VersionCase& c : cases) {
+        readWith(std::string("VERSION=") + c.text + "\n");
+        EXPECT_EQ(soundSystem.setup.version, c.version) << c.text;
+    }
+}
+
 TEST_F(SoundSetupTest, FindSetupKeyTakesTheFirstKeyInTableOrder) {
     EXPECT_EQ(findSetupKey("ID=1"), 0);
     EXPECT_EQ(findSetupKey("MAXRATE=1"), 7);

@@ -156,6 +156,20 @@ TEST_F(LinkDelivery, GivingUpOnTheQueueLeavesTheEchoAndMarksTheLinkAbandoned) {
     EXPECT_EQ(link.nextSendSequence, 1u);  // the second never went out
 }
 
+TEST_F(LinkDelivery, OnceThePlayerStopsWaitingNoWaitOnTheLinkAsksAgain) {
+    RecordingLink link;
+    prompts.defaultAnswer = 1;
+    EXPECT_EQ(link.sendMessage(Side, bytes({1}), 1), 0);
+    EXPECT_EQ(link.flush(), -1);
+    EXPECT_EQ(link.givenUp, 1);
+    int32_t stopped = linkNow();
+    EXPECT_EQ(link.flush(), -1);
+    EXPECT_EQ(link.sendMessage(Side, bytes({2}), 1), -1);
+    EXPECT_TRUE(stopWaitingFor(&link));
+    EXPECT_EQ(prompts.asked.size(), 1u);
+    EXPECT_EQ(linkNow(), stopped);
+}
+
 TEST_F(LinkDelivery, ReceiveRules) {
     struct Frame {
         uint8_t type;

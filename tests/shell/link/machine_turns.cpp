@@ -36,14 +36,6 @@ ScriptedPlayer nobody;
 
 struct TurnTimeout {};
 
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-}
-
 int playerAsk(const char* message, const char*) {
     ScriptedPlayer& p = currentPlayer();
     p.asked.push_back(message ? message : "");
@@ -98,8 +90,9 @@ uint8_t comIrq(int com) { return com == 0 ? 4 : 3; }
 // --- Turns ------------------------------------------------------------------------------------
 
 // One go flag a machine: its thread runs only while its flag is taken. A hand-over happens at
-// every yield, hundreds of thousands of times a run, so the next thread spins a little before
-// it sleeps: most turns come back within microseconds.
+// every yield, hundreds of thousands of times a run, and most turns come back within
+// microseconds, so a waiting thread looks again and again, giving its processor away each
+// time (other threads may need it more), before it sleeps.
 struct MachineTurns::Sync {
     explicit Sync(size_t count) : go(count) {}
 
@@ -112,12 +105,12 @@ struct MachineTurns::Sync {
         std::atomic<int>& flag = go[size_t(i)].value;
         for (int spin = 0;; ++spin) {
             if (flag.load(std::memory_order_acquire) && flag.exchange(0, std::memory_order_acquire)) return;
-            if (spin < SpinLimit) relax();
+            if (spin < SpinLimit) std::this_thread::yield();
             else flag.wait(0, std::memory_order_acquire);
         }
     }
 
-    static constexpr int SpinLimit = 4000;
+    static constexpr int SpinLimit = 1000;
     struct alignas(64) Flag {
         std::atomic<int> value{0};
     };

@@ -367,4 +367,36 @@ TEST_F(TwoPlayerFrontEnd, RealismChangesShowOnBothAndStartingNeedsTheOtherPlayer
     for (int k = 0; k < RealismSettingCount; ++k) EXPECT_EQ(levels[0][k], levels[1][k]) << k;
 }
 
+// The peer's machine is gone while this player starts the game: one question, then the peer
+// is given up at once with the notice, and the start stands.
+TEST_F(TwoPlayerFrontEnd, StoppingTheWaitForADeadPeerAsksOnceAndGivesItUpWithTheNotice) {
+    bool closed = false;
+    int32_t result = 99;
+    int32_t start = 0, end = 0;
+    pair.run(
+        [&] {
+            CampaignRealismScreen screen;
+            pair.faults.dropPercent = 100;
+            start = linkNow();
+            gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(RealismStartResult), ScreenResultSize);
+            for (int pass = 0; pass < 3 && !screen.closing(); ++pass) screen.pump(false);
+            end = linkNow();
+            closed = screen.closing();
+            result = screen.result;
+        },
+        [&] { CampaignRealismScreen screen; });
+    const PairedMachine& m = pair.machine(0);
+    EXPECT_EQ(m.error, "");
+    // The game's own texts, whose first lines are the link tests' texts.
+    ASSERT_EQ(m.asked.size(), 2u);
+    EXPECT_EQ(m.asked[0].rfind(LinkTestEnvironment::StopWaitingQuestion, 0), 0u) << m.asked[0];
+    EXPECT_EQ(m.asked[1].rfind(LinkTestEnvironment::PeerLostNotice, 0), 0u) << m.asked[1];
+    EXPECT_EQ(m.askedAt[1], m.askedAt[0]);  // no second wait between the answer and the notice
+    EXPECT_LE(end - start, 21 * TicksPerSecond);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, RealismStartResult);
+    EXPECT_EQ(m.options.players, 1);
+    EXPECT_TRUE(m.options.link->isLocal());
+}
+
 } // namespace

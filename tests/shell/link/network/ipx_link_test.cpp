@@ -15,6 +15,7 @@
 #include "framework/display/mouse.h"
 #include "framework/core/tick_timer.h"
 #include "platform/comm/ipx_driver.h"
+#include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
 #include "framework/files/byte_order.h"
@@ -396,6 +397,62 @@ TEST_F(IpxLinkTest, AGreetingIsAnsweredAndThePeersReplyAwaited) {
     EXPECT_EQ(link.received.count(), 0);   // and the peer's taken by the wait
 }
 
+// A node that greets and acknowledges this machine's reply but never replies itself; what the
+// player does meanwhile, once the reply is awaited.
+enum class Meanwhile { Nothing, Escape, Click };
+Meanwhile meanwhile = Meanwhile::Nothing;
+int32_t searchStarted = 0;
+struct SearchRanAway {};
+
+void acknowledgeButNeverReply() {
+    for (const Packet& p : answeringPeer->take()) {
+        if (p.type() != HelloReply) continue;
+        answeringPeer->send(frame(Ack, p.sequence(), 0, {}));
+        if (meanwhile == Meanwhile::Escape) platform::pushKey({27, 0x01});
+        if (meanwhile == Meanwhile::Click && graphicsSystem.mouse) graphicsSystem.mouse->queue.push(1, Point(5, 5));
+    }
+    if (linkNow() - searchStarted > 200 * TicksPerSecond) throw SearchRanAway{};
+}
+
+TEST_F(IpxLinkTest, APeerThatNeverRepliesCannotHoldTheSearchAndEscapeOrAClickEndsIt) {
+    Mouse mouse(nullptr, nullptr);
+    graphicsSystem.mouse = &mouse;
+    for (Meanwhile m : {Meanwhile::Nothing, Meanwhile::Escape, Meanwhile::Click}) {
+        SCOPED_TRACE(int(m));
+        ScriptedPrompts player;  // this round's notices
+        IpxLink searching;
+        peer.take();
+        peer.send(frame(Hello, 0, 0, std::vector<uint8_t>(HelloGreeting, HelloGreeting + sizeof HelloGreeting)));
+        meanwhile = m;
+        answeringPeer = &peer;
+        searchStarted = linkNow();
+        platform::setYieldHook(acknowledgeButNeverReply);
+        int result = 0;
+        try {
+            result = searching.connect();
+        } catch (const SearchRanAway&) {
+            ADD_FAILURE() << "the search never ended";
+        }
+        platform::setYieldHook(nullptr);
+        answeringPeer = nullptr;
+        int32_t took = linkNow() - searchStarted;
+        EXPECT_EQ(result, -1);
+        EXPECT_FALSE(searching.connected);
+        EXPECT_EQ(player.noticesHidden, int(player.notices.size()));
+        if (m == Meanwhile::Nothing) {
+            // The count ran on while the reply was awaited, down to 0.
+            EXPECT_GE(took, 29 * 3 * TicksPerSecond);
+            EXPECT_LT(took, 30 * 3 * TicksPerSecond);
+            ASSERT_EQ(player.notices.size(), size_t(1 + IpxGreetings));
+            EXPECT_EQ(player.notices.back(), "0");
+        } else {
+            EXPECT_LT(took, 3 * TicksPerSecond);
+        }
+    }
+    graphicsSystem.mouse = nullptr;
+    platform::clearKeys();
+}
+
 TEST_F(IpxLinkTest, PacketsFromAnyOtherNodeAreIgnoredOnceConnected) {
     connectToPeer();
     RawNode stranger;
@@ -411,17 +468,26 @@ TEST_F(IpxLinkTest, PacketsFromAnyOtherNodeAreIgnoredOnceConnected) {
     EXPECT_EQ(link.received.count(), 1);
 }
 
-TEST_F(IpxLinkTest, AClickEndsTheSearch) {
-    Mouse mouse(nullptr, nullptr);
-    graphicsSystem.mouse = &mouse;
-    mouse.queue.push(0, Point(5, 5));  // a move alone does not count
-    mouse.queue.push(1, Point(5, 5));
-    int32_t start = linkNow();
-    int result = link.connect();
-    graphicsSystem.mouse = nullptr;
-    EXPECT_EQ(result, -1);
-    EXPECT_LT(linkNow() - start, 3 * TicksPerSecond);
-    EXPECT_EQ(prompts.noticesHidden, int(prompts.notices.size()));
+TEST_F(IpxLinkTest, AClickOrEscapeEndsTheSearch) {
+    for (bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "click");
+        ScriptedPrompts player;  // this round's notices
+        IpxLink searching;
+        Mouse mouse(nullptr, nullptr);
+        graphicsSystem.mouse = &mouse;
+        mouse.queue.push(0, Point(5, 5));  // a move alone does not count
+        platform::pushKey({'a', 0x1E});    // nor another key
+        if (escape)
+            platform::pushKey({27, 0x01});
+        else
+            mouse.queue.push(1, Point(5, 5));
+        int32_t start = linkNow();
+        int result = searching.connect();
+        graphicsSystem.mouse = nullptr;
+        EXPECT_EQ(result, -1);
+        EXPECT_LT(linkNow() - start, 3 * TicksPerSecond);
+        EXPECT_EQ(player.noticesHidden, int(player.notices.size()));
+    }
 }
 
 struct LengthCase {

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer) and runs each for FUZZ_SECONDS seconds (default
+# 300), or only the targets named:  scripts/fuzz.sh [fuzz_lbm fuzz_font ...]
+# Each target's corpus grows in build-fuzz/corpus/<target> from run to run, starting from the
+# seeds our writers make; an input that crashes a target is kept in build-fuzz/artifacts.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+seconds="${FUZZ_SECONDS:-300}"
+if [ $# -gt 0 ]; then
+  fuzzers="$*"
+else
+  fuzzers=$(find tests/fuzz -maxdepth 1 -name 'fuzz_*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
+fi
+[ -n "$fuzzers" ] || exit 0
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+  -DMRK_FUZZ=ON -DMRK_BENCH=OFF >/dev/null
+# shellcheck disable=SC2086
+ninja -C build-fuzz make_seeds $fuzzers
+seeds="$root/build-fuzz/seeds"
+rm -rf "$seeds"
+build-fuzz/bin/make_seeds "$seeds"
+mkdir -p build-fuzz/artifacts
+# The targets run in a scratch directory: the game's error report file lands there.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for f in $fuzzers; do
+  corpus="$root/build-fuzz/corpus/$f"
+  mkdir -p "$corpus"
+  echo "== $f ($seconds s)"
+  (cd "$scratch" && "$root/build-fuzz/bin/$f" -max_total_time="$seconds" -print_final_stats=0 \
+     -artifact_prefix="$root/build-fuzz/artifacts/$f-" \
+     "$corpus" $( [ -d "$seeds/$f" ] && echo "$seeds/$f" ) 2>&1 | tail -n 2)
+done
