@@ -19,6 +19,7 @@
 #include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
+#include "tests/framework/toolkit_fixture.h"
 #include "tools/kit/files/language_writer.h"
 
 using namespace world_test;
@@ -442,6 +443,59 @@ TEST_F(BuildQueueTest, ALongQueueIsFreedWithoutRecursion) {
     EXPECT_EQ(world.buildQueue.countAt(fort, 17), 300000);
     world.buildQueue.clear();
     EXPECT_EQ(world.buildQueue.count(), 0);
+}
+
+// --- the amount question -------------------------------------------------------------------------
+
+// The question box answered by keys: Enter presses the first button, Esc the second, any other
+// key the first further button whose label starts with it.
+class BuildAmount : public toolkit_test::ToolkitTest {
+protected:
+    void SetUp() override {
+        ToolkitTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(buildTexts())));
+        resetLanguageForTest();
+        city = addCity(world, "Richmond", 1, 0, 0);
+    }
+    uint8_t answer(uint8_t kind, std::initializer_list<const char*> keys, Dialog* parent = nullptr) {
+        for (const char* k : keys) key(k);
+        return chooseBuildAmount(world, kind, city, parent);
+    }
+
+    WorldOptions options;
+    CampaignWorld world;
+    City* city = nullptr;
+};
+
+TEST_F(BuildAmount, TheAmountsStopAtWhatThePlaceCanPay) {
+    // Exactly seven infantry regiments: 1, 2 and 5 are offered, 10 is not.
+    city->cityStores = storesOf(1400, 0, 0, 2800);
+    EXPECT_EQ(answer(0, {"Enter"}), 1);
+    EXPECT_EQ(answer(0, {"Esc"}), 2);
+    EXPECT_EQ(answer(0, {"5"}), 5);
+    EXPECT_EQ(answer(0, {"1", "C"}), 0);
+    // Rich enough for fifty and more.
+    city->cityStores = storesOf(4000, 4000, 4000, 4000);
+    EXPECT_EQ(answer(0, {"1"}), 10);
+    EXPECT_EQ(answer(0, {"5"}), 5);
+    EXPECT_EQ(answer(0, {"C"}), 0);
+}
+
+TEST_F(BuildAmount, AKindBuiltOnceOffersOnlyOne) {
+    city->cityStores = storesOf(4000, 4000, 4000, 4000);
+    EXPECT_EQ(answer(17, {"Enter"}), 1);
+    EXPECT_EQ(answer(17, {"Esc"}), 0);  // the second button is already Cancel
+}
+
+TEST_F(BuildAmount, APlaceThatCannotPaySaysSoOnlyToAParent) {
+    city->cityStores.clear();
+    key("Enter");
+    EXPECT_EQ(chooseBuildAmount(world, 0, city, nullptr), 0);
+    EXPECT_TRUE(platform::keyAvailable());  // no box took the key
+    Dialog parent;
+    EXPECT_EQ(chooseBuildAmount(world, 0, city, &parent), 0);
+    EXPECT_FALSE(platform::keyAvailable());
 }
 
 } // namespace
