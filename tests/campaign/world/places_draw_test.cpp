@@ -12,6 +12,7 @@
 #include "campaign/world/us_state.h"
 #include "framework/core/error.h"
 #include "framework/graphics/font.h"
+#include "tests/framework/error_of.h"
 #include "tests/framework/toolkit_fixture.h"
 
 namespace {
@@ -138,13 +139,7 @@ TEST_F(PlaceDrawing, AnUnnamedFacilityHasNoLabel) {
 TEST_F(PlaceDrawing, AFacilityFlaggedAsCityRefusesToDraw) {
     Facility place;
     place.typeFlags = PlaceCity;
-    std::string message;
-    try {
-        draw(place, MapDetailView, 1);
-    } catch (const Error& e) {
-        message = e.message();
-    }
-    EXPECT_EQ(message, "Facility::draw(CITY) should be using City::draw()");
+    EXPECT_EQ(errorOf([&] { draw(place, MapDetailView, 1); }), "Facility::draw(CITY) should be using City::draw()");
 }
 
 // --- cities --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // nearest place, layers, and what becomes of the formations when places go.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -14,20 +15,12 @@
 #include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
+#include "tests/framework/error_of.h"
 #include "tools/kit/files/language_writer.h"
 
 using namespace world_test;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message() ? e.message() : "<no message>";
-    }
-    return "<none>";
-}
 
 class Places : public DataDirTest {
 protected:
@@ -70,7 +63,9 @@ TEST_P(CityProduction, SharesWithItsSupplier) {
     if (supplier) city->supplierId = world.places.indexOf(supplier);
     updateAllFacilities(world);
     EXPECT_EQ(city->cityStores, c.city);
-    if (supplier && supplier->stores()) EXPECT_EQ(*supplier->stores(), c.supplier);
+    if (supplier && supplier->stores()) {
+        EXPECT_EQ(*supplier->stores(), c.supplier);
+    }
 }
 
 const StoresVector none = storesOf(0, 0, 0, 0);
