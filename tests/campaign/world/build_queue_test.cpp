@@ -19,21 +19,13 @@
 #include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
+#include "tests/framework/error_of.h"
 #include "tests/framework/toolkit_fixture.h"
 #include "tools/kit/files/language_writer.h"
 
 using namespace world_test;
 
 namespace {
-
-std::string errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message() ? e.message() : "<no message>";
-    }
-    return "<none>";
-}
 
 inline std::map<int, std::string> buildTexts() {
     return {{texts::Ok, "OK"},
