@@ -39,6 +39,8 @@ constexpr uint8_t FormationPendingDispatch = 0x40;
 constexpr uint8_t FormationNewOrder = 0x80;
 // Formation::flags2
 constexpr uint8_t FormationCityMark = 0x01;
+// The same bit: the formation takes part in a pending encounter or was stopped by contact.
+constexpr uint8_t FormationEngaged = FormationCityMark;
 constexpr uint8_t FormationSpotted = 0x02;
 
 // Formation::movementState

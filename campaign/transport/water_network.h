@@ -12,6 +12,7 @@
 #include "campaign/transport/route_labels.h"
 #include "campaign/world/map_item.h"
 
+class CampaignWorld;
 class Facility;
 class WaterNetwork;
 
@@ -81,6 +82,9 @@ public:
     int indexOf(const WaterNode* node) const;
     // The fleets, nodes, links and ports go; an empty network is left.
     void clear();
+    // The network's day. Stand-in: the daily rules of ports and fleets come with the transport
+    // rules; until then nothing happens.
+    void dailyUpdate(CampaignWorld& world) {}
 
     std::vector<std::unique_ptr<WaterNode>> nodes;
     std::vector<uint16_t> links;  // node ids; each node names a run
