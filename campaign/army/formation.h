@@ -46,6 +46,8 @@ constexpr uint8_t FormationSpotted = 0x02;
 // Formation::movementState
 constexpr uint8_t MovementUnderWay = 0;
 constexpr uint8_t MovementAtRest = 1;
+constexpr uint8_t MovementWaitingForTransport = 2;
+constexpr uint8_t MovementInTransit = 3;
 
 // General::flags
 constexpr uint8_t GeneralRankMask = 0x07;

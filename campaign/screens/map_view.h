@@ -10,6 +10,7 @@
 #include "campaign/screens/map_layers.h"
 #include "framework/graphics/rect.h"
 
+class CampaignWorld;
 class MapItem;
 
 // MapView::mode
@@ -38,6 +39,7 @@ public:
     void requestRedraw() { redrawRequested = 1; }
 
     uint8_t mode;
+    const CampaignWorld* world = nullptr;  // whose places and routes the items refer to
     uint8_t staticPass = 0;  // 1 while the cached background is collected and drawn
     MapPoint origin;         // the map position of the pane's top-left pixel
     Point pane;              // the pane's size in pixels

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/texts/names.h"
 #include "tests/campaign/rules/stores_fixture.h"
 
 namespace {
@@ -93,6 +94,42 @@ TEST(CampaignRules, MarchSpeeds) {
         EXPECT_EQ(regimentSpeeds[c.arm][c.grade], c.speed) << c.arm << "/" << c.grade;
         // The road march of the hourly movement outpaces every regiment.
         EXPECT_LT(c.speed, baseMarchSpeed);
+    }
+}
+
+TEST(CampaignRules, BuildKinds) {
+    for (int kind = 0; kind < BuildKindCount; ++kind) {
+        const uint8_t flags = buildKinds[kind].flags;
+        // Regiments and ships come several at a time, from cities; only regiments are sped up
+        // by the production improvements; plain facilities build recruits, fortifications, a
+        // training camp and a depot.
+        EXPECT_EQ(bool(flags & BuildSeveral), kind < BuildRecruits) << kind;
+        EXPECT_EQ(bool(flags & BuildScaledTime), kind < BuildFirstShips) << kind;
+        const bool plain = kind == BuildRecruits || kind == BuildFortification || kind == BuildTrainingCamp ||
+                           kind == BuildRailDepot;
+        EXPECT_EQ(bool(flags & BuildCityOnly), !plain) << kind;
+    }
+    struct Row {
+        int kind;
+        StoresVector cost;
+        uint8_t days;
+        int16_t name;
+        uint8_t level;
+    } rows[] = {
+        {3, storesOf(100, 20, 0, 300), 84, texts::InfantryClass + 3, 3},
+        {6, storesOf(200, 200, 0, 4000), 168, texts::CavalryClass + 2, 2},
+        {11, storesOf(100, 0, 0, 1000), 140, texts::ArtilleryClass + 3, 3},
+        {13, storesOf(40, 0, 0, 2400), 126, texts::ShipKind + 1, 3},
+        {16, storesOf(20, 100, 160, 40), 14, texts::ImprovementKind, 3},
+        {22, storesOf(100, 20, 0, 400), 56, texts::InfantryClass + 4, 4},
+        {25, storesOf(0, 0, 0, 1000), 28, texts::ImprovementKind + 8, 4},
+    };
+    for (const Row& r : rows) {
+        const BuildKind& k = buildKinds[r.kind];
+        EXPECT_EQ(k.cost, r.cost) << r.kind;
+        EXPECT_EQ(k.days, r.days) << r.kind;
+        EXPECT_EQ(k.name, r.name) << r.kind;
+        EXPECT_EQ(k.level, r.level) << r.kind;
     }
 }
 
