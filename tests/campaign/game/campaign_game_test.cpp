@@ -54,10 +54,21 @@ protected:
         options.options.ownSide = side;
     }
 
-    // A campaign on the given date with the points given, bounds 30 and 80.
     static void setDay(CampaignGame& game, uint16_t day, uint8_t month, uint16_t year) {
         game.clock.day = dayNumberOfDate(day, month, year);
         game.refreshDate();
+    }
+    // The verdicts on the date for each case's points, with the bounds 30 and 80.
+    template <class Case>
+    static void checkVerdicts(uint16_t day, uint8_t month, uint16_t year, const Case& cases) {
+        CampaignGame game;
+        game.usaLowerBound = 30;
+        game.usaUpperBound = 80;
+        setDay(game, day, month, year);
+        for (const auto& c : cases) {
+            game.points = {c.csa, c.usa};
+            EXPECT_EQ(game.endOfWar(), c.expected) << c.usa << " " << c.csa;
+        }
     }
 
     WorldOptions options;
@@ -225,18 +236,13 @@ TEST_F(CampaignGameTest, TheWarEndsOnTheLastDayByTheRatioOfPoints) {
         {3000, -200, {1, WarEndDecisive}},
         {-100, 500, {2, WarEndDecisive}},
     };
-    CampaignGame game;
-    game.usaLowerBound = 30;
-    game.usaUpperBound = 80;
-    setDay(game, 8, 10, 1864);
-    for (const Case& c : cases) {
-        game.points = {c.csa, c.usa};
-        EXPECT_EQ(game.endOfWar(), c.expected) << c.usa << " " << c.csa;
-    }
+    checkVerdicts(8, 10, 1864, cases);
     // The day before, the same points go on.
-    setDay(game, 7, 10, 1864);
-    game.points = {1000, 1900};
-    EXPECT_EQ(game.endOfWar(), std::nullopt);
+    struct Before {
+        int32_t usa, csa;
+        std::optional<WarEnd> expected;
+    } before[] = {{1900, 1000, std::nullopt}};
+    checkVerdicts(7, 10, 1864, before);
 }
 
 TEST_F(CampaignGameTest, ASideEndsTheWarEarlyWhenTheUsaShareReachesABound) {
@@ -252,14 +258,7 @@ TEST_F(CampaignGameTest, ASideEndsTheWarEarlyWhenTheUsaShareReachesABound) {
         {-50, 100, WarEnd{2, WarEndEarly}},
         {-50, -100, std::nullopt},
     };
-    CampaignGame game;
-    game.usaLowerBound = 30;
-    game.usaUpperBound = 80;
-    setDay(game, 3, 6, 1863);
-    for (const Case& c : cases) {
-        game.points = {c.csa, c.usa};
-        EXPECT_EQ(game.endOfWar(), c.expected) << c.usa << " " << c.csa;
-    }
+    checkVerdicts(3, 6, 1863, cases);
 }
 
 TEST_F(CampaignGameTest, TheEndOfTheWarIsShownWithItsWinnerAndKind) {

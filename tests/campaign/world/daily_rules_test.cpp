@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "campaign/world/campaign_world.h"
-#include "tests/campaign/world/forces_fixture.h"
+#include "tests/campaign/world/scenario_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/files/terrain_writer.h"
@@ -366,12 +366,7 @@ TEST_F(DailyRulesTest, TheDayIsPreparedInItsOrder) {
     // bonus (n = 4 + 4 x 10 = 44 of 64).
     City* city = addCity(world, "Port", 2, 3, 3);
     city->waterNode = 0;
-    auto order = std::make_unique<BuildOrder>();
-    order->kind = 25;
-    order->daysLeft = 1;
-    order->amount = 10;
-    order->place = city;
-    world.buildQueue.append(std::move(order));
+    queueBuildOrder(world, 25, 1, 10, city);
     Forces north = addForces(world.sides, 1, {at(0, 0)});
     Forces south = addForces(world.sides, 2, {at(1, 0)});
     markEngaged(north.army);

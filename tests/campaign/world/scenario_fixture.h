@@ -25,6 +25,16 @@ inline void addWaterNode(CampaignWorld& world, MapPoint at, std::initializer_lis
     world.waterNetwork.nodes.push_back(std::move(node));
 }
 
+// An order at the back of the queue, as a saved game brings it back.
+inline void queueBuildOrder(CampaignWorld& world, uint8_t kind, uint8_t days, uint8_t amount, Facility* place) {
+    auto order = std::make_unique<BuildOrder>();
+    order->kind = kind;
+    order->daysLeft = days;
+    order->amount = amount;
+    order->place = place;
+    world.buildQueue.append(std::move(order));
+}
+
 // The fixed parts: USA 24 objective points (Cincinnati, Fort Monroe, and Norfolk, which nobody
 // holds), CSA 16.
 inline void buildSmallStatics(CampaignWorld& world) {
@@ -79,12 +89,7 @@ inline void addSmallForces(CampaignWorld& world) {
     attachToPlace(richmond, south.brigades[0], AttachedGarrison);
     north.brigades[1]->setIndependent(true);
     attachToPlace(norfolk, north.brigades[1], AttachedBesieging);
-    auto order = std::make_unique<BuildOrder>();
-    order->kind = 17;
-    order->daysLeft = 5;
-    order->amount = 1;
-    order->place = fort;
-    world.buildQueue.append(std::move(order));
+    queueBuildOrder(world, 17, 5, 1, fort);
 }
 
 inline void buildSmallScenario(CampaignWorld& world, bool whole) {
