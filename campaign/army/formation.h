@@ -12,7 +12,7 @@
 #include "campaign/army/army_services.h"
 #include "campaign/army/orders.h"
 #include "campaign/opponent/ai_unit_state.h"
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 class Facility;
 class Formation;

@@ -13,7 +13,7 @@
 #include "campaign/game_time.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/world/campaign_world.h"
-#include "campaign/world/order_marker.h"
+#include "campaign/places/order_marker.h"
 #include "shell/screens/calendar_date.h"
 
 class ClockWidget;

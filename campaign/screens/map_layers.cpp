@@ -1,6 +1,6 @@
 #include "campaign/screens/map_layers.h"
 
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 void MapLayerList::add(MapItem* item, Point screen, int8_t layer) {
     if (layer == MapLayerHidden || !item) return;

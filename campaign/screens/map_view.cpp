@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "campaign/game_time.h"
 #include "campaign/transport/route_labels.h"
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 class CampaignWorld;
 class Facility;

@@ -13,10 +13,10 @@
 #include "campaign/transport/water_network.h"
 #include "campaign/world/build_queue.h"
 #include "campaign/world/encounter.h"
-#include "campaign/world/facility.h"
+#include "campaign/places/facility.h"
 #include "campaign/world/id_array.h"
 #include "campaign/world/terrain_grid.h"
-#include "campaign/world/us_state.h"
+#include "campaign/places/us_state.h"
 
 // The world's places by id, as the formations' saved links see them too.
 class PlaceIdTable final : public IdArray<Facility>, public PlaceTable {

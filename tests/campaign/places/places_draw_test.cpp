@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "campaign/screens/map_view.h"
-#include "campaign/world/facility.h"
-#include "campaign/world/us_state.h"
+#include "campaign/places/facility.h"
+#include "campaign/places/us_state.h"
 #include "framework/core/error.h"
 #include "framework/graphics/font.h"
 #include "tests/framework/error_of.h"

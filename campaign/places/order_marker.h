@@ -2,7 +2,7 @@
 // in the markers; the marker classes of the unit-orders mode draw themselves and take
 // themselves out of the list in their own destructors.
 #pragma once
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 class OrderMarker : public MapItem {
 public:

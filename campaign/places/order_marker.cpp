@@ -1,4 +1,4 @@
-#include "campaign/world/order_marker.h"
+#include "campaign/places/order_marker.h"
 
 void OrderMarkerList::append(OrderMarker* marker) {
     marker->next = nullptr;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "campaign/screens/map_view.h"
-#include "campaign/world/order_marker.h"
+#include "campaign/places/order_marker.h"
 #include "framework/graphics/viewport.h"
 
 namespace {

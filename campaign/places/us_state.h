@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 // The label of a state on the map.
 constexpr uint8_t StateLabelColour = 24;

@@ -1,4 +1,4 @@
-#include "campaign/world/facility.h"
+#include "campaign/places/facility.h"
 
 #include "campaign/army/formation.h"
 #include "campaign/rules/campaign_rules.h"

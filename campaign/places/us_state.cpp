@@ -1,4 +1,4 @@
-#include "campaign/world/us_state.h"
+#include "campaign/places/us_state.h"
 
 #include "campaign/screens/map_view.h"
 #include "framework/graphics/font.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "campaign/rules/stores_vector.h"
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 class CampaignWorld;
 class City;
