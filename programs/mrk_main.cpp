@@ -48,6 +48,8 @@ bool enterDataTree() {
         const char* value = std::getenv(variable);
         if (value && *value && value[0] != '/') setenv(variable, (start / value).c_str(), 1);
     }
+    // Screenshots land where the player started the program, not in the game directory.
+    if (!std::getenv("MRK_SHOTS")) setenv("MRK_SHOTS", start.c_str(), 1);
     std::filesystem::current_path(tree, error);
     if (error) {
         std::fprintf(stderr, "mrk: cannot enter the game directory %s: %s\n", tree.c_str(), error.message().c_str());

@@ -11,7 +11,7 @@ seconds="${FUZZ_SECONDS:-300}"
 if [ $# -gt 0 ]; then
   fuzzers="$*"
 else
-  fuzzers=$(find tests/fuzz -maxdepth 1 -name 'fuzz_*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
+  fuzzers=$(find tests/fuzz -name 'fuzz_*.cpp' -printf '%f\n' | sed 's/\.cpp$//' | sort)
 fi
 [ -n "$fuzzers" ] || exit 0
 

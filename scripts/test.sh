@@ -33,7 +33,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
 
-fuzzers=$(find tests/fuzz -maxdepth 1 -name 'fuzz_*.cpp' | wc -l)
+fuzzers=$(find tests/fuzz -name 'fuzz_*.cpp' | wc -l)
 if [ "$fuzzers" -gt 0 ]; then
   # A short run of each; scripts/fuzz.sh alone runs them for minutes.
   echo "== fuzz targets (${FUZZ_SECONDS:-15} s each)"

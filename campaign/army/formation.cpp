@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "campaign/army/formation_classes.h"
-#include "campaign/world/facility.h"
+#include "campaign/places/facility.h"
 #include "shell/options/game_options.h"
 
 OrderOfBattleServices orderOfBattleServices;

@@ -12,7 +12,7 @@
 #include "campaign/army/army_services.h"
 #include "campaign/army/orders.h"
 #include "campaign/opponent/ai_unit_state.h"
-#include "campaign/world/map_item.h"
+#include "campaign/places/map_item.h"
 
 class Facility;
 class Formation;
@@ -39,11 +39,15 @@ constexpr uint8_t FormationPendingDispatch = 0x40;
 constexpr uint8_t FormationNewOrder = 0x80;
 // Formation::flags2
 constexpr uint8_t FormationCityMark = 0x01;
+// The same bit: the formation takes part in a pending encounter or was stopped by contact.
+constexpr uint8_t FormationEngaged = FormationCityMark;
 constexpr uint8_t FormationSpotted = 0x02;
 
 // Formation::movementState
 constexpr uint8_t MovementUnderWay = 0;
 constexpr uint8_t MovementAtRest = 1;
+constexpr uint8_t MovementWaitingForTransport = 2;
+constexpr uint8_t MovementInTransit = 3;
 
 // General::flags
 constexpr uint8_t GeneralRankMask = 0x07;

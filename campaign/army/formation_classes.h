@@ -60,6 +60,9 @@ protected:
 class Army : public Formation {
 public:
     Army();
+    // The formation's marker on the strategic map (see formation_markers.h).
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    int8_t mapLayer(MapView* view) override;
     Formation* createChild(MapPoint point, const char* name) override;
     const char* name(bool longForm) const override;
 
@@ -69,6 +72,9 @@ public:
 class Corps : public Formation {
 public:
     Corps();
+    // The formation's marker on the strategic map (see formation_markers.h).
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    int8_t mapLayer(MapView* view) override;
     Formation* createChild(MapPoint point, const char* name) override;
     const char* name(bool longForm) const override;
 };
@@ -76,6 +82,9 @@ public:
 class Division : public Formation {
 public:
     Division();
+    // The formation's marker on the strategic map (see formation_markers.h).
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    int8_t mapLayer(MapView* view) override;
     Formation* createChild(MapPoint point, const char* name) override;
     const char* name(bool longForm) const override;
 };
@@ -86,6 +95,9 @@ constexpr uint8_t BrigadeHaltedFromExhaustion = 0x02;
 class Brigade : public Formation {
 public:
     Brigade();
+    // The formation's marker on the strategic map (see formation_markers.h).
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    int8_t mapLayer(MapView* view) override;
     Formation* createChild(MapPoint point, const char* name) override;
     const char* name(bool longForm) const override;
 

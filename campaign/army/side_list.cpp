@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "campaign/army/strength_summary.h"
-#include "campaign/world/facility.h"
+#include "campaign/places/facility.h"
 #include "shell/options/game_options.h"
 
 namespace {

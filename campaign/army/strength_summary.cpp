@@ -6,11 +6,7 @@
 #include "shell/options/game_options.h"
 #include "data/texts/names.h"
 
-const int32_t regimentSpeeds[ArmCount][ClassesPerArm] = {
-    {262, 223, 273, 223},
-    {347, 397, 372, 322},
-    {297, 322, 347, 297},
-};
+static_assert(MarchArms == ArmCount && MarchGrades == ClassesPerArm, "march speeds by arm and class");
 
 int armIndex(uint8_t type) {
     int arm = type & RegimentArmMask;

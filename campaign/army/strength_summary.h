@@ -6,9 +6,7 @@
 #include <cstdint>
 
 #include "campaign/army/formation_classes.h"
-
-// March speeds by arm and class, in the units of the one-step movers.
-extern const int32_t regimentSpeeds[ArmCount][ClassesPerArm];
+#include "campaign/rules/campaign_rules.h"
 
 // The row and column of a regiment's type in the tables by arm and class. Classes beyond the
 // table count as its last column; an arm beyond the three as infantry.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "campaign/army/side_list.h"
+#include "campaign/digest.h"
 
 namespace {
 
@@ -99,24 +100,8 @@ General* decodeGeneralRef(const SideList& sides, uint32_t reference) {
 
 namespace {
 
-class Digest {
+class TreeDigest : public Digest {
 public:
-    void bytes(const void* data, size_t n) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 0x100000001B3ull;
-    }
-    void u32(uint32_t v) {
-        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        bytes(b, 4);
-    }
-    void text(const std::string& s) {
-        u32(uint32_t(s.size()));
-        bytes(s.data(), s.size());
-    }
-    void point(MapPoint p) {
-        u32(uint32_t(p.x));
-        u32(uint32_t(p.y));
-    }
     void order(const OrderRecord& o) {
         u32(uint32_t(uint8_t(o.type)) | uint32_t(o.transport) << 8 | uint32_t(uint16_t(o.originPlace)) << 16);
         u32(uint16_t(o.destinationPlace));
@@ -145,7 +130,7 @@ public:
             u32(t.due.timeOfDay);
         }
         general(f->commander.get());
-        if (f->aiState) u32(uint32_t(f->aiState->flags) | uint32_t(f->aiState->phase) << 8);
+        if (f->aiState) u32(uint32_t(f->aiState->flags) | uint32_t(f->aiState->task) << 8);
         if (f->battleUnit) {
             u32(uint32_t(f->battleUnit->flags) | uint32_t(uint8_t(f->battleUnit->order.type)) << 8);
             point(f->battleUnit->order.point);
@@ -166,14 +151,12 @@ public:
         }
         for (const Formation* c = f->firstChild; c; c = c->nextSibling) formation(c);
     }
-
-    uint64_t value = 0xCBF29CE484222325ull;
 };
 
 } // namespace
 
 uint64_t sideListHash(const SideList& sides) {
-    Digest d;
+    TreeDigest d;
     for (const Formation* r = sides.first; r; r = r->nextSibling) {
         d.formation(r);
         const auto* root = static_cast<const SideRoot*>(r);

@@ -1,17 +1,32 @@
 // The computer opponent's record of one formation above regiment level, made for every such
-// formation in a game against the computer and deleted with it.
+// formation in a game against the computer and deleted with it. It is the opponent's only
+// memory of what it ordered from one day to the next.
 #pragma once
 #include <cstdint>
 
 class Facility;
 
-// AiUnitState::flags (bits 0-4 travel in the game files)
+// AiUnitState::flags (bits 0-4 travel in the game files; 5-7 are left alone)
+constexpr uint8_t AiOrdered = 0x01;     // the opponent gave the formation its current order
+constexpr uint8_t AiCommitted = 0x02;   // chosen for the force now being gathered
+constexpr uint8_t AiEngaged = 0x04;     // on an enemy formation: a force has been sent against it
+constexpr uint8_t AiAtTarget = 0x08;    // stands on its target's position
+constexpr uint8_t AiPosted = 0x10;      // left as a garrison
 constexpr uint8_t AiFlagsSaved = 0x1F;
-constexpr uint8_t AiThreatened = 0x04;
+
+// AiUnitState::task: the number is the turn phase that gave the task.
+enum AiTask : uint8_t {
+    AiTaskNone = 0,
+    AiTaskDefend = 1,
+    AiTaskSeize = 2,
+    AiTaskEngage = 3,
+    AiTaskGarrison = 4,
+    AiTaskOffensive = 5,
+};
 
 struct AiUnitState {
     uint8_t flags = 0;
-    uint8_t phase = 0;
+    uint8_t task = AiTaskNone;
     Facility* target = nullptr;      // not owned
     uint16_t savedTarget = 0xFFFF;   // the target's place index while the links are saved
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +19,7 @@
 namespace platform {
 namespace {
 
-enum class Op { Key, Move, Press, Release, Shot };
+enum class Op { Key, Move, Press, Release, Shot, Await };
 
 struct Command {
     uint64_t at;   // microseconds after the script was loaded
@@ -27,6 +28,7 @@ struct Command {
     int x = 0, y = 0;
     uint16_t buttons = 0;
     std::string name;
+    uint64_t limit = 0;   // for await: microseconds at the most
 };
 
 struct ScriptState {
@@ -124,6 +126,17 @@ bool loadInputScript(const std::string& text, std::string* error) {
             if (!(words >> c.name)) return fail("shot needs a name");
             c.op = Op::Shot;
             commands.push_back(c);
+        } else if (op == "await") {
+            long long ms = 0;
+            if (!(words >> c.name)) return fail("await needs a file");
+            if (!(words >> ms)) {
+                if (!words.eof()) return fail("await limit is milliseconds");
+                ms = 60000;
+            }
+            if (ms < 0) return fail("await limit is milliseconds");
+            c.op = Op::Await;
+            c.limit = uint64_t(ms) * 1000;
+            commands.push_back(c);
         } else {
             return fail("unknown command");
         }
@@ -174,13 +187,22 @@ namespace detail {
 void scriptRun(uint64_t now) {
     ScriptState& s = script();
     while (s.next < s.commands.size() && s.base + s.commands[s.next].at <= now) {
-        const Command& c = s.commands[s.next++];
+        const Command& c = s.commands[s.next];
+        if (c.op == Op::Await) {
+            uint64_t due = s.base + c.at;
+            std::error_code ignored;
+            if (!std::filesystem::exists(c.name, ignored) && now - due < c.limit) return;
+            // What follows counts from now.
+            s.base += now - due;
+        }
+        ++s.next;
         s.lastActivity = now;
         switch (c.op) {
         case Op::Key: pushKey(c.key); break;
         case Op::Move: mouseHostMove(c.x, c.y); break;
         case Op::Press:
         case Op::Release: mouseHostButtons(c.buttons); break;
+        case Op::Await: break;
         case Op::Shot:
             if (!writeScreenshot(shotPath(c.name)))
                 fprintf(stderr, "mrk: could not write screenshot %s\n", shotPath(c.name).c_str());

@@ -9,6 +9,9 @@
 //   click X Y [right]       move there, press and release the left (or right) button
 //   press left|right        hold a button down       release left|right   let it go
 //   shot NAME               write the screen to $MRK_SHOTS/NAME.png (default: current dir)
+//   await PATH [MS]         hold the script until the file PATH exists (another program's
+//                           screenshot, say), MS milliseconds at the most (default 60000);
+//                           the commands after it count from the moment it ends
 // When the script has run out and MRK_SCRIPT_LIMIT virtual seconds (default 600) pass with
 // nothing left to do, the program is ended with exit status 3 and a note on stderr, so that
 // a run that waits for input it will never get cannot hang a test. A script that cannot be

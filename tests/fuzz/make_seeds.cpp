@@ -19,6 +19,7 @@
 #include "tools/kit/images/lz_encoder.h"
 #include "tools/kit/sources/melody_compiler.h"
 #include "tools/kit/files/module_writer.h"
+#include "tools/kit/files/terrain_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
 #include "data/texts/names.h"
@@ -222,5 +223,12 @@ int main(int argc, char** argv) {
         kit::writeModule(kit::compileMelody("title seed\ntempo 200\nbar 8\n"
                                             "melody fife 200 0\nc4:2 e4:2 g4:4 |\n"
                                             "chords\n| C |\nbass bass 150 0\ndrums march 100\n")));
+    // Campaign terrain: an odd width with runs, literals and two rows sharing their bytes.
+    {
+        std::vector<uint8_t> codes(9 * 5);
+        for (size_t i = 0; i < codes.size(); ++i) codes[i] = uint8_t(i / 9 == 2 ? 4 : i % 16);
+        for (size_t x = 0; x < 9; ++x) codes[4 * 9 + x] = codes[x];
+        put("fuzz_terrain", "seed-grid", kit::writeTerrainFile(kit::encodeTerrain(9, 5, codes)));
+    }
     return 0;
 }

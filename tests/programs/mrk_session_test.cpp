@@ -31,12 +31,8 @@ struct RunResult {
 class MrkSession : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "mrk_session_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        // The install directory named by the data tree's install.dat is the data tree itself.
-        fs::copy_file(MRK_DATA_DIR "/install.dat", dir_ / "install.dat");
-        if (fs::exists(MRK_DATA_DIR "/sndsetup.dat")) fs::copy_file(MRK_DATA_DIR "/sndsetup.dat", dir_ / "sndsetup.dat");
+        dir_ = freshRunDirectory("mrk_session");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
         std::error_code ignored;

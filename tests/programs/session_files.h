@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <stdlib.h>
 #include <zlib.h>
 
 #include "framework/files/byte_order.h"
@@ -19,6 +21,17 @@ namespace fs = std::filesystem;
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fresh working directory for a run (empty path when none could be made), with the data
+// tree's install.dat: the install directory it names is the data tree itself.
+inline fs::path freshRunDirectory(const std::string& prefix) {
+    std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
+    if (!mkdtemp(pattern.data())) return {};
+    fs::path dir = pattern;
+    fs::copy_file(MRK_DATA_DIR "/install.dat", dir / "install.dat");
+    if (fs::exists(MRK_DATA_DIR "/sndsetup.dat")) fs::copy_file(MRK_DATA_DIR "/sndsetup.dat", dir / "sndsetup.dat");
+    return dir;
 }
 
 // The game art the sessions show has been built.

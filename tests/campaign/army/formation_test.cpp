@@ -6,7 +6,7 @@
 #include <string>
 
 #include "campaign/army/strength_summary.h"
-#include "campaign/world/facility.h"
+#include "campaign/places/facility.h"
 #include "tests/campaign/army/army_test_base.h"
 
 using namespace army_test;

@@ -11,6 +11,7 @@
 
 #include "framework/core/error.h"
 #include "framework/files/language.h"
+#include "tests/framework/error_of.h"
 #include "tests/framework/work_dir_guard.h"
 #include "tools/kit/files/language_writer.h"
 #include "data/texts/names.h"
@@ -38,15 +39,6 @@ std::vector<uint8_t> readAll(const std::string& path) {
     while ((c = fgetc(f)) != EOF) bytes.push_back(uint8_t(c));
     fclose(f);
     return bytes;
-}
-
-std::string errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Error& e) {
-        return e.message() ? e.message() : "<no message>";
-    }
-    return "<no error>";
 }
 
 class ChunkFiles : public ::testing::Test {

@@ -9,23 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "platform/machine.h"
+#include "tests/support/free_ports.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr uint16_t GameSocket = 0x4D4B;
-
-// A port range of its own for each test process, below the host's ephemeral ports, so
-// parallel runs do not meet.
-uint16_t rangeBase() { return uint16_t(20000 + (getpid() % 1500) * 8); }
-
-uint16_t load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-void store16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 int ipx(uint16_t function, RealModeRegs& regs) {
     regs.setBx(function);
@@ -49,14 +41,14 @@ struct Slot {
         ASSERT_TRUE(allocateDosMemory(uint16_t((48 + 30 + size + 8 + 15) / 16), segment, selector));
         linear = uint32_t(segment) * 16;
         memset(ecb(), 0, 48 + 30 + size + 8);
-        store16(ecb() + 10, GameSocket);
-        store16(ecb() + 34, 2);
-        store16(ecb() + 36, uint16_t((linear + 48) % 16));
-        store16(ecb() + 38, uint16_t((linear + 48) / 16));
-        store16(ecb() + 40, 30);
-        store16(ecb() + 42, uint16_t((linear + 78) % 16));
-        store16(ecb() + 44, uint16_t((linear + 78) / 16));
-        store16(ecb() + 46, uint16_t(size));
+        bytes::putLe16(ecb() + 10, GameSocket);
+        bytes::putLe16(ecb() + 34, 2);
+        bytes::putLe16(ecb() + 36, uint16_t((linear + 48) % 16));
+        bytes::putLe16(ecb() + 38, uint16_t((linear + 48) / 16));
+        bytes::putLe16(ecb() + 40, 30);
+        bytes::putLe16(ecb() + 42, uint16_t((linear + 78) % 16));
+        bytes::putLe16(ecb() + 44, uint16_t((linear + 78) / 16));
+        bytes::putLe16(ecb() + 46, uint16_t(size));
         header()[5] = 4;
     }
     void call(uint16_t function) {
@@ -72,7 +64,7 @@ protected:
     void SetUp() override {
         resetHeadless();
         IpxSettings settings;
-        settings.firstPort = rangeBase();
+        settings.firstPort = firstPort;
         settings.portCount = 4;
         configureIpx(settings);
         RealModeRegs regs;
@@ -122,7 +114,7 @@ protected:
     }
     std::vector<uint8_t> packetFor(uint16_t socket, const std::string& data) {
         std::vector<uint8_t> p(30 + data.size());
-        store16(p.data() + 16, socket);
+        bytes::putLe16(p.data() + 16, socket);
         memset(p.data() + 22, 0x11, 6);   // a forged source node
         for (size_t i = 0; i < data.size(); ++i) p[30 + i] = uint8_t(data[i]);
         return p;
@@ -132,6 +124,8 @@ protected:
         return slot.ecb()[8] == 0;
     }
 
+    // A network of its own: parallel runs do not meet.
+    uint16_t firstPort = freeports::udpRange(4);
     uint8_t node[6] = {};
     uint8_t peerNode[6] = {};
     int peer = -1;
@@ -140,8 +134,8 @@ protected:
 TEST_F(IpxDriverTest, NodeIsTheHostAddressAndPortAndSocketsOpenOnce) {
     const uint8_t expected[6] = {127, 0, 0, 1, uint8_t(ipxBoundPort() >> 8), uint8_t(ipxBoundPort())};
     EXPECT_EQ(memcmp(node, expected, 6), 0);
-    EXPECT_GE(ipxBoundPort(), rangeBase());
-    EXPECT_LT(ipxBoundPort(), rangeBase() + 4);
+    EXPECT_GE(ipxBoundPort(), firstPort);
+    EXPECT_LT(ipxBoundPort(), firstPort + 4);
     RealModeRegs regs;
     regs.setDx(GameSocket);
     EXPECT_EQ(ipx(0, regs), 0xFF);
@@ -159,9 +153,9 @@ TEST_F(IpxDriverTest, OwnBroadcastComesBackAndCompletesInsideYield) {
 
     memset(sendSlot.header() + 6, 0, 4);
     memset(sendSlot.header() + 10, 0xFF, 6);
-    store16(sendSlot.header() + 16, GameSocket);
+    bytes::putLe16(sendSlot.header() + 16, GameSocket);
     memcpy(sendSlot.data(), "MRK_00hello", 11);
-    store16(sendSlot.ecb() + 46, 11);
+    bytes::putLe16(sendSlot.ecb() + 46, 11);
     sendSlot.call(3);
     EXPECT_EQ(sendSlot.ecb()[8], 0xFF);   // the driver owns it until the next yield
     ASSERT_TRUE(waitFree(sendSlot));
@@ -170,7 +164,7 @@ TEST_F(IpxDriverTest, OwnBroadcastComesBackAndCompletesInsideYield) {
     EXPECT_EQ(listen.ecb()[9], 0);
     EXPECT_EQ(memcmp(listen.header() + 22, node, 6), 0);
     EXPECT_EQ(memcmp(listen.ecb() + 28, node, 6), 0);
-    EXPECT_EQ(listen.header()[2] << 8 | listen.header()[3], 41);
+    EXPECT_EQ(bytes::be16(listen.header() + 2), 41);
     EXPECT_EQ(memcmp(listen.data(), "MRK_00hello", 11), 0);
 }
 
@@ -222,27 +216,27 @@ TEST_F(IpxDriverTest, SendToThePeerNodeReachesIt) {
     Slot sendSlot;
     sendSlot.prepare(68);
     memcpy(sendSlot.header() + 10, peerNode, 6);
-    store16(sendSlot.header() + 16, GameSocket);
-    store16(sendSlot.ecb() + 46, 15 + 53);
+    bytes::putLe16(sendSlot.header() + 16, GameSocket);
+    bytes::putLe16(sendSlot.ecb() + 46, 15 + 53);
     sendSlot.call(3);
     ASSERT_TRUE(waitFree(sendSlot));
     uint8_t buffer[600];
     ssize_t n = recv(peer, buffer, sizeof buffer, MSG_DONTWAIT);
     EXPECT_EQ(n, 30 + 68);
-    EXPECT_EQ(buffer[2] << 8 | buffer[3], 98);
+    EXPECT_EQ(bytes::be16(buffer + 2), 98);
     EXPECT_EQ(memcmp(buffer + 22, node, 6), 0);
-    EXPECT_EQ(load16(buffer + 28), GameSocket);
+    EXPECT_EQ(bytes::le16(buffer + 28), GameSocket);
 }
 
 TEST_F(IpxDriverTest, MalformedSendFailsWithoutTouchingTheNetwork) {
     Slot sendSlot;
     sendSlot.prepare(68);
-    store16(sendSlot.ecb() + 34, 0);   // no fragments
+    bytes::putLe16(sendSlot.ecb() + 34, 0);   // no fragments
     sendSlot.call(3);
     ASSERT_TRUE(waitFree(sendSlot));
     EXPECT_EQ(sendSlot.ecb()[9], 0xFD);
-    store16(sendSlot.ecb() + 34, 2);
-    store16(sendSlot.ecb() + 46, 600);   // over the largest packet
+    bytes::putLe16(sendSlot.ecb() + 34, 2);
+    bytes::putLe16(sendSlot.ecb() + 46, 600);   // over the largest packet
     sendSlot.call(3);
     ASSERT_TRUE(waitFree(sendSlot));
     EXPECT_EQ(sendSlot.ecb()[9], 0xFD);
@@ -261,8 +255,8 @@ TEST_F(IpxDriverTest, CloseCancelsListensAndCallsTheirEsr) {
     listen.prepare(68);
     uint16_t segment, offset;
     ASSERT_TRUE(allocateRealModeCallback(esr, segment, offset));
-    store16(listen.ecb() + 4, offset);
-    store16(listen.ecb() + 6, segment);
+    bytes::putLe16(listen.ecb() + 4, offset);
+    bytes::putLe16(listen.ecb() + 6, segment);
     listen.call(4);
     RealModeRegs regs;
     regs.setDx(GameSocket);
@@ -281,7 +275,7 @@ TEST_F(IpxDriverTest, CloseAlsoEndsASendInFlight) {
     Slot sendSlot;
     sendSlot.prepare(68);
     memset(sendSlot.header() + 10, 0xFF, 6);
-    store16(sendSlot.header() + 16, GameSocket);
+    bytes::putLe16(sendSlot.header() + 16, GameSocket);
     sendSlot.call(3);
     ASSERT_EQ(sendSlot.ecb()[8], 0xFF);
     RealModeRegs regs;
@@ -309,8 +303,8 @@ TEST_F(IpxDriverTest, AnotherCardIsANodeOfItsOwnThatYieldServesToo) {
     Slot sendSlot;
     sendSlot.prepare(68);
     memcpy(sendSlot.header() + 10, node, 6);
-    store16(sendSlot.header() + 16, GameSocket);
-    store16(sendSlot.ecb() + 46, 4);
+    bytes::putLe16(sendSlot.header() + 16, GameSocket);
+    bytes::putLe16(sendSlot.ecb() + 46, 4);
     sendSlot.call(3);
     ASSERT_TRUE(waitFree(listen));
     EXPECT_EQ(listen.ecb()[9], 0);

@@ -7,6 +7,7 @@
 
 #include "platform/comm/serial_ports.h"
 #include "tests/platform/comm/serial_test_util.h"
+#include "tests/support/free_ports.h"
 
 using namespace platform;
 using namespace serialtest;
@@ -99,7 +100,7 @@ TEST_F(ModemTest, OverlongCommandLineIsAnErrorNotAnOverrun) {
 
 TEST_F(ModemTest, DialingNobodyGivesNoCarrier) {
     command(0, "ATE0\r", "OK\r\n");
-    uint16_t port = freeLoopbackPort();
+    uint16_t port = freeports::tcp();
     EXPECT_EQ(command(0, "ATDT127.0.0.1:" + std::to_string(port) + "\r", "NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_EQ(command(0, "ATD\r", "NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
     EXPECT_EQ(reg(0, 6) & 0x80, 0);

@@ -10,6 +10,7 @@
 
 #include "platform/comm/pic.h"
 #include "tests/platform/comm/serial_test_util.h"
+#include "tests/support/free_ports.h"
 
 using namespace platform;
 using namespace serialtest;
@@ -300,7 +301,7 @@ TEST_F(SerialPortsTest, AutoCableEndsFindEachOther) {
     ComPortSettings s = uartOnly(UartType::Uart16550, 4);
     s.attachment = ComAttachment::Cable;
     s.cableMode = CableMode::Auto;
-    s.cableEndpoint = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+    s.cableEndpoint = "127.0.0.1:" + std::to_string(freeports::tcp());
     configureComPort(0, s);
     s.irq = 3;
     configureComPort(1, s);

@@ -1,10 +1,5 @@
 // Helpers shared by the serial-port and modem tests.
 #pragma once
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -55,19 +50,6 @@ inline bool receiveUntil(int com, const std::string& want, std::string& got, uin
         got += drain(com);
         return got.find(want) != std::string::npos;
     }, virtualMillis);
-}
-
-// A loopback TCP port that nobody listens on now.
-inline uint16_t freeLoopbackPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
 }
 
 } // namespace serialtest

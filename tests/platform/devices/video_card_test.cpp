@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 
@@ -43,15 +44,14 @@ TEST_F(VideoCardTest, ModeInformationBlock) {
     r.es = seg;
     ASSERT_TRUE(vbe(r));
     const uint8_t* p = mapLinear(uint32_t(seg) * 16, 256, false);
-    auto word = [&](int o) { return p[o] | p[o + 1] << 8; };
-    EXPECT_TRUE(word(0) & 2);       // resolution fields valid
-    EXPECT_EQ(p[2], 0x07);          // window A present, readable, writable
-    EXPECT_EQ(word(4), 64);         // granularity KB
-    EXPECT_EQ(word(6), 64);         // window size KB
-    EXPECT_EQ(word(8), 0xA000);
-    EXPECT_EQ(word(16), 640);       // bytes per line
-    EXPECT_EQ(word(18), 640);
-    EXPECT_EQ(word(20), 480);
+    EXPECT_TRUE(bytes::le16(p) & 2);      // resolution fields valid
+    EXPECT_EQ(p[2], 0x07);                // window A present, readable, writable
+    EXPECT_EQ(bytes::le16(p + 4), 64);    // granularity KB
+    EXPECT_EQ(bytes::le16(p + 6), 64);    // window size KB
+    EXPECT_EQ(bytes::le16(p + 8), 0xA000);
+    EXPECT_EQ(bytes::le16(p + 16), 640);  // bytes per line
+    EXPECT_EQ(bytes::le16(p + 18), 640);
+    EXPECT_EQ(bytes::le16(p + 20), 480);
     r.setAx(0x4F01);
     r.setCx(0x105);
     simulateRealModeInterrupt(0x10, r);

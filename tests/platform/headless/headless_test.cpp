@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
@@ -46,6 +50,33 @@ TEST(HeadlessTest, ScriptDeliversKeysAndClicksAtTheirTimes) {
     EXPECT_EQ(presses[1].second, 2 << 12 | 40);
 }
 
+// Another program's screenshot, or no file at all: the script holds until it appears or the
+// limit passes, and what follows counts from then.
+TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheFileAppearsOrTheLimitPasses) {
+    std::string path = ::testing::TempDir() + "/mrk_await_" + std::to_string(getpid());
+    remove(path.c_str());
+    struct Case {
+        bool fileComes;
+        uint64_t goesOnAt;  // virtual microseconds
+    };
+    for (Case c : {Case{true, 300000}, Case{false, 500000}}) {
+        resetHeadless();
+        ASSERT_TRUE(loadInputScript("wait 100\nawait " + path + " 400\nkey Enter\nwait 50\nkey Esc\n"));
+        advanceVirtualTime(300000);
+        EXPECT_FALSE(keyAvailable());
+        if (c.fileComes) fclose(fopen(path.c_str(), "w"));
+        while (!keyAvailable()) yield();
+        EXPECT_GE(nowMicros(), c.goesOnAt);
+        EXPECT_LE(nowMicros(), c.goesOnAt + 3000);
+        EXPECT_EQ(readKey(), 13);
+        uint64_t enterAt = nowMicros();
+        while (!keyAvailable()) yield();
+        EXPECT_GE(nowMicros(), enterAt + 49000);
+        EXPECT_LT(nowMicros(), enterAt + 52000);
+        remove(path.c_str());
+    }
+}
+
 TEST(HeadlessTest, BadScriptLinesAreReported) {
     resetHeadless();
     std::string error;
@@ -53,6 +84,8 @@ TEST(HeadlessTest, BadScriptLinesAreReported) {
     EXPECT_NE(error.find("line 2"), std::string::npos);
     EXPECT_FALSE(loadInputScript("click 1\n", &error));
     EXPECT_FALSE(loadInputScript("jump\n", &error));
+    EXPECT_FALSE(loadInputScript("await\n", &error));
+    EXPECT_FALSE(loadInputScript("await shot.png soon\n", &error));
     EXPECT_TRUE(loadInputScript("", &error));
 }
 
@@ -71,8 +104,8 @@ TEST(HeadlessTest, ScreenshotIsAPngOfTheVisibleMode) {
     fclose(f);
     EXPECT_EQ(head[1], 'P');
     EXPECT_EQ(head[12], 'I');   // IHDR first
-    EXPECT_EQ(head[18] << 8 | head[19], 320);
-    EXPECT_EQ(head[22] << 8 | head[23], 200);
+    EXPECT_EQ(bytes::be16(head + 18), 320);
+    EXPECT_EQ(bytes::be16(head + 22), 200);
     remove(path.c_str());
 }
 

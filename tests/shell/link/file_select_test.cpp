@@ -66,8 +66,8 @@ TEST_P(LinkedFileSelect, BothMachinesAgree) {
     }
     EXPECT_EQ(pair.machine(0).requesterPatterns, std::vector<std::string>{c.pattern});
     EXPECT_TRUE(pair.machine(1).requesterPatterns.empty());
-    EXPECT_EQ(pair.machine(1).waitingShown, 1);
-    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(pair.machine(1).notices.size(), 1u);
+    EXPECT_EQ(pair.machine(1).noticesHidden, 1);
     EXPECT_EQ(sent(pair.machine(1), FilePresent), std::string(c.answer) == "present");
     EXPECT_EQ(sent(pair.machine(1), FileMissing), std::string(c.answer) == "missing");
     if (c.ok) {
@@ -169,7 +169,7 @@ TEST_F(FileSelectTest, TheMasterLeavingEndsThePeersWaitForTheName) {
     EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
     EXPECT_TRUE(lostToOnePlayer(pair.machine(1)));
     EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
-    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(pair.machine(1).noticesHidden, 1);
     EXPECT_EQ(pair.machine(1).error, "");
 }
 

@@ -255,7 +255,7 @@ TEST_F(PairTest, AnEarlySyncMarkIsCountedAndLetsTheSyncPointPassAtOnce) {
 
 TEST_F(PairTest, MarksOfAnotherReceiverOrDamagedMarksAreIgnored) {
     pair.machine(0).defaultAnswer = 1;  // stop waiting
-    pair.tickLimit = 60 * TicksPerSecond;
+    pair.limitSeconds = 60;
     pair.run([&] { receivers[0].pump(true); },
              [&] {
                  Link* link = gameOptions->link;
@@ -359,8 +359,8 @@ TEST_F(PairTest, ASaveIsNamedOnTheAskingMachineAndMadeOnBoth) {
     EXPECT_EQ(pair.machine(0).requesterPatterns, std::vector<std::string>{"*.sv2"});
     EXPECT_EQ(receivers[0].saved, std::vector<std::string>{"game1.sv2"});
     EXPECT_EQ(receivers[1].saved, std::vector<std::string>{"game1.sv2"});
-    EXPECT_EQ(pair.machine(1).waitingShown, 1);
-    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(pair.machine(1).notices.size(), 1u);
+    EXPECT_EQ(pair.machine(1).noticesHidden, 1);
     EXPECT_EQ(receivers[1].waitingForSaveName, 0);
 }
 
@@ -382,7 +382,7 @@ TEST_F(PairTest, ACancelledOrUnsafeSaveNameSavesNothingOnThePeer) {
         EXPECT_EQ(r[1].saved.size(), c.savedHere ? 1u : 0u);
         EXPECT_TRUE(r[0].saved.empty());
         EXPECT_EQ(r[0].waitingForSaveName, 0);
-        EXPECT_EQ(p.machine(0).waitingHidden, 1);
+        EXPECT_EQ(p.machine(0).noticesHidden, 1);
         EXPECT_EQ(p.machine(0).error, "");
     }
 }
@@ -407,7 +407,7 @@ TEST_F(PairTest, APeerThatHangsUpDuringTheSaveNameWaitEndsIt) {
     EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
     EXPECT_TRUE(lostToOnePlayer(pair.machine(1)));
     EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
-    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(pair.machine(1).noticesHidden, 1);
     EXPECT_EQ(receivers[1].peerGone, 0);
     EXPECT_EQ(pair.machine(1).error, "");
 }
@@ -489,15 +489,15 @@ TEST_F(PairTest, TwoSaveRequestsOfThePeerAreBothMadeWithoutNestedWaits) {
         [&] { receivers[1].pump(true); });
     EXPECT_EQ(receivers[0].saved, (std::vector<std::string>{"ONE.sv2", "TWO.sv2"}));
     EXPECT_EQ(receivers[1].saved, (std::vector<std::string>{"ONE.sv2", "TWO.sv2"}));
-    EXPECT_EQ(pair.machine(1).waitingShown, 1);  // one wait for both names
-    EXPECT_EQ(pair.machine(1).waitingHidden, 1);
+    EXPECT_EQ(pair.machine(1).notices.size(), 1u);  // one wait for both names
+    EXPECT_EQ(pair.machine(1).noticesHidden, 1);
     EXPECT_EQ(receivers[1].waitingForSaveName, 0);
     EXPECT_TRUE(pair.machine(1).asked.empty());
 }
 
 TEST_F(PairTest, ClocksThatDifferOrWrapKeepTheirTimeOuts) {
-    pair.machine(0).clockOffset = INT32_MAX - 300;  // wraps a few seconds into the wait
-    pair.machine(1).clockOffset = -5000;
+    pair.machine(0).tickOffset = INT32_MAX - 300;  // wraps a few seconds into the wait
+    pair.machine(1).tickOffset = -5000;
     int32_t start = 0;
     pair.run(
         [&] {

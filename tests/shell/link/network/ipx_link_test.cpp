@@ -5,17 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "framework/core/error.h"
 #include "framework/display/graphics_system.h"
 #include "framework/display/mouse.h"
 #include "framework/core/tick_timer.h"
@@ -23,195 +18,58 @@
 #include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "shell/link/link_creation.h"
-#include "tests/shell/link/link_pair.h"
+#include "framework/files/byte_order.h"
+#include "tests/shell/link/machine_turns.h"
+#include "tests/support/free_ports.h"
 
 using platform::yield;
 
 namespace {
 
-// A port range of its own for each test process, apart from the driver tests' ranges and
-// below the host's ephemeral ports.
-uint16_t rangeBase() { return uint16_t(10000 + (getpid() % 1200) * 8); }
+// A network of its own for each test: the first card takes the first port.
+constexpr int NetworkPorts = 4;
 
-void useOwnPortRange() {
+void useNetwork(uint16_t firstPort) {
     platform::IpxSettings settings;
-    settings.firstPort = rangeBase();
-    settings.portCount = 4;
+    settings.firstPort = firstPort;
+    settings.portCount = NetworkPorts;
     platform::configureIpx(settings);
 }
 
-// What the link asked of one machine's player.
-struct PromptLog {
-    std::deque<int> answers;
-    int defaultAnswer = 1;  // stop waiting
-    std::vector<std::string> asked;
-    std::vector<std::string> notices;
-    int noticesHidden = 0;
-};
-
-class IpxNetwork;
-IpxNetwork* activeNetwork = nullptr;
-thread_local int currentMachine = -1;
-PromptLog singleLog;
-PromptLog& promptLog();
-
-int logAsk(const char* message, const char*) {
-    PromptLog& log = promptLog();
-    log.asked.push_back(message ? message : "");
-    if (log.answers.empty()) return log.defaultAnswer;
-    int answer = log.answers.front();
-    log.answers.pop_front();
-    return answer;
-}
-int logChoose(char*, size_t, const char*, int) { return 1; }
-void* logShow(const char* text) {
-    promptLog().notices.push_back(text ? text : "");
-    return nullptr;
-}
-void logHide(void*) { ++promptLog().noticesHidden; }
-
-struct NetworkTimeout {};
-
-struct IpxMachine {
-    int card = 0;
+struct IpxMachine : TurnMachine {
     std::unique_ptr<Link> link;
-    PromptLog prompts;
-    std::string error;
-    bool scriptDone = false;
-    bool exited = false;
 };
 
-// Several machines on one network in one process. Each has its own card (node), link and
-// answers, and runs its script on a thread of its own; one runs at a time and hands on to the
-// next at every yield, so every run is deterministic. A machine whose script has ended keeps
-// polling its link until every script has ended.
-class IpxNetwork {
+// Several machines on one network, each with its own card (node).
+class IpxNetwork : public MachineTurns {
 public:
-    explicit IpxNetwork(int count) {
-        useOwnPortRange();
+    explicit IpxNetwork(int count) : MachineTurns(HandOver::AtEveryYield) {
+        limitSeconds = 240;
+        useNetwork(freeports::udpRange(NetworkPorts));
         for (int i = 0; i < count; ++i) {
-            auto m = std::make_unique<IpxMachine>();
-            m->card = i == 0 ? 0 : platform::addIpxCard();
-            machines_.push_back(std::move(m));
+            machines_.push_back(std::make_unique<IpxMachine>());
+            machines_.back()->ipxCard = i == 0 ? 0 : platform::addIpxCard();
+            addMachine(*machines_.back());
         }
     }
-    ~IpxNetwork() {
+    ~IpxNetwork() override {
         for (auto& m : machines_) {
-            platform::selectIpxCard(m->card);
+            platform::selectIpxCard(m->ipxCard);
             m->link.reset();
         }
         platform::selectIpxCard(0);
     }
-    IpxNetwork(const IpxNetwork&) = delete;
-    IpxNetwork& operator=(const IpxNetwork&) = delete;
 
     IpxMachine& machine(int i) { return *machines_[size_t(i)]; }
     IpxLink& ipx(int i) { return static_cast<IpxLink&>(*machines_[size_t(i)]->link); }
 
-    void run(const std::vector<std::function<void()>>& scripts) {
-        activeNetwork = this;
-        linkPrompts = {logAsk, logChoose, logShow, logHide};
-        deadline_ = linkNow() + tickLimit;
-        turn_ = 0;
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < machines_.size(); ++i)
-            threads.emplace_back([this, i, &scripts] { body(int(i), i < scripts.size() ? scripts[i] : nullptr); });
-        platform::setYieldHook(onYield);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            started_ = true;
-        }
-        changed_.notify_all();
-        for (std::thread& t : threads) t.join();
-        platform::setYieldHook(nullptr);
-        platform::selectIpxCard(0);
-        resetLinkPrompts();
-        activeNetwork = nullptr;
-    }
-
-    int32_t tickLimit = 240 * TicksPerSecond;
-
 private:
-    static void onYield() {
-        if (activeNetwork && currentMachine >= 0) activeNetwork->handOn(currentMachine);
-    }
-
-    int next(int from) const {
-        int n = int(machines_.size());
-        for (int k = 1; k <= n; ++k) {
-            int i = (from + k) % n;
-            if (!machines_[size_t(i)]->exited) return i;
-        }
-        return -1;
-    }
-
-    void handOn(int from) {
-        int to = next(from);
-        if (to != from && to >= 0) {
-            std::unique_lock<std::mutex> lock(mutex_);
-            turn_ = to;
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return turn_ == from; });
-        }
-        enter(from);
-    }
-
-    void enter(int i) {
-        platform::selectIpxCard(machines_[size_t(i)]->card);
-        if (linkNow() - deadline_ > 0) throw NetworkTimeout{};
-    }
-
-    bool allScriptsDone() const {
-        for (const auto& m : machines_)
-            if (!m->scriptDone) return false;
-        return true;
-    }
-
-    void body(int i, const std::function<void()>& script) {
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [&] { return started_ && turn_ == i; });
-        }
-        currentMachine = i;
-        IpxMachine& m = *machines_[size_t(i)];
-        try {
-            enter(i);
-            if (script) script();
-        } catch (const NetworkTimeout&) {
-            m.error = "timed out";
-        } catch (const Error& e) {
-            m.error = e.message() ? e.message() : "Error";
-        } catch (const std::exception& e) {
-            m.error = e.what();
-        }
-        m.scriptDone = true;
-        try {
-            while (!allScriptsDone()) {
-                if (m.link) m.link->poll();
-                yield();
-            }
-        } catch (const NetworkTimeout&) {
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        m.exited = true;
-        currentMachine = -1;
-        int to = next(i);
-        if (to >= 0) turn_ = to;
-        changed_.notify_all();
+    void linger(int i) override {
+        if (machines_[size_t(i)]->link) machines_[size_t(i)]->link->poll();
     }
 
     std::vector<std::unique_ptr<IpxMachine>> machines_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool started_ = false;
-    int turn_ = 0;
-    int32_t deadline_ = 0;
 };
-
-PromptLog& promptLog() {
-    if (activeNetwork && currentMachine >= 0) return activeNetwork->machine(currentMachine).prompts;
-    return singleLog;
-}
 
 struct Received {
     uint8_t type;
@@ -293,7 +151,7 @@ TEST_F(IpxPairTest, TwoLinksFindEachOtherChooseTheGreaterNodeAndDeliverWholeMess
     ASSERT_EQ(result[1], 0) << net.machine(1).error;
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(net.machine(i).error, "");
-        EXPECT_TRUE(net.machine(i).prompts.asked.empty());
+        EXPECT_TRUE(net.machine(i).asked.empty());
         EXPECT_TRUE(net.ipx(i).connected);
         EXPECT_FALSE(net.ipx(i).isLocal());
         // Each has the other as its peer.
@@ -345,7 +203,7 @@ TEST_F(IpxPairTest, AThirdLinkSearchingMeanwhileDoesNotDisturbTheRunningPair) {
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(paired[i]) << net.machine(i).error;
         EXPECT_EQ(net.machine(i).error, "");
-        EXPECT_TRUE(net.machine(i).prompts.asked.empty());
+        EXPECT_TRUE(net.machine(i).asked.empty());
         ASSERT_EQ(got[i].size(), size_t(Rounds));
         for (int k = 0; k < Rounds; ++k) EXPECT_EQ(got[i][size_t(k)], (Received{Side, {uint8_t(1 - i), uint8_t(k)}}));
         EXPECT_EQ(std::vector<uint8_t>(net.ipx(i).peerAddress + 4, net.ipx(i).peerAddress + 10), node(net.ipx(1 - i)));
@@ -355,33 +213,28 @@ TEST_F(IpxPairTest, AThirdLinkSearchingMeanwhileDoesNotDisturbTheRunningPair) {
     EXPECT_EQ(thirdResult, -1);
     EXPECT_EQ(net.machine(2).error, "");
     EXPECT_GE(thirdEnded - thirdStarted, 29 * 3 * TicksPerSecond);
-    EXPECT_EQ(net.machine(2).prompts.notices.size(), size_t(1 + IpxGreetings));
+    EXPECT_EQ(net.machine(2).notices.size(), size_t(1 + IpxGreetings));
 }
 
 // --- One link against a bare UDP socket that plays the other machine --------------------
-
-uint16_t load16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t load32(const uint8_t* p) { return uint32_t(load16(p)) | uint32_t(load16(p + 2)) << 16; }
 
 struct Packet {
     std::vector<uint8_t> bytes;  // IPX header and data
     uint32_t size() const { return uint32_t(bytes.size()); }
     uint8_t type() const { return bytes[30 + 11]; }
-    uint32_t sequence() const { return load32(&bytes[30 + 6]); }
+    uint32_t sequence() const { return bytes::le32(&bytes[30 + 6]); }
     uint8_t ackRequest() const { return bytes[30 + 10]; }
-    uint16_t length() const { return load16(&bytes[30 + 12]); }
+    uint16_t length() const { return bytes::le16(&bytes[30 + 12]); }
 };
 
 // The data of one packet: magic, sequence, ack request, type, length field, reserved, payload.
 std::vector<uint8_t> frame(uint8_t type, uint32_t sequence, uint8_t ackRequest, const std::vector<uint8_t>& payload,
                            int lengthField = -1, const char* magic = "MRK_00") {
     std::vector<uint8_t> d(magic, magic + 6);
-    for (int k = 0; k < 4; ++k) d.push_back(uint8_t(sequence >> (8 * k)));
+    bytes::appendLe32(d, sequence);
     d.push_back(ackRequest);
     d.push_back(type);
-    uint16_t length = uint16_t(lengthField < 0 ? payload.size() : size_t(lengthField));
-    d.push_back(uint8_t(length));
-    d.push_back(uint8_t(length >> 8));
+    bytes::appendLe16(d, uint16_t(lengthField < 0 ? payload.size() : size_t(lengthField)));
     d.push_back(0);
     d.insert(d.end(), payload.begin(), payload.end());
     return d;
@@ -409,8 +262,7 @@ public:
     void send(const std::vector<uint8_t>& data) {
         std::vector<uint8_t> p(30, 0);
         p[5] = 4;
-        p[16] = uint8_t(IpxGameSocket);
-        p[17] = uint8_t(IpxGameSocket >> 8);
+        bytes::putLe16(&p[16], IpxGameSocket);
         p.insert(p.end(), data.begin(), data.end());
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -438,9 +290,7 @@ private:
 class IpxLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        useOwnPortRange();
-        singleLog = PromptLog{};
-        linkPrompts = {logAsk, logChoose, logShow, logHide};
+        useNetwork(firstPort);
         // Binds the node, so that the bare peer knows where to send.
         ASSERT_TRUE(ipxInstalled());
     }
@@ -466,8 +316,10 @@ protected:
     }
 
     LinkTestEnvironment env;
-    // The last port of the range: the card takes the first.
-    RawNode peer{uint16_t(rangeBase() + 3)};
+    ScriptedPrompts prompts;
+    uint16_t firstPort = freeports::udpRange(NetworkPorts);
+    // The last port of the network: the card takes the first.
+    RawNode peer{uint16_t(firstPort + NetworkPorts - 1)};
     IpxLink link;
 };
 
@@ -500,9 +352,9 @@ TEST_F(IpxLinkTest, AHelloReplyBeforeAnyHelloConnectsAtOnce) {
     EXPECT_EQ(out[0].type(), Ack);
     EXPECT_EQ(out[0].sequence(), 7u);
     ASSERT_EQ(link.received.count(), 1);
-    EXPECT_TRUE(singleLog.asked.empty());
-    EXPECT_EQ(singleLog.notices.size(), 2u);
-    EXPECT_EQ(singleLog.noticesHidden, 2);
+    EXPECT_TRUE(prompts.asked.empty());
+    EXPECT_EQ(prompts.notices.size(), 2u);
+    EXPECT_EQ(prompts.noticesHidden, 2);
 }
 
 TEST_F(IpxLinkTest, OwnGreetingsNeverAnswerAndTheSearchEndsAfterThirty) {
@@ -511,10 +363,10 @@ TEST_F(IpxLinkTest, OwnGreetingsNeverAnswerAndTheSearchEndsAfterThirty) {
     EXPECT_GE(linkNow() - start, 29 * 3 * TicksPerSecond);
     EXPECT_LT(linkNow() - start, 30 * 3 * TicksPerSecond);
     // The bare text, then the count from 29 down to 0; all of it removed at the end.
-    ASSERT_EQ(singleLog.notices.size(), size_t(1 + IpxGreetings));
-    EXPECT_EQ(singleLog.notices[1], "29");
-    EXPECT_EQ(singleLog.notices.back(), "0");
-    EXPECT_EQ(singleLog.noticesHidden, int(singleLog.notices.size()));
+    ASSERT_EQ(prompts.notices.size(), size_t(1 + IpxGreetings));
+    EXPECT_EQ(prompts.notices[1], "29");
+    EXPECT_EQ(prompts.notices.back(), "0");
+    EXPECT_EQ(prompts.noticesHidden, int(prompts.notices.size()));
     EXPECT_EQ(peer.take().size(), size_t(IpxGreetings));  // every greeting went out
     EXPECT_FALSE(link.connected);
 }
@@ -567,7 +419,7 @@ TEST_F(IpxLinkTest, APeerThatNeverRepliesCannotHoldTheSearchAndEscapeOrAClickEnd
     graphicsSystem.mouse = &mouse;
     for (Meanwhile m : {Meanwhile::Nothing, Meanwhile::Escape, Meanwhile::Click}) {
         SCOPED_TRACE(int(m));
-        singleLog = PromptLog{};
+        ScriptedPrompts player;  // this round's notices
         IpxLink searching;
         peer.take();
         peer.send(frame(Hello, 0, 0, std::vector<uint8_t>(HelloGreeting, HelloGreeting + sizeof HelloGreeting)));
@@ -586,13 +438,13 @@ TEST_F(IpxLinkTest, APeerThatNeverRepliesCannotHoldTheSearchAndEscapeOrAClickEnd
         int32_t took = linkNow() - searchStarted;
         EXPECT_EQ(result, -1);
         EXPECT_FALSE(searching.connected);
-        EXPECT_EQ(singleLog.noticesHidden, int(singleLog.notices.size()));
+        EXPECT_EQ(player.noticesHidden, int(player.notices.size()));
         if (m == Meanwhile::Nothing) {
             // The count ran on while the reply was awaited, down to 0.
             EXPECT_GE(took, 29 * 3 * TicksPerSecond);
             EXPECT_LT(took, 30 * 3 * TicksPerSecond);
-            ASSERT_EQ(singleLog.notices.size(), size_t(1 + IpxGreetings));
-            EXPECT_EQ(singleLog.notices.back(), "0");
+            ASSERT_EQ(player.notices.size(), size_t(1 + IpxGreetings));
+            EXPECT_EQ(player.notices.back(), "0");
         } else {
             EXPECT_LT(took, 3 * TicksPerSecond);
         }
@@ -619,7 +471,7 @@ TEST_F(IpxLinkTest, PacketsFromAnyOtherNodeAreIgnoredOnceConnected) {
 TEST_F(IpxLinkTest, AClickOrEscapeEndsTheSearch) {
     for (bool escape : {false, true}) {
         SCOPED_TRACE(escape ? "Escape" : "click");
-        singleLog = PromptLog{};
+        ScriptedPrompts player;  // this round's notices
         IpxLink searching;
         Mouse mouse(nullptr, nullptr);
         graphicsSystem.mouse = &mouse;
@@ -634,7 +486,7 @@ TEST_F(IpxLinkTest, AClickOrEscapeEndsTheSearch) {
         graphicsSystem.mouse = nullptr;
         EXPECT_EQ(result, -1);
         EXPECT_LT(linkNow() - start, 3 * TicksPerSecond);
-        EXPECT_EQ(singleLog.noticesHidden, int(singleLog.notices.size()));
+        EXPECT_EQ(player.noticesHidden, int(player.notices.size()));
     }
 }
 
@@ -727,19 +579,17 @@ TEST(IpxLinkDriverTest, WithoutADriverNoLinkIsMade) {
     platform::IpxSettings settings;
     settings.installed = false;
     platform::configureIpx(settings);
-    singleLog = PromptLog{};
-    linkPrompts = {logAsk, logChoose, logShow, logHide};
+    ScriptedPrompts prompts;
     EXPECT_EQ(createIpxLink(), nullptr);
-    EXPECT_EQ(singleLog.notices.size(), 1u);
-    EXPECT_EQ(singleLog.noticesHidden, 1);
-    resetLinkPrompts();
+    EXPECT_EQ(prompts.notices.size(), 1u);
+    EXPECT_EQ(prompts.noticesHidden, 1);
 }
 
 TEST(IpxLinkDriverTest, TransmitGivesUpWhenTheSendBufferStaysBusyForFiveSeconds) {
     // No tick timer: the link counts ticks off the machine clock, which runs on while
     // interrupts are off and the driver cannot complete the send.
     platform::resetHeadless();
-    useOwnPortRange();
+    useNetwork(freeports::udpRange(NetworkPorts));
     ASSERT_EQ(tickTimer, nullptr);
     IpxLink link;
     platform::InterruptGuard guard;

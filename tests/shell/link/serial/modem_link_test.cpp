@@ -11,6 +11,7 @@
 #include "shell/link/link_creation.h"
 #include "shell/link/serial/serial_port.h"
 #include "tests/shell/link/serial/serial_pair.h"
+#include "tests/support/free_ports.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(ModemConnectTest, NoCarrierBringsTheModemFormBackAndCancelEnds) {
     s.uart = platform::UartType::Uart16550;
     s.irq = 4;
     s.attachment = platform::ComAttachment::Modem;
-    s.modemEndpoint = "127.0.0.1:" + std::to_string(serialtest::freeLoopbackPort());   // nobody answers there
+    s.modemEndpoint = "127.0.0.1:" + std::to_string(freeports::tcp());   // nobody answers there
     platform::configureComPort(0, s);
     SerialMachine& m = soloMachine();
     m.settings = SerialSettings{DefaultBaudIndex, 0x3F8, 4, Uart16550};
@@ -180,7 +181,7 @@ TEST(ModemConnectTest, NoCarrierBringsTheModemFormBackAndCancelEnds) {
 
 TEST(ModemConnectTest, OneDialsTheOtherAnswersAndTheyExchange) {
     SerialPair pair;
-    pair.modems(serialtest::freeLoopbackPort());
+    pair.modems(freeports::tcp());
     pair.machine(0).modemChoices = {ModemSetupDial};
     pair.machine(0).phone = "555-0199";
     pair.machine(1).modemChoices = {ModemSetupAnswer};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/files/byte_order.h"
 #include "platform/devices/keyboard.h"
 #include "platform/machine.h"
 #include "platform/comm/serial_ports.h"
@@ -40,10 +41,6 @@ std::vector<std::string> takeReceived(Link& link) {
     return out;
 }
 
-uint32_t get32(const std::vector<uint8_t>& p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-std::vector<uint8_t> le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 TEST(SerialFrameTest, CrcIsXmodem) {
     const auto* check = reinterpret_cast<const uint8_t*>("123456789");
@@ -56,18 +53,18 @@ TEST(SerialFrameTest, LayoutIsLittleEndianAndTheCheckCoversTheHeader) {
     std::vector<uint8_t> f = frame(ScreenResult, "abc", 1, 0x01020304);
     ASSERT_EQ(f.size(), 19u);
     EXPECT_EQ(std::string(f.begin(), f.begin() + 6), "MRK_00");
-    EXPECT_EQ(get32({f[6], f[7], f[8], f[9]}), 0x01020304u);
+    EXPECT_EQ(bytes::le32(&f[6]), 0x01020304u);
     EXPECT_EQ(f[10], 1);
     EXPECT_EQ(f[13], ScreenResult);
-    EXPECT_EQ(f[14] | f[15] << 8, 3);
+    EXPECT_EQ(bytes::le16(&f[14]), 3);
     EXPECT_EQ(std::string(f.begin() + 16, f.end()), "abc");
-    uint16_t check = uint16_t(f[11] | f[12] << 8);
+    uint16_t check = bytes::le16(&f[11]);
     EXPECT_EQ(check, serialFrameCheck(f.data(), f.data() + 16, 3));
     // The same payload under another type or sequence has another check.
     std::vector<uint8_t> g = frame(RealismChange, "abc", 1, 0x01020304);
     std::vector<uint8_t> h = frame(ScreenResult, "abc", 1, 0x01020305);
-    EXPECT_NE(check, uint16_t(g[11] | g[12] << 8));
-    EXPECT_NE(check, uint16_t(h[11] | h[12] << 8));
+    EXPECT_NE(check, bytes::le16(&g[11]));
+    EXPECT_NE(check, bytes::le16(&h[11]));
 }
 
 class SerialReceiveTest : public ::testing::Test {
@@ -83,8 +80,7 @@ struct StreamCase {
 };
 
 std::vector<uint8_t> withLength(std::vector<uint8_t> f, uint16_t length) {
-    f[14] = uint8_t(length);
-    f[15] = uint8_t(length >> 8);
+    bytes::putLe16(&f[14], length);
     return f;
 }
 
@@ -206,7 +202,9 @@ TEST_F(SerialConnectTest, APeerThatRepliesFirstConnectsAtOnce) {
             answered = true;
             // A reply of the wrong length is no reply.
             peer->sendFrame(HelloReply, {1, 2, 3}, 1, peer->nextSequence++);
-            peer->sendFrame(HelloReply, le32(c.peerCount), 1, peer->nextSequence++);
+            std::vector<uint8_t> count;
+            bytes::appendLe32(count, c.peerCount);
+            peer->sendFrame(HelloReply, count, 1, peer->nextSequence++);
         };
         ASSERT_EQ(fresh.connect(), 0);
         EXPECT_EQ(fresh.master, c.master);

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <string>
 
 namespace {
 
+// A file of this test's own: ctest runs the tests of one program in parallel processes.
 std::string listFile(const std::string& content) {
-    std::string path = ::testing::TempDir() + "list.txt";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = ::testing::TempDir() + "sprite_list_" + test->name() + "_" + std::to_string(getpid()) + ".txt";
     std::ofstream(path) << content;
     return path;
 }

@@ -1,6 +1,7 @@
 // Anything placed on the strategic map: a position, a kind and the seven slots that the map
 // view, the side panel and the battle view call. The world's places, states and water nodes,
-// the formations and the order markers derive from it.
+// the formations and the order markers derive from it; each keeps the seven slots in this
+// order and appends its own after them.
 #pragma once
 #include <cstdint>
 
@@ -20,13 +21,21 @@ enum MapItemKind : uint8_t {
     MapItemMarker = 5,     // an order marker made without one
 };
 
-// MapItem::flags
+// MapItem::flags; bits 5 to 7 belong to no map item and no constructor touches them.
 constexpr uint8_t MapItemKindMask = 0x07;
 constexpr uint8_t MapItemSelected = 0x08;
-constexpr uint8_t MapItemAlwaysConsidered = 0x10;  // the map view keeps it even off the view
+constexpr uint8_t MapItemAlwaysConsidered = 0x10;  // the map view keeps it even off the pane
+
+// The drawing layers: the map view draws the highest number first, so 1 lands on top; 0 is
+// not drawn at all.
+constexpr int8_t MapLayerHidden = 0;
+constexpr int8_t MapLayerTop = 1;
+constexpr int8_t MapLayerBottom = 9;
 
 class MapItem {
 public:
+    // A marker made without a point.
+    MapItem() : flags(MapItemMarker) {}
     // The position is left for the derived constructor or a reader.
     explicit MapItem(uint8_t kind) : flags(kind & MapItemKindMask) {}
     MapItem(const MapPoint& at, uint8_t kind) : position(at), flags(kind & MapItemKindMask) {}
@@ -37,7 +46,7 @@ public:
     // Into the map pane's viewport with the item's reference point at the screen point.
     virtual void draw(MapView* view, Viewport& viewport, Point screen) {}
     // 0: not drawn in this pass of the view; 1 to 9: the layer, 1 on top.
-    virtual int8_t mapLayer(MapView* view) { return 0; }
+    virtual int8_t mapLayer(MapView* view) { return MapLayerHidden; }
     // The item's panel in the side panel.
     virtual void drawInfoPanel(Viewport& viewport) {}
     virtual void emptyHookA() {}
@@ -46,6 +55,9 @@ public:
     virtual void drawInBattleView(BattleView* view) {}
 
     uint8_t kind() const { return flags & MapItemKindMask; }
+    bool selected() const { return flags & MapItemSelected; }
+    void setSelected(bool on) { flags = on ? flags | MapItemSelected : flags & uint8_t(~MapItemSelected); }
+    bool alwaysConsidered() const { return flags & MapItemAlwaysConsidered; }
 
     MapPoint position;
     uint8_t flags = 0;

@@ -1,0 +1,226 @@
+#include "campaign/places/facility.h"
+
+#include "campaign/army/formation.h"
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/screens/map_view.h"
+#include "campaign/world/campaign_world.h"
+#include "data/texts/names.h"
+#include "framework/core/error.h"
+#include "framework/files/language.h"
+#include "framework/graphics/font.h"
+#include "framework/graphics/viewport.h"
+#include "shell/options/game_options.h"
+
+namespace {
+
+constexpr uint8_t HighlightColour = 255;
+constexpr uint8_t LabelColour = 240;
+constexpr uint8_t CityOutlineColour = 1;
+constexpr int PlaceFont = 0;
+constexpr int CityDetailFont = 5;
+constexpr int LabelDx = 8, LabelDy = -6;
+// Every day a supplied port loses a point of its bonus with this chance in a hundred.
+constexpr uint32_t BonusDecayPercent = 2;
+
+// The place's name beside it, in white when highlighted.
+void drawLabel(const Facility& place, Viewport& viewport, Point screen, int font, bool highlighted) {
+    TextStyle style(&viewport, font);
+    style.colour = highlighted ? HighlightColour : LabelColour;
+    style.flags = TextTransparent;
+    style.setPen(Point(screen.x + LabelDx, screen.y + LabelDy));
+    style.drawText(place.placeName.c_str());
+}
+
+// A filled square of side 2r + 1 round the point and its outline one pixel further out.
+void drawMark(Viewport& viewport, Point screen, int r, uint8_t fill, uint8_t outline) {
+    viewport.fillRect(screen.x - r, screen.y - r, 2 * r + 1, 2 * r + 1, fill);
+    viewport.rectangle(screen.x - r - 1, screen.y - r - 1, 2 * r + 3, 2 * r + 3, outline);
+}
+
+// Highlighted only in the overlay pass.
+bool highlighted(const Facility& place, const MapView* view) { return !view->staticPass && place.selected(); }
+
+bool opposed(uint8_t a, uint8_t b) { return (a == 1 && b == 2) || (a == 2 && b == 1); }
+
+} // namespace
+
+uint8_t sideColour(uint8_t owner) {
+    switch (owner) {
+    case 1: return Side1Colour;
+    case 2: return Side2Colour;
+    default: return NoSideColour;
+    }
+}
+
+// --- Facility ----------------------------------------------------------------------------------
+
+Facility::~Facility() {
+    // Neither the garrison nor the besieger may keep a pointer to a place that is gone.
+    if (garrison && garrison->place == this) forgetPlace(garrison);
+    if (besieger && besieger->place == this) forgetPlace(besieger);
+}
+
+void Facility::draw(MapView* view, Viewport& viewport, Point screen) {
+    if (view->mode != MapDetailView) return;
+    if (isCity()) throw Error::format("Facility::draw(CITY) should be using City::draw()");
+    const bool lit = highlighted(*this, view);
+    drawMark(viewport, screen, 1, sideColour(owner()), lit ? HighlightColour : LabelColour);
+    if ((lit || view->staticPass) && hasName()) drawLabel(*this, viewport, screen, PlaceFont, lit);
+}
+
+int8_t Facility::mapLayer(MapView* view) {
+    if (!hasName()) return MapLayerHidden;
+    if (!view->staticPass && selected()) return MapLayerTop;
+    return view->mode == MapDetailView ? 8 : MapLayerHidden;
+}
+
+Facility* Facility::supplier(const CampaignWorld& world) const {
+    if (supplierId == NoPlaceId) return nullptr;
+    Facility* s = world.places.at(supplierId);
+    if (!s || opposed(owner(), s->owner())) return nullptr;
+    return s;
+}
+
+StoresVector* Facility::supplierStores(const CampaignWorld& world) const {
+    Facility* s = supplier(world);
+    return s ? s->stores() : nullptr;
+}
+
+const char* Facility::name() const { return hasName() ? placeName.c_str() : getString(texts::UnnamedPlace); }
+
+uint8_t Facility::reserveByte() const { return realismLevel(RealismAttrition) != 0 ? reserve : NoReserve; }
+
+uint8_t Facility::takeRegimentNumber(CampaignWorld& world) {
+    if (stateId == NoStateId) return 1;
+    UsState* state = world.states.at(stateId);
+    if (!state) return 1;
+    return state->nextRegimentNumber++;
+}
+
+void Facility::changeOwner(uint8_t side, VictoryPoints& points) {
+    if (side > 2 || owner() == side) return;
+    const int32_t value = int32_t(objectiveValue) * VictoryPointsPerObjective;
+    if (side == 2) {
+        points.csa += value;
+        points.usa -= value;
+    } else {
+        points.usa += value;
+        points.csa -= value;
+    }
+    setOwner(side);
+}
+
+void Facility::setFortification(uint8_t level) {
+    if (level > MaxFortification) level = MaxFortification;
+    ownerByte = uint8_t((ownerByte & ~FortificationMask) | (level << FortificationShift));
+}
+
+// --- City --------------------------------------------------------------------------------------
+
+City::City() {
+    typeFlags = PlaceCity;
+    cityStores.clear();
+}
+
+void City::draw(MapView* view, Viewport& viewport, Point screen) {
+    const bool lit = highlighted(*this, view);
+    const bool detail = view->mode == MapDetailView;
+    drawMark(viewport, screen, detail ? 2 : 1, sideColour(owner()), lit ? HighlightColour : CityOutlineColour);
+    if ((lit || view->staticPass) && hasName())
+        drawLabel(*this, viewport, screen, detail ? CityDetailFont : PlaceFont, lit);
+}
+
+int8_t City::mapLayer(MapView* view) { return !view->staticPass && selected() ? MapLayerTop : 7; }
+
+void City::dailyUpdate(CampaignWorld& world) {
+    const uint8_t level = productionLevel();
+    if (level == 0) return;
+    StoresVector made = cityProductionProfiles[productionKind()];
+    int32_t n = level + 1;
+    if (waterNode != NoPlaceId) n += 4 * productionBonus;
+    if (n > MaxProductionScale) n = MaxProductionScale;
+    made.scale(n, ProductionScaleDivisor);
+    if (Facility* s = supplier(world)) {
+        if (StoresVector* theirs = s->stores()) theirs->transferShare(made, (productionBonus + 1) / 2 + 10);
+        if (productionBonus != 0 && gameOptions && gameOptions->random1.next() % 100 < BonusDecayPercent)
+            --productionBonus;
+    }
+    cityStores.addCapped(made);
+}
+
+// --- the place table -----------------------------------------------------------------------------
+
+void updateAllFacilities(CampaignWorld& world) {
+    for (const auto& place : world.places)
+        if (place) place->dailyUpdate(world);
+}
+
+Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point, int32_t limit) {
+    Facility* best = nullptr;
+    int32_t bestDistance = 0;
+    for (const auto& place : places) {
+        if (!place) continue;
+        const int32_t d = campaignDistance(point, place->position);
+        if (d < limit && (!best || d < bestDistance)) {
+            best = place.get();
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void setPlaceOwner(Facility* place, uint8_t side, VictoryPoints& points) {
+    if (side > 2 || place->owner() == side) return;
+    const bool hadOwner = place->owner() != 0;
+    place->changeOwner(side, points);
+    if (!hadOwner) return;
+    if (place->railStation != 0) {
+        place->railStation = 0;
+        place->trainsAvailable = 0;
+    }
+    if (StoresVector* stores = place->stores()) stores->divideRounded(4);
+}
+
+// --- attachment ----------------------------------------------------------------------------------
+void setAttachment(Formation* formation, Facility* place, uint8_t mode, bool release) {
+    if (formation->attachment == mode && formation->place == place) return;
+    Facility* old = formation->place;
+    if (old && formation->attachment == AttachedGarrison && old->garrison == formation) old->garrison = nullptr;
+    formation->place = place;
+    formation->attachment = mode;
+    if (release)
+        formation->flags2 &= uint8_t(~FormationCityMark);
+    else
+        formation->flags2 |= FormationCityMark;
+    if (!place) return;
+    if (mode == AttachedGarrison) formation->position = place->position;
+    formation->currentOrder.point = place->position;
+    formation->destinationOrder.point = place->position;
+    formation->waypoint = place->position;
+}
+
+void attachToPlace(Facility* place, Formation* unit, uint8_t mode) {
+    if (!unit || unit->level == LevelRegiment) return;
+    Formation* group = unit->independentAncestor();
+    if (group->attachment == mode && group->place == place) return;
+    if (Facility* old = group->place) {
+        if (group->attachment == AttachedGarrison && old->garrison == group) old->garrison = nullptr;
+        if (group->attachment == AttachedBesieging && old->besieger == group) old->besieger = nullptr;
+    }
+    if (mode == AttachedNone || !place) {
+        setAttachment(group, nullptr, AttachedNone, true);
+        return;
+    }
+    if (mode == AttachedGarrison) place->garrison = group;
+    if (mode == AttachedBesieging) place->besieger = group;
+    setAttachment(group, place, mode, false);
+}
+
+void forgetPlace(Formation* formation) {
+    if (Facility* place = formation->place) {
+        if (place->garrison == formation) place->garrison = nullptr;
+        if (place->besieger == formation) place->besieger = nullptr;
+    }
+    formation->place = nullptr;
+    formation->attachment = AttachedNone;
+}

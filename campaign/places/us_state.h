@@ -1,0 +1,28 @@
+// A state of the strategic map: its name drawn on the map's background and the number of the
+// next regiment raised in it.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "campaign/places/map_item.h"
+
+// The label of a state on the map.
+constexpr uint8_t StateLabelColour = 24;
+constexpr int StateFontWhole = 6;
+constexpr int StateFontDetail = 7;
+
+class UsState : public MapItem {
+public:
+    UsState() : MapItem(MapItemState) {}
+
+    // The name, centred on the state's position, in the background pass only; the whole map
+    // shows the short name when the state has one.
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    // Layer 9 in the background pass, else not drawn.
+    int8_t mapLayer(MapView* view) override;
+
+    std::string name;             // empty: none
+    std::string shortName;        // empty: none
+    uint8_t recordByte = 0;       // kept with the state; nothing reads it
+    uint8_t nextRegimentNumber = 1;
+};

@@ -1,0 +1,31 @@
+// The layered lists from which the map view draws its items: one list per layer, the layers
+// drawn from the highest number to the lowest so that layer 1 lands on top, and within a layer
+// the item added last drawn first.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "framework/graphics/rect.h"
+
+class MapItem;
+class MapView;
+class Viewport;
+
+class MapLayerList {
+public:
+    // Layer 0 is never drawn and is not kept.
+    void add(MapItem* item, Point screen, int8_t layer);
+    void clear() { layers_.clear(); }
+    bool empty() const { return layers_.empty(); }
+    // MapItem::draw of every entry with the view, the viewport and the entry's screen point.
+    void draw(MapView* view, Viewport& viewport) const;
+
+private:
+    struct Entry {
+        MapItem* item;
+        Point screen;
+    };
+    // Highest layer first; each list in the order of adding (drawn from its back).
+    std::map<int8_t, std::vector<Entry>, std::greater<>> layers_;
+};

@@ -1,0 +1,130 @@
+#include "campaign/world/campaign_world.h"
+
+#include "campaign/rules/campaign_rules.h"
+#include "framework/core/error.h"
+#include "shell/options/game_options.h"
+
+namespace {
+
+// Over a sibling chain and every subtree below it.
+void dropPlaceLinks(Formation* first) {
+    for (Formation* f = first; f; f = f->nextSibling) {
+        if (f->place) forgetPlace(f);
+        if (f->aiState) f->aiState->target = nullptr;
+        dropPlaceLinks(f->firstChild);
+    }
+}
+
+// Every army, corps, division and brigade below the formation, in tree order.
+template <class Visit>
+void forEachCommand(Formation* formation, Visit visit) {
+    for (Formation* c = formation->firstChild; c; c = c->nextSibling) {
+        if (c->level > LevelBrigade) continue;
+        visit(c);
+        forEachCommand(c, visit);
+    }
+}
+
+} // namespace
+
+CampaignWorld::~CampaignWorld() {
+    freePlaces();
+    waterNetwork.clear();
+    railNetwork.clear();
+    buildQueue.clear();
+    freeStates();
+    railLinks.clear();
+}
+
+void CampaignWorld::freePlaces() {
+    for (Formation* root = sides.first; root; root = root->nextSibling) {
+        dropPlaceLinks(root->firstChild);
+        dropPlaceLinks(static_cast<SideRoot*>(root)->firstUnassigned);
+    }
+    // The orders name their places.
+    buildQueue.clear();
+    places.clear();
+}
+
+void CampaignWorld::loadTerrain(const char* fileName) { terrain.load(fileName); }
+
+void CampaignWorld::linkPortsToWaterNodes() {
+    for (uint16_t i = 0; i < waterNetwork.nodeCount(); ++i) {
+        const WaterNode& node = waterNetwork.nodeAt(i);
+        for (uint32_t k = 0; k < node.portCount; ++k) {
+            const uint32_t entry = uint32_t(node.firstPort) + k;
+            if (entry >= waterNetwork.ports.size()) throw Error::format("Array out of range (id=%d)", int(entry));
+            Facility* place = places.at(waterNetwork.ports[entry]);
+            if (!place) continue;
+            place->waterNode = i;
+            if (place->landing == 0) continue;
+            place->typeFlags |= PlacePort;
+            if (City* city = place->asCity(); city && (city->productionKind() == 0 || city->productionKind() == 2))
+                place->typeFlags |= PlaceShipyard;
+        }
+    }
+    for (const auto& place : places) {
+        if (!place) continue;
+        if (!(place->typeFlags & PlacePort)) {
+            place->landing = 0;
+            place->landingExtra = 0;
+        }
+        if (place->railLinkCount == 0) {
+            place->railStation = 0;
+            place->trainsAvailable = 0;
+        }
+    }
+}
+
+void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report) {
+    buildQueue.processDay(*this, now, report);
+    updateAllFacilities(*this);
+    sides.startOfDayUpkeep();
+    if (terrainRulesOn()) spotEnemies();
+    waterNetwork.dailyUpdate(*this);
+}
+
+void CampaignWorld::spotEnemies() {
+    const uint8_t own = playerSide();
+    SideRoot* them = sides.find(uint8_t(own ^ 3));
+    if (!them) return;
+    forEachCommand(them, [](Formation* f) { f->flags2 &= uint8_t(~FormationSpotted); });
+    std::vector<MapPoint> watchers;
+    if (SideRoot* us = sides.find(own))
+        forEachCommand(us, [&](Formation* f) {
+            if (f->level == LevelBrigade) watchers.push_back(f->position);
+        });
+    forEachCommand(them, [&](Formation* f) {
+        if (f->level != LevelBrigade) return;
+        for (const MapPoint& w : watchers)
+            if (withinSpotting(campaignDistance(f->position, w))) {
+                f->independentAncestor()->flags2 |= FormationSpotted;
+                return;
+            }
+    });
+}
+
+int32_t CampaignWorld::terrainSpeed(int32_t speed, const MapPoint& at) const {
+    if (realismLevel(RealismMovement) == 0) return speed;
+    const int32_t p = terrainSpeedPercent[terrain.codeAt(at) & (TerrainCodes - 1)];
+    if (p == 0) return 0;
+    if (p == 100) return speed;
+    return int32_t(int64_t(speed) * p / 100);
+}
+
+bool CampaignWorld::isImpassable(const MapPoint& at) const {
+    return terrainSpeedPercent[terrain.codeAt(at) & (TerrainCodes - 1)] == 0;
+}
+
+bool CampaignWorld::waterRouteExists(const Facility* a, const Facility* b) const {
+    if (a->waterNode == NoPlaceId || b->waterNode == NoPlaceId) return false;
+    if (a->waterNode == b->waterNode) return true;
+    // Any waters: whether the two ports are joined at all, not who holds the way.
+    return waterRoute(waterNetwork, a->waterNode, b->waterNode, true, nullptr, nullptr) != NoRoute;
+}
+
+bool terrainRulesOn() { return realismLevel(RealismMovement) > 1; }
+
+bool isComputerSide(uint8_t side) { return gameOptions && gameOptions->players == 1 && side != gameOptions->ownSide; }
+
+uint8_t playerSide() { return gameOptions ? gameOptions->ownSide : 1; }

@@ -1,0 +1,112 @@
+// Two game programs at once: two `mrk` processes, headless on the real clock, each in a fresh
+// working directory of its own. Their scripts keep in step through each other's screenshots
+// ("await {other}/NAME.png"), so that each step comes as soon as the other program is there
+// rather than after a guess.
+#pragma once
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/programs/session_files.h"
+
+namespace session {
+
+class TwoPrograms : public ::testing::Test {
+protected:
+    // How long a run may take, and a program to show its first screen.
+    static constexpr auto Patience = std::chrono::seconds(60);
+
+    void SetUp() override {
+        for (fs::path& dir : dirs_) {
+            dir = freshRunDirectory("mrk_pair");
+            ASSERT_FALSE(dir.empty());
+        }
+    }
+    void TearDown() override {
+        for (pid_t& pid : pids_)
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+            }
+        std::error_code ignored;
+        for (fs::path& dir : dirs_) fs::remove_all(dir, ignored);
+    }
+
+    // Starts a program on its script, in which "{other}" names the other program's directory,
+    // with the MRK_ settings given besides the headless ones.
+    void start(int machine, std::string script, const std::vector<std::string>& settings) {
+        for (size_t at; (at = script.find("{other}")) != std::string::npos;)
+            script.replace(at, 7, dirs_[1 - machine].string());
+        std::ofstream(dirs_[machine] / "script.txt", std::ios::binary) << script;
+        std::vector<std::string> strings = {"MRK_BACKEND=headless", "MRK_CLOCK=real", "MRK_SCRIPT=script.txt",
+                                            "MRK_SHOTS=."};
+        strings.insert(strings.end(), settings.begin(), settings.end());
+        // The rest of the environment as the test has it, without settings of its own.
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("MRK_", 0) != 0) strings.push_back(*e);
+        std::vector<char*> environment;
+        for (std::string& s : strings) environment.push_back(s.data());
+        environment.push_back(nullptr);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only async-signal-safe calls from here: the test program may have threads.
+            if (chdir(dirs_[machine].c_str()) != 0) _exit(126);
+            int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+            execle(MRK_BIN_DIR "/mrk", "mrk", static_cast<char*>(nullptr), environment.data());
+            _exit(127);
+        }
+        pids_[machine] = pid;
+    }
+
+    // Waits until a program has written the named screenshot; false if it never does.
+    bool awaitShot(int machine, const char* name) {
+        auto deadline = std::chrono::steady_clock::now() + Patience;
+        while (!fs::exists(dirs_[machine] / (std::string(name) + ".png"))) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    // The exit status of each, -1 for one that did not end by itself in time (then killed).
+    void finish(int statuses[2]) {
+        auto deadline = std::chrono::steady_clock::now() + Patience;
+        for (int m = 0; m < 2; ++m) statuses[m] = -1;
+        while (pids_[0] > 0 || pids_[1] > 0) {
+            for (int m = 0; m < 2; ++m) {
+                if (pids_[m] <= 0) continue;
+                int raw = 0;
+                if (waitpid(pids_[m], &raw, WNOHANG) == pids_[m]) {
+                    statuses[m] = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                    pids_[m] = -1;
+                }
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;  // TearDown kills the rest
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    std::string shot(int machine, const char* name) { return readFile(dirs_[machine] / (std::string(name) + ".png")); }
+    std::string ini(int machine) { return readFile(dirs_[machine] / "qfn.ini"); }
+    std::string output(int machine) { return readFile(dirs_[machine] / "stdout.txt"); }
+
+    fs::path dirs_[2];
+    pid_t pids_[2] = {-1, -1};
+};
+
+} // namespace session

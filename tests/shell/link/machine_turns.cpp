@@ -1,0 +1,293 @@
+#include "tests/shell/link/machine_turns.h"
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "framework/core/error.h"
+#include "framework/files/language.h"
+#include "platform/comm/ipx_driver.h"
+#include "platform/comm/serial_ports.h"
+#include "platform/devices/video_card.h"
+#include "platform/machine.h"
+#include "shell/link/link.h"
+#include "shell/link/serial/serial_port.h"
+#include "shell/options/game_options.h"
+#include "tools/kit/files/install_writer.h"
+#include "tools/kit/files/language_writer.h"
+#include "data/texts/names.h"
+
+const char* const LinkTestEnvironment::StopWaitingQuestion = "The other player does not answer.";
+const char* const LinkTestEnvironment::StopWaitingButtons = "Keep waiting|Stop waiting";
+const char* const LinkTestEnvironment::PeerLostNotice = "The connection to the other player has been lost.";
+const char* const LinkTestEnvironment::WaitingNotice = "Waiting for the other player...";
+const char* const LinkTestEnvironment::SaveTitle = "Save game";
+const char* const LinkTestEnvironment::NoPortText = "No serial port was found.";
+const char* const LinkTestEnvironment::CallingText = "Calling the other player... ";
+const char* const LinkTestEnvironment::NotConnectedText = "The modem did not connect.";
+
+namespace {
+
+MachineTurns* activeTurns = nullptr;
+thread_local int currentMachine = -1;
+ScriptedPlayer* lonePlayer = nullptr;
+ScriptedPlayer nobody;
+
+struct TurnTimeout {};
+
+int playerAsk(const char* message, const char*) {
+    ScriptedPlayer& p = currentPlayer();
+    p.asked.push_back(message ? message : "");
+    p.askedAt.push_back(linkNow());
+    if (p.answers.empty()) return p.defaultAnswer;
+    int a = p.answers.front();
+    p.answers.pop_front();
+    return a;
+}
+
+int playerChoose(char* name, size_t size, const char*, int) {
+    ScriptedPlayer& p = currentPlayer();
+    p.requesterPatterns.push_back(name);
+    if (p.fileChoices.empty()) return 1;
+    std::string choice = p.fileChoices.front();
+    p.fileChoices.pop_front();
+    if (choice.empty()) return 1;
+    std::snprintf(name, size, "%s", choice.c_str());
+    return 0;
+}
+
+void* playerShow(const char* text) {
+    currentPlayer().notices.push_back(text ? text : "");
+    return nullptr;
+}
+
+void playerHide(void*) { ++currentPlayer().noticesHidden; }
+
+} // namespace
+
+ScriptedPlayer& currentPlayer() {
+    if (activeTurns && currentMachine >= 0) return activeTurns->turnMachine(currentMachine);
+    return lonePlayer ? *lonePlayer : nobody;
+}
+
+void answerAlone(ScriptedPlayer* player) { lonePlayer = player; }
+
+void useScriptedPlayers() { linkPrompts = {playerAsk, playerChoose, playerShow, playerHide}; }
+
+ScriptedPrompts::ScriptedPrompts() {
+    lonePlayer = this;
+    useScriptedPlayers();
+}
+
+ScriptedPrompts::~ScriptedPrompts() {
+    resetLinkPrompts();
+    if (lonePlayer == this) lonePlayer = nullptr;
+}
+
+uint8_t comIrq(int com) { return com == 0 ? 4 : 3; }
+
+// --- Turns ------------------------------------------------------------------------------------
+
+// One go flag a machine: its thread runs only while its flag is taken. A hand-over happens at
+// every yield, hundreds of thousands of times a run, and most turns come back within
+// microseconds, so a waiting thread looks again and again, giving its processor away each
+// time (other threads may need it more), before it sleeps.
+struct MachineTurns::Sync {
+    explicit Sync(size_t count) : go(count) {}
+
+    void pass(int to) {
+        std::atomic<int>& flag = go[size_t(to)].value;
+        flag.store(1, std::memory_order_release);
+        flag.notify_one();
+    }
+    void await(int i) {
+        std::atomic<int>& flag = go[size_t(i)].value;
+        for (int spin = 0;; ++spin) {
+            if (flag.load(std::memory_order_acquire) && flag.exchange(0, std::memory_order_acquire)) return;
+            if (spin < SpinLimit) std::this_thread::yield();
+            else flag.wait(0, std::memory_order_acquire);
+        }
+    }
+
+    static constexpr int SpinLimit = 1000;
+    struct alignas(64) Flag {
+        std::atomic<int> value{0};
+    };
+    std::vector<Flag> go;
+};
+
+MachineTurns::MachineTurns(HandOver how) : how_(how) {}
+
+MachineTurns::~MachineTurns() {
+    if (activeTurns == this) activeTurns = nullptr;
+}
+
+int MachineTurns::current() { return currentMachine; }
+
+MachineTurns* MachineTurns::active() { return activeTurns; }
+
+void MachineTurns::onYield() {
+    if (activeTurns && currentMachine >= 0) activeTurns->handOn();
+}
+
+int MachineTurns::next(int from) const {
+    int n = count();
+    for (int k = 1; k <= n; ++k) {
+        int i = (from + k) % n;
+        if (!machines_[size_t(i)]->exited) return i;
+    }
+    return -1;
+}
+
+void MachineTurns::applyClock(int32_t tick, int32_t raw) {
+    if (tickTimer) {
+        tickTimer->tick = int32_t(uint32_t(tickTimer->tick) + (uint32_t(tick) - uint32_t(appliedTick_)));
+        tickTimer->rawCount = int32_t(uint32_t(tickTimer->rawCount) + (uint32_t(raw) - uint32_t(appliedRaw_)));
+    }
+    appliedTick_ = tick;
+    appliedRaw_ = raw;
+}
+
+void MachineTurns::enter(int i) {
+    currentMachine = i;
+    TurnMachine& m = turnMachine(i);
+    applyClock(m.tickOffset, m.rawOffset);
+    if (m.com >= 0) {
+        activeSerialPort = m.port;
+        uint8_t mask = platform::inPort(0x21);
+        for (const TurnMachine* other : machines_)
+            if (other != &m && other->com >= 0) mask = uint8_t(mask | (1u << comIrq(other->com)));
+        uint8_t own = uint8_t(1u << comIrq(m.com));
+        mask = m.port ? uint8_t(mask & ~own) : uint8_t(mask | own);
+        platform::outPort(0x21, mask);
+    }
+    if (m.ipxCard >= 0) platform::selectIpxCard(m.ipxCard);
+    if (!m.directory.empty()) std::filesystem::current_path(m.directory);
+    restore(i);
+    if (!m.scriptDone && platform::nowMicros() > deadline_) throw TurnTimeout{};
+}
+
+void MachineTurns::leave(int i) {
+    TurnMachine& m = turnMachine(i);
+    if (m.com >= 0) m.port = activeSerialPort;
+}
+
+void MachineTurns::handOn() {
+    int from = currentMachine;
+    if (from >= 0) leave(from);
+    if (how_ == HandOver::WhenAsked)
+        for (int i = 0; i < count(); ++i)
+            if (machines_[size_t(i)]->exited) linger(i);
+    if (from < 0) return;  // between runs
+    int to = next(from);
+    if (to != from && to >= 0) {
+        sync_->pass(to);
+        sync_->await(from);
+    }
+    enter(from);
+}
+
+bool MachineTurns::allScriptsDone() const {
+    for (const TurnMachine* m : machines_)
+        if (!m->scriptDone) return false;
+    return true;
+}
+
+void MachineTurns::body(int i, const std::function<void()>& script) {
+    sync_->await(i);
+    TurnMachine& m = turnMachine(i);
+    try {
+        enter(i);
+        if (script) script();
+    } catch (const TurnTimeout&) {
+        m.error = "timed out";
+    } catch (const Error& e) {
+        m.error = e.message() ? e.message() : "Error";
+    } catch (const std::exception& e) {
+        m.error = e.what();
+    }
+    m.scriptDone = true;
+    try {
+        while (how_ == HandOver::AtEveryYield && !allScriptsDone() && platform::nowMicros() <= deadline_) {
+            linger(i);
+            platform::yield();
+        }
+    } catch (const TurnTimeout&) {
+    } catch (const Error&) {
+    }
+    leave(i);
+    m.exited = true;
+    currentMachine = -1;
+    int to = next(i);
+    if (to >= 0) sync_->pass(to);
+}
+
+void MachineTurns::run(const std::vector<std::function<void()>>& scripts) {
+    activeTurns = this;
+    LinkPrompts savedPrompts = linkPrompts;
+    useScriptedPlayers();
+    std::filesystem::path directory = std::filesystem::current_path();
+    deadline_ = platform::nowMicros() + limitSeconds * 1000000;
+    sync_ = std::make_unique<Sync>(machines_.size());
+    for (TurnMachine* m : machines_) m->scriptDone = m->exited = false;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < machines_.size(); ++i)
+        threads.emplace_back([this, i, &scripts] { body(int(i), i < scripts.size() ? scripts[i] : nullptr); });
+    if (how_ == HandOver::AtEveryYield) platform::setYieldHook(&MachineTurns::onYield);
+    sync_->pass(0);
+    for (std::thread& t : threads) t.join();
+    platform::setYieldHook(nullptr);
+    applyClock(0, 0);
+    bool anyPort = false, anyCard = false, anyDirectory = false;
+    for (const TurnMachine* m : machines_) {
+        anyPort = anyPort || m->com >= 0;
+        anyCard = anyCard || m->ipxCard >= 0;
+        anyDirectory = anyDirectory || !m->directory.empty();
+    }
+    // Each machine keeps its open port; none is active between runs.
+    if (anyPort) activeSerialPort = nullptr;
+    if (anyCard) platform::selectIpxCard(0);
+    if (anyDirectory) std::filesystem::current_path(directory);
+    linkPrompts = savedPrompts;
+    activeTurns = nullptr;
+}
+
+// --- Environment ------------------------------------------------------------------------------
+
+LinkTestEnvironment::LinkTestEnvironment() {
+    platform::resetHeadless();
+    for (int com = 0; com < platform::ComPortCount; ++com) platform::configureComPort(com, platform::ComPortSettings{});
+    timer_ = std::make_unique<TickTimer>();
+    resetLanguageForTest();
+    std::filesystem::create_directories("install/dbdata");
+    writeHostFile("install.dat", buildInstallFile(directory() + "/install"));
+    writeHostFile("install/dbdata/language.ENG", buildLanguageFile({{texts::Ok, "OK"},
+                                                                    {texts::SaveGame, SaveTitle},
+                                                                    {texts::Cancel, "Cancel"},
+                                                                    {texts::LinkLost, PeerLostNotice},
+                                                                    {texts::StopWaitingQuestion, StopWaitingQuestion},
+                                                                    {texts::StopWaitingButtons, StopWaitingButtons},
+                                                                    {texts::WaitingForPeer, WaitingNotice},
+                                                                    {texts::NoSerialPort, NoPortText},
+                                                                    {texts::CallingPeer, CallingText},
+                                                                    {texts::Dial, "Dial"},
+                                                                    {texts::Answer, "Answer"},
+                                                                    {texts::ModemNotConnected, NotConnectedText},
+                                                                    {texts::ResettingModem, "Resetting the modem..."},
+                                                                    {texts::WaitingForCall, "Waiting for a call..."}}));
+    // Loaded now, while "install.dat" is in the current directory: the machines of a run each
+    // have a directory of their own.
+    getString(texts::Ok);
+    resetLinkPrompts();
+}
+
+LinkTestEnvironment::~LinkTestEnvironment() {
+    delete activeSerialPort;
+    activeSerialPort = nullptr;
+    resetLinkPrompts();
+    resetLanguageForTest();
+    gameOptions = nullptr;
+    timer_.reset();
+    platform::resetHeadless();
+}
