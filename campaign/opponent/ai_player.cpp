@@ -1,13 +1,13 @@
 #include "campaign/opponent/ai_player.h"
 
 #include "campaign/army/formation.h"
+#include "campaign/rules/combat_strength.h"
 #include "shell/options/game_options.h"
 
 namespace {
 
-uint32_t draw() { return gameOptions ? gameOptions->random1.next() : 0; }
 uint8_t drawByte() { return gameOptions ? gameOptions->random1.nextByte() : 0; }
-uint32_t roll() { return draw() % 100; }
+uint32_t roll() { return sharedDraw() % 100; }
 
 // 2, 1 or 0 as the roll clears the high or the low bar of the rating.
 int rollAgainst(uint8_t rating) {
@@ -36,7 +36,7 @@ uint8_t AiPlayer::oddsDecision(const General* leader, int32_t own, int32_t enemy
     if (q == 1) return attackIf(s * 26 / 255 + 13 >= t);
     if (p == 3) return attackIf(s >= 200);
     if (p == 2) {
-        const uint32_t r = draw() % 11;
+        const uint32_t r = sharedDraw() % 11;
         // Unsigned as the rule is written: a negative boldness reads as a huge one.
         return attackIf(uint32_t((26 - r) * uint32_t(s)) / 255 + 2 >= uint32_t(t));
     }
@@ -66,6 +66,6 @@ const General* AiPlayer::topCommander(const Formation* f) {
 
 uint8_t AiPlayer::topCommanderDecision(const Formation* formation) {
     const General* g = formation ? topCommander(formation) : nullptr;
-    if (!g) return uint8_t(draw() % 3);
+    if (!g) return uint8_t(sharedDraw() % 3);
     return uint8_t(1 + 2 * rollAgainst(g->ratings[2]));
 }

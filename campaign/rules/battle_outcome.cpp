@@ -33,10 +33,6 @@ constexpr int HeavyArtilleryClass = 3;
 
 uint8_t ownSide() { return gameOptions ? gameOptions->ownSide : 1; }
 
-int32_t clampToInt32(int64_t v) {
-    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 StrengthSummary summaryOf(const Formation* f) {
     StrengthSummary s;
     s.setFilter(1, 0);
@@ -191,7 +187,7 @@ void orderWithdrawal(Formation* formation, MapPoint from, int32_t distance) {
     const MapPoint at = formation->position;
     uint16_t bearing;
     if (from.x == at.x && from.y == at.y)
-        bearing = uint16_t(gameOptions ? gameOptions->random1.next() : 0);
+        bearing = uint16_t(sharedDraw());
     else
         bearing = uint16_t(fixedAtan2(from.x - at.x, from.y - at.y));
     OrderRecord order;
@@ -284,7 +280,7 @@ AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const Ca
     killedBySide(encounter, later1, later2);
     const int64_t k1 = later1 - killed1, k2 = later2 - killed2;
 
-    const uint32_t column = (gameOptions ? gameOptions->random1.next() : 0) % 9;
+    const uint32_t column = sharedDraw() % 9;
     const uint8_t entry = assaultOutcomeTable[std::min<uint8_t>(context.odds, 11)][column];
     uint8_t holder = attacker;
     if (entry == AssaultHeld) {

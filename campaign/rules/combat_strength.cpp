@@ -17,13 +17,13 @@ const int8_t orderCombatModifier[9] = {0, 5, 10, 0, 10, 20, -5, -10, -20};
 const uint8_t orderInitiativeBonus[9] = {40, 50, 30, 0, 0, 0, 20, 10, 0};
 const int32_t fortificationBase[MaxFortificationLevel + 1] = {5, 25, 85, 185, 325};
 
-namespace {
+uint32_t sharedDraw() { return gameOptions ? gameOptions->random1.next() : 0; }
 
 int32_t clampToInt32(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-uint32_t draw() { return gameOptions ? gameOptions->random1.next() : 0; }
+namespace {
 
 template <class Table>
 auto byOrderType(const Table& table, int8_t type) -> decltype(table[0]) {
@@ -214,9 +214,9 @@ void distributeLosses(uint8_t side, uint32_t losses, Encounter* encounter) {
     const uint64_t per = L / n + 1;
 
     for (uint64_t picks = 0; (artillery || cavalry || infantry) && picks < 8 * n + 1; ++picks) {
-        const uint64_t first = draw() % per;
-        uint64_t g = first + draw() % per;
-        int32_t k = int32_t(draw() % n);
+        const uint64_t first = sharedDraw() % per;
+        uint64_t g = first + sharedDraw() % per;
+        int32_t k = int32_t(sharedDraw() % n);
         Regiment* found = nullptr;
         for (const EncounterParticipant* p = encounter->firstParticipant.get(); p && !found; p = p->next.get())
             if (p->formation && p->formation->side() == side) found = nthRegiment(p->formation, k);
@@ -234,8 +234,8 @@ void distributeLosses(uint8_t side, uint32_t losses, Encounter* encounter) {
             *budget -= g;
         }
         if (g == 0) continue;
-        const uint32_t p1 = draw() % 10;
-        const uint32_t p = p1 + draw() % 10;
+        const uint32_t p1 = sharedDraw() % 10;
+        const uint32_t p = p1 + sharedDraw() % 10;
         const uint64_t killed = g * (p + 10) / 100;
         found->menPresent = uint16_t(found->menPresent - g);
         // The counts hold at their largest rather than wrap.
@@ -246,8 +246,8 @@ void distributeLosses(uint8_t side, uint32_t losses, Encounter* encounter) {
 
 void inflictRandomLosses(const ResolutionContext& context) {
     auto vary = [](uint64_t value) {
-        const int64_t r1 = draw() % 20;
-        const int64_t d = r1 - int64_t(draw() % 20);
+        const int64_t r1 = sharedDraw() % 20;
+        const int64_t d = r1 - int64_t(sharedDraw() % 20);
         if (d > 0) value += uint64_t(d) * value / 100;
         if (d < 0) value -= uint64_t(-d) * value / 100;
         return uint32_t(std::min<uint64_t>(value, UINT32_MAX));

@@ -32,6 +32,11 @@ extern BattleGroundServices battleGroundServices;
 
 constexpr int MaxFortificationLevel = 4;
 
+// The next number of the first shared generator; 0 without game options.
+uint32_t sharedDraw();
+// The value held within the signed 32-bit range.
+int32_t clampToInt32(int64_t value);
+
 // Combat weight per man in hundredths, by arm and class.
 extern const uint16_t combatWeights[3][4];
 // By order type 0 to 8: the percent a formation's value changes by, and its initiative bonus.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "campaign/game/campaign_game.h"
@@ -21,6 +22,12 @@ using namespace combat_test;
 
 namespace {
 
+std::string numbered(int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "T%d", n);
+    return text;
+}
+
 std::map<int, std::string> reportTexts() {
     std::map<int, std::string> t = {
         {texts::ConfederateForces, "C:%s"}, {texts::UnionForces, "U:%s"}, {texts::Versus, "vs"},
@@ -28,11 +35,11 @@ std::map<int, std::string> reportTexts() {
         {texts::YankeeLosses, "Y%ld"}, {texts::RebelLosses, "R%ld"}, {texts::OwnLosses, "W%ld"},
         {texts::UnknownLeader, "nobody"},
     };
-    for (int n = texts::CsaAvoidedBattle; n <= texts::NoLossesEitherSide; ++n) t[n] = "T" + std::to_string(n);
-    for (int n = texts::UsaTookTown; n <= texts::UsaHeldTown; ++n) t[n] = "T" + std::to_string(n);
+    for (int n = texts::CsaAvoidedBattle; n <= texts::NoLossesEitherSide; ++n) t[n] = numbered(n);
+    for (int n = texts::UsaTookTown; n <= texts::UsaHeldTown; ++n) t[n] = numbered(n);
     for (int n : {texts::YankeeLostOne, texts::YankeeLostNone, texts::RebelLostOne, texts::RebelLostNone,
                   texts::OwnLostOne, texts::OwnLostNone})
-        t[n] = "T" + std::to_string(n);
+        t[n] = numbered(n);
     return t;
 }
 

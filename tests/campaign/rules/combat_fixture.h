@@ -10,6 +10,7 @@
 #include "campaign/army/formation_classes.h"
 #include "campaign/world/encounter.h"
 #include "tests/campaign/army/army_fixture.h"
+#include "tests/campaign/world/forces_fixture.h"
 
 namespace combat_test {
 
@@ -38,13 +39,7 @@ inline General* lead(Formation* f, uint8_t r1, uint8_t r2, uint8_t r3 = 0, uint8
 
 // A side's army, corps and division, and under the division brigades of plain regiments: one
 // row of regiment sizes per brigade.
-struct Force {
-    SideRoot* root = nullptr;
-    Formation* army = nullptr;
-    Formation* corps = nullptr;
-    Formation* division = nullptr;
-    std::vector<Formation*> brigades;
-};
+using Force = world_test::Forces;
 
 inline Force addForce(SideList& sides, uint8_t side, const std::vector<std::vector<uint16_t>>& brigades,
                       uint8_t arm = ArmInfantry, uint8_t kind = 0) {
