@@ -113,6 +113,13 @@ public:
     int indexOf(const WaterNode* node) const;
     // The transports, fleets, nodes, links and ports go; an empty network is left.
     void clear();
+    // Before a fought battle: the nodes with their ships and fleets, the links and the ports
+    // go; the carried formations stay with their step time, to go on once the nodes are back.
+    void clearForBattle() {
+        nodes.clear();
+        links.clear();
+        ports.clear();
+    }
     // The carried formations are dropped (they are not touched); the nodes stay.
     void clearTransports() { transports.clear(); }
     // The network's day: the ships bombard the enemy ports beside them.
