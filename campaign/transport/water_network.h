@@ -15,6 +15,8 @@
 
 class CampaignWorld;
 class Formation;
+class MapView;
+class Viewport;
 struct VictoryPoints;
 class Facility;
 class WaterNetwork;
@@ -92,6 +94,18 @@ constexpr uint8_t WaterHeldBySide2 = 0x02;
 class WaterNode : public MapItem {
 public:
     WaterNode() : MapItem(MapItemWaterNode) {}
+    // Frees the fleets under way from here.
+    ~WaterNode() override = default;
+
+    // Its mark, with ships or without, and the flags of the sides that hold it.
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    // On top when selected; shown while the player picks a water destination or when ships
+    // lie here or sail from here; else hidden.
+    int8_t mapLayer(MapView* view) override;
+    // Four rows, one a ship class: its picture and the ships here and in the fleets.
+    void drawInfoPanel(Viewport& viewport) override;
+    // One row of the panel for one class; with taken, the ships left here and those taken.
+    void drawShipClassPanel(Viewport& viewport, int shipClass, const uint8_t* taken);
 
     ShipMix ships;
     std::vector<std::unique_ptr<Fleet>> fleets;  // those that left this node, newest first
@@ -161,6 +175,9 @@ uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, boo
                     RouteLabels* labels);
 // The cost of the route found through any waters, 0 when there is none.
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships);
+
+// Every node, in id order, to the view's map items.
+void drawWaterNodes(WaterNetwork& network, MapView& view);
 
 // The route a search with labels found: a line in colour 255 between each node and the one
 // before it, from to back to from.

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "campaign/army/formation.h"
+#include "campaign/screens/map_view.h"
+#include "framework/graphics/viewport.h"
 #include "tests/campaign/transport/transport_fixture.h"
 
 using namespace transport_test;
@@ -204,6 +206,33 @@ TEST_F(WaterTest, TheSameOrdersWithTheSameSeedGiveTheSameWorld) {
         return worldHash(w);
     };
     EXPECT_EQ(run(5), run(5));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WaterTest, NodesShowWhenTheyHoldShipsAndTheirPanelRowsByClass) {
+    MapView view(MapDetailView, {}, Point(100, 100));
+    EXPECT_EQ(node(0).mapLayer(&view), MapLayerHidden);
+    view.waterDisplay = 1;
+    EXPECT_EQ(node(0).mapLayer(&view), 2);
+    view.waterDisplay = 0;
+    node(0).ships = mix(0, 2, 0, 0);
+    EXPECT_EQ(node(0).mapLayer(&view), 2);
+    node(0).setSelected(true);
+    EXPECT_EQ(node(0).mapLayer(&view), MapLayerTop);
+
+    OwnedViewport panel(Point(80, 4 * 78));
+    panel.clear(0);
+    node(0).drawInfoPanel(panel);
+    auto px = [&](int x, int y) { return panel.image->pixels[y * 80 + x]; };
+    EXPECT_EQ(px(0, 0), 240);        // the frame
+    EXPECT_EQ(px(40, 78 + 5), 63);   // class 1 has ships
+    EXPECT_EQ(px(40, 6), 242);       // class 0 has none: stippled over colour 56
+    EXPECT_EQ(px(41, 5), 242);
+    EXPECT_EQ(px(39, 6), 56);
+    EXPECT_THROW(node(0).drawShipClassPanel(panel, 4, nullptr), Error);
 }
 
 } // namespace
