@@ -7,6 +7,7 @@
 #include "campaign/files/campaign_files.h"
 #include "campaign/screens/map_view.h"
 #include "framework/core/tick_timer.h"
+#include "framework/dialogs/message_box.h"
 #include "framework/display/screen.h"
 #include "framework/sound/music_jukebox.h"
 #include "framework/toolkit/dialog.h"
@@ -260,6 +261,18 @@ void CampaignGame::redrawMapView() {
 
 uint8_t CampaignGame::reportStuckUnit(Formation* formation) {
     return opponent ? uint8_t(opponent->forgetFormation(formation)) : 0;
+}
+
+bool CampaignGame::releaseComputerUnit(Formation* formation) {
+    return opponent && opponent->forgetFormation(formation);
+}
+
+void CampaignGame::showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place,
+                                    void* second, Encounter* encounter) {
+    if (reportSink)
+        reportSink->showBattleReport(text, caption, flag, place, second, encounter);
+    else
+        runMessageBox(nullptr, text, caption);
 }
 
 // --- the work file ------------------------------------------------------------------------------

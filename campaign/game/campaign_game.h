@@ -19,6 +19,7 @@
 class ClockWidget;
 class Dialog;
 class Encounter;
+class Facility;
 class LayeredGroup;
 class MapView;
 class TextPanel;
@@ -74,6 +75,12 @@ public:
     virtual ~CampaignReportSink() = default;
     // The text with one button; returns when the player has read it.
     virtual void showReport(const char* text, const char* button) = 0;
+    // A battle's or an assault's report with its caption, the place assaulted (or null), a
+    // second object and the encounter; shown as a plain report unless the screen does more.
+    virtual void showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place,
+                                  void* second, Encounter* encounter) {
+        showReport(text, caption);
+    }
 };
 
 // What the game object needs of the campaign screens; each entry is filled by the screens when
@@ -146,6 +153,12 @@ public:
     void redrawMapView();
     // A formation found no way on: the opponent forgets its plan for it. Its answer, else 0.
     uint8_t reportStuckUnit(Formation* formation);
+    // Rules outside the opponent replaced the formation's orders: the opponent of a one-player
+    // game plans its group afresh. False without an opponent or when it had no plan to drop.
+    bool releaseComputerUnit(Formation* formation);
+    // A battle's report: to the open screen's report sink, else in a message box.
+    void showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place, void* second,
+                          Encounter* encounter);
 
     // "work\workfile.tmp", with the directory made when it is missing; kept as the path.
     const char* makeWorkFilePath();
