@@ -171,20 +171,11 @@ void RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, ui
 }
 
 void RailNetwork::advance(CampaignWorld& world, const GameTime& now) {
-    int64_t elapsed;
-    if (lastStep == GameTime()) {
-        lastStep = timeAfter(now, -int64_t(RailStep));
-        elapsed = RailStep;
-    } else {
-        elapsed = timeValue(now) - timeValue(lastStep);
-    }
-    while (elapsed >= RailStep) {
-        elapsed -= RailStep;
-        lastStep = timeAfter(lastStep, RailStep);
+    forEachStep(lastStep, now, RailStep, [&] {
         cachedFrom = cachedTo = -1;
         loadRequests(world, now);
         moveTrains(world, now);
-    }
+    });
 }
 
 // Boards the request's units until the train is full; false when it is.

@@ -101,6 +101,21 @@ inline GameTime timeOf(int64_t value) {
 }
 inline GameTime timeAfter(const GameTime& t, int64_t hundredths) { return timeOf(timeValue(t) + hundredths); }
 
+// The steps of step hundredths from lastStep up to now, each after moving lastStep on; a
+// network that never stepped makes exactly one, ending at now.
+template <class Step>
+void forEachStep(GameTime& lastStep, const GameTime& now, uint32_t step, Step body) {
+    int64_t elapsed = step;
+    if (lastStep == GameTime())
+        lastStep = timeAfter(now, -int64_t(step));
+    else
+        elapsed = timeValue(now) - timeValue(lastStep);
+    for (; elapsed >= step; elapsed -= step) {
+        lastStep = timeAfter(lastStep, step);
+        body();
+    }
+}
+
 // Map units in one travel step of the networks' distance measure.
 constexpr int32_t TravelStepUnits = 0x1E000;
 inline int32_t travelSteps(const MapPoint& a, const MapPoint& b) {

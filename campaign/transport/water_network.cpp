@@ -6,7 +6,9 @@
 
 #include "campaign/army/formation.h"
 #include "campaign/army/strength_summary.h"
+#include "campaign/game/campaign_game.h"
 #include "campaign/places/facility.h"
+#include "campaign/rules/battle_outcome.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
@@ -211,16 +213,7 @@ void WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, u
 }
 
 void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
-    int64_t elapsed;
-    if (lastStep == GameTime()) {
-        lastStep = timeAfter(now, -int64_t(WaterStep));
-        elapsed = WaterStep;
-    } else {
-        elapsed = timeValue(now) - timeValue(lastStep);
-    }
-    while (elapsed >= WaterStep) {
-        elapsed -= WaterStep;
-        lastStep = timeAfter(lastStep, WaterStep);
+    forEachStep(lastStep, now, WaterStep, [&] {
         for (uint16_t id = 0; id < nodeCount(); ++id) fleetStep(id, lastStep);
         for (size_t i = 0; i < transports.size();) {
             WaterTransport& t = *transports[i];
@@ -282,7 +275,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             t.due = timeAfter(lastStep, carryTime(dest->position, node.position));
             ++i;
         }
-    }
+    });
 }
 
 namespace {
@@ -368,8 +361,14 @@ void WaterNetwork::fleetStep(uint16_t id, const GameTime& now) {
     }
 }
 
-void WaterNetwork::bombardPorts(CampaignWorld& world, VictoryPoints* points, const PortReport& report) {
+void WaterNetwork::dailyUpdate(CampaignWorld& world, const PortReport& report) {
+    CampaignGame* campaign = currentCampaign && currentCampaign->world.get() == &world ? currentCampaign : nullptr;
+    bombardPorts(world, campaign, report);
+}
+
+void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignGame* campaign, const PortReport& report) {
     VictoryPoints ignored;
+    VictoryPoints& points = campaign ? campaign->points : ignored;
     for (int id = int(nodeCount()) - 1; id >= 0; --id) {
         WaterNode& n = nodeAt(id);
         // Only a node held by one side has someone to take the port for.
@@ -429,14 +428,20 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, VictoryPoints* points, con
             snprintf(text, sizeof text, format, p.name());
             uint8_t victor = d;
             if (outcome == 0) {
-                setPlaceOwner(&p, d, points ? *points : ignored);
+                if (Formation* garrison = p.garrison) {
+                    orderWithdrawal(garrison, p.position, 2 * 983040);
+                    if (campaign) campaign->releaseComputerUnit(garrison);
+                }
+                setPlaceOwner(&p, d, points);
                 victor = p.owner();
             }
             const size_t used = strlen(text);
             snprintf(text + used, sizeof text - used, "%s",
                      getString(victor == 1 ? texts::UnionNavyVictory : texts::ConfederateNavyVictory));
             const char* caption = getString(texts::Ok);
-            if (report)
+            if (campaign)
+                campaign->showBattleReport(text, caption, 0, &p, &n, nullptr);
+            else if (report)
                 report(text, caption);
             else
                 runMessageBox(nullptr, text, caption);

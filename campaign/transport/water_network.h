@@ -13,6 +13,7 @@
 #include "campaign/transport/route_labels.h"
 #include "campaign/places/map_item.h"
 
+class CampaignGame;
 class CampaignWorld;
 class Formation;
 class MapView;
@@ -136,8 +137,9 @@ public:
     }
     // The carried formations are dropped (they are not touched); the nodes stay.
     void clearTransports() { transports.clear(); }
-    // The network's day: the ships bombard the enemy ports beside them.
-    void dailyUpdate(CampaignWorld& world, const PortReport& report) { bombardPorts(world, nullptr, report); }
+    // The network's day: the ships bombard the enemy ports beside them, for the running
+    // campaign when this is its world.
+    void dailyUpdate(CampaignWorld& world, const PortReport& report);
 
     // The formation goes by water from place from to place to: first to the node of from.
     // A place without a node is an error.
@@ -149,9 +151,10 @@ public:
     // when it is the enemy's, hold it, and sail on or join the ships there.
     void fleetStep(uint16_t id, const GameTime& now);
     // Ships lying next to an enemy port bombard it; a port that falls passes to the node's
-    // holder, its victory points (when given) with it. Reports go to report, or to a message
-    // box without one.
-    void bombardPorts(CampaignWorld& world, VictoryPoints* points, const PortReport& report);
+    // holder, its victory points with it, and its garrison withdraws. With a campaign its
+    // points move and its battle report shows what happened; without one the report goes
+    // to report, or to a message box.
+    void bombardPorts(CampaignWorld& world, CampaignGame* campaign, const PortReport& report);
     // A node linked to this one is held by another side and has ships.
     bool nodeThreatened(const WaterNode& node) const;
     uint16_t linkTarget(uint32_t link) const;

@@ -179,14 +179,20 @@ TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
     EXPECT_TRUE(reports.empty());
 
     node(1).owner = 1;
-    VictoryPoints points;
-    water.bombardPorts(world, &points, [&](const char* text, const char*) { reports.push_back(text); });
+    Formation* garrison = forces.brigades[0];
+    garrison->position = at(30, 6);
+    world.places.at(1)->garrison = garrison;
+    const OrderRecord before = garrison->currentOrder, beforeDestination = garrison->destinationOrder;
+    water.bombardPorts(world, nullptr, [&](const char* text, const char*) { reports.push_back(text); });
     ASSERT_EQ(reports.size(), 2u);  // an unfortified port under 150 guns falls or is shelled
     for (uint16_t p : {1, 3}) {
         const std::string& text = reports[p == 1 ? 0 : 1];
         const bool fell = text.find("fallen") != std::string::npos;
         EXPECT_EQ(world.places.at(p)->owner(), fell ? 1 : 2) << text;
         EXPECT_NE(text.find("Union navy"), std::string::npos);
+        if (p == 1)  // a garrison withdraws from a port that falls
+            EXPECT_EQ(fell, garrison->currentOrder != before || garrison->destinationOrder != beforeDestination ||
+                                !garrison->timedOrders.empty());
     }
 }
 
