@@ -299,7 +299,7 @@ CampaignWorld* CampaignGame::saveWorkFile(Encounter*) {
     pointsAtBattle_ = points;
     saveFormationLinks(*world);
     world->railNetwork.clear();
-    world->waterNetwork.clear();
+    world->waterNetwork.clearForBattle();
     world->freePlaces();
     world->railLinks.clear();
     world->freeStates();

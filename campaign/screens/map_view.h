@@ -46,4 +46,5 @@ public:
     MapLayerList staticItems;
     MapLayerList dynamicItems;
     uint8_t redrawRequested = 0;
+    uint8_t waterDisplay = 0;  // 1 while the player picks a water destination: every node shows
 };

@@ -1,15 +1,98 @@
 #include "campaign/transport/water_network.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "campaign/army/formation.h"
+#include "campaign/army/strength_summary.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/places/facility.h"
+#include "campaign/rules/battle_outcome.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/world/campaign_world.h"
+#include "data/texts/names.h"
 #include "framework/core/error.h"
+#include "framework/dialogs/message_box.h"
+#include "framework/files/language.h"
 #include "framework/graphics/viewport.h"
+#include "shell/options/game_options.h"
 
 namespace {
 
 constexpr uint8_t RouteColour = 255;
 constexpr uint8_t ShipWeights[ShipClassCount] = {3, 5, 1, 2};
+constexpr uint8_t ShipValues[ShipClassCount] = {3, 3, 1, 2};
+constexpr uint8_t ShipSpeeds[ShipClassCount] = {15, 5, 10, 5};
+constexpr uint32_t WaterStep = 90000;  // a quarter of an hour
+constexpr uint32_t CarrySpeed = 20;    // of a search without ships, and of carried formations
+
+struct CombatRow {
+    uint8_t threshold;
+    bool atLeastOne;
+    uint8_t strongerLoss;
+    uint8_t weakerLoss;
+};
+constexpr CombatRow NavalCombat[7] = {{8, false, 0, 0}, {8, false, 0, 0}, {4, false, 0, 5}, {3, false, 0, 10},
+                                      {3, false, 5, 15}, {2, true, 5, 20},  {1, true, 5, 25}};
+
+// 0 the port falls, 1 it is shelled and holds, 2 nothing; by power, then a draw of 0-8.
+constexpr uint8_t Bombardment[6][9] = {{2, 2, 2, 2, 1, 1, 1, 1, 1}, {2, 2, 2, 1, 1, 1, 0, 0, 0},
+                                       {2, 2, 1, 1, 0, 0, 0, 0, 0}, {2, 1, 1, 0, 0, 0, 0, 0, 0},
+                                       {1, 1, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 0}};
+
+uint32_t draw() { return gameOptions ? gameOptions->random1.next() : 0; }
+
+bool enemies(uint8_t a, uint8_t b) { return ((a ^ b) & 3) == 3; }
+
+// Ship classes 0 and 1 never enter water of type 2, classes 2 and 3 never type 1.
+bool barred(const ShipMix& ships, uint8_t waterType) {
+    if (waterType == 2) return ships.ships[0] || ships.ships[1];
+    if (waterType == 1) return ships.ships[2] || ships.ships[3];
+    return false;
+}
+
+// Hundredths to sail the steps at the speed.
+int64_t carryTime(const MapPoint& a, const MapPoint& b) {
+    return int64_t(travelSteps(a, b)) * CentisecondsPerHour / CarrySpeed;
+}
+
+Facility& placeOf(const CampaignWorld& world, int32_t id) {
+    Facility* place = world.places.at(id);
+    if (!place) throw Error::format("Array out of range (id=%d)", int(id));
+    return *place;
+}
 
 } // namespace
+
+uint32_t ShipMix::strength() const {
+    uint32_t sum = 0;
+    for (int c = 0; c < ShipClassCount; ++c) sum += uint32_t(ships[c]) * ShipWeights[c];
+    return sum;
+}
+
+uint8_t ShipMix::slowestSpeed() const {
+    uint8_t speed = 15;
+    bool any = false;
+    for (int c = 0; c < ShipClassCount; ++c)
+        if (ships[c] && (!any || ShipSpeeds[c] < speed)) {
+            speed = ShipSpeeds[c];
+            any = true;
+        }
+    return speed;
+}
+
+void ShipMix::randomLosses(uint8_t percent, bool atLeastOne) {
+    uint32_t k = total() * percent / 100;
+    if (atLeastOne && k == 0) k = 1;
+    for (; k > 0 && total() > 0; --k) {
+        int c;
+        do c = int(draw() % ShipClassCount);
+        while (!ships[c] && gameOptions);
+        if (!ships[c]) c = int(std::find_if(ships, ships + ShipClassCount, [](uint8_t n) { return n; }) - ships);
+        --ships[c];
+    }
+}
 
 uint32_t ShipMix::total() const { return uint32_t(ships[0]) + ships[1] + ships[2] + ships[3]; }
 
@@ -21,10 +104,12 @@ void ShipMix::subtract(const ShipMix& other) {
     for (int c = 0; c < ShipClassCount; ++c) ships[c] = ships[c] > other.ships[c] ? uint8_t(ships[c] - other.ships[c]) : 0;
 }
 
-uint8_t shipClassWeight(int shipClass) {
+static void checkClass(int shipClass) {
     if (shipClass < 0 || shipClass >= ShipClassCount) throw Error::format("Array out of range (id=%d)", shipClass);
-    return ShipWeights[shipClass];
 }
+uint8_t shipClassWeight(int shipClass) { return checkClass(shipClass), ShipWeights[shipClass]; }
+uint8_t shipClassValue(int shipClass) { return checkClass(shipClass), ShipValues[shipClass]; }
+uint8_t shipClassSpeed(int shipClass) { return checkClass(shipClass), ShipSpeeds[shipClass]; }
 
 void Fleet::planMove(WaterNetwork& network, std::unique_ptr<Fleet> fleet, uint16_t from, uint16_t to,
                      const GameTime& time) {
@@ -32,8 +117,13 @@ void Fleet::planMove(WaterNetwork& network, std::unique_ptr<Fleet> fleet, uint16
     network.nodeAt(to);
     fleet->from = from;
     fleet->to = to;
-    fleet->hop = to;
-    fleet->due = time;
+    RouteLabels labels;
+    uint16_t hop = from == to ? NoRoute : waterRoute(network, from, to, false, &fleet->ships, &labels);
+    if (hop == NoRoute && from != to) hop = waterRoute(network, from, to, true, &fleet->ships, &labels);
+    uint32_t cost = hop != NoRoute ? labels[hop].cost : 0;
+    if (hop == NoRoute) hop = to;
+    fleet->hop = hop;
+    fleet->due = timeAfter(time, cost);
     start.fleets.insert(start.fleets.begin(), std::move(fleet));
 }
 
@@ -50,29 +140,55 @@ int WaterNetwork::indexOf(const WaterNode* node) const {
 }
 
 void WaterNetwork::clear() {
+    transports.clear();
     nodes.clear();
     links.clear();
     ports.clear();
 }
 
-// The ships do not bar any water yet.
-uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix*,
+uint16_t WaterNetwork::linkTarget(uint32_t link) const {
+    if (link >= links.size()) throw Error::format("Array out of range (id=%d)", int(link));
+    return links[link];
+}
+
+uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
                     RouteLabels* labels) {
     if (from == NoRoute || to == NoRoute) return NoRoute;
     const uint8_t side = network.nodeAt(from).owner;
     network.nodeAt(to);
-    if (from == to) return NoRoute;
+    const ShipMix none;
+    const ShipMix& mix = ships ? *ships : none;
+    const uint32_t speed = ships ? mix.slowestSpeed() : CarrySpeed;
     RouteLabels own;
     RouteLabels& l = labels ? *labels : own;
-    return breadthFirstRoute(network.nodeCount(), from, to, l, [&](uint16_t p, auto visit) {
-        const WaterNode& node = network.nodeAt(p);
-        for (uint32_t i = 0; i < node.linkCount; ++i) {
-            const uint32_t link = uint32_t(node.firstLink) + i;
-            if (link >= network.links.size()) throw Error::format("Array out of range (id=%d)", int(link));
-            const uint16_t q = network.links[link];
-            if (anyOwner || ((side ^ network.nodeAt(q).owner) & 3) != 3) visit(q);
-        }
-    });
+    if (from == to) {
+        l.assign(network.nodeCount(), RouteLabel());
+        return NoRoute;
+    }
+    return searchRoute(
+        network.nodeCount(), from, to, l, "water queue full",
+        [&](uint16_t p, auto visit) {
+            const WaterNode& node = network.nodeAt(p);
+            for (uint32_t i = 0; i < node.linkCount; ++i) {
+                const uint16_t q = network.linkTarget(uint32_t(node.firstLink) + i);
+                const WaterNode& next = network.nodeAt(q);
+                if (barred(mix, next.waterType)) continue;
+                if (!anyOwner && enemies(side, next.owner)) continue;
+                const uint64_t plain = uint64_t(travelSteps(node.position, next.position)) * CentisecondsPerHour;
+                uint64_t step = 0;
+                if (next.waterType == 0) step = plain / speed;
+                else if (next.waterType == 1) step = plain / speed * 75 / 100;
+                else if (next.waterType == 2) step = plain / speed * 150 / 100;
+                visit(q, step);
+            }
+        },
+        [&](uint16_t q) { return q != to; });
+}
+
+uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships) {
+    RouteLabels labels;
+    if (waterRoute(network, from, to, true, ships, &labels) == NoRoute) return 0;
+    return labels[to].cost;
 }
 
 void drawWaterRoute(const RouteLabels* labels, const WaterNetwork& network, MapView& view, Viewport& viewport,
@@ -80,4 +196,256 @@ void drawWaterRoute(const RouteLabels* labels, const WaterNetwork& network, MapV
     forEachRouteLeg(labels, from, to, [&](uint16_t node, uint16_t before) {
         viewport.line(view.toScreen(network.nodeAt(before)), view.toScreen(network.nodeAt(node)), RouteColour);
     });
+}
+
+void WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
+    const Facility& start = placeOf(world, from);
+    const WaterNode& node = nodeAt(start.waterNode);
+    placeOf(world, to);
+    auto t = std::make_unique<WaterTransport>();
+    t->nextNode = start.waterNode;
+    t->destination = to;
+    t->side = f->side();
+    t->unit = f;
+    t->due = timeAfter(now, carryTime(start.position, node.position));
+    transports.insert(transports.begin(), std::move(t));
+    f->setMovementStateDown(MovementInTransit);
+}
+
+void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
+    forEachStep(lastStep, now, WaterStep, [&] {
+        for (uint16_t id = 0; id < nodeCount(); ++id) fleetStep(id, lastStep);
+        for (size_t i = 0; i < transports.size();) {
+            WaterTransport& t = *transports[i];
+            Formation* u = t.unit;
+            const int64_t step = timeValue(lastStep);
+            if (step < timeValue(t.due)) {
+                const MapPoint a = t.atNode != NoRoute ? nodeAt(t.atNode).position
+                                                       : placeOf(world, u->currentOrder.originPlace).position;
+                const MapPoint b = t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
+                const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
+                const int64_t rest = (timeValue(t.due) - step) / CentisecondsPerMinute;
+                if (total > 0) u->setPositionDown(pointOnLeg(a, b, rest, total));
+                ++i;
+                continue;
+            }
+            if (t.landing) {
+                OrderRecord order;
+                order.set(0, TransportRoad, u->currentOrder.point);
+                u->setOrdersDown(order);
+                u->setMovementStateDown(MovementUnderWay);
+                u->setPositionDown(placeOf(world, t.destination).position);
+                transports.erase(transports.begin() + ptrdiff_t(i));
+                continue;
+            }
+            const uint16_t n = t.nextNode;
+            const WaterNode& node = nodeAt(n);
+            u->setPositionDown(node.position);
+            t.atNode = n;
+            Facility* dest = &placeOf(world, t.destination);
+            if (dest->waterNode == n) {
+                t.nextNode = NoRoute;
+                t.landing = 1;
+                t.due = timeAfter(lastStep, carryTime(dest->position, node.position));
+                ++i;
+                continue;
+            }
+            // A destination without a node of its own cannot be reached by water: the unit
+            // lands at a port here as when its way is barred.
+            uint16_t hop = NoRoute;
+            if (dest->waterNode != NoRoute) {
+                hop = waterRoute(*this, n, dest->waterNode, false, nullptr, nullptr);
+                if (hop == NoRoute) hop = waterRoute(*this, n, dest->waterNode, true, nullptr, nullptr);
+            }
+            if (hop != NoRoute && !enemies(node.owner, t.side)) {
+                t.nextNode = hop;
+                t.due = timeAfter(lastStep, carryTime(node.position, nodeAt(hop).position));
+                ++i;
+                continue;
+            }
+            if (node.portCount) {
+                const uint32_t port = uint32_t(node.firstPort) + draw() % node.portCount;
+                if (port >= ports.size()) throw Error::format("Array out of range (id=%d)", int(port));
+                t.destination = ports[port];
+                dest = &placeOf(world, t.destination);
+                u->currentOrder.point = u->destinationOrder.point = dest->position;
+            }
+            t.nextNode = NoRoute;
+            t.landing = 1;
+            t.due = timeAfter(lastStep, carryTime(dest->position, node.position));
+            ++i;
+        }
+    });
+}
+
+namespace {
+
+// Where beaten ships flee from node d: the first own neighbour that faces enemy ships, else
+// the first own one, else the first empty one, else the one with the fewest ships; none when
+// every neighbour is barred to them.
+uint16_t fleeTarget(const WaterNetwork& network, const WaterNode& d, const ShipMix& ships) {
+    uint16_t own = NoRoute, empty = NoRoute, fewest = NoRoute;
+    uint32_t fewestCount = 0;
+    for (uint32_t i = 0; i < d.linkCount; ++i) {
+        const uint16_t id = network.linkTarget(uint32_t(d.firstLink) + i);
+        const WaterNode& t = network.nodeAt(id);
+        if (barred(ships, t.waterType)) continue;
+        if (t.owner == d.owner) {
+            if (network.nodeThreatened(t)) return id;
+            if (own == NoRoute) own = id;
+        }
+        if (empty == NoRoute && t.ships.total() == 0) empty = id;
+        if (fewest == NoRoute || t.ships.total() < fewestCount) {
+            fewest = id;
+            fewestCount = t.ships.total();
+        }
+    }
+    return own != NoRoute ? own : empty != NoRoute ? empty : fewest;
+}
+
+} // namespace
+
+bool WaterNetwork::nodeThreatened(const WaterNode& node) const {
+    for (uint32_t i = 0; i < node.linkCount; ++i) {
+        const WaterNode& t = nodeAt(linkTarget(uint32_t(node.firstLink) + i));
+        if (t.owner != node.owner && t.ships.total() > 0) return true;
+    }
+    return false;
+}
+
+void WaterNetwork::fleetStep(uint16_t id, const GameTime& now) {
+    WaterNode& n = nodeAt(id);
+    std::vector<Fleet*> due;
+    for (const auto& f : n.fleets)
+        if (timeValue(now) >= timeValue(f->due)) due.push_back(f.get());
+    for (Fleet* ptr : due) {
+        auto it = std::find_if(n.fleets.begin(), n.fleets.end(), [&](const auto& f) { return f.get() == ptr; });
+        if (it == n.fleets.end()) continue;
+        std::unique_ptr<Fleet> f = std::move(*it);
+        n.fleets.erase(it);
+        const uint16_t dId = f->hop;
+        WaterNode& d = nodeAt(dId);
+        if (f->ships.total() == 0) continue;  // nothing left to sail
+        if (enemies(f->side, d.owner) && d.ships.total() > 0) {
+            const uint32_t a = f->ships.strength(), b = d.ships.strength();
+            const bool nodeStronger = b >= a;
+            const uint32_t m = std::min<uint32_t>(nodeStronger ? b / a : a / b, 6);
+            const CombatRow& row = NavalCombat[m];
+            ShipMix& stronger = nodeStronger ? d.ships : f->ships;
+            ShipMix& weaker = nodeStronger ? f->ships : d.ships;
+            if (row.strongerLoss) stronger.randomLosses(row.strongerLoss, false);
+            if (row.weakerLoss) weaker.randomLosses(row.weakerLoss, row.atLeastOne);
+            const uint32_t r = draw() % 10;
+            if (r >= row.threshold && (!nodeStronger || m == 0)) {
+                if (d.ships.total() > 0) {
+                    const ShipMix beaten = d.ships;
+                    const uint16_t target = fleeTarget(*this, d, beaten);
+                    d.ships.clear();
+                    if (target != NoRoute)
+                        Fleet::planMove(*this, std::make_unique<Fleet>(beaten, d.owner), dId, target, now);
+                }
+                d.owner = f->side;
+            } else {
+                f->to = f->from;
+            }
+        } else {
+            d.owner = f->side;
+        }
+        if (f->ships.total() == 0) continue;
+        if (f->to == dId) {
+            d.ships.add(f->ships);
+            d.owner = f->side;
+            continue;
+        }
+        Fleet::planMove(*this, std::move(f), dId, ptr->to, now);
+    }
+}
+
+void WaterNetwork::dailyUpdate(CampaignWorld& world, const PortReport& report) {
+    CampaignGame* campaign = currentCampaign && currentCampaign->world.get() == &world ? currentCampaign : nullptr;
+    bombardPorts(world, campaign, report);
+}
+
+void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignGame* campaign, const PortReport& report) {
+    VictoryPoints ignored;
+    VictoryPoints& points = campaign ? campaign->points : ignored;
+    for (int id = int(nodeCount()) - 1; id >= 0; --id) {
+        WaterNode& n = nodeAt(id);
+        // Only a node held by one side has someone to take the port for.
+        if (n.ships.total() == 0 || n.portCount == 0 || (n.owner != 1 && n.owner != 2)) continue;
+        for (uint32_t i = 0; i < n.portCount; ++i) {
+            const uint32_t entry = uint32_t(n.firstPort) + i;
+            if (entry >= ports.size()) throw Error::format("Array out of range (id=%d)", int(entry));
+            Facility& p = placeOf(world, ports[entry]);
+            if (p.owner() == n.owner || n.ships.total() == 0) continue;
+            const uint8_t d = n.owner;
+            const uint32_t level = p.fortification();
+            for (int c = 0; c < ShipClassCount; ++c) {
+                uint32_t h = ShipWeights[c];
+                for (uint32_t k = 0; k < level; ++k) {
+                    const uint32_t m = draw() % level;
+                    if (h > m) {
+                        h -= m;
+                    } else {
+                        if (n.ships.ships[c]) --n.ships.ships[c];
+                        h = ShipWeights[c];
+                    }
+                }
+            }
+            uint32_t regiments = 0;
+            if (p.garrison) {
+                StrengthSummary summary;
+                summary.setFilter(0, 0);
+                summary.clear();
+                p.garrison->strengthSummary(summary);
+                for (const auto& arm : summary.regimentsByClass)
+                    for (uint32_t count : arm) regiments += count;
+            }
+            uint32_t defence = 10 * level + (p.garrison ? (regiments + 5) / 6 : 0);
+            for (int c = 0; c < ShipClassCount; ++c)
+                for (uint32_t k = 0; k < n.ships.ships[c]; ++k) {
+                    const uint32_t r = draw() % ShipValues[c];
+                    if (defence > r) {
+                        defence -= r;
+                    } else {
+                        defence = 0;
+                        if (p.fortification() > 0) {
+                            p.setFortification(uint8_t(p.fortification() - 1));
+                            defence = 5 * p.fortification();
+                        }
+                    }
+                }
+            uint32_t power = 0;
+            for (int c = 0; c < ShipClassCount; ++c) power += uint32_t(ShipValues[c]) * n.ships.ships[c];
+            power /= 10 * p.fortification() + 1;
+            if (p.garrison && regiments) power /= regiments / 12 + 1;
+            power = std::min<uint32_t>(power, 5);
+            const uint8_t outcome = Bombardment[power][draw() % 9];
+            if (outcome == 2) continue;
+            char text[200];
+            const char* format = outcome == 0 ? checkedFormat(texts::PortFallen, "%s", "%s has fallen to an enemy fleet!")
+                                              : checkedFormat(texts::PortShelled, "%s", "%s has been shelled by an enemy fleet.");
+            snprintf(text, sizeof text, format, p.name());
+            uint8_t victor = d;
+            if (outcome == 0) {
+                if (Formation* garrison = p.garrison) {
+                    orderWithdrawal(garrison, p.position, 2 * 983040);
+                    if (campaign) campaign->releaseComputerUnit(garrison);
+                }
+                setPlaceOwner(&p, d, points);
+                victor = p.owner();
+            }
+            const size_t used = strlen(text);
+            snprintf(text + used, sizeof text - used, "%s",
+                     getString(victor == 1 ? texts::UnionNavyVictory : texts::ConfederateNavyVictory));
+            const char* caption = getString(texts::Ok);
+            if (campaign)
+                campaign->showBattleReport(text, caption, 0, &p, &n, nullptr);
+            else if (report)
+                report(text, caption);
+            else
+                runMessageBox(nullptr, text, caption);
+            if (outcome == 1 && isComputerSide(p.owner()) && p.waterNode != NoRoute) nodeAt(p.waterNode).flags |= 1;
+        }
+    }
 }

@@ -1,10 +1,11 @@
-// Stand-in for the water network of the transport rules: the water nodes with their links and
-// ports, ship mixes, fleets put on a node, and the route search with its drawing, with the
-// contract the real ones keep. Fleets do not sail yet and formations are not carried; the
-// search is a plain breadth-first search (cost: the number of legs) that honours the owners
-// of the nodes but not the ships' waters.
+// The water network: nodes of rivers and coasts joined by water links and tied to the port
+// places beside them. Ships are counted by class; they lie at nodes or sail in fleets from
+// node to node, fight for the nodes they reach and bombard enemy ports once a day.
+// Formations are carried from node to node and land at their destination, or at a port on
+// the way when the way is barred.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,12 @@
 #include "campaign/transport/route_labels.h"
 #include "campaign/places/map_item.h"
 
+class CampaignGame;
 class CampaignWorld;
+class Formation;
+class MapView;
+class Viewport;
+struct VictoryPoints;
 class Facility;
 class WaterNetwork;
 
@@ -29,20 +35,34 @@ struct ShipMix {
     // Each count taken away, not below 0.
     void subtract(const ShipMix& other);
     void copyFrom(const ShipMix& other) { *this = other; }
+    // The sum of count x class weight.
+    uint32_t strength() const;
+    // The lowest speed among the classes present; 15 without ships.
+    uint8_t slowestSpeed() const;
+    // percent of the ships (at least one with atLeastOne) sunk one by one, each of a class
+    // drawn from the first game generator until one with ships comes up.
+    void randomLosses(uint8_t percent, bool atLeastOne);
 
     friend bool operator==(const ShipMix&, const ShipMix&) = default;
 };
 
 // The strength of a ship of the class: 3, 5, 1 or 2.
 uint8_t shipClassWeight(int shipClass);
+// Its worth when it bombards: 3, 3, 1 or 2.
+uint8_t shipClassValue(int shipClass);
+// Its speed: 15, 5, 10 or 5.
+uint8_t shipClassSpeed(int shipClass);
 
 class Fleet {
 public:
+    Fleet() = default;
     Fleet(const ShipMix& mix, uint8_t side) : ships(mix), side(side) {}
 
-    // The fleet's new plan from node from to node to, starting at the time: it is put on the
-    // chain of node from, which owns it from then on. A node outside the network is an error.
-    // Stand-in: it waits there, due at the start time, with to as its next node.
+    // The fleet's new plan from node from to node to, starting at the time: it sails for the
+    // first node of a route its ships may take (through enemy waters when no other exists,
+    // straight for to when there is none at all), due when the route's cost has passed, and
+    // is put on the chain of node from, which owns it from then on. A node outside the
+    // network is an error.
     static void planMove(WaterNetwork& network, std::unique_ptr<Fleet> fleet, uint16_t from, uint16_t to,
                          const GameTime& time);
 
@@ -54,6 +74,20 @@ public:
     GameTime due;
 };
 
+// A formation carried by water.
+struct WaterTransport {
+    uint16_t atNode = NoRoute;    // the node it last reached; none before the first
+    uint16_t nextNode = NoRoute;  // none while landing
+    uint16_t destination = NoRoute;
+    GameTime due;
+    uint8_t side = 0;
+    Formation* unit = nullptr;  // not owned
+    uint8_t landing = 0;
+};
+
+// Who sees a port fall or be shelled: the text and its caption (a message box without one).
+using PortReport = std::function<void(const char* text, const char* caption)>;
+
 // WaterNode::owner
 constexpr uint8_t WaterHeldBySide1 = 0x01;
 constexpr uint8_t WaterHeldBySide2 = 0x02;
@@ -61,6 +95,18 @@ constexpr uint8_t WaterHeldBySide2 = 0x02;
 class WaterNode : public MapItem {
 public:
     WaterNode() : MapItem(MapItemWaterNode) {}
+    // Frees the fleets under way from here.
+    ~WaterNode() override = default;
+
+    // Its mark, with ships or without, and the flags of the sides that hold it.
+    void draw(MapView* view, Viewport& viewport, Point screen) override;
+    // On top when selected; shown while the player picks a water destination or when ships
+    // lie here or sail from here; else hidden.
+    int8_t mapLayer(MapView* view) override;
+    // Four rows, one a ship class: its picture and the ships here and in the fleets.
+    void drawInfoPanel(Viewport& viewport) override;
+    // One row of the panel for one class; with taken, the ships left here and those taken.
+    void drawShipClassPanel(Viewport& viewport, int shipClass, const uint8_t* taken);
 
     ShipMix ships;
     std::vector<std::unique_ptr<Fleet>> fleets;  // those that left this node, newest first
@@ -80,11 +126,41 @@ public:
     WaterNode& nodeAt(int32_t index) const;
     // The node's index, -1 when it is not one of this network's.
     int indexOf(const WaterNode* node) const;
-    // The fleets, nodes, links and ports go; an empty network is left.
+    // The transports, fleets, nodes, links and ports go; an empty network is left.
     void clear();
-    // The network's day. Stand-in: the daily rules of ports and fleets come with the transport
-    // rules; until then nothing happens.
-    void dailyUpdate(CampaignWorld& world) {}
+    // Before a fought battle: the nodes with their ships and fleets, the links and the ports
+    // go; the carried formations stay with their step time, to go on once the nodes are back.
+    void clearForBattle() {
+        nodes.clear();
+        links.clear();
+        ports.clear();
+    }
+    // The carried formations are dropped (they are not touched); the nodes stay.
+    void clearTransports() { transports.clear(); }
+    // The network's day: the ships bombard the enemy ports beside them, for the running
+    // campaign when this is its world.
+    void dailyUpdate(CampaignWorld& world, const PortReport& report);
+
+    // The formation goes by water from place from to place to: first to the node of from.
+    // A place without a node is an error.
+    void planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now);
+    // Every quarter of an hour up to now: the fleets of every node in id order, then the
+    // transports. The first call makes one step.
+    void advance(CampaignWorld& world, const GameTime& now);
+    // The fleets of node id whose time has come reach their next node: they fight its ships
+    // when it is the enemy's, hold it, and sail on or join the ships there.
+    void fleetStep(uint16_t id, const GameTime& now);
+    // Ships lying next to an enemy port bombard it; a port that falls passes to the node's
+    // holder, its victory points with it, and its garrison withdraws. With a campaign its
+    // points move and its battle report shows what happened; without one the report goes
+    // to report, or to a message box.
+    void bombardPorts(CampaignWorld& world, CampaignGame* campaign, const PortReport& report);
+    // A node linked to this one is held by another side and has ships.
+    bool nodeThreatened(const WaterNode& node) const;
+    uint16_t linkTarget(uint32_t link) const;
+
+    GameTime lastStep;
+    std::vector<std::unique_ptr<WaterTransport>> transports;  // newest first
 
     std::vector<std::unique_ptr<WaterNode>> nodes;
     std::vector<uint16_t> links;  // node ids; each node names a run
@@ -93,9 +169,18 @@ public:
 
 // The first node after from on a water route to to, NoRoute when there is none or when either
 // end is NoRoute. Without anyOwner no node held by the enemy of from's holder is passed. With
-// labels the route stays there for drawWaterRoute. Ids are checked against their tables.
+// ships, classes 0 and 1 bar water of type 2, classes 2 and 3 water of type 1, and the legs
+// cost their distance at the slowest ship's speed (20 without ships), type 1 water 75 and
+// type 2 water 150 percent of it, other types nothing. With labels the route stays there for
+// drawWaterRoute. Ids are checked against their tables; a full queue throws "water queue
+// full".
 uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
                     RouteLabels* labels);
+// The cost of the route found through any waters, 0 when there is none.
+uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships);
+
+// Every node, in id order, to the view's map items.
+void drawWaterNodes(WaterNetwork& network, MapView& view);
 
 // The route a search with labels found: a line in colour 255 between each node and the one
 // before it, from to back to from.

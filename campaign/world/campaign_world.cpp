@@ -81,7 +81,7 @@ void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report) {
     updateAllFacilities(*this);
     sides.startOfDayUpkeep();
     if (terrainRulesOn()) spotEnemies();
-    waterNetwork.dailyUpdate(*this);
+    waterNetwork.dailyUpdate(*this, report);
 }
 
 void CampaignWorld::spotEnemies() {

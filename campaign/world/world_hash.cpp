@@ -82,6 +82,20 @@ uint64_t worldHash(const CampaignWorld& world) {
     }
     for (uint16_t id : water.links) d.u32(id);
     for (uint16_t id : water.ports) d.u32(id);
+    for (const auto& t : water.transports) {
+        d.u32(uint32_t(t->atNode) | uint32_t(t->nextNode) << 16);
+        d.u32(uint32_t(t->destination) | uint32_t(t->side) << 16 | uint32_t(t->landing) << 24);
+        d.u32(uint32_t(t->due.day) | uint32_t(t->due.timeOfDay) << 16);
+        d.u32(t->due.timeOfDay);
+    }
+    for (const auto& t : world.railNetwork.trains) {
+        d.u32(uint32_t(t->home) | uint32_t(t->from) << 16);
+        d.u32(uint32_t(t->to) | uint32_t(t->side) << 16 | uint32_t(t->moving) << 24);
+        d.u32(uint32_t(t->room));
+        d.u32(uint32_t(t->due.day) | uint32_t(t->units.size()) << 16);
+        d.u32(t->due.timeOfDay);
+    }
+    for (const auto& r : world.railNetwork.requests) d.u32(uint32_t(r->from) | uint32_t(r->hop) << 16);
 
     for (const Encounter* e = world.encounters.first(); e; e = e->next.get()) {
         d.point(e->point);

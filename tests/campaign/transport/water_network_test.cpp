@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "campaign/army/formation.h"
+#include "campaign/screens/map_view.h"
+#include "framework/graphics/viewport.h"
+#include "tests/campaign/transport/transport_fixture.h"
+
+using namespace transport_test;
+
+namespace {
+
+const GameTime Start(500, 0);
+
+ShipMix mix(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3) { return ShipMix{{c0, c1, c2, c3}}; }
+
+// Nodes 0 - 1 - 2 thirty map units apart; places 0, 1 and 2 five units off them are their
+// ports, place 3 a second port of node 1.
+world_test::Forces buildWaters(CampaignWorld& world) {
+    addWaterNodes(world, {at(0, 0), at(30, 0), at(60, 0)}, {{1}, {0, 2}, {1}});
+    for (MapPoint p : {at(0, 5), at(30, 5), at(60, 5), at(30, -5)}) world_test::addPlace(world, "Port", 1, p);
+    addPorts(world, 0, {0});
+    addPorts(world, 1, {1, 3});
+    addPorts(world, 2, {2});
+    return world_test::addForces(world.sides, 1, {at(0, 5)});
+}
+
+Formation* embarkIn(CampaignWorld& world, Formation* f, uint16_t to) {
+    f->currentOrder.originPlace = 0;
+    f->currentOrder.point = world.places.at(to)->position;
+    world.waterNetwork.planMove(world, f, 0, to, Start);
+    return f;
+}
+
+class WaterTest : public TransportTest {
+protected:
+    void SetUp() override {
+        TransportTest::SetUp();
+        options.options.seedGenerators(11);
+        forces = buildWaters(world);
+        water.advance(world, Start);  // the clock of the steps starts here
+    }
+    WaterNode& node(uint16_t id) { return water.nodeAt(id); }
+    Formation* embark(Formation* f, uint16_t to) { return embarkIn(world, f, to); }
+
+    world_test::WorldOptions options;
+    CampaignWorld world;
+    WaterNetwork& water = world.waterNetwork;
+    world_test::Forces forces;
+};
+
+TEST_F(WaterTest, LegsCostByWaterTypeAndSpeedAndShipsKeepToTheirWaters) {
+    struct Case {
+        uint8_t waterType;
+        const ShipMix* ships;
+        uint32_t cost;  // of the leg 0 to 1, 16 travel steps; 0 for no route
+    };
+    const ShipMix frigates = mix(2, 0, 0, 0), gunboats = mix(0, 0, 3, 0), both = mix(1, 0, 1, 0);
+    const Case cases[] = {
+        {0, nullptr, 288000}, {1, nullptr, 216000}, {2, nullptr, 432000}, {7, nullptr, 0},
+        {0, &frigates, 384000},  // speed 15
+        {2, &frigates, 0},       // barred
+        {1, &gunboats, 0},       // barred
+        {2, &gunboats, 864000},  // speed 10, half as fast again
+        {1, &both, 0},           {2, &both, 0},
+    };
+    for (const Case& c : cases) {
+        node(1).waterType = c.waterType;
+        RouteLabels labels;
+        const uint16_t hop = waterRoute(water, 0, 1, false, c.ships, &labels);
+        if (c.waterType == 7) {  // water that costs nothing is still a way
+            EXPECT_EQ(hop, 1);
+            EXPECT_EQ(labels[1].cost, 0u);
+            continue;
+        }
+        EXPECT_EQ(hop == NoRoute ? 0 : labels[1].cost, c.cost) << int(c.waterType);
+        EXPECT_EQ(waterRouteCost(water, 0, 1, c.ships), c.cost) << int(c.waterType);
+    }
+    node(1).waterType = 0;
+    node(1).owner = 2;
+    node(0).owner = 1;
+    EXPECT_EQ(waterRoute(water, 0, 2, false, nullptr, nullptr), NoRoute);
+    EXPECT_EQ(waterRoute(water, 0, 2, true, nullptr, nullptr), 1);
+    EXPECT_EQ(waterRoute(water, NoRoute, 2, true, nullptr, nullptr), NoRoute);
+    EXPECT_THROW(waterRoute(water, 0, 9, true, nullptr, nullptr), Error);
+
+    // Nodes on one spot in a ring: every leg is free and the search still ends.
+    CampaignWorld flat;
+    addWaterNodes(flat, {at(1, 1), at(1, 1), at(1, 1), at(1, 1)}, {{1, 3}, {2, 0}, {3, 1}, {0, 2}}, 0);
+    EXPECT_NE(waterRoute(flat.waterNetwork, 0, 2, true, nullptr, nullptr), NoRoute);
+}
+
+TEST_F(WaterTest, AFormationIsCarriedNodeByNodeAndLandsAtItsDestination) {
+    Formation* brigade = embark(forces.brigades[0], 2);
+    EXPECT_EQ(brigade->movementState, MovementInTransit);
+    water.lastStep = GameTime();
+    water.advance(world, hoursAfter(Start, 2));  // the first call makes one step only
+    EXPECT_EQ(water.lastStep, hoursAfter(Start, 2));
+    EXPECT_EQ(water.transports[0]->atNode, 0);  // and no further
+    EXPECT_EQ(water.transports[0]->nextNode, 1);
+    water.advance(world, hoursAfter(Start, 4));  // 48 minutes a leg
+    ASSERT_EQ(water.transports.size(), 1u);
+    EXPECT_EQ(water.transports[0]->landing, 1);
+    water.advance(world, hoursAfter(Start, 4.25));
+    EXPECT_TRUE(water.transports.empty());
+    EXPECT_EQ(brigade->position, at(60, 5));
+    EXPECT_EQ(brigade->movementState, MovementUnderWay);
+    EXPECT_EQ(brigade->currentOrder.type, 0);
+}
+
+TEST_F(WaterTest, AWayBarredByTheEnemyEndsAshoreAtAPortOfTheNodeReached) {
+    node(1).owner = 2;
+    Formation* brigade = embark(forces.brigades[0], 2);
+    water.advance(world, hoursAfter(Start, 3));
+    EXPECT_TRUE(water.transports.empty());
+    const MapPoint landed = brigade->position;
+    EXPECT_TRUE(landed == at(30, 5) || landed == at(30, -5));
+    EXPECT_EQ(brigade->currentOrder.point, landed);
+
+    // Without ports it keeps its destination and goes ashore from the node it reached.
+    node(1).portCount = 0;
+    embark(brigade, 2);
+    water.advance(world, hoursAfter(Start, 6));
+    EXPECT_EQ(brigade->position, at(60, 5));
+}
+
+TEST_F(WaterTest, TransportsOutlastTheBattleClearOfTheNodes) {
+    embark(forces.brigades[0], 2);
+    water.clearForBattle();
+    EXPECT_EQ(water.transports.size(), 1u);
+    EXPECT_EQ(water.nodeCount(), 0);
+    water.clear();
+    EXPECT_TRUE(water.transports.empty());
+}
+
+TEST_F(WaterTest, FleetsSailJoinTheShipsAtTheirDestinationAndTakeTheNodes) {
+    Fleet::planMove(water, std::make_unique<Fleet>(mix(2, 0, 0, 0), 1), 0, 2, Start);
+    ASSERT_EQ(node(0).fleets.size(), 1u);
+    EXPECT_EQ(node(0).fleets[0]->hop, 1);
+    Fleet::planMove(water, std::make_unique<Fleet>(ShipMix(), 2), 2, 1, Start);  // no ships
+    water.advance(world, hoursAfter(Start, 3));
+    EXPECT_EQ(node(2).ships, mix(2, 0, 0, 0));
+    EXPECT_EQ(node(1).owner, 1);
+    EXPECT_EQ(node(2).owner, 1);
+    for (uint16_t id = 0; id < 3; ++id) EXPECT_TRUE(node(id).fleets.empty());
+}
+
+TEST_F(WaterTest, AWeakFleetIsBeatenOffAndAStrongOneDrivesTheShipsAway) {
+    node(1).owner = 2;
+    node(1).ships = mix(0, 10, 0, 0);  // strength 50
+    Fleet::planMove(water, std::make_unique<Fleet>(mix(0, 0, 1, 0), 1), 0, 1, Start);
+    water.advance(world, hoursAfter(Start, 2));
+    // Fifty against one: the fleet loses its one ship and the node keeps all of its.
+    EXPECT_EQ(node(1).owner, 2);
+    EXPECT_EQ(node(1).ships, mix(0, 10, 0, 0));
+    EXPECT_TRUE(node(0).fleets.empty() && node(1).fleets.empty());
+
+    node(2).owner = 2;
+    node(1).ships = mix(0, 0, 10, 0);  // strength 10 against 100
+    Fleet::planMove(water, std::make_unique<Fleet>(mix(0, 20, 0, 0), 1), 0, 1, hoursAfter(Start, 2));
+    water.advance(world, hoursAfter(Start, 6));  // the slow ships take 3.2 hours
+    EXPECT_EQ(node(1).owner, 1);
+    EXPECT_EQ(node(1).ships, mix(0, 19, 0, 0));  // five in a hundred of the stronger lost
+    // The beaten ships, a quarter of them sunk, flee to the next node their side holds.
+    ASSERT_EQ(node(1).fleets.size(), 1u);
+    EXPECT_EQ(node(1).fleets[0]->side, 2);
+    water.advance(world, hoursAfter(Start, 8));
+    EXPECT_EQ(node(2).ships, mix(0, 0, 8, 0));
+}
+
+TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
+    std::vector<std::string> reports;
+    world.places.at(1)->setOwner(2);
+    world.places.at(3)->setOwner(2);
+    node(1).ships = mix(0, 50, 0, 0);
+    node(1).owner = 3;
+    water.bombardPorts(world, nullptr, [&](const char* text, const char*) { reports.push_back(text); });
+    EXPECT_TRUE(reports.empty());
+
+    node(1).owner = 1;
+    Formation* garrison = forces.brigades[0];
+    garrison->position = at(30, 6);
+    world.places.at(1)->garrison = garrison;
+    const OrderRecord before = garrison->currentOrder, beforeDestination = garrison->destinationOrder;
+    water.bombardPorts(world, nullptr, [&](const char* text, const char*) { reports.push_back(text); });
+    ASSERT_EQ(reports.size(), 2u);  // an unfortified port under 150 guns falls or is shelled
+    for (uint16_t p : {1, 3}) {
+        const std::string& text = reports[p == 1 ? 0 : 1];
+        const bool fell = text.find("fallen") != std::string::npos;
+        EXPECT_EQ(world.places.at(p)->owner(), fell ? 1 : 2) << text;
+        EXPECT_NE(text.find("Union navy"), std::string::npos);
+        if (p == 1)  // a garrison withdraws from a port that falls
+            EXPECT_EQ(fell, garrison->currentOrder != before || garrison->destinationOrder != beforeDestination ||
+                                !garrison->timedOrders.empty());
+    }
+}
+
+TEST_F(WaterTest, TheSameOrdersWithTheSameSeedGiveTheSameWorld) {
+    auto run = [&](uint32_t seed) {
+        options.options.seedGenerators(seed);
+        CampaignWorld w;
+        world_test::Forces f = buildWaters(w);
+        w.waterNetwork.nodeAt(1).owner = 2;
+        w.waterNetwork.nodeAt(1).ships = mix(1, 2, 3, 0);
+        w.places.at(1)->setOwner(2);
+        Fleet::planMove(w.waterNetwork, std::make_unique<Fleet>(mix(3, 3, 0, 0), 1), 0, 2, Start);
+        embarkIn(w, f.brigades[0], 2);
+        w.waterNetwork.advance(w, Start);
+        w.waterNetwork.advance(w, hoursAfter(Start, 5));
+        w.waterNetwork.bombardPorts(w, nullptr, [](const char*, const char*) {});
+        return worldHash(w);
+    };
+    EXPECT_EQ(run(5), run(5));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WaterTest, NodesShowWhenTheyHoldShipsAndTheirPanelRowsByClass) {
+    MapView view(MapDetailView, {}, Point(100, 100));
+    EXPECT_EQ(node(0).mapLayer(&view), MapLayerHidden);
+    view.waterDisplay = 1;
+    EXPECT_EQ(node(0).mapLayer(&view), 2);
+    view.waterDisplay = 0;
+    node(0).ships = mix(0, 2, 0, 0);
+    EXPECT_EQ(node(0).mapLayer(&view), 2);
+    node(0).setSelected(true);
+    EXPECT_EQ(node(0).mapLayer(&view), MapLayerTop);
+
+    OwnedViewport panel(Point(80, 4 * 78));
+    panel.clear(0);
+    node(0).drawInfoPanel(panel);
+    auto px = [&](int x, int y) { return panel.image->pixels[y * 80 + x]; };
+    EXPECT_EQ(px(0, 0), 240);        // the frame
+    EXPECT_EQ(px(40, 78 + 5), 63);   // class 1 has ships
+    EXPECT_EQ(px(40, 6), 242);       // class 0 has none: stippled over colour 56
+    EXPECT_EQ(px(41, 5), 242);
+    EXPECT_EQ(px(39, 6), 56);
+    EXPECT_THROW(node(0).drawShipClassPanel(panel, 4, nullptr), Error);
+}
+
+} // namespace
