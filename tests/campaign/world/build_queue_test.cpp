@@ -17,6 +17,7 @@
 #include "framework/core/error.h"
 #include "tests/campaign/army/army_fixture.h"
 #include "tests/campaign/rules/stores_fixture.h"
+#include "tests/campaign/world/scenario_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tests/framework/error_of.h"
@@ -66,12 +67,7 @@ public:  // for the cases' set-ups
     }
     // An order as a saved game brings it back.
     void queue(uint8_t kind, uint8_t days, uint8_t amount, Facility* place) {
-        auto order = std::make_unique<BuildOrder>();
-        order->kind = kind;
-        order->daysLeft = days;
-        order->amount = amount;
-        order->place = place;
-        world.buildQueue.append(std::move(order));
+        queueBuildOrder(world, kind, days, amount, place);
     }
     // One day; the reports it showed.
     std::vector<std::string> day(GameTime now = {}) {
