@@ -1,5 +1,7 @@
 #include "campaign/movement/contact.h"
 
+#include <algorithm>
+
 #include "campaign/army/formation_classes.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/rules/battle_outcome.h"
@@ -36,13 +38,21 @@ bool attacking(int8_t type) { return type == 0 || type == 2; }
 template <class Visit>
 void forEachBrigadeBelow(Formation* f, Visit& visit) {
     for (Formation* c = f->firstChild; c; c = c->nextSibling) {
-        if (c->level == LevelBrigade) {
-            if (visit(c)) return;
-        } else if (c->level < LevelBrigade) {
+        if (c->level == LevelBrigade)
+            visit(c);
+        else if (c->level < LevelBrigade)
             forEachBrigadeBelow(c, visit);
-        }
     }
 }
+
+// Squares of the spotting radius: floor division, so the squares round 0 are as wide as any.
+int64_t squareOf(int32_t v, int32_t offset) {
+    const int64_t x = int64_t(v);
+    const int64_t s = x >= 0 ? x / spottingRadius : -((-x + spottingRadius - 1) / spottingRadius);
+    return s + offset;
+}
+int64_t cellKey(int64_t column, int64_t row) { return column * (int64_t(1) << 32) + row; }
+int64_t cellOf(const MapPoint& p) { return cellKey(squareOf(p.x, 0), squareOf(p.y, 0)); }
 
 // The group takes the place by storm: an encounter resolved on the spot. When the place falls
 // its garrison is let go (sent away when it was holding) and the group moves in; when it holds
@@ -105,7 +115,72 @@ uint16_t headingGap(int32_t a, int32_t b) {
     return d > 0x8000 ? uint16_t(0x10000 - d) : d;
 }
 
+namespace {
+
+template <class Item>
+using Filed = ContactScope::Filed<Item>;
+
+// In square order, and in the given order within a square.
+template <class Item>
+void fileInSquares(std::vector<Filed<Item>>& items) {
+    std::sort(items.begin(), items.end(), [](const Filed<Item>& a, const Filed<Item>& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
+    });
+}
+
+// What lies in the nine squares round the point, in the given order.
+template <class Item>
+void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, std::vector<Item*>& out) {
+    std::vector<const Filed<Item>*> found;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int64_t cell = cellKey(squareOf(point.x, dx), squareOf(point.y, dy));
+            auto first = std::lower_bound(items.begin(), items.end(), cell,
+                                          [](const Filed<Item>& e, int64_t c) { return e.cell < c; });
+            for (auto e = first; e != items.end() && e->cell == cell; ++e) found.push_back(&*e);
+        }
+    std::sort(found.begin(), found.end(), [](const Filed<Item>* a, const Filed<Item>* b) { return a->order < b->order; });
+    out.clear();
+    for (const Filed<Item>* e : found) out.push_back(e->item);
+}
+
+} // namespace
+
+ContactScope::ContactScope(const CampaignWorld& world) {
+    for (Formation* root = world.sides.first; root; root = root->nextSibling) {
+        std::vector<Filed<Formation>> filed;
+        auto file = [&](Formation* b) { filed.push_back({cellOf(b->position), uint32_t(filed.size()), b}); };
+        forEachBrigadeBelow(root, file);
+        fileInSquares(filed);
+        brigades_.emplace_back(static_cast<const SideRoot*>(root), std::move(filed));
+    }
+    uint32_t id = 0;
+    for (const auto& place : world.places) {
+        if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
+        ++id;
+    }
+    fileInSquares(places_);
+}
+
+void ContactScope::brigadesNear(const SideRoot* root, const MapPoint& point, std::vector<Formation*>& out) const {
+    out.clear();
+    for (const auto& [r, filed] : brigades_)
+        if (r == root) return collectNear(filed, point, out);
+}
+
+void ContactScope::placesNear(const MapPoint& point, std::vector<Facility*>& out) const {
+    collectNear(places_, point, out);
+}
+
 void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
+    unitContact(world, brigade, now, ContactScope(world));
+}
+
+void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
+    cityContact(world, brigade, now, ContactScope(world));
+}
+
+void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope) {
     if (brigade->currentOrder.category() != 0 || !onTheRoad(brigade)) return;
     SideRoot* enemy = world.sides.find(uint8_t(brigade->side() ^ 3));
     if (!enemy) return;
@@ -132,21 +207,25 @@ void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now) 
         markEngaged(other);
         return true;
     };
-    forEachBrigadeBelow(enemy, meet);
+    std::vector<Formation*> nearby;
+    scope.brigadesNear(enemy, brigade->position, nearby);
+    for (Formation* other : nearby)
+        if (meet(other)) return;
 }
 
-void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
+void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope) {
     if (!onTheRoad(brigade)) return;
     const uint8_t side = brigade->side();
     Facility* best = nullptr;
     int32_t bestDistance = 0;
-    for (const auto& place : world.places) {
-        if (!place || !place->hasName()) continue;
+    std::vector<Facility*> nearby;
+    scope.placesNear(brigade->position, nearby);
+    for (Facility* place : nearby) {
         const int32_t d = campaignDistance(brigade->position, place->position);
         if (withinSpotting(d) && side == (place->owner() ^ 3)) markSpotted(brigade);
         if (best && d >= bestDistance) continue;
         if (touches(brigade, movedThisHour(brigade), place->position, d, cityContactRange, cityEntryDistance)) {
-            best = place.get();
+            best = place;
             bestDistance = d;
         }
     }

@@ -255,14 +255,15 @@ void forEachBrigadeBelow(Formation* f, Visit& visit) {
 template <class Contact>
 void forEachFreeBrigade(const Hour& hour, Contact contact) {
     auto visit = [&](Brigade* b) {
-        if (!isEngaged(b) && !(b->state & BrigadeHaltedFromExhaustion)) contact(hour.world, b, hour.now);
+        if (!isEngaged(b) && !(b->state & BrigadeHaltedFromExhaustion)) contact(b);
     };
     for (Formation* root = hour.world.sides.first; root; root = root->nextSibling) forEachBrigadeBelow(root, visit);
 }
 
 void contactPasses(const Hour& hour) {
-    forEachFreeBrigade(hour, unitContact);
-    forEachFreeBrigade(hour, cityContact);
+    const ContactScope scope(hour.world);
+    forEachFreeBrigade(hour, [&](Brigade* b) { unitContact(hour.world, b, hour.now, scope); });
+    forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, b, hour.now, scope); });
 }
 
 } // namespace
