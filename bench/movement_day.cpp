@@ -6,8 +6,6 @@
 // marches on a place of its own, so the day has straggling, crossings, meetings, sieges and
 // captures. Each day starts again from the same generated world.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -17,10 +15,10 @@
 #include "campaign/game/campaign_game.h"
 #include "campaign/movement/hourly_movement.h"
 #include "campaign/world/campaign_world.h"
-#include "framework/files/language.h"
 #include "shell/options/game_options.h"
-#include "tools/kit/files/language_writer.h"
 #include "tools/kit/files/terrain_writer.h"
+
+#include "scratch_data_dir.h"
 
 namespace {
 
@@ -140,14 +138,7 @@ public:
 class MovementDay : public benchmark::Fixture {
 public:
     void SetUp(::benchmark::State&) override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/mrk_bench_XXXXXX";
-        dir_ = mkdtemp(pattern.data());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        std::filesystem::create_directories("dbdata");
-        writeHostFile("dbdata/language.ENG", {0, 0});
-        resetLanguageForTest();
-        setDataFileRetryHook([](const char*, const char*) { return 1; });
+        dir_ = std::make_unique<ScratchDataDir>();
         writeTerrain();
         options_ = std::make_unique<GameOptions>();
         gameOptions = options_.get();
@@ -161,9 +152,7 @@ public:
         makeCurrentCampaign(nullptr);
         gameOptions = nullptr;
         options_.reset();
-        setDataFileRetryHook(nullptr);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
 protected:
@@ -177,8 +166,7 @@ protected:
 
     QuietReports reports_;
     std::unique_ptr<GameOptions> options_;
-    std::string dir_;
-    std::filesystem::path previous_;
+    std::unique_ptr<ScratchDataDir> dir_;
 };
 
 BENCHMARK_F(MovementDay, ThirteenHours)(benchmark::State& state) {

@@ -67,10 +67,7 @@ TEST_F(ContactTest, APlaceTakenCarriesItsVictoryPointsToTheTakerAndLosesItsStati
         if (leaving) {
             EXPECT_EQ(leaving->place, nullptr);
         }
-        w.buildQueue.clear();
-        w.freePlaces();
-        SideList::deleteTree(w.sides.first);
-        w.sides.first = nullptr;
+        emptyWorld();
     }
 }
 
@@ -93,9 +90,7 @@ TEST_F(ContactTest, ABrigadeAtTheEntryDistanceTouchesAPlaceOnlyWhenItMovedAndHea
         b->heading = int16_t(c.heading);
         cityContact(w, b, hourOf(7));
         EXPECT_EQ(place->owner() == 1, c.touched) << c.what;
-        w.freePlaces();
-        SideList::deleteTree(w.sides.first);
-        w.sides.first = nullptr;
+        emptyWorld();
     }
 }
 
@@ -111,8 +106,7 @@ TEST_F(ContactTest, BrigadesThatMeetWithoutAttackingHaltEngagedAndTheGroupHolds)
         EXPECT_TRUE(isEngaged(e));
         EXPECT_EQ(e->currentOrder.type, theirs);
         EXPECT_EQ(w.encounters.count(), 0);
-        SideList::deleteTree(w.sides.first);
-        w.sides.first = nullptr;
+        emptyWorld();
     }
 }
 

@@ -64,6 +64,33 @@ constexpr uint32_t Speed = 131;  // infantry of the first class under an order o
 
 bool carried(const Formation* f) { return f->movementState > MovementAtRest; }
 
+// A journey by train or boat seen hour by hour: aboard (or waiting to board) on the line from
+// the start to the last stop, past the start once under way; then on foot from where it
+// alighted, which is where it stands in the first hour off.
+struct Journey {
+    Formation* unit;
+    MapPoint start, lastStop, alight, target;
+    int firstHourUnderWay, firstHourOff;
+    MapPoint onFoot;
+};
+
+void checkJourney(Journey& j, int h) {
+    const Formation* f = j.unit;
+    if (h < j.firstHourOff) {
+        EXPECT_TRUE(carried(f)) << h;
+        EXPECT_EQ(f->position.y, j.start.y) << h;
+        if (h >= j.firstHourUnderWay) {
+            EXPECT_GT(f->position.x, j.start.x) << h;
+        }
+        EXPECT_LE(f->position.x, j.lastStop.x) << h;
+        return;
+    }
+    EXPECT_FALSE(carried(f)) << h;
+    if (h == j.firstHourOff) j.onFoot = j.alight;
+    stepTowards(j.onFoot, j.target, Speed, CentisecondsPerHour);
+    EXPECT_EQ(f->position, j.onFoot) << h;
+}
+
 class DayOfMovementTest : public MovementTest {
 protected:
     std::vector<uint64_t> runDay() {
@@ -81,7 +108,10 @@ TEST_F(DayOfMovementTest, ThirteenHoursOfMarchingTakingMeetingAndTravelling) {
     const MarchScenario s = buildMarchScenario(w);
     Facility* ashford = w.places.at(Ashford);
     MapPoint taker = s.taker->position, north = s.northAttacker->position, south = s.southAttacker->position;
-    MapPoint traveller, sailor;
+    // Waiting for the train, aboard it from 09:00, then off at Carlow and on to the point
+    // beyond; aboard a boat from the first hour, across the water, landed at Exeter and on.
+    Journey traveller{s.traveller, at(20, 100), at(120, 100), at(120, 100), at(130, 100), 10, 11, {}};
+    Journey sailor{s.sailor, at(190, 160), at(262, 160), at(270, 160), at(290, 160), 8, 10, {}};
     bool taken = false, met = false;
     for (int h = FirstHour; h <= LastHour; ++h) {
         hour(h);
@@ -106,36 +136,8 @@ TEST_F(DayOfMovementTest, ThirteenHoursOfMarchingTakingMeetingAndTravelling) {
         EXPECT_EQ(isEngaged(s.northAttacker), met) << h;
         EXPECT_EQ(w.encounters.count(), met ? 1 : 0) << h;
 
-        // Waiting for the train, aboard it (it leaves at 09:00), then off at Carlow and on to
-        // the point beyond.
-        if (h < 11) {
-            EXPECT_TRUE(carried(s.traveller)) << h;
-            EXPECT_EQ(s.traveller->position.y, at(0, 100).y) << h;
-            if (h == 10) {
-                EXPECT_GT(s.traveller->position.x, at(20, 0).x);
-            }
-            EXPECT_LT(s.traveller->position.x, at(120, 0).x) << h;
-            traveller = w.places.at(Carlow)->position;
-        } else {
-            stepTowards(traveller, at(130, 100), Speed, CentisecondsPerHour);
-            EXPECT_FALSE(carried(s.traveller)) << h;
-            EXPECT_EQ(s.traveller->position, traveller) << h;
-        }
-
-        // Aboard from the first hour, across the water, landed at Exeter and marching east.
-        if (h < 10) {
-            EXPECT_TRUE(carried(s.sailor)) << h;
-            EXPECT_EQ(s.sailor->position.y, at(0, 160).y) << h;
-            if (h > 7) {
-                EXPECT_GT(s.sailor->position.x, at(200, 0).x) << h;
-            }
-            EXPECT_LE(s.sailor->position.x, at(262, 0).x) << h;
-            sailor = w.places.at(Exeter)->position;
-        } else {
-            stepTowards(sailor, at(290, 160), Speed, CentisecondsPerHour);
-            EXPECT_FALSE(carried(s.sailor)) << h;
-            EXPECT_EQ(s.sailor->position, sailor) << h;
-        }
+        checkJourney(traveller, h);
+        checkJourney(sailor, h);
     }
     EXPECT_TRUE(taken);
     EXPECT_TRUE(met);

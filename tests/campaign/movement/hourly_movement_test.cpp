@@ -6,6 +6,7 @@
 #include "campaign/movement/hourly_movement.h"
 #include "campaign/stepping.h"
 #include "tests/campaign/movement/movement_fixture.h"
+#include "tests/framework/error_of.h"
 
 using namespace movement_test;
 
@@ -45,7 +46,6 @@ TEST_F(HourlyMovementTest, ANightOrderTakesEffectInTheFirstHourAndATimedOneInThe
 }
 
 TEST_F(HourlyMovementTest, AJourneyIsMadeOnTheMarchAndAnOrderToStayIsCarriedOutWhereTheFormationStands) {
-    addPlace(world(), "Start", 1, at(30, 20));
     struct Case {
         int8_t type;
         uint8_t transport;
@@ -57,6 +57,7 @@ TEST_F(HourlyMovementTest, AJourneyIsMadeOnTheMarchAndAnOrderToStayIsCarriedOutW
     };
     for (const Case& c : cases) {
         CampaignWorld& w = world();
+        addPlace(w, "Start", 1, at(30, 20));
         Forces f = standingForces(w.sides, 1, {at(20, 20), at(40, 40)});
         Formation* b = f.brigades[0];
         OrderRecord order;
@@ -71,8 +72,7 @@ TEST_F(HourlyMovementTest, AJourneyIsMadeOnTheMarchAndAnOrderToStayIsCarriedOutW
         EXPECT_EQ(b->currentOrder.transport, c.transport) << int(c.type);
         EXPECT_EQ(b->currentOrder.point, c.pointIsOwnPosition ? start : at(90, 90)) << int(c.type);
         EXPECT_TRUE(b->flags & FormationNewOrder);
-        SideList::deleteTree(w.sides.first);
-        w.sides.first = nullptr;
+        emptyWorld();
     }
 }
 
@@ -97,8 +97,7 @@ TEST_F(HourlyMovementTest, ABrigadeMarchesByTheGroundsSpeedAndNeverSlowerThan43)
         EXPECT_EQ(f.brigades[0]->heading, 0) << c.ground;
         EXPECT_TRUE(asBrigade(f.brigades[0]).state & BrigadeMovedThisHour) << c.ground;
         EXPECT_EQ(f.brigades[0]->movementState, MovementUnderWay) << c.ground;
-        SideList::deleteTree(w.sides.first);
-        w.sides.first = nullptr;
+        emptyWorld();
     }
 }
 
@@ -129,8 +128,7 @@ TEST_F(HourlyMovementTest, ABrigadeHaltsWithFewMenPresentOrWhenWornOutAndMarches
         EXPECT_EQ(halted, c.halted) << c.present << "/" << c.absent << " fatigue " << int(c.fatigue);
         EXPECT_EQ(b->position != at(20, 20), !c.halted) << c.present << "/" << c.absent;
         EXPECT_EQ((asBrigade(b).state & BrigadeMovedThisHour) != 0, !c.halted);
-        SideList::deleteTree(w.sides.first);
-        w.sides.first = nullptr;
+        emptyWorld();
     }
     // Without any men the brigade does nothing at all.
     Forces f = standingForces(world().sides, 1, {at(20, 20), at(400, 100)});
@@ -268,6 +266,23 @@ TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereSto
     EXPECT_EQ(b->currentOrder.point, start);
     EXPECT_EQ(b->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(b->flags & FormationPendingDispatch);
+}
+
+TEST_F(HourlyMovementTest, ATreeNestedDeeperThanTheLevelsFillsTheWalksStack) {
+    Forces f = standingForces(world().sides, 1, {at(20, 20)});
+    EXPECT_EQ(errorOf([&] { hour(7); }), "<no error>");
+    // Two more divisions between the division and its brigade: six formations with children.
+    Formation* brigade = f.brigades[0];
+    f.division->removeChild(brigade);
+    Formation* inner = f.division;
+    for (int i = 0; i < 2; ++i) {
+        Formation* extra = f.corps->createChild(at(20, 20), nullptr);
+        f.corps->removeChild(extra);
+        inner->appendChild(extra);
+        inner = extra;
+    }
+    inner->appendChild(brigade);
+    EXPECT_EQ(errorOf([&] { hour(8); }), "Stack Full");
 }
 
 } // namespace

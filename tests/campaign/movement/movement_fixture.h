@@ -84,6 +84,13 @@ protected:
     }
 
     CampaignWorld& world() { return *currentCampaign->world; }
+    // No places, sides or encounters: the world of the next case of a table.
+    void emptyWorld() {
+        world().freePlaces();
+        SideList::deleteTree(world().sides.first);
+        world().sides.first = nullptr;
+        world().encounters.clear();
+    }
     VictoryPoints& points() { return currentCampaign->points; }
     void hour(int h) { moveOneHour(world(), hourOf(h)); }
 
