@@ -167,4 +167,47 @@ TEST_F(ContactTest, AFormationSentAwayFromWhereItStandsGoesTheDistanceOnARandomB
     EXPECT_EQ(f.division->currentOrder.point, MapPoint(at(90, 100).x, at(90, 100).y + displacementDistance));
 }
 
+// Reports of assaults are read by nobody.
+class QuietReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override { ++reports; }
+    int reports = 0;
+};
+
+TEST_F(ContactTest, ABesiegerThatCarriesTheAssaultHoldsThePlaceAndTheBeatenGarrisonIsSentAway) {
+    QuietReports reports;
+    currentCampaign->reportSink = &reports;
+    addState(world(), "Virginia");
+    City* fort = addCity(world(), "Fort", 2, 0, 1, at(100, 100));
+    fort->objectiveValue = 5;
+    fort->stateId = 0;
+    Formation* garrison = loneBrigade(2, at(100, 100), OrderHold, at(100, 100));
+    regimentOf(garrison)->menPresent = 10;
+    occupyPlace(world(), fort, garrison);
+    Formation* besieger = loneBrigade(1, at(101, 100), 0, fort->position);
+    for (int i = 0; i < 3; ++i) army_test::addRegiment(besieger, "Stormers", 1000);
+    attachToPlace(fort, besieger, AttachedBesieging);
+    EXPECT_EQ(fort->besieger, besieger);
+    EXPECT_EQ(besieger->position, at(101, 100));
+    // A new day.
+    clearEngaged(garrison);
+    clearEngaged(besieger);
+
+    cityContact(world(), besieger, hourOf(7));
+    EXPECT_EQ(reports.reports, 1);
+    EXPECT_EQ(fort->owner(), 1);
+    EXPECT_EQ(fort->garrison, besieger);
+    EXPECT_EQ(fort->besieger, nullptr);
+    EXPECT_EQ(besieger->attachment, AttachedGarrison);
+    EXPECT_EQ(besieger->position, fort->position);
+    EXPECT_EQ(points().usa, 80);
+    // The garrison held the place where it stood: it goes 30.0 away on a random bearing.
+    EXPECT_EQ(garrison->place, nullptr);
+    EXPECT_EQ(garrison->currentOrder.type, 6);
+    const double away = std::hypot(double(garrison->currentOrder.point.x - fort->position.x),
+                                   double(garrison->currentOrder.point.y - fort->position.y));
+    EXPECT_NEAR(away / displacementDistance, 1.0, 0.01);
+    currentCampaign->reportSink = nullptr;
+}
+
 } // namespace
