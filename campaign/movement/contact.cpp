@@ -130,18 +130,19 @@ void fileInSquares(std::vector<Filed<Item>>& items) {
 
 // What lies in the nine squares round the point, in the given order.
 template <class Item>
-void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, std::vector<Item*>& out) {
-    std::vector<const Filed<Item>*> found;
+void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, std::vector<uint32_t>& found,
+                 std::vector<Item*>& out) {
+    found.clear();
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) {
             const int64_t cell = cellKey(squareOf(point.x, dx), squareOf(point.y, dy));
-            auto first = std::lower_bound(items.begin(), items.end(), cell,
-                                          [](const Filed<Item>& e, int64_t c) { return e.cell < c; });
-            for (auto e = first; e != items.end() && e->cell == cell; ++e) found.push_back(&*e);
+            auto e = std::lower_bound(items.begin(), items.end(), cell,
+                                      [](const Filed<Item>& f, int64_t c) { return f.cell < c; });
+            for (; e != items.end() && e->cell == cell; ++e) found.push_back(uint32_t(e - items.begin()));
         }
-    std::sort(found.begin(), found.end(), [](const Filed<Item>* a, const Filed<Item>* b) { return a->order < b->order; });
+    std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return items[a].order < items[b].order; });
     out.clear();
-    for (const Filed<Item>* e : found) out.push_back(e->item);
+    for (uint32_t i : found) out.push_back(items[i].item);
 }
 
 } // namespace
@@ -162,14 +163,16 @@ ContactScope::ContactScope(const CampaignWorld& world) {
     fileInSquares(places_);
 }
 
-void ContactScope::brigadesNear(const SideRoot* root, const MapPoint& point, std::vector<Formation*>& out) const {
-    out.clear();
+const std::vector<Formation*>& ContactScope::brigadesNear(const SideRoot* root, const MapPoint& point) const {
+    nearBrigades_.clear();
     for (const auto& [r, filed] : brigades_)
-        if (r == root) return collectNear(filed, point, out);
+        if (r == root) collectNear(filed, point, found_, nearBrigades_);
+    return nearBrigades_;
 }
 
-void ContactScope::placesNear(const MapPoint& point, std::vector<Facility*>& out) const {
-    collectNear(places_, point, out);
+const std::vector<Facility*>& ContactScope::placesNear(const MapPoint& point) const {
+    collectNear(places_, point, found_, nearPlaces_);
+    return nearPlaces_;
 }
 
 void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
@@ -207,9 +210,7 @@ void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, 
         markEngaged(other);
         return true;
     };
-    std::vector<Formation*> nearby;
-    scope.brigadesNear(enemy, brigade->position, nearby);
-    for (Formation* other : nearby)
+    for (Formation* other : scope.brigadesNear(enemy, brigade->position))
         if (meet(other)) return;
 }
 
@@ -218,9 +219,7 @@ void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now, 
     const uint8_t side = brigade->side();
     Facility* best = nullptr;
     int32_t bestDistance = 0;
-    std::vector<Facility*> nearby;
-    scope.placesNear(brigade->position, nearby);
-    for (Facility* place : nearby) {
+    for (Facility* place : scope.placesNear(brigade->position)) {
         const int32_t d = campaignDistance(brigade->position, place->position);
         if (withinSpotting(d) && side == (place->owner() ^ 3)) markSpotted(brigade);
         if (best && d >= bestDistance) continue;

@@ -26,10 +26,10 @@ class ContactScope {
 public:
     explicit ContactScope(const CampaignWorld& world);
 
-    // The brigades of the side's tree near the point, in tree order.
-    void brigadesNear(const SideRoot* root, const MapPoint& point, std::vector<Formation*>& out) const;
-    // The named places near the point, in id order.
-    void placesNear(const MapPoint& point, std::vector<Facility*>& out) const;
+    // The brigades of the side's tree near the point, in tree order; valid until the next call.
+    const std::vector<Formation*>& brigadesNear(const SideRoot* root, const MapPoint& point) const;
+    // The named places near the point, in id order; valid until the next call.
+    const std::vector<Facility*>& placesNear(const MapPoint& point) const;
 
     // An item in its square, with its place in tree or id order.
     template <class Item>
@@ -42,6 +42,10 @@ public:
 private:
     std::vector<std::pair<const SideRoot*, std::vector<Filed<Formation>>>> brigades_;
     std::vector<Filed<Facility>> places_;
+    // What the last look-up found: kept so that a pass over every brigade allocates nothing.
+    mutable std::vector<uint32_t> found_;
+    mutable std::vector<Formation*> nearBrigades_;
+    mutable std::vector<Facility*> nearPlaces_;
 };
 
 // The brigade (on the road, its group under an order to go somewhere) meets the first enemy
