@@ -18,7 +18,6 @@ constexpr uint16_t TemporaryFlags = 2;
 constexpr int32_t TemporaryCapacity = 7;
 constexpr uint32_t CopyStep = 16384;
 constexpr uint32_t MaxPending = 255;
-constexpr uint16_t NoUnit16 = 0xFFFF;
 
 struct FileCloser {
     void operator()(FILE* f) const { fclose(f); }
@@ -95,11 +94,10 @@ void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& worl
         checkComplete(in, ChunkCBAT);
         if (e->kind > EncounterBattle) damagedChunk(ChunkCBAT, "kind");
         for (int k = 0; k < n; ++k) {
-            uint32_t ref = wide ? in.le32() : in.le16();
-            if (!wide && ref == NoUnit16) ref = NoReference;
+            Formation* f = takeUnitRef(in, sides, wide);
             const GameTime joined = takeTime(in);
             checkComplete(in, ChunkCBAT);
-            if (Formation* f = decodeUnitRef(sides, ref)) e->appendParticipant(f, joined);
+            if (f) e->appendParticipant(f, joined);
         }
         world.encounters.append(std::move(e));
     }

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "campaign/army/side_list.h"
 #include "framework/core/error.h"
 
 namespace {
 constexpr uint32_t ReadStep = 1u << 16;
-}
+constexpr uint16_t NoUnit16 = 0xFFFF;
+} // namespace
 
 bool hasChunk(const ChunkReader& reader, uint32_t id) {
     for (int i = 0; i < reader.directoryCount(); ++i)
@@ -89,4 +91,10 @@ std::string takeString(bytes::ByteReader& in) {
     const uint8_t n = in.u8();
     const uint8_t* text = in.view(n);
     return text ? std::string(reinterpret_cast<const char*>(text), n) : std::string();
+}
+
+Formation* takeUnitRef(bytes::ByteReader& in, const SideList& sides, bool wide) {
+    uint32_t ref = wide ? in.le32() : in.le16();
+    if (!wide && ref == NoUnit16) ref = NoReference;
+    return in.ok() ? decodeUnitRef(sides, ref) : nullptr;
 }

@@ -11,6 +11,9 @@
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 
+class Formation;
+class SideList;
+
 constexpr uint32_t ChunkOBAT = fourCC('O', 'B', 'A', 'T');
 constexpr uint32_t ChunkSSTA = fourCC('S', 'S', 'T', 'A');
 constexpr uint32_t ChunkSFAC = fourCC('S', 'F', 'A', 'C');
@@ -46,6 +49,10 @@ void appendPoint(std::vector<uint8_t>& out, const MapPoint& p);
 void appendTime(std::vector<uint8_t>& out, const GameTime& t);
 MapPoint takePoint(bytes::ByteReader& in);
 GameTime takeTime(bytes::ByteReader& in);
+// A formation reference of a rail, water or pending-battle record: 32 bits wide, or the low
+// 16 bits in the older versions (0xFFFF none). Null for one that names no formation.
+Formation* takeUnitRef(bytes::ByteReader& in, const SideList& sides, bool wide);
+
 // A counted string: length byte and up to 255 characters, nothing for none.
 void appendString(std::vector<uint8_t>& out, const std::string& text);
 std::string takeString(bytes::ByteReader& in);

@@ -16,19 +16,12 @@ using bytes::appendLe32;
 
 constexpr int Personalities = Side1Personalities + Side2Personalities;
 constexpr size_t WorldValuesBytes[3] = {18, 20, 21};
-constexpr uint16_t NoUnit16 = 0xFFFF;
 
 [[noreturn]] void outputFailed() { throw Error::format("Error in output file"); }
 
-// A formation reference of a rail or water record: 32 bits from the versions that widened it,
-// the low 16 bits before (0xFFFF none).
+// A formation reference of a rail or water record, 32 bits wide.
 void appendUnit(std::vector<uint8_t>& out, const SideList& sides, const Formation* f) {
     appendLe32(out, encodeUnitRef(sides, f));
-}
-Formation* takeUnit(ByteReader& in, const SideList& sides, bool wide) {
-    uint32_t ref = wide ? in.le32() : in.le16();
-    if (!wide && ref == NoUnit16) ref = NoReference;
-    return in.ok() ? decodeUnitRef(sides, ref) : nullptr;
 }
 
 // A node or place index of a record: one of the table, or none.
@@ -284,7 +277,7 @@ void decodeWater(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
         t->destination = in.le16();
         t->due = takeTime(in);
         t->side = in.u8();
-        t->unit = takeUnit(in, world.sides, true);
+        t->unit = takeUnitRef(in, world.sides, true);
         t->landing = in.u8();
         checkComplete(in, ChunkDWAT);
         for (uint16_t n : {t->atNode, t->nextNode, t->destination}) checkOptional(n, nodes);
@@ -333,7 +326,7 @@ namespace {
 void takeUnits(ByteReader& in, const SideList& sides, bool wide, std::vector<Formation*>& units) {
     const uint16_t n = in.le16();
     for (uint32_t i = 0; i < n && in.ok(); ++i)
-        if (Formation* f = takeUnit(in, sides, wide)) units.push_back(f);
+        if (Formation* f = takeUnitRef(in, sides, wide)) units.push_back(f);
     checkComplete(in, ChunkDRAL);
 }
 

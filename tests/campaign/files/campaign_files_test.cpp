@@ -62,9 +62,10 @@ TEST_F(CampaignFilesTest, VersionOnePendingBattlesHoldSixteenBitReferences) {
     const SideList& sides = game->world->sides;
     Formation* army = sides.find(2)->firstChild;
     const uint32_t ref = encodeUnitRef(sides, army);
-    std::vector<uint8_t> chunk = {1, 1, 1, 0, 0, 0, 2, 0, 0, 0, 5, 0, 9, 0, 0, 0, 2, 1};
-    chunk.insert(chunk.end(), {uint8_t(ref), uint8_t(ref >> 8), 5, 0, 1, 0, 0, 0});
-    chunk.insert(chunk.end(), {0xFF, 0xFF, 5, 0, 1, 0, 0, 0});
+    // One encounter at (1, 2) on day 5 with two participants: the army and nobody.
+    const std::vector<uint8_t> chunk = {1, 1, 1, 0, 0, 0, 2, 0, 0, 0, 5, 0, 9, 0, 0, 0, 2, 1,
+                                        uint8_t(ref), uint8_t(ref >> 8), 5, 0, 1, 0, 0, 0,
+                                        0xFF, 0xFF, 5, 0, 1, 0, 0, 0};
     CampaignWorld read;
     decodePendingBattles(chunk, read, sides);
     const Encounter* e = read.encounters.first();
