@@ -273,7 +273,8 @@ private:
     Formation* readSideRoot(bytes::ByteReader& in) {
         auto root = std::make_unique<SideRoot>();
         root->sideNumber = in.u8();
-        if (root->sideNumber != 1 && root->sideNumber != 2) damaged("side");
+        // One root a side: references and look-ups name a side's tree by its number.
+        if ((root->sideNumber != 1 && root->sideNumber != 2) || sides_.find(root->sideNumber)) damaged("side");
         const uint8_t generals = in.u8();
         const uint8_t units = in.u8();
         checkComplete(in, ChunkOBAT);

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
+#include "framework/core/error.h"
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "framework/files/config_file.h"
@@ -27,6 +29,7 @@
 #include "tools/kit/files/wav_writer.h"
 #include "data/texts/names.h"
 #include "tests/campaign/files/files_fixture.h"
+#include "tests/fuzz/fuzz_input_dir.h"
 
 namespace {
 
@@ -76,6 +79,8 @@ std::vector<uint8_t> readBack(const std::string& path) {
 
 // The campaign's files as the game's writers and the kit write them, on the rich test world.
 void campaignSeeds() {
+    // The campaign looks its texts up: an empty language file in a scratch directory.
+    enterFuzzDirectory();
     world_test::WorldOptions options;
     orderOfBattleServices.makeBattleUnit = army_test::makeTestUnit;
     CampaignGame game;
@@ -126,8 +131,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: make_seeds DIR\n");
         return 2;
     }
-    root = argv[1];
-    mkdir(root.c_str(), 0755);
+    mkdir(argv[1], 0755);
+    root = std::filesystem::absolute(argv[1]).string();
 
     std::string text = "The Army of the Potomac crossed the river at dawn; the Army of the Potomac waited.";
     std::vector<uint8_t> lz;
@@ -285,6 +290,11 @@ int main(int argc, char** argv) {
         for (size_t x = 0; x < 9; ++x) codes[4 * 9 + x] = codes[x];
         put("fuzz_terrain", "seed-grid", kit::writeTerrainFile(kit::encodeTerrain(9, 5, codes)));
     }
-    campaignSeeds();
+    try {
+        campaignSeeds();
+    } catch (const Error& e) {
+        fprintf(stderr, "make_seeds: %s\n", e.message() ? e.message() : "error");
+        return 1;
+    }
     return 0;
 }

@@ -239,6 +239,9 @@ TEST_F(OrderOfBattleChunkTest, DamagedChunksAreClearErrors) {
     truncated.resize(truncated.size() - 30);
     std::vector<uint8_t> badSide = tree(HandLinks);
     badSide[4 + 10 * 6] = 3;
+    HandChunk twice;
+    twice.node({2, 0, 0});
+    twice.node({2, 0, 0});
     std::vector<uint8_t> bigMen = withRegiment(0, 0);
     bigMen[bigMen.size() - 2 - 18 + 6] = 1;  // the high half of the men present
     // An army without a name, then its computer record with task 9.
@@ -253,6 +256,7 @@ TEST_F(OrderOfBattleChunkTest, DamagedChunksAreClearErrors) {
         {"node data outside the chunk", badPosition, "(node position)"},
         {"chunk cut short", truncated, "(too short)"},
         {"side 3", badSide, "(side)"},
+        {"side 2 twice", twice.finish(2, {{1, 0}, {0, 0}}), "(side)"},
         {"arm 3", withRegiment(3, 0), "(arm)"},
         {"class 4", withRegiment(1, 4), "(class)"},
         {"men beyond 16 bits", bigMen, "(men)"},

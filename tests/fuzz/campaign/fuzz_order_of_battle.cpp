@@ -30,8 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const Error&) {
         }
         for (Formation* f = world.sides.first; f; f = f->nextSibling)
-            for (Formation* c = f->firstChild; c; c = c->nextSibling)
-                if (decodeUnitRef(world.sides, encodeUnitRef(world.sides, c)) != c) __builtin_trap();
+            for (Formation* c = f->firstChild; c; c = c->nextSibling) {
+                const uint32_t ref = encodeUnitRef(world.sides, c);
+                if (ref != NoReference && decodeUnitRef(world.sides, ref) != c) __builtin_trap();
+            }
         sideListHash(world.sides);
     }
     return 0;

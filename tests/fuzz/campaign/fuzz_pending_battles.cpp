@@ -7,6 +7,7 @@
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/game/campaign_game.h"
 #include "framework/core/error.h"
+#include "framework/files/chunk_file.h"
 #include "tests/campaign/world/scenario_fixture.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 

@@ -6,6 +6,7 @@
 #include "campaign/files/world_chunks.h"
 #include "campaign/game/campaign_game.h"
 #include "framework/core/error.h"
+#include "framework/files/chunk_file.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
