@@ -176,6 +176,12 @@ TEST_F(WorldChunksTest, OlderWaterAndRailChunksAreRead) {
     EXPECT_EQ(a.waterNetwork.nodes[1]->fleets[0]->ships.ships[0], 3);  // turned round
     EXPECT_EQ(a.waterNetwork.nodes[1]->owner, 2);
     EXPECT_TRUE(a.waterNetwork.transports.empty());
+    // Version 0: a header of 6 bytes, nodes only.
+    std::vector<uint8_t> water0 = {0, 0, 1, 0, 0, 0, 7, 0, 0, 1, 0, 0, 0, 1};
+    decodeWater(water0, a);
+    EXPECT_EQ(a.waterNetwork.nodes[0]->ships.ships[0], 7);
+    EXPECT_EQ(a.waterNetwork.nodes[0]->ships.ships[3], 1);
+    EXPECT_EQ(a.waterNetwork.nodes[0]->owner, 1);
 
     // Version 0 of DRAL: one train carrying the division by its 16-bit reference.
     const uint32_t ref = encodeUnitRef(w.sides, division);
