@@ -1,0 +1,274 @@
+#include "campaign/screens/orders_screen.h"
+
+#include "campaign/army/order_messages.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/game/saved_games.h"
+#include "campaign/screens/map_view.h"
+#include "data/art/game.h"
+#include "data/texts/names.h"
+#include "framework/dialogs/message_box.h"
+#include "framework/display/graphics_system.h"
+#include "framework/files/language.h"
+#include "shell/link/link_payloads.h"
+#include "shell/options/game_options.h"
+#include "shell/program/shared_buttons.h"
+#include "shell/screens/clock_widget.h"
+#include "shell/screens/gauges.h"
+#include "shell/screens/text_panel.h"
+
+namespace {
+
+const char* const OrdersName = "CampaignOrder";
+
+// Parts of the game still to come: their buttons say so.
+void tellNotAvailable(Dialog* screen) {
+    runMessageBox(screen, getString(texts::NotBuiltYet), getString(texts::Ok));
+}
+
+class SidePanelGroup : public LayeredGroup {
+public:
+    using LayeredGroup::LayeredGroup;
+    void draw() override {
+        Viewport v = screenViewport();
+        drawSidePanelBackdrop(v);
+        LayeredGroup::draw();
+    }
+};
+
+// The organisation screen comes with its own work.
+class OrganisationButton : public SpriteButton {
+public:
+    using SpriteButton::SpriteButton;
+    void handleEvent(InputEvent* event, Dialog* dialog) override {
+        if (event->buttons) tellNotAvailable(dialog);
+        if (event->inside) dialog->setStatusText(getString(texts::OrganisationHint));
+    }
+};
+
+// Switches the controller between city and unit-orders mode; the picture shows the mode.
+class ModeButton : public SpriteButton {
+public:
+    ModeButton(Widget* owner, MapController* controller, Box rect)
+        : SpriteButton(owner, controller->modeButtonSprite(), rect, ' '), controller_(controller) {}
+    void handleEvent(InputEvent* event, Dialog* dialog) override {
+        if (event->buttons) {
+            controller_->toggleMode();
+            sprite = uint8_t(controller_->modeButtonSprite());
+            markForRedraw();
+        }
+        if (event->inside) dialog->setStatusText(getString(texts::ModeHint));
+    }
+
+private:
+    MapController* controller_;
+};
+
+class ZoomButton : public SpriteButton {
+public:
+    ZoomButton(Widget* owner, OrdersScreen* screen, Box rect)
+        : SpriteButton(owner, gamesprite::Zoom, rect, '+', '-'), screen_(screen) {}
+    void handleEvent(InputEvent* event, Dialog* dialog) override {
+        MapView* view = screen_->mapView();
+        if (!view) return;
+        const bool whole = view->mode == MapWholeView;
+        const bool key = (event->key == '+' && whole) || (event->key == '-' && !whole);
+        if (key) event->key = 0;
+        if (key || (event->buttons & 3)) {
+            if (!whole) {
+                view->setMode(MapWholeView, view->centre);
+                view->markForRedraw();
+            } else {
+                screen_->controller.togglePick();
+            }
+        }
+        if (event->inside) dialog->setStatusText(getString(whole ? texts::ZoomInHint : texts::WholeMapHint));
+    }
+
+private:
+    OrdersScreen* screen_;
+};
+
+// An arrow key scrolls the map by one step.
+class ScrollKey : public Widget {
+public:
+    ScrollKey(Widget* owner, OrdersScreen* screen, uint16_t key, int dx, int dy)
+        : Widget(owner, Box(0, 0, 0, 0), key), screen_(screen), dx_(dx), dy_(dy) {}
+    void handleEvent(InputEvent* event, Dialog*) override {
+        if (!event->buttons) return;
+        if (MapView* view = screen_->mapView()) view->scrollBy(dx_, dy_);
+    }
+
+private:
+    OrdersScreen* screen_;
+    int dx_, dy_;
+};
+
+// The campaign's clock: a click ends the night's orders (on both machines).
+class NightClock : public ClockWidget {
+public:
+    using ClockWidget::ClockWidget;
+    void handleEvent(InputEvent* event, Dialog* dialog) override {
+        if (event->buttons && gameOptions && gameOptions->link)
+            gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(OrdersNightOver), ScreenResultSize);
+        if (event->inside) dialog->setStatusText(getString(texts::EndNightHint));
+    }
+};
+
+class SaveGameButton : public SaveButton {
+public:
+    using SaveButton::SaveButton;
+    void handleEvent(InputEvent* event, Dialog* dialog) override {
+        SaveButton::handleEvent(event, dialog);
+        if (event->inside) dialog->setStatusText(getString(texts::SaveGame));
+    }
+};
+
+} // namespace
+
+void showCampaignStatus(const char* text) {
+    CampaignGame* game = currentCampaign;
+    if (!game || !game->statusBar) return;
+    TextPanel& bar = *game->statusBar;
+    if (text) {
+        bar.show(text);
+        return;
+    }
+    bar.show(nullptr);
+    drawVictoryGauge(bar.viewport, game->points.usa, game->points.csa, game->usaLowerBound, game->usaUpperBound,
+                     game->balance);
+}
+
+OrdersScreen::OrdersScreen() : GameScreen(OrdersName), controller(this) {
+    CampaignGame* game = currentCampaign;
+    allocateChildren(OrdersChildCount);
+    auto* panel = new SidePanelGroup(this, Box(518, 0, 122, 424));
+    children[OrdersSidePanel] = panel;
+    panel->allocateChildren(2);
+    panel->children[0] = new OrganisationButton(panel, gamesprite::Organisation, Box(0, 318, 122, 53));
+    panel->children[1] = new ModeButton(panel, &controller, Box(0, 371, 122, 53));
+    if (game && game->viewState.unitOrdersMode) {
+        controller.setMode(true);
+        static_cast<SpriteButton*>(panel->children[1])->sprite = uint8_t(controller.modeButtonSprite());
+    }
+    const MapViewState state = game ? game->viewState : MapViewState();
+    auto* view = new MapView(this, &controller, state.mode, state.centre);
+    children[OrdersMapView] = view;
+    children[OrdersZoom] = new ZoomButton(this, this, Box(518, 426, 122, 53));
+    children[OrdersKeyLeft] = new ScrollKey(this, this, keys::Left, -1, 0);
+    children[OrdersKeyRight] = new ScrollKey(this, this, keys::Right, 1, 0);
+    children[OrdersKeyUp] = new ScrollKey(this, this, keys::Up, 0, -1);
+    children[OrdersKeyDown] = new ScrollKey(this, this, keys::Down, 0, 1);
+    children[OrdersExit] = new ExitButton(this, Point(0, 372));
+    auto* clock = new NightClock(this, Point(129, 372), game ? &game->date : nullptr, false);
+    children[OrdersClock] = clock;
+    children[OrdersOptions] = new OptionsButton(this, gamesprite::Options, Box(258, 372, 129, 107));
+    children[OrdersSave] = new SaveGameButton(this, gamesprite::SaveGame, Box(387, 372, 129, 107));
+    children[OrdersEscape] = new EscapeKey(this);
+    if (game) {
+        game->sidePanelGroup = panel;
+        game->mapView = view;
+        game->clockWidget = clock;
+        nextClockMessage = game->clock;
+    }
+    pump(true);
+}
+
+OrdersScreen::~OrdersScreen() {
+    try {
+        pump(true);
+    } catch (...) {
+    }
+    if (CampaignGame* game = currentCampaign) {
+        if (MapView* view = mapView()) {
+            game->viewState.mode = view->mode;
+            game->viewState.centre = view->centre;
+        }
+        game->viewState.unitOrdersMode = controller.unitMode() ? 0xFF : 0;
+        if (game->sidePanelGroup) game->sidePanelGroup->popAllChildren();
+        game->sidePanelGroup = nullptr;
+        game->mapView = nullptr;
+        game->clockWidget = nullptr;
+    }
+}
+
+MapView* OrdersScreen::mapView() const {
+    return children ? static_cast<MapView*>(children[OrdersMapView]) : nullptr;
+}
+
+void OrdersScreen::draw() {
+    showPicture("art\\screens\\playscrn.lbm");
+    WidgetGroup::draw();
+    backgroundColour = screenPixel(Point(10, 1));
+    setStatusText("");
+}
+
+void OrdersScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
+
+void OrdersScreen::saveGameAs(const char* name) {
+    if (currentCampaign) saveCampaign(name, *currentCampaign);
+}
+
+void OrdersScreen::poll() {
+    CampaignGame* game = currentCampaign;
+    if (game && !pause) {
+        if (game->clock.isAfter(nextClockMessage)) {
+            nextClockMessage = game->clock;
+            nextClockMessage.add(ClockMessageInterval);
+            if (gameOptions && gameOptions->link)
+                gameOptions->link->sendMessage(CampaignClock, encodeCampaignClock(game->clock.day, game->clock.timeOfDay),
+                                               CampaignClockSize);
+        }
+        game->advanceClockByTicks();
+        if (!(game->flags & CampaignNight)) close(OrdersNightOver);
+    }
+    pump(false);
+}
+
+void OrdersScreen::onMessage(LinkMessage* message) {
+    CampaignGame* game = currentCampaign;
+    switch (message->type) {
+    case ScreenResult: {
+        if (closing()) return;
+        ScreenResultPayload r;
+        if (!decodeScreenResult(*message, r) || r.hasMode) return;
+        if (!message->fromPeer) {
+            if (awaitPeerAnswer())
+                close(r.code);
+            else
+                runMessageBox(this, getString(r.code == OrdersNightOver ? texts::PeerNotReady : texts::PeerRefused),
+                              getString(texts::Ok));
+        } else {
+            int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
+            if (r.code == -2) {
+                question = texts::PeerLeavesCampaign;
+                buttons = texts::ExitButtons;
+            } else if (r.code == OrdersNightOver) {
+                question = texts::PeerOrdersDone;
+                buttons = texts::BeginWaitButtons;
+            }
+            if (answerPeerRequest(getString(question), getString(buttons))) close(r.code);
+        }
+        break;
+    }
+    case CampaignClock: {
+        CampaignClockPayload c;
+        if (!game || !decodeCampaignClock(*message, c)) return;
+        GameTime t;
+        t.day = c.day;
+        t.timeOfDay = c.timeOfDay;
+        if (t.isAfter(game->clock) && t.timeOfDay < CentisecondsPerDay) {
+            game->clock.day = t.day;
+            game->clock.timeOfDay = t.timeOfDay;
+            game->refreshDate();
+            if (game->clockWidget) game->clockWidget->markForRedraw();
+        }
+        break;
+    }
+    case UnitOrder:
+        if (applyUnitOrderMessage(*message) && game) game->redrawMapView();
+        break;
+    default:
+        if (applyReorganisationMessage(*message, false) && game) game->redrawMapView();
+        break;
+    }
+}

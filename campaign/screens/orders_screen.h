@@ -1,0 +1,61 @@
+// The night's orders screen "CampaignOrder": the map with the controller through which the
+// player gives orders, the side panel with the organisation and mode buttons, the clock, the
+// exit, options and save buttons and the status bar with the victory gauge. Its poll runs the
+// campaign clock from 20:00 to 07:00 and closes the screen with result 1 at 07:00; linked
+// machines keep their clocks equal with CampaignClock messages, each taking the later one.
+#pragma once
+#include <cstdint>
+
+#include "campaign/game_time.h"
+#include "campaign/screens/map_controller.h"
+#include "shell/program/status_holder.h"
+
+class LayeredGroup;
+class MapView;
+class ClockWidget;
+
+// The screen's result when the night ended at 07:00 (or both players ended it at the clock).
+constexpr int32_t OrdersNightOver = 1;
+// Linked machines exchange the clock every ten game minutes.
+constexpr uint32_t ClockMessageInterval = 60000;
+
+// The children, in order.
+enum OrdersChild : int {
+    OrdersSidePanel = 0,
+    OrdersMapView,
+    OrdersZoom,
+    OrdersKeyLeft,
+    OrdersKeyRight,
+    OrdersKeyUp,
+    OrdersKeyDown,
+    OrdersExit,
+    OrdersClock,
+    OrdersOptions,
+    OrdersSave,
+    OrdersEscape,
+    OrdersChildCount
+};
+
+class OrdersScreen : public GameScreen {
+public:
+    // The children, the campaign's pointers to them, the controller in the mode of last night,
+    // then the "CampaignOrder" sync point.
+    OrdersScreen();
+    // The sync point; the campaign keeps the view's scale, centre and the controller's mode.
+    ~OrdersScreen() override;
+
+    void draw() override;
+    void poll() override;
+    void onMessage(LinkMessage* message) override;
+    void show(const char* text) override;
+    void saveGameAs(const char* name) override;
+
+    MapView* mapView() const;
+
+    MapController controller;
+    GameTime nextClockMessage;
+    uint8_t backgroundColour = 0;
+};
+
+// The status bar of the campaign screens: the text, or the victory gauge for none.
+void showCampaignStatus(const char* text);
