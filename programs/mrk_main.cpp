@@ -6,6 +6,11 @@
 #include <string>
 #include <system_error>
 
+#include "campaign/game/battle_services.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/game/day_loop.h"
+#include "campaign/game/saved_games.h"
+#include "campaign/screens/end_game_screen.h"
 #include "framework/display/graphics_system.h"
 #include "framework/sound/sound_system.h"
 #include "platform/host_paths.h"
@@ -18,14 +23,21 @@
 
 namespace {
 
+void playCampaign() { runCampaign(); }
+void loadSavedGame() { loadGame(); }
+
+void showCurrentEndGame(uint8_t winner, uint8_t kind) {
+    if (currentCampaign) showEndGame(*currentCampaign, winner, kind);
+}
+
 // The game's screens; the parts not built yet are stand-ins that say so.
 const GameScreens gameScreens = {
     runMainMenu,
     runCampaignRealism,
     runBattleRealism,
-    runCampaignPlaceholder,
+    playCampaign,
     runBattleScenarioPlaceholder,
-    loadGamePlaceholder,
+    loadSavedGame,
 };
 
 // Enters the data tree. Paths the player gave in the environment stay relative to where the
@@ -64,7 +76,14 @@ int main(int argc, char** argv) {
     if (!enterDataTree()) return ExitNoGameData;
     platform::init();
     encyclopediaEntry = encyclopediaPlaceholder;
+    battleServices.tacticalBattleReady = tacticalBattleNotReady;
+    campaignScreenHooks.showEndGame = showCurrentEndGame;
     int status = runGameProgram(argc, argv, gameScreens);
+    // The last campaign goes while the display and the sound it uses are still up.
+    try {
+        makeCurrentCampaign(nullptr);
+    } catch (...) {
+    }
     // The program ends here: the display and the sound go down before the machine does.
     try {
         graphicsSystem.shutDown();

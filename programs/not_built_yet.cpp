@@ -10,7 +10,14 @@ void tellNotBuiltYet() { runMessageBox(nullptr, getString(texts::NotBuiltYet), g
 
 } // namespace
 
-void runCampaignPlaceholder() { tellNotBuiltYet(); }
 void runBattleScenarioPlaceholder() { tellNotBuiltYet(); }
-void loadGamePlaceholder() { tellNotBuiltYet(); }
 void encyclopediaPlaceholder() { tellNotBuiltYet(); }
+
+bool tacticalBattleNotReady() {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        tellNotBuiltYet();
+    }
+    return false;
+}

@@ -2,7 +2,10 @@
 // message box and returns, so the screens that lead there can already be used.
 #pragma once
 
-void runCampaignPlaceholder();
 void runBattleScenarioPlaceholder();
-void loadGamePlaceholder();
 void encyclopediaPlaceholder();
+
+// The tactical battle as the campaign sees it until it is written: the first time the players
+// choose to fight, they are told that it is not available yet; every battle is then resolved
+// by the campaign itself.
+bool tacticalBattleNotReady();

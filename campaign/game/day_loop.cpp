@@ -161,7 +161,7 @@ int32_t dayLoop(CampaignGame& game) {
         int32_t result = 0;
         if (!runNight(game, result)) return result;
         runDayPhase(game, false);
-        if (game.checkEndOfWar()) return 0;
+            if (game.checkEndOfWar()) return 0;
     }
 }
 
