@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "campaign/map_point.h"
+#include "data/art/mice.h"
 
 class Dialog;
 class Formation;
@@ -21,10 +22,10 @@ constexpr uint8_t ControllerUnitMode = 0x02;
 constexpr uint8_t ControllerEventSeen = 0x04;  // an event reached the map this pass
 
 // Pointer shapes of the modes.
-constexpr int8_t CursorPlain = 0;
-constexpr int8_t CursorZoomPick = 2;
-constexpr int8_t CursorCityMode = 5;
-constexpr int8_t CursorUnitMode = 6;
+constexpr int8_t CursorPlain = mousepointer::Plain;
+constexpr int8_t CursorZoomPick = mousepointer::ZoomPick;
+constexpr int8_t CursorCityMode = mousepointer::CityMode;
+constexpr int8_t CursorUnitMode = mousepointer::OrdersMode;
 
 // Sprites of the mode button.
 constexpr int UnitModeButtonSprite = 144;

@@ -163,6 +163,7 @@ void MovementScreen::showMessage(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    lastMessage = text;
     WidgetGroup* panel = messagePanel();
     if (!panel) return;
     Viewport v = panel->screenViewport();
@@ -179,6 +180,7 @@ void MovementScreen::showMessage(const char* format, ...) {
 int32_t MovementScreen::ask(const char* text, const char* buttons, int32_t defaultAnswer, MapItem* a, MapItem* b,
                             Encounter* encounter) {
     ++questionsAsked;
+    lastQuestion = text ? text : "";
     highlight(encounter, a, b, true);
     const MapItem* focus = a ? a : b;
     MapItem point;

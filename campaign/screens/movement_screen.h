@@ -5,6 +5,7 @@
 // the same answer to a question of more than one button.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "campaign/game/campaign_game.h"
 #include "shell/program/status_holder.h"
@@ -44,6 +45,8 @@ public:
 
     uint8_t peerAnswered = 0;
     uint8_t peerAnswer = 0;
-    // For tests: the questions asked so far.
+    // What the screen asked and showed so far.
     uint32_t questionsAsked = 0;
+    std::string lastMessage;
+    std::string lastQuestion;
 };

@@ -68,7 +68,7 @@ protected:
         for (int i = 0; i < 9; ++i)
             ASSERT_TRUE(kit::saveFont(std::string("art/") + fontFile(i) + ".FNT", blockFont()));
         std::vector<kit::SpriteSource> mice;
-        for (int i = 0; i <= mousepointer::Busy; ++i) mice.push_back(plainSprite(4, 4, uint8_t(200 + i)));
+        for (int i = 0; i < mousepointer::LibrarySize; ++i) mice.push_back(plainSprite(4, 4, uint8_t(200 + i)));
         ASSERT_TRUE(kit::saveSpriteLibrary("art/mice.SPR", mice));
         std::vector<kit::SpriteSource> system;
         for (int i = 0; i < systemsprite::LibrarySize; ++i) system.push_back(plainSprite(8, 8, uint8_t(100 + i), 0));

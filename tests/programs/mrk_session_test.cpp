@@ -76,7 +76,8 @@ TEST_F(MrkSession, ANewCampaignThroughTheRealismScreenThenQuit) {
         "click 578 260\nwait 1500\nshot preset\n"  // preset level 3
         "click 20 30\nwait 1000\n"                  // setting 0 up to 4
         "click 577 425\nwait 1000\nkey Enter\n"     // start, agreed
-        "wait 2000\nshot campaign\nkey Enter\n"     // the campaign's notice
+        "wait 2000\nshot campaign\n"                  // the night's orders
+        "click 64 425\nwait 1000\nkey Enter\n"       // back, agreed
         "wait 3000\nshot back\n"
         "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");  // quit, agreed
     EXPECT_EQ(r.status, 0);

@@ -1,0 +1,188 @@
+// The day loop on the small scenario, headless: the night ends at 07:00 by the orders screen's
+// poll, thirteen hours of movement in five-minute clock steps, the computer's line only in a
+// one-player game, battles asked on the movement screen and resolved, and Exit at once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "campaign/army/order_messages.h"
+#include "campaign/game/day_loop.h"
+#include "campaign/screens/map_view.h"
+#include "campaign/screens/movement_screen.h"
+#include "campaign/screens/orders_screen.h"
+#include "framework/core/idle_task.h"
+#include "platform/headless/headless.h"
+#include "framework/core/error.h"
+#include "framework/core/tick_timer.h"
+#include "shell/link/link_payloads.h"
+#include "shell/program/game_exceptions.h"
+#include "tests/campaign/screens/screens_fixture.h"
+
+namespace {
+
+using namespace screens_test;
+using world_test::at;
+
+// Runs once a pass while the day loop runs: what the campaign showed.
+class Watch : public IdleTask {
+public:
+    bool run() override {
+        CampaignGame* game = currentCampaign;
+        if (!game || stop) return stop;
+        // Leaves the campaign from the orders screen of the night asked for, as Exit does.
+        if (game->clock.day == leaveAfterDay && game->clock.timeOfDay >= EveningTime && !game->reportSink &&
+            game->clockWidget && !left) {
+            left = true;
+            gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(-2), ScreenResultSize);
+        }
+        if (game->reportSink) {
+            if (game->clockWidget) dayTimes.push_back(game->clock.timeOfDay);
+            if (auto* move = dynamic_cast<MovementScreen*>(game->reportSink)) {
+                messages.insert(move->lastMessage);
+                if (move->questionsAsked != seenQuestions) {
+                    seenQuestions = move->questionsAsked;
+                    questions.push_back(move->lastQuestion.substr(0, 10));
+                }
+            }
+        }
+        return false;
+    }
+    std::vector<uint32_t> dayTimes;
+    std::set<std::string> messages;
+    std::vector<std::string> questions;
+    uint32_t seenQuestions = 0;
+    bool stop = false;
+    uint16_t leaveAfterDay = 0xFFFF;
+    bool left = false;
+};
+
+class DayLoopTest : public CampaignScreensTest {
+protected:
+    void SetUp() override {
+        CampaignScreensTest::SetUp();
+        watch = new Watch;
+        idleTaskList.add(watch);
+    }
+    void TearDown() override {
+        watch->stop = true;
+        idleTaskList.runAll();
+        CampaignScreensTest::TearDown();
+    }
+    // The night close to its end, so the first poll that moves the clock ends it.
+    static void lateNight(CampaignGame& game) {
+        game.clock.day = uint16_t(game.clock.day + 1);
+        game.clock.timeOfDay = MorningTime - 100;
+    }
+
+    Watch* watch = nullptr;
+};
+
+TEST_F(DayLoopTest, TheNightEndsAtSevenAndADayOfThirteenHoursFollowsInFiveMinuteSteps) {
+    CampaignGame& game = newCampaign();
+    const uint16_t firstDay = uint16_t(game.clock.day + 1);
+    lateNight(game);
+    // On the next night the player leaves.
+    watch->leaveAfterDay = firstDay;
+    script("wait 1000\n");
+    EXPECT_EQ(continueCampaign(game), -2);
+    EXPECT_EQ(game.clock.day, firstDay);
+    EXPECT_TRUE(game.flags & CampaignNight);
+    ASSERT_FALSE(watch->dayTimes.empty());
+    EXPECT_EQ(watch->dayTimes.front(), MorningTime);
+    EXPECT_EQ(watch->dayTimes.back(), EveningTime);
+    std::set<uint32_t> steps;
+    for (size_t i = 1; i < watch->dayTimes.size(); ++i)
+        if (watch->dayTimes[i] != watch->dayTimes[i - 1]) steps.insert(watch->dayTimes[i] - watch->dayTimes[i - 1]);
+    EXPECT_EQ(steps, std::set<uint32_t>{30000u});
+    EXPECT_EQ(game.mapView, nullptr);
+    EXPECT_EQ(game.clockWidget, nullptr);
+}
+
+TEST_F(DayLoopTest, ExitOnTheOrdersScreenEndsTheCampaignAtOnceWithoutMovement) {
+    CampaignGame& game = newCampaign();
+    const uint64_t before = worldHash(*game.world);
+    const GameTime start = game.clock;
+    script("wait 1000\nclick 64 425\nwait 500\nkey Enter\nwait 500\n");
+    try { EXPECT_EQ(continueCampaign(game), -2); } catch (const Error& e) { FAIL() << e.message(); } catch (AbandonGame&) { FAIL() << "abandon"; }
+    EXPECT_EQ(worldHash(*game.world), before);
+    EXPECT_EQ(game.clock.day, start.day);
+    EXPECT_TRUE(watch->dayTimes.empty());
+}
+
+TEST_F(DayLoopTest, TheComputersLineShowsOnlyInAOnePlayerGame) {
+    for (uint8_t players : {1, 2}) {
+        options_->players = players;
+        CampaignGame& game = newCampaign();
+        game.startMorning();
+        watch->messages.clear();
+        runCampaignDay(game, false);
+        EXPECT_EQ(game.clock.timeOfDay, EveningTime) << int(players);
+        const std::string date = "Apr. 13, 1861";
+        std::set<std::string> expected{date, date + "\rThe armies march"};
+        if (players == 1)
+            expected = {date, date + "\rThe enemy considers", date + "\rThe enemy considers\rThe armies march"};
+        expected.insert("");  // before the first line
+        EXPECT_EQ(watch->messages, expected) << int(players);
+    }
+}
+
+TEST_F(DayLoopTest, ABattleQuestionLeftAloneIsResolvedAfterAMinute) {
+    options_->players = 2;  // nobody plans for the computer: only the ordered brigades move
+    CampaignGame& game = newCampaign();
+    // Norfolk's fall is no battle: without the fleet the day asks only about the armies.
+    game.world->waterNetwork.nodes[0]->ships = {};
+    // The two sides' first brigades meet at Manassas.
+    Formation* north = game.world->sides.find(1)->firstChild;
+    Formation* south = game.world->sides.find(2)->firstChild;
+    ASSERT_TRUE(north && south);
+    // The northern army stands a few miles from the southern brigade that is not Richmond's
+    // garrison, out in the open, and marches on it.
+    std::function<void(Formation*, MapPoint)> place = [&](Formation* f, MapPoint p) {
+        f->position = p;
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) place(c, p);
+    };
+    Formation* brigade = south->firstChild->firstChild->firstChild;
+    while (brigade && brigade->isIndependent()) brigade = brigade->nextSibling;
+    ASSERT_NE(brigade, nullptr);
+    place(north, at(1200, 500));
+    place(brigade, at(1240, 500));
+    OrderRecord order;
+    order.set(OrderHold, TransportRoad, at(1240, 500));
+    brigade->giveOrder(order);
+    order.set(0, TransportRoad, at(1240, 500));
+    north->giveOrder(order);
+    // Nobody answers: the question and then the report each wait a minute.
+    script("wait 2000000\n");
+    auto battles = [&] { return std::count(watch->questions.begin(), watch->questions.end(), "Contact at"); };
+    for (int day = 0; day < 5 && battles() == 0; ++day) {
+        game.startMorning();
+        watch->questions.clear();
+        const uint32_t before = uint32_t(tickTimer->tick);
+        const VictoryPoints points = game.points;
+        runCampaignDay(game, false);
+        if (battles() == 0) continue;
+        // Each battle asked is followed by the report of its resolution.
+        ASSERT_EQ(watch->questions.size(), size_t(2 * battles())) << watch->questions.front();
+        EXPECT_EQ(watch->questions[0], "Contact at");
+        EXPECT_GE(uint32_t(tickTimer->tick) - before, 2 * battles() * QuestionTimeoutTicks);
+        EXPECT_FALSE(game.points.usa == points.usa && game.points.csa == points.csa && battles() > 3);
+    }
+    EXPECT_GT(battles(), 0);
+    EXPECT_EQ(game.world->encounters.count(), 0);
+}
+
+TEST_F(DayLoopTest, SkippingToBattlesMovesNobodyAndShowsNoDate) {
+    CampaignGame& game = newCampaign();
+    game.startMorning();
+    const uint64_t before = worldHash(*game.world);
+    runCampaignDay(game, true);
+    EXPECT_EQ(worldHash(*game.world), before);
+    EXPECT_EQ(game.clock.timeOfDay, MorningTime);
+    EXPECT_TRUE(watch->dayTimes.empty() || watch->dayTimes.back() == MorningTime);
+}
+
+} // namespace
