@@ -1,0 +1,149 @@
+// Saved campaigns: a save loads back to the same world, clock and points; the GAME chunk sets
+// the options; damaged and foreign files end in the message box, not in a crash; a battle's
+// save says that the battle is not available yet.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "campaign/files/campaign_files.h"
+#include "campaign/game/saved_games.h"
+#include "framework/core/idle_task.h"
+#include "framework/core/tick_timer.h"
+#include "framework/files/chunk_file.h"
+#include "tests/campaign/screens/screens_fixture.h"
+
+namespace {
+
+using namespace screens_test;
+
+class SavedGamesTest : public CampaignScreensTest {};
+
+std::vector<uint8_t> bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SavedGamesTest, ASavedCampaignLoadsToTheSameWorldClockAndPoints) {
+    CampaignGame& game = newCampaign();
+    game.startMorning();
+    game.world->dailyPass(game.date.month);
+    game.points.usa += 17;
+    game.clock.setTimeOfDay(EveningTime);
+    game.refreshDate();
+    options_->realism[RealismVictory].set(3);
+    // Saved at night on the orders screen: the loaded campaign begins its night anew.
+    game.flags |= CampaignNight;
+    game.firstAdvance = 1;
+    const uint64_t hash = campaignHash(game);
+    const uint64_t world = worldHash(*game.world);
+    saveCampaign("one.sav", game);
+    makeCurrentCampaign(nullptr);
+    options_->realism[RealismVictory].set(0);
+    options_->ownSide = 2;
+
+    // Read it as the loader does, without playing on.
+    ChunkReader reader("one.sav", AnyChunkFile);
+    EXPECT_EQ(reader.fileType(), SavedCampaignType);
+    reader.findChunk(fourCC('G', 'A', 'M', 'E'));
+    std::vector<uint8_t> chunk(GameChunkSize);
+    reader.read(chunk.data(), GameChunkSize);
+    ASSERT_TRUE(applyGameChunk(chunk));
+    EXPECT_EQ(options_->realism[RealismVictory].value(), 3);
+    EXPECT_EQ(options_->ownSide, 1);
+    makeCurrentCampaign(std::make_unique<CampaignGame>());
+    currentCampaign->createWorldFromStartFile();
+    readSavedCampaign(reader, *currentCampaign);
+    currentCampaign->resumeAfterLoad();
+    EXPECT_EQ(worldHash(*currentCampaign->world), world);
+    EXPECT_EQ(campaignHash(*currentCampaign), hash);
+    EXPECT_EQ(currentCampaign->date.dayOfMonth, game.date.dayOfMonth);
+}
+
+TEST_F(SavedGamesTest, LoadingPlaysTheCampaignOnAndLeavesNothingBehind) {
+    CampaignGame& game = newCampaign();
+    const uint64_t hash = worldHash(*game.world);
+    saveCampaign("two.sav", game);
+    makeCurrentCampaign(nullptr);
+    // The campaign is played on from its night; the player leaves it at once.
+    uint64_t seen = 0;
+    campaignScreenHooks = {};
+    script("wait 1000\nclick 64 425\nwait 500\nkey Enter\nwait 500\n");
+    struct Peek : IdleTask {
+        uint64_t* seen;
+        bool run() override {
+            if (currentCampaign && currentCampaign->world && !*seen) *seen = worldHash(*currentCampaign->world);
+            return false;
+        }
+    };
+    auto* peek = new Peek;
+    peek->seen = &seen;
+    idleTaskList.add(peek);
+    EXPECT_EQ(loadGameFile("two.sav"), -2);
+    idleTaskList.remove(peek);
+    delete peek;
+    EXPECT_EQ(seen, hash);
+    EXPECT_EQ(currentCampaign, nullptr);
+}
+
+TEST_F(SavedGamesTest, DamagedOrForeignFilesShowTheMessageAndLoadNothing) {
+    CampaignGame& game = newCampaign();
+    saveCampaign("good.sav", game);
+    makeCurrentCampaign(nullptr);
+    const std::vector<uint8_t> good = bytesOf("good.sav");
+    ASSERT_GT(good.size(), 200u);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() / 2));
+    std::vector<uint8_t> header(good.begin(), good.begin() + 20);
+    std::vector<uint8_t> flipped = good;
+    for (size_t i = good.size() / 3; i < good.size(); i += 7) flipped[i] ^= 0x5A;
+    const Case cases[] = {{"empty.sav", {}}, {"cut.sav", cut}, {"header.sav", header}, {"flipped.sav", flipped},
+                          {"text.sav", std::vector<uint8_t>(300, 'x')}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(writeHostFile(c.name, c.bytes));
+        const uint32_t before = uint32_t(tickTimer->tick);
+        // The message box waits for its key; a file read anyway is left from its first night.
+        script("wait 500\nkey Enter\nwait 1000\nclick 64 425\nwait 500\nkey Enter\nwait 500\n");
+        EXPECT_EQ(loadGameFile(c.name), 0) << c.name;
+        EXPECT_EQ(currentCampaign, nullptr) << c.name;
+        EXPECT_GT(uint32_t(tickTimer->tick), before) << c.name;
+    }
+    // A missing file too.
+    script("wait 500\nkey Enter\nwait 500\n");
+    EXPECT_EQ(loadGameFile("missing.sav"), 0);
+}
+
+TEST_F(SavedGamesTest, ABattlesSaveSaysTheBattleIsNotAvailableYet) {
+    {
+        ChunkWriter writer("battle.sav", SavedBattleType, "Saved Battle", 1, 5);
+        const std::vector<uint8_t> chunk = encodeGameChunk();
+        writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
+        writer.write(chunk.data(), uint32_t(chunk.size()));
+        writer.endChunk();
+        writer.close();
+    }
+    const uint32_t before = uint32_t(tickTimer->tick);
+    script("wait 500\nkey Enter\nwait 500\n");
+    EXPECT_EQ(loadGameFile("battle.sav"), 0);
+    EXPECT_GT(uint32_t(tickTimer->tick), before);  // the notice waited for its key
+    EXPECT_EQ(currentCampaign, nullptr);
+}
+
+TEST_F(SavedGamesTest, TheGameChunkRefusesValuesNoGameWrites) {
+    std::vector<uint8_t> chunk = encodeGameChunk();
+    EXPECT_TRUE(applyGameChunk(chunk));
+    const size_t bad[][2] = {{2, 5}, {10, 9}, {11, 2}, {12, 0}, {12, 3}, {13, 0}, {13, 3}};
+    for (const auto& b : bad) {
+        std::vector<uint8_t> c = chunk;
+        c[b[0]] = uint8_t(b[1]);
+        EXPECT_FALSE(applyGameChunk(c)) << b[0];
+    }
+    chunk.pop_back();
+    EXPECT_FALSE(applyGameChunk(chunk));
+}
+
+} // namespace
