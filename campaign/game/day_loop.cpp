@@ -22,8 +22,9 @@
 BattleServices battleServices;
 
 bool canFightTacticalBattle() {
-    return battleServices.fightCampaignBattle && battleServices.tacticalBattleReady &&
-           battleServices.tacticalBattleReady();
+    // Asked first: a battle that is not ready tells the players why.
+    return battleServices.tacticalBattleReady && battleServices.tacticalBattleReady() &&
+           battleServices.fightCampaignBattle;
 }
 
 namespace {

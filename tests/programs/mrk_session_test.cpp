@@ -237,3 +237,86 @@ TEST_F(MrkSession, WithoutAnyDataTreeItSaysSoAndFails) {
 }
 
 } // namespace
+
+// The campaign on the stand-in theatre: the night's orders, the days one after another until
+// the armies meet, the battle question on the movement screen, the notice that the tactical
+// battle is not there yet, the report of the battle resolved instead, and the next night.
+class MrkCampaign : public MrkSession {
+protected:
+    static bool campaignDataBuilt() {
+        return dataTreeBuilt() && fs::exists(MRK_DATA_DIR "/gamedata/start.cam") &&
+               fs::exists(MRK_DATA_DIR "/art/maps/mapzoom.bm");
+    }
+    // Clicks on the clock end as many nights; each day goes by in well under the wait.
+    static std::string nights(int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += "click 193 425\nwait 1500\n";
+        return s;
+    }
+    static int pixelsOf(const std::string& png, Area area, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> p = screenPixels(png);
+        int n = 0;
+        for (int y = area.y; y < area.y + area.h && !p.empty(); ++y)
+            for (int x = area.x; x < area.x + area.w; ++x) {
+                size_t i = size_t(y * 640 + x) * 3;
+                n += p[i] == r && p[i + 1] == g && p[i + 2] == b;
+            }
+        return n;
+    }
+};
+
+const Area StatusBar{0, 0, 518, 22};
+const Area MapPane{0, 22, 486, 331};
+const Area BottomRow{0, 372, 518, 107};
+
+TEST_F(MrkCampaign, ANewCampaignPlaysItsDaysUntilABattleIsAskedAndResolved) {
+    if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
+    RunResult r = run("wait 3000\nshot orders\n" + nights(7) +
+                          "shot question\nkey Enter\nwait 1000\n"    // fight it ...
+                          "shot notice\nkey Enter\nwait 1000\n"      // ... not there yet
+                          "shot report\nkey Enter\nwait 1500\n"      // resolved
+                          "move 600 200\nwait 200\nshot night\n"
+                          "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"   // back, agreed
+                          "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",  // quit, agreed
+                      "-c");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    const std::string orders = shot("orders"), question = shot("question"), notice = shot("notice"),
+                      report = shot("report"), night = shot("night");
+    for (const std::string* s : {&orders, &question, &notice, &report, &night}) ASSERT_FALSE(s->empty());
+    // The orders screen: the victory gauge in the sides' colours (as the display shows the
+    // palette's 58 and 22), both parts wide.
+    EXPECT_GT(pixelsOf(orders, StatusBar, 0x24, 0x41, 0x96), 1000);
+    EXPECT_GT(pixelsOf(orders, StatusBar, 0xB2, 0x20, 0x20), 1000);
+    // The movement screen asks below the map, in the detail view of the battle.
+    EXPECT_GT(compareScreens(orders, question, BottomRow).inside, 5000);
+    EXPECT_GT(compareScreens(orders, question, MapPane).inside, 5000);
+    // The notice is over the question; the report replaces the question's text.
+    EXPECT_GT(compareScreens(question, notice, Area{100, 150, 440, 150}).inside, 1000);
+    EXPECT_GT(compareScreens(question, report, Area{1, 372, 638, 107}).inside, 500);
+    // The next night is the orders screen again.
+    EXPECT_LT(compareScreens(orders, night, Area{518, 312, 122, 168}).inside, 100);
+}
+
+TEST_F(MrkCampaign, ACampaignSavedOnTheOrdersScreenLoadsFromTheMainMenuAsItWas) {
+    if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
+    RunResult saved = run("wait 3000\n" + nights(2) +
+                              "move 600 200\nwait 200\nshot before\n"
+                              "click 451 425\nwait 1000\ntext \"camp1\"\nkey Enter\nwait 1000\n"  // save
+                              "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
+                              "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",
+                          "-c");
+    EXPECT_EQ(saved.status, 0);
+    ASSERT_TRUE(fs::exists(dir_ / "CAMP1.sav"));
+    RunResult loaded = run("wait 3000\nclick 451 425\nwait 1500\n"   // load
+                           "click 340 366\nwait 300\nclick 546 346\nwait 3000\n"  // the file, OK
+                           "move 600 200\nwait 200\nshot after\n"
+                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
+                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
+    EXPECT_EQ(loaded.status, 0);
+    const std::string before = shot("before"), after = shot("after");
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    // The same map with the same armies, the same points; the clock has run on a little.
+    EXPECT_EQ(compareScreens(before, after, ClockFace).elsewhere, 0);
+}
