@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "campaign/army/army_services.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/day_loop.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
     encyclopediaEntry = encyclopediaPlaceholder;
     battleServices.tacticalBattleReady = tacticalBattleNotReady;
     campaignScreenHooks.showEndGame = showCurrentEndGame;
+    // Until the battle exists, the order messages act on the campaign's side trees.
+    orderOfBattleServices.activeSideList = campaignSideList;
     int status = runGameProgram(argc, argv, gameScreens);
     // The last campaign goes while the display and the sound it uses are still up.
     try {

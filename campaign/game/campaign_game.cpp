@@ -135,6 +135,10 @@ void makeCurrentCampaign(std::unique_ptr<CampaignGame> campaign) {
     old.reset();
 }
 
+SideList* campaignSideList() {
+    return currentCampaign && currentCampaign->world ? &currentCampaign->world->sides : nullptr;
+}
+
 CampaignGame* campaignOwning(const CampaignWorld& world) {
     return currentCampaign && currentCampaign->world.get() == &world ? currentCampaign : nullptr;
 }

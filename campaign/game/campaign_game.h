@@ -210,6 +210,10 @@ void makeCurrentCampaign(std::unique_ptr<CampaignGame> campaign);
 // tests and the battle's copy make).
 CampaignGame* campaignOwning(const CampaignWorld& world);
 
+// The current campaign world's side trees, null without a campaign: what the order messages
+// act on while no battle runs.
+SideList* campaignSideList();
+
 // The formations' place links become place ids, for every side tree.
 void saveFormationLinks(CampaignWorld& world);
 // Back from ids, for every side tree, parents first; a formation above regiment level holding

@@ -34,6 +34,10 @@ public:
         CampaignGame* game = currentCampaign;
         if (!game || stop) return stop;
         // Leaves the campaign from the orders screen of the night asked for, as Exit does.
+        if (orderOnFirstPass && !game->reportSink && game->clockWidget) {
+            orderOnFirstPass();
+            orderOnFirstPass = nullptr;
+        }
         if (game->clock.day == leaveAfterDay && game->clock.timeOfDay >= EveningTime && !game->reportSink &&
             game->clockWidget && !left) {
             left = true;
@@ -58,6 +62,7 @@ public:
     bool stop = false;
     uint16_t leaveAfterDay = 0xFFFF;
     bool left = false;
+    std::function<void()> orderOnFirstPass;
 };
 
 class DayLoopTest : public CampaignScreensTest {
@@ -183,6 +188,28 @@ TEST_F(DayLoopTest, SkippingToBattlesMovesNobodyAndShowsNoDate) {
     EXPECT_EQ(worldHash(*game.world), before);
     EXPECT_EQ(game.clock.timeOfDay, MorningTime);
     EXPECT_TRUE(watch->dayTimes.empty() || watch->dayTimes.back() == MorningTime);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DayLoopTest, AUnitOrderMessageOnTheOrdersScreenGivesTheOrderAndThePeerCannotOrderOurs) {
+    CampaignGame& game = newCampaign();
+    Formation* own = game.world->sides.find(1)->firstChild;
+    Formation* theirs = game.world->sides.find(2)->firstChild;
+    OrderRecord order;
+    order.set(0, TransportRoad, at(1234, 567));
+    watch->orderOnFirstPass = [&] {
+        sendUnitOrderMessage(game.world->sides, own, order);
+        sendUnitOrderMessage(game.world->sides, theirs, order);  // not this player's to order
+    };
+    watch->leaveAfterDay = game.clock.day;
+    script("wait 1000\n");
+    EXPECT_EQ(continueCampaign(game), -2);
+    EXPECT_EQ(own->destinationOrder.point, at(1234, 567));
+    EXPECT_TRUE(own->hasOwnOrders());
+    EXPECT_NE(theirs->destinationOrder.point, at(1234, 567));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "campaign/army/army_services.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
 #include "tests/campaign/files/scenario_file.h"
@@ -73,9 +74,11 @@ protected:
         options_->seedGenerators(1861);
         options_->players = 1;
         options_->ownSide = 1;
+        orderOfBattleServices.activeSideList = campaignSideList;
     }
     void TearDown() override {
         battleServices = {};
+        orderOfBattleServices.activeSideList = nullptr;
         campaignScreenHooks = {};
         makeCurrentCampaign(nullptr);
         PanelsTest::TearDown();
