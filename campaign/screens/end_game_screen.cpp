@@ -48,7 +48,6 @@ void EndGameScreen::draw() {
     text.setPen(Point(0, int16_t(head.pen.y + 2 * headHeight)));
     text.drawText(getString(endOfWarBody(kind, winner)));
     Widget(nullptr, Box(0, 0, 640, 480)).invalidate();
-    passCursor = defaultCursor = 0;
 }
 
 void EndGameScreen::handleEvent(InputEvent* event, Dialog*) {
@@ -60,7 +59,16 @@ void EndGameScreen::handleEvent(InputEvent* event, Dialog*) {
 void EndGameScreen::poll() { pump(false); }
 
 void showEndGame(CampaignGame& game, uint8_t winner, uint8_t kind) {
+    Mouse* mouse = graphicsSystem.mouse;
+    // The picture is shown without the pointer.
+    if (mouse) mouse->hideCursor();
     EndGameScreen screen(game, winner, kind);
-    screen.run();
-    screen.pump(true);
+    try {
+        screen.run();
+        screen.pump(true);
+    } catch (...) {
+        if (mouse) mouse->showCursor();
+        throw;
+    }
+    if (mouse) mouse->showCursor();
 }
