@@ -36,7 +36,7 @@ void requireUnique(const SourceLine& line, const std::vector<T>& items, const st
 std::vector<StateSource> parseStates(const std::string& path) {
     std::vector<StateSource> states;
     for (const SourceLine& line : readSourceLines(path)) {
-        line.expectFields(6, 6, "NAME | SHORT | OWNER | LATITUDE | LONGITUDE | MAP");
+        line.expectFields(7, 7, "NAME | SHORT | OWNER | LATITUDE | LONGITUDE | MAP | CAPITAL");
         StateSource state;
         state.name = line.field(0, "name");
         requireUnique(line, states, state.name, "state");
@@ -48,6 +48,9 @@ std::vector<StateSource> parseStates(const std::string& path) {
         const std::string& map = line.field(5, "map");
         if (map != "on" && map != "off") line.fail("map must be on or off");
         state.onMap = map == "on";
+        const std::string& capital = line.field(6, "capital");
+        if (capital != "-") state.capitalName = capital;
+        if (!state.onMap && !state.capitalName.empty()) line.fail("a state outside the theatre has no capital in it");
         if (state.name.size() > 255 || state.shortName.size() > 255) line.fail("a name longer than 255 bytes");
         states.push_back(state);
         if (states.size() > MaxStates) line.fail("more states than a place's state byte can name");
@@ -302,6 +305,18 @@ TheatreSources readTheatreSources(const std::string& folder, std::string& error)
         std::vector<std::string> waterNames;
         const std::string placesPath = folder + "/places.txt";
         sources.places = parsePlaces(placesPath, sources.states, &waterNames);
+        for (StateSource& state : sources.states) {
+            if (state.capitalName.empty()) continue;
+            state.capital = sources.placeIndex(state.capitalName);
+            if (state.capital == NoIndex || sources.places[size_t(state.capital)].kind != PlaceKind::Capital ||
+                sources.states[size_t(sources.places[size_t(state.capital)].state)].name != state.name)
+                throw SourceError(folder + "/states.txt: " + state.name + "'s capital " + state.capitalName +
+                                  " is no capital of it in the places");
+        }
+        for (size_t p = 0; p < sources.places.size(); ++p)
+            if (sources.places[p].kind == PlaceKind::Capital &&
+                sources.states[size_t(sources.places[p].state)].capital != int(p))
+                throw SourceError(placesPath + ": " + sources.places[p].name + " is a capital its state does not name");
         sources.railLines = parseRailways(folder + "/railways.txt", sources.places);
         parseWaters(folder + "/waters.txt", sources);
         for (size_t p = 0; p < sources.places.size(); ++p) {

@@ -36,6 +36,8 @@ struct StateSource {
     double latitude = 0;
     double longitude = 0;
     bool onMap = true;
+    std::string capitalName;   // empty: its capital lies outside the theatre
+    int capital = NoIndex;     // the capital's place id
     uint8_t nextRegiment = 1;  // filled from the orders of battle
 };
 

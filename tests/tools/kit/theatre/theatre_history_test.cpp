@@ -1,0 +1,182 @@
+// The committed history of the April 1861 campaign (data/campaign) read by the data kit, and
+// checked as a student of the war and the game's readers would check it.
+#include "tools/kit/theatre/theatre_sources.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace {
+
+using kit::FormationSource;
+using kit::TheatreSources;
+
+// A rail link shorter than this would cost nothing to travel; one longer than this is no
+// line of 1861 without a station we should have listed.
+constexpr double ShortestRailKm = 5;
+constexpr double LongestRailKm = 160;
+// Water links run along coasts and rivers between the places that matter.
+constexpr double ShortestWaterKm = 3;
+constexpr double LongestWaterKm = 300;
+// A port lies on its node's water.
+constexpr double FarthestPortKm = 30;
+
+const TheatreSources& history() {
+    static const TheatreSources sources = [] {
+        std::string error;
+        TheatreSources read = kit::readTheatreSources(MRK_SOURCE_DIR "/data/campaign", error);
+        EXPECT_EQ(error, "");
+        return read;
+    }();
+    return sources;
+}
+
+double placeDistanceKm(int a, int b) {
+    const auto& p = history().places[size_t(a)];
+    const auto& q = history().places[size_t(b)];
+    return kit::greatCircleKm(p.latitude, p.longitude, q.latitude, q.longitude);
+}
+
+std::vector<const FormationSource*> regimentsOf(const kit::OrderOfBattleSource& side) {
+    std::vector<const FormationSource*> regiments;
+    for (const FormationSource& army : side.armies) kit::collectRegiments(army, regiments);
+    return regiments;
+}
+
+TEST(TheatreHistory, StatesStandWhereTheOpponentSendsItsNewCommands) {
+    const auto& states = history().states;
+    ASSERT_GE(states.size(), 19u);
+    EXPECT_EQ(states[5].name, "Mississippi");
+    EXPECT_EQ(states[8].name, "Kanawah");
+    EXPECT_EQ(states[9].name, "Delaware");
+    EXPECT_EQ(states[16].name, "Texas");
+    EXPECT_EQ(states[18].name, "Georgia");
+    // Every capital inside the theatre is a place (the reader ties each to its state).
+    int capitals = 0;
+    for (const auto& state : states) capitals += state.capital != kit::NoIndex;
+    EXPECT_EQ(capitals, 23);  // the states on the map less New York, whose Albany lies north
+    EXPECT_EQ(history().places[size_t(states[0].capital)].name, "Richmond");
+}
+
+TEST(TheatreHistory, EveryCityOfTheCensusInsideTheTheatreIsAPlace) {
+    const auto& census = history().census;
+    int inside = 0;
+    for (const auto& city : census.cities) {
+        if (!census.inTheatre(city)) continue;
+        ++inside;
+        int place = history().placeIndex(city.name);
+        ASSERT_NE(place, kit::NoIndex) << city.name;
+        const auto& found = history().places[size_t(place)];
+        EXPECT_EQ(history().states[size_t(found.state)].name, city.state) << city.name;
+        EXPECT_TRUE(kit::isCityKind(found.kind)) << city.name;
+        EXPECT_LT(kit::greatCircleKm(found.latitude, found.longitude, city.latitude, city.longitude), 2) << city.name;
+    }
+    EXPECT_GE(inside, 50);
+}
+
+TEST(TheatreHistory, SidesHoldWhatTheyHeldOnTwelveApril1861) {
+    const std::set<std::string> confederacy = {"Virginia", "North Carolina", "South Carolina", "Georgia",
+                                               "Florida",  "Alabama",        "Mississippi",    "Louisiana",
+                                               "Texas",    "Arkansas",       "Tennessee"};
+    const std::map<std::string, uint8_t> held = {{"Maryland", kit::OwnerUsa}, {"Delaware", kit::OwnerUsa},
+                                                 {"Missouri", kit::OwnerUsa}, {"Kanawah", kit::OwnerUsa},
+                                                 {"Kentucky", kit::OwnerNone}};
+    for (const auto& state : history().states) {
+        if (confederacy.count(state.name)) EXPECT_EQ(state.owner, kit::OwnerCsa) << state.name;
+        else if (held.count(state.name)) EXPECT_EQ(state.owner, held.at(state.name)) << state.name;
+        else EXPECT_EQ(state.owner, kit::OwnerUsa) << state.name;
+    }
+    const std::set<std::string> unionForts = {"Fort Sumter", "Fort Pickens", "Fort Monroe"};
+    for (const auto& place : history().places) {
+        uint8_t stateOwner = history().states[size_t(place.state)].owner;
+        if (unionForts.count(place.name)) EXPECT_EQ(place.owner, kit::OwnerUsa) << place.name;
+        else EXPECT_EQ(place.owner, stateOwner) << place.name << " is held as its state";
+    }
+}
+
+TEST(TheatreHistory, RailLinksJoinNeighboursAtTheDistancesOfTheirLines) {
+    const auto links = kit::railAdjacency(history());
+    for (const auto& line : history().railLines)
+        for (size_t i = 1; i < line.places.size(); ++i) {
+            double km = placeDistanceKm(line.places[i - 1], line.places[i]);
+            EXPECT_GE(km, ShortestRailKm) << line.company << ": " << history().places[size_t(line.places[i])].name;
+            EXPECT_LE(km, LongestRailKm) << line.company << ": " << history().places[size_t(line.places[i])].name;
+        }
+    for (size_t p = 0; p < links.size(); ++p) {
+        const auto& place = history().places[p];
+        EXPECT_EQ(links[p].empty(), place.station == 0) << place.name << ": a station is on a railway, and back";
+        for (int q : links[p]) {
+            const auto& back = links[size_t(q)];
+            EXPECT_NE(std::find(back.begin(), back.end(), int(p)), back.end()) << place.name << " links both ways";
+        }
+    }
+}
+
+TEST(TheatreHistory, PortsLieOnWaterNodesThatTheNetworkReaches) {
+    const auto& nodes = history().waterNodes;
+    for (const auto& link : history().waterLinks) {
+        const auto& a = nodes[size_t(link[0])];
+        const auto& b = nodes[size_t(link[1])];
+        double km = kit::greatCircleKm(a.latitude, a.longitude, b.latitude, b.longitude);
+        EXPECT_GE(km, ShortestWaterKm) << a.name << " - " << b.name;
+        EXPECT_LE(km, LongestWaterKm) << a.name << " - " << b.name;
+    }
+    const auto links = kit::waterAdjacency(history());
+    for (size_t n = 0; n < nodes.size(); ++n) EXPECT_FALSE(links[n].empty()) << nodes[n].name << " is linked";
+    int ports = 0;
+    for (const auto& place : history().places) {
+        if (place.waterNode == kit::NoIndex) continue;
+        ++ports;
+        const auto& node = nodes[size_t(place.waterNode)];
+        EXPECT_LE(kit::greatCircleKm(place.latitude, place.longitude, node.latitude, node.longitude), FarthestPortKm)
+            << place.name;
+    }
+    EXPECT_GE(ports, 80);
+    // The rivers the war was fought on are in the network.
+    for (const char* name : {"New Orleans", "Vicksburg", "Memphis", "Cairo", "St. Louis", "Paducah", "Fort Henry",
+                             "Fort Donelson", "Nashville", "Louisville", "Cincinnati", "Pittsburgh", "Washington",
+                             "Richmond", "Fredericksburg", "York River", "Pamlico Sound", "Albemarle Sound"})
+        EXPECT_NE(history().waterNodeIndex(name), kit::NoIndex) << name;
+}
+
+TEST(TheatreHistory, OrdersOfBattleFillTheirArmySlotsAndMakeAContest) {
+    // Three armies a side: the computer opponent's new commands take the slots after them.
+    EXPECT_EQ(history().union1861.armies.size(), 3u);
+    EXPECT_EQ(history().confederacy1861.armies.size(), 3u);
+    long men[2] = {0, 0};
+    int side = 0;
+    std::set<std::string> generals;
+    for (const auto* oob : {&history().union1861, &history().confederacy1861}) {
+        for (const FormationSource* regiment : regimentsOf(*oob)) {
+            men[side] += regiment->men;
+            EXPECT_GT(regiment->men, 0) << regiment->name;
+            EXPECT_LE(regiment->grade, 3) << regiment->name;
+        }
+        for (const auto& general : oob->unassigned) EXPECT_TRUE(generals.insert(general.name).second) << general.name;
+        ++side;
+    }
+    EXPECT_LT(double(men[0]) / double(men[1]), 1.5) << "the Union's " << men[0] << " against " << men[1];
+    EXPECT_LT(double(men[1]) / double(men[0]), 1.5) << "the Confederacy's " << men[1] << " against " << men[0];
+}
+
+TEST(TheatreHistory, NextRegimentNumbersFollowTheRegimentsHeld) {
+    std::map<int, int> highest;
+    for (const auto* oob : {&history().union1861, &history().confederacy1861})
+        for (const FormationSource* regiment : regimentsOf(*oob))
+            if (regiment->state != kit::NoIndex) highest[regiment->state] = std::max(highest[regiment->state], regiment->number);
+    for (size_t s = 0; s < history().states.size(); ++s)
+        EXPECT_EQ(history().states[s].nextRegiment, highest[int(s)] + 1) << history().states[s].name;
+    EXPECT_EQ(history().states[size_t(history().stateIndex("Virginia"))].nextRegiment, 60);
+    EXPECT_EQ(history().states[size_t(history().stateIndex("Delaware"))].nextRegiment, 1);
+}
+
+TEST(TheatreHistory, GreatCircleDistancesAreTheEarths) {
+    // Washington to Richmond, about 100 miles as the crow flies.
+    EXPECT_NEAR(kit::greatCircleKm(38.895, -77.036, 37.541, -77.436), 154, 2);
+    EXPECT_NEAR(kit::greatCircleKm(0, 0, 0, 1), 111.2, 0.1);
+    EXPECT_EQ(kit::greatCircleKm(30, -90, 30, -90), 0);
+}
+
+} // namespace
