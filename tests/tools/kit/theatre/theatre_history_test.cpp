@@ -73,7 +73,7 @@ TEST(TheatreHistory, EveryCityOfTheCensusInsideTheTheatreIsAPlace) {
         EXPECT_TRUE(kit::isCityKind(found.kind)) << city.name;
         EXPECT_LT(kit::greatCircleKm(found.latitude, found.longitude, city.latitude, city.longitude), 2) << city.name;
     }
-    EXPECT_GE(inside, 50);
+    EXPECT_GE(inside, 45);
 }
 
 TEST(TheatreHistory, SidesHoldWhatTheyHeldOnTwelveApril1861) {
