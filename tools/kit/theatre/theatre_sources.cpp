@@ -109,7 +109,7 @@ void parseProduction(const SourceLine& line, const std::string& text, PlaceSourc
 }
 
 std::vector<PlaceSource> parsePlaces(const std::string& path, const std::vector<StateSource>& states,
-                                     std::vector<std::string>* waterNames) {
+                                     std::vector<std::string>& waterNames) {
     std::vector<PlaceSource> places;
     for (const SourceLine& line : readSourceLines(path)) {
         line.expectFields(12, 12,
@@ -133,7 +133,7 @@ std::vector<PlaceSource> parsePlaces(const std::string& path, const std::vector<
         place.station = uint8_t(parseInteger(line, line.field(8, "station"), 0, MaxStationNumber, "the station"));
         place.objectiveValue = uint8_t(parseInteger(line, line.field(9, "value"), 0, 255, "the objective value"));
         const std::string& water = line.field(10, "water");
-        if (waterNames) waterNames->push_back(water == "-" ? std::string() : water);
+        waterNames.push_back(water == "-" ? std::string() : water);
         place.works = parseWorks(line, line.field(11, "works"));
         places.push_back(place);
         if (places.size() > MaxPlaces) line.fail("more places than a place id can name");
@@ -289,22 +289,13 @@ int TheatreSources::stateIndex(const std::string& name) const { return indexByNa
 int TheatreSources::placeIndex(const std::string& name) const { return indexByName(places, name); }
 int TheatreSources::waterNodeIndex(const std::string& name) const { return indexByName(waterNodes, name); }
 
-std::vector<StateSource> readStates(const std::string& path, std::string& error) {
-    return guarded(error, [&] { return parseStates(path); });
-}
-
-std::vector<PlaceSource> readPlaces(const std::string& path, const std::vector<StateSource>& states,
-                                    std::string& error) {
-    return guarded(error, [&] { return parsePlaces(path, states, nullptr); });
-}
-
 TheatreSources readTheatreSources(const std::string& folder, std::string& error) {
     return guarded(error, [&] {
         TheatreSources sources;
         sources.states = parseStates(folder + "/states.txt");
         std::vector<std::string> waterNames;
         const std::string placesPath = folder + "/places.txt";
-        sources.places = parsePlaces(placesPath, sources.states, &waterNames);
+        sources.places = parsePlaces(placesPath, sources.states, waterNames);
         for (StateSource& state : sources.states) {
             if (state.capitalName.empty()) continue;
             state.capital = sources.placeIndex(state.capitalName);

@@ -150,10 +150,6 @@ struct TheatreSources {
 // fills every state's next regiment number. Empty error on success, else "file:line: what".
 TheatreSources readTheatreSources(const std::string& folder, std::string& error);
 
-// The single readers, for tests and tools that need one file against the others read before.
-std::vector<StateSource> readStates(const std::string& path, std::string& error);
-std::vector<PlaceSource> readPlaces(const std::string& path, const std::vector<StateSource>& states,
-                                    std::string& error);
 // An order of battle against the states and places read before; the side comes from the file.
 OrderOfBattleSource readOrderOfBattleSource(const std::string& path, const TheatreSources& known, std::string& error);
 
