@@ -172,6 +172,28 @@ TEST(TheatreHistory, NextRegimentNumbersFollowTheRegimentsHeld) {
     EXPECT_EQ(history().states[size_t(history().stateIndex("Delaware"))].nextRegiment, 1);
 }
 
+int formationCount(const FormationSource& formation) {
+    int count = 1;
+    for (const FormationSource& child : formation.children) count += formationCount(child);
+    return count;
+}
+
+TEST(TheatreHistory, CountsFitTheFieldsOfTheScenarioChunks) {
+    EXPECT_LE(history().states.size(), kit::MaxStates);
+    EXPECT_LE(history().places.size(), kit::MaxPlaces);
+    EXPECT_LE(history().waterNodes.size(), kit::MaxWaterNodes);
+    for (const auto& links : kit::railAdjacency(history())) EXPECT_LE(links.size(), kit::MaxLinksOfOne);
+    for (const auto& links : kit::waterAdjacency(history())) EXPECT_LE(links.size(), kit::MaxLinksOfOne);
+    for (const auto& ports : kit::portsByNode(history())) EXPECT_LE(ports.size(), kit::MaxLinksOfOne);
+    for (const auto* oob : {&history().union1861, &history().confederacy1861}) {
+        EXPECT_LE(oob->unassigned.size(), 255u);
+        int nodes = 2;  // the two side roots
+        for (const FormationSource& army : oob->armies) nodes += formationCount(army);
+        EXPECT_LE(nodes, 65535);
+    }
+    for (const auto& state : history().states) EXPECT_LE(state.nextRegiment, 255);
+}
+
 TEST(TheatreHistory, GreatCircleDistancesAreTheEarths) {
     // Washington to Richmond, about 100 miles as the crow flies.
     EXPECT_NEAR(kit::greatCircleKm(38.895, -77.036, 37.541, -77.436), 154, 2);
