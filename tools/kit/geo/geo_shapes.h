@@ -1,0 +1,35 @@
+// The theatre's geography as text (data/geo): shapes, each a "> KIND rest" line and then one
+// "latitude longitude" line a point (degrees, north and east positive). Blank lines and lines
+// starting with '#' are ignored.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace kit::geo {
+
+struct LatLon {
+    double lat = 0;
+    double lon = 0;
+};
+
+struct GeoShape {
+    std::string kind;    // the first word after '>'
+    std::string name;    // the rest of the line, trimmed (a name, a river's class)
+    std::vector<LatLon> points;
+    int line = 0;        // of the '>' line, for messages
+};
+
+// What a file may hold: its kinds (empty: any) and the fewest points a shape needs (3 for
+// rings, 2 for lines).
+struct ShapeRules {
+    std::vector<std::string> kinds;
+    size_t leastPoints = 2;
+};
+
+// The shapes of a file; on a fault, empty with "path:line: what" in error.
+std::vector<GeoShape> readGeoShapes(const std::string& path, const ShapeRules& rules, std::string& error);
+// The same from text already read ("name" stands for the path in messages).
+std::vector<GeoShape> parseGeoShapes(const std::string& text, const std::string& name, const ShapeRules& rules,
+                                     std::string& error);
+
+} // namespace kit::geo
