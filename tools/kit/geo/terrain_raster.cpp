@@ -37,14 +37,18 @@ std::vector<uint8_t> coverage(const std::vector<Ring>& rings, int width, int hei
             for (size_t i = 0, n = ring.size(); i < n; ++i) {
                 const XY& a = ring[i];
                 const XY& b = ring[(i + 1) % n];
-                if ((a.y <= y) != (b.y <= y)) crossings.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+                if ((a.y <= y) != (b.y <= y)) {
+                    const double x = a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y);
+                    // a point at a pole projects to nowhere: held far off the map instead
+                    crossings.push_back(std::isfinite(x) ? std::clamp(x, -1e6, 1e6) : 1e6);
+                }
             }
         std::sort(crossings.begin(), crossings.end());
         for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
             // samples whose x lies in [from, to)
-            int first = std::max(0, int(std::ceil(crossings[i] / step - 0.5)));
-            int last = std::min(width * Samples - 1, int(std::ceil(crossings[i + 1] / step - 0.5)) - 1);
-            for (int sx = first; sx <= last; ++sx) ++counts[size_t(sy / Samples) * width + sx / Samples];
+            const double first = std::max(0.0, std::ceil(crossings[i] / step - 0.5));
+            const double last = std::min(double(width * Samples - 1), std::ceil(crossings[i + 1] / step - 0.5) - 1);
+            for (int sx = int(first); sx <= int(last) && first <= last; ++sx) ++counts[size_t(sy / Samples) * width + sx / Samples];
         }
     }
     return counts;
@@ -115,9 +119,8 @@ TerrainCells rasteriseTerrain(const MapProjection& projection, const TerrainSour
                 const int steps = 1 + int(std::hypot(b.x - a.x, b.y - a.y) * 4);
                 for (int s = 0; s <= steps; ++s) {
                     const double x = a.x + (b.x - a.x) * s / steps, y = a.y + (b.y - a.y) * s / steps;
-                    if (x < 0 || y < 0) continue;
-                    const int cx = int(x) / CellPixels, cy = int(y) / CellPixels;
-                    if (cx < grid.width && cy < grid.height) grid.codes[size_t(cy) * grid.width + cx] = code;
+                    if (!(x >= 0 && y >= 0 && x < grid.width * CellPixels && y < grid.height * CellPixels)) continue;
+                    grid.codes[size_t(int(y) / CellPixels) * grid.width + int(x) / CellPixels] = code;
                 }
             }
         }
@@ -141,6 +144,13 @@ TerrainCells rasteriseTerrain(const MapProjection& projection, const TerrainSour
                 nearLand = nx >= 0 && ny >= 0 && nx < grid.width && ny < grid.height && land[size_t(ny) * grid.width + nx];
             }
         grid.codes[i] = nearLand ? CoastalWater : OpenWater;
+    }
+    for (const LatLon& at : sources.landmarks) {
+        const XY p = projectPixels(projection, at);
+        if (!(p.x >= 0 && p.y >= 0 && p.x < grid.width * CellPixels && p.y < grid.height * CellPixels)) continue;
+        const int cx = int(p.x) / CellPixels, cy = int(p.y) / CellPixels;
+        uint8_t& code = grid.codes[size_t(cy) * grid.width + cx];
+        if (code == OpenWater || code == CoastalWater) code = OpenCountry;
     }
     return grid;
 }

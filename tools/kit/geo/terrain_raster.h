@@ -30,6 +30,9 @@ struct TerrainSources {
     std::vector<GeoShape> lakes;     // rings, one a lake
     std::vector<GeoShape> rivers;    // lines, "river CLASS"
     std::vector<GeoShape> regions;   // rings, painted in their order (later ones on top)
+    // Points that stand on land whatever the shorelines say at the grid's coarseness: forts on
+    // spits and islands, harbour towns (the campaign's places are given here).
+    std::vector<LatLon> landmarks;
 };
 
 // The region kinds of regions.txt and their codes.
