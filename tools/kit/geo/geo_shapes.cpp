@@ -84,4 +84,26 @@ std::vector<GeoShape> readGeoShapes(const std::string& path, const ShapeRules& r
     return parseGeoShapes(text.str(), path, rules, error);
 }
 
+bool ringHolds(const std::vector<LatLon>& ring, const LatLon& at) {
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const LatLon& a = ring[i];
+        const LatLon& b = ring[j];
+        if ((a.lat > at.lat) != (b.lat > at.lat) && at.lon < (b.lon - a.lon) * (at.lat - a.lat) / (b.lat - a.lat) + a.lon)
+            inside = !inside;
+    }
+    return inside;
+}
+
+std::string stateAt(const std::vector<GeoShape>& states, const LatLon& at) {
+    for (size_t i = 0; i < states.size(); ++i) {
+        if (i > 0 && states[i].name == states[i - 1].name) continue;
+        bool inside = false;
+        for (size_t j = i; j < states.size() && states[j].name == states[i].name; ++j)
+            if (!states[j].points.empty() && ringHolds(states[j].points, at)) inside = !inside;
+        if (inside) return states[i].name;
+    }
+    return "";
+}
+
 } // namespace kit::geo

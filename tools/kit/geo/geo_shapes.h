@@ -32,4 +32,10 @@ std::vector<GeoShape> readGeoShapes(const std::string& path, const ShapeRules& r
 std::vector<GeoShape> parseGeoShapes(const std::string& text, const std::string& name, const ShapeRules& rules,
                                      std::string& error);
 
+// Whether a point lies inside a ring (its points in order, the last joined to the first).
+bool ringHolds(const std::vector<LatLon>& ring, const LatLon& at);
+// The name of the first state whose rings hold a point an odd number of times ("" for none):
+// for states.txt, whose states may have several rings.
+std::string stateAt(const std::vector<GeoShape>& states, const LatLon& at);
+
 } // namespace kit::geo

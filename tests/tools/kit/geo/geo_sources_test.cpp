@@ -57,6 +57,27 @@ TEST(GeoShapes, FaultsNameTheirLine) {
     EXPECT_EQ(error, GeoDir + "/missing.txt: cannot open");
 }
 
+TEST(States, StandAsInAprilEighteenSixtyOne) {
+    std::string error;
+    auto states = readGeoShapes(GeoDir + "/states.txt", {{"state"}, 3}, error);
+    ASSERT_EQ(error, "");
+    struct Case {
+        const char* place;
+        double lat, lon;
+        const char* state;
+    } cases[] = {
+        // The eastern panhandle went to West Virginia only in 1863.
+        {"Harpers Ferry", 39.322, -77.735, "Virginia"}, {"Martinsburg", 39.456, -77.964, "Virginia"},
+        {"Shepherdstown", 39.430, -77.805, "Virginia"}, {"Berkeley Springs", 39.627, -78.228, "Kanawah"},
+        {"Wheeling", 40.064, -80.721, "Kanawah"},        {"Charleston", 38.350, -81.633, "Kanawah"},
+        {"Romney", 39.342, -78.757, "Kanawah"},         {"Richmond", 37.540, -77.440, "Virginia"},
+        {"Winchester", 39.186, -78.163, "Virginia"},     {"Hagerstown", 39.642, -77.720, "Maryland"},
+        {"Nashville", 36.160, -86.780, "Tennessee"},     {"Cairo", 37.005, -89.176, "Illinois"},
+        {"Tahlequah", 35.915, -94.970, "Indian Territory"}, {"the Atlantic", 34.0, -74.0, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stateAt(states, {c.lat, c.lon}), c.state) << c.place;
+}
+
 TEST(MapProjection, AgreesWithThePointsGmtProjected) {
     MapProjection projection;
     std::string error;
