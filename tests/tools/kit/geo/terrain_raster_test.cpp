@@ -97,6 +97,45 @@ TEST_F(TheatreTerrain, ALandmarkKeepsItsCellOnLand) {
     EXPECT_EQ(grid.codes, grid_->codes);
 }
 
+TEST_F(TheatreTerrain, AnArmyCanMarchBetweenTheCities) {
+    // Passable cells joined edge to edge, flooded from Richmond.
+    std::vector<bool> reached(grid_->codes.size());
+    std::vector<size_t> todo;
+    XY start = projectPixels(*projection_, {37.54, -77.44});
+    todo.push_back(size_t(int(start.y) / CellPixels) * grid_->width + int(start.x) / CellPixels);
+    reached[todo.back()] = true;
+    while (!todo.empty()) {
+        const size_t at = todo.back();
+        todo.pop_back();
+        const int x = int(at % grid_->width), y = int(at / grid_->width);
+        const int next[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+        for (const auto& n : next) {
+            if (n[0] < 0 || n[1] < 0 || n[0] >= grid_->width || n[1] >= grid_->height) continue;
+            const size_t i = size_t(n[1]) * grid_->width + n[0];
+            if (!reached[i] && !impassable(grid_->codes[i])) {
+                reached[i] = true;
+                todo.push_back(i);
+            }
+        }
+    }
+    struct Place {
+        const char* name;
+        double lat, lon;
+    } cities[] = {
+        {"Washington", 38.90, -77.03}, {"Baltimore", 39.29, -76.61},   {"Philadelphia", 39.95, -75.16},
+        {"New York", 40.71, -74.00},   {"Norfolk", 36.85, -76.29},     {"Wilmington", 34.23, -77.94},
+        {"Charleston", 32.78, -79.93}, {"Savannah", 32.08, -81.09},    {"Jacksonville", 30.33, -81.66},
+        {"Pensacola", 30.42, -87.22},  {"Mobile", 30.69, -88.04},      {"New Orleans", 29.95, -90.07},
+        {"Houston", 29.76, -95.36},     {"Memphis", 35.15, -90.05},     {"St. Louis", 38.63, -90.20},
+        {"Cincinnati", 39.10, -84.51}, {"Pittsburgh", 40.44, -80.00},  {"Cleveland", 41.50, -81.69},
+        {"Chicago", 41.88, -87.63},    {"Little Rock", 34.75, -92.29}, {"Chattanooga", 35.05, -85.31},
+    };
+    for (const Place& c : cities) {
+        XY p = projectPixels(*projection_, {c.lat, c.lon});
+        EXPECT_TRUE(reached[size_t(int(p.y) / CellPixels) * grid_->width + int(p.x) / CellPixels]) << c.name;
+    }
+}
+
 TEST_F(TheatreTerrain, EveryCellHasACodeTheGameKnowsAndOnlyWaterStopsAMarch) {
     int water = 0, land = 0;
     for (uint8_t code : grid_->codes) {
