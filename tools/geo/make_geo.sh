@@ -100,11 +100,14 @@ reformat lake 4 2 < lake_s.txt | drop_closing > lake_all.txt
 
 # --- Rivers: WDBII classes 1 (permanent major rivers), 2 (additional major) and 3 (additional).
 { header "Rivers: open lines, '> river CLASS' with the WDBII class (1 major, 2 additional major, 3 additional)."
+  echo "# The set leaves out the reaches drowned by reservoirs built since 1861; the last lines draw the great ones by hand."
   for c in 1 2 3; do
       gmt coast $R -Dh -I$c -M > river$c.txt
       gmt connect river$c.txt -fg -T0.05k > river${c}_c.txt
       gmt simplify river${c}_c.txt -fg -T$tolerance | reformat "river $c" 2
-  done; } > "$out/rivers.txt"
+  done
+  echo "# Reaches drowned by later reservoirs, drawn by hand (tools/geo/rivers_1861.txt):"
+  grep -v '^#' "$here/rivers_1861.txt"; } > "$out/rivers.txt"
 
 # --- National borders (the United States with Canada, through the lakes).
 { header "National borders: open lines."

@@ -80,6 +80,9 @@ TEST_F(TheatreTerrain, WaterIsImpassableAndTheCitiesStandOnLand) {
     EXPECT_EQ(codeAt(36.60, -76.45), Swamp) << "the Great Dismal Swamp";
     EXPECT_EQ(codeAt(38.70, -78.60), OpenCountry) << "the Shenandoah Valley";
     EXPECT_EQ(codeAt(38.05, -79.85), Mountains) << "the Alleghenies";
+    // Rivers are passable; the Tennessee runs where it ran before its reservoirs.
+    EXPECT_EQ(codeAt(36.515, -88.03), MajorRiver) << "the Tennessee at Fort Henry";
+    EXPECT_EQ(codeAt(34.76, -87.40), MajorRiver) << "the Tennessee over the Muscle Shoals";
 }
 
 TEST_F(TheatreTerrain, ALandmarkKeepsItsCellOnLand) {
