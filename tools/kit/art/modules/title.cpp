@@ -55,9 +55,14 @@ Rgb harbour(double x, double y) {
     // The sun's path of glints.
     double path = std::exp(-std::pow((x - SunX) / (22 + 70 * depth), 2));
     if (ripple > 0.05) c = mix(c, Rgb{252, 200, 130}, std::min(1.0, path * (ripple - 0.05) * 6));
-    // The fort's reflection.
-    if (x > FortLeft - 10 && x < FortRight + 10 && y < FortBase + (FortBase - FortTop) * 0.9 + ripple * 8)
-        c = mix(c, Rgb{40, 28, 30}, 0.55);
+    // The fort's reflection, broken by the ripples and fading with the distance.
+    double below = y - FortBase - 4;
+    if (x > FortLeft - 8 && x < FortRight + 8 && below > 0 && below < (FortBase - FortTop) * 1.1 && ripple > -0.12) {
+        Rgb wall = x < 352 ? Rgb{70, 40, 40} : Rgb{150, 96, 70};
+        c = mix(c, wall, 0.6 * (1 - below / ((FortBase - FortTop) * 1.1)));
+    }
+    // The schooner's.
+    if (x > 100 && x < 172 && y > 403 && y < 416 && ripple > -0.1) c = mix(c, Rgb{20, 22, 30}, 0.6 * (1 - (y - 403) / 13));
     return c;
 }
 
@@ -78,6 +83,9 @@ void fort(painter::Canvas& c) {
             if (std::abs(x - mid) < 5) continue;
             fill(c, Ring{{x, row + 6}, {x + 4, row + 6}, {x + 4, row}, {x + 2, row - 2}, {x, row}}, solid(ramps::Dusk.at(0)));
         }
+    // Courses of brick, and the corner where the faces meet.
+    hatch(c, {Ring{{FortLeft, FortBase}, {mid, FortBase}, {mid, FortTop - 4}, {FortLeft + 6, FortTop}}}, 0, 4, 0.7, rampBrush(brick.ramp, 0.08));
+    hatch(c, {Ring{{mid, FortBase}, {FortRight, FortBase}, {FortRight - 5, FortTop + 2}, {mid, FortTop - 4}}}, 0, 4, 0.7, rampBrush(brick.ramp, 0.32));
     stroke(c, {{mid, FortBase}, {mid, FortTop - 4}}, 1.2, rampBrush(brick.ramp, 0.05));
     // The flag over the fort.
     flag(c, {mid - 40, FortTop - 2}, 58, 34, 22, FlagDesign::Union, 1.0, 0.8);
@@ -113,12 +121,21 @@ void drawTitle(Image& image, const Palette& palette) {
           },
           [](double x, double) { return mix(Rgb{96, 84, 96}, Rgb{232, 176, 132}, std::clamp((x - 250) / 300, 0.0, 1.0)); });
     fort(all);
+    // Smoke from the fires inside the walls, drifting off with the morning breeze.
+    glaze(all, Box(240, 150, 300, 160), allRamps(),
+          [](double x, double y) {
+              double t = std::clamp((300 - y) / 140, 0.0, 1.0);
+              double cx = 330 + t * t * 150, w = 14 + t * 46;
+              double n = fractalNoise(x / 22, y / 16, 10, 4);
+              return std::clamp((1 - std::abs(x - cx) / w + (n - 0.5) * 1.2) * 2, 0.0, 1.0) * (0.85 - 0.6 * t) * (y < 302);
+          },
+          [](double x, double y) { return mix(Rgb{70, 56, 64}, Rgb{210, 150, 120}, std::clamp((x - 300) / 260 + (300 - y) / 400, 0.0, 1.0)); });
     // The batteries on the shore open fire; bursts over the walls.
     shell(all, {62, shore(62) - 1}, {300, 262}, 120, 1);
     shell(all, {128, shore(128) - 1}, {392, 276}, 90, 2);
     shell(all, {590, shore(590) - 1}, {352, 254}, 110, 3);
     for (Pt b : {Pt{300, 262}, Pt{392, 276}, Pt{352, 254}}) {
-        softDisc(all, b.x, b.y, 12, 6, rampBrush(ramps::Stone, 0.55));
+        softDisc(all, b.x, b.y, 12, 7, rampBrush(ramps::Dusk, 0.45));
         softDisc(all, b.x, b.y, 6, 3, rampBrush(ramps::Dusk, 0.9));
         softDisc(all, b.x, b.y, 2.5, 1.5, rampBrush(ramps::Wheat, 1.0));
     }
@@ -128,7 +145,26 @@ void drawTitle(Image& image, const Palette& palette) {
     stroke(all, {{124, 392}, {124, 332}}, 1.4, rampBrush(ramps::Earth, 0.1));
     stroke(all, {{148, 392}, {148, 340}}, 1.4, rampBrush(ramps::Earth, 0.1));
     stroke(all, {{98, 390}, {124, 334}, {176, 390}}, 0.8, rampBrush(ramps::Earth, 0.15));
-    fill(all, Ring{{100, 404}, {172, 404}, {164, 420}, {108, 420}}, rampBrush(ramps::Water, 0.08));
+
+    // Marsh banks in the foreground, dark against the water, the reeds' tips catching the dawn.
+    auto bank = [](double x) {
+        return std::min(398 + 110 * std::pow(x / 260, 2) - 12 * fractalNoise(x / 30, 1, 12, 3),
+                        482 - 62 * std::exp(-std::pow((x - 640) / 120, 2)) - 8 * fractalNoise(x / 25, 4, 13, 3));
+    };
+    diffuseField(all, Box(0, 360, 640, 120), IndexSet{ramps::Wood, ramps::Grass, ramps::Earth, ramps::Wheat},
+                 [&](double x, double y) {
+                     double t = std::clamp((y - bank(x)) / 30, 0.0, 1.0), n = fractalNoise(x / 6, y / 14, 14, 3);
+                     return mix(mix(Rgb{120, 100, 56}, Rgb{60, 62, 34}, t), Rgb{20, 28, 14}, std::clamp(t * 0.8 + (n - 0.5), 0.0, 1.0));
+                 },
+                 [&](int x, int y) { return y + 0.5 > bank(x + 0.5); });
+    for (int k = 0; k < 220; ++k) {
+        double x = valueNoise(k * 1.9, 0.5, 15) * 640, top = bank(x);
+        if (top > 462) continue;
+        double tall = 8 + valueNoise(k * 2.7, 1.5, 16) * 22, lean = (valueNoise(k * 0.7, 2.5, 17) - 0.4) * 8;
+        Pt foot{x, top + 6 + valueNoise(k, 3.5, 18) * 10};
+        stroke(all, {foot, {foot.x + lean, foot.y - tall}}, 1.0, rampBrush(ramps::Wood, 0.15 + valueNoise(k, 4.5, 19) * 0.3));
+        stroke(all, {{foot.x + lean * 0.8, foot.y - tall * 0.8}, {foot.x + lean, foot.y - tall}}, 1.2, rampBrush(ramps::Wheat, 0.45 + valueNoise(k, 5.5, 20) * 0.4));
+    }
 
     // The lettering over the night sky, in a thin frame.
     Viewport v(&image, Box());

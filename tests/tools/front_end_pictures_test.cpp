@@ -1,0 +1,102 @@
+// Every front-end picture of the data tree shown by the game's own display code on a headless
+// machine, and held to what the palette promises: the picture ramps 112-239 (which the battle
+// takes over for its terrain shades) carry the paintings, the screen's own colours carry the
+// surrounds, the strips and the lettering, and a painting is rich enough to look painted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/display/graphics_system.h"
+#include "framework/display/screen.h"
+#include "platform/devices/video_card.h"
+#include "platform/machine.h"
+#include "tools/kit/art/painter/colour_use.h"
+#include "tools/kit/sources/palette_source.h"
+#include "tests/tools/data_tree_fixture.h"
+
+namespace {
+
+using kit::painter::ColourUse;
+using kit::painter::IndexSet;
+using kit::painter::Ramp;
+
+class FrontEndPictures : public DataTreeTest {
+protected:
+    FrontEndPictures()
+        : DataTreeTest({"art/palette.lbm", "art/screens/mn_menu.lbm", "art/screens/realism.lbm", "art/system.SPR",
+                        "art/mice.SPR"}) {}
+    void SetUp() override {
+        DataTreeTest::SetUp();
+        if (IsSkipped()) return;
+        platform::resetHeadless();
+        graphicsSystem.start();
+        ASSERT_EQ(graphicsSystem.started, 1);
+    }
+    void TearDown() override {
+        graphicsSystem.shutDown();
+        platform::resetHeadless();
+        DataTreeTest::TearDown();
+    }
+
+    // What the display shows.
+    static void shown(Image& screen) { memcpy(screen.pixels, platform::videoMemory(), 640 * 480); }
+    // The DAC's palette, six bits a component, scaled to eight.
+    static std::vector<uint8_t> dac() {
+        std::vector<uint8_t> p(768);
+        for (int i = 0; i < 768; ++i) p[size_t(i)] = uint8_t(platform::displayState().dac[i] * 4);
+        return p;
+    }
+};
+
+const IndexSet pictureRange{Ramp{112, 128}};
+
+IndexSet screenColours() {
+    IndexSet s;
+    s.add(Ramp{0, 112}).add(Ramp{240, 16});
+    return s;
+}
+
+struct Expected {
+    const char* name;        // nullptr: the start-up picture as the graphics start shows it
+    Box painting;            // where the painting lies (w 0: none)
+    int paintedColours;      // at least this many entries of the picture range in it
+    double paintedShare;     // at least this share of its pixels in the picture range
+};
+
+TEST_F(FrontEndPictures, PaintingsUseThePictureRampsAndSurroundsTheScreensColours) {
+    std::string error;
+    std::vector<uint8_t> source = kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error);
+    ASSERT_EQ(error, "");
+    const Expected expected[] = {
+        {nullptr, Box(0, 0, 640, 480), 90, 0.85},
+        {"art\\screens\\mn_menu", Box(10, 16, 497, 341), 100, 0.85},
+        {"art\\screens\\realism", Box(), 0, 0},
+    };
+    for (const Expected& e : expected) {
+        std::string name = e.name ? e.name : "art\\palette";
+        if (e.name) {
+            showPicture(e.name);
+            graphicsSystem.screen->update();
+        }
+        // The whole screen, palette included, as the picture file gives it.
+        std::vector<uint8_t> sixBit;
+        for (uint8_t c : source) sixBit.push_back(uint8_t(c & ~3));   // the DAC keeps six bits of each
+        EXPECT_EQ(dac(), sixBit) << name;
+        Image screen(640, 480);
+        shown(screen);
+        ColourUse all = kit::painter::colourUse(screen);
+        ColourUse painted = kit::painter::colourUse(screen, e.painting.w ? e.painting : Box(0, 0, 1, 1));
+        long paintedPixels = long(e.painting.w) * e.painting.h;
+        if (e.painting.w) {
+            EXPECT_GE(painted.distinctIn(pictureRange), e.paintedColours) << name << ": " << kit::painter::describe(painted);
+            RecordProperty(name, kit::painter::describe(painted));
+            EXPECT_GE(paintedPixels - painted.pixelsOutside(pictureRange), long(e.paintedShare * paintedPixels)) << name;
+        }
+        // Outside the painting only the screen's own colours, which no battle changes.
+        EXPECT_EQ(all.pixelsOutside(screenColours()) - (e.painting.w ? painted.pixelsOutside(screenColours()) : 0), 0) << name;
+    }
+}
+
+} // namespace
