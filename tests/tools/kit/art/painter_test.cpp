@@ -127,11 +127,13 @@ TEST(Shapes, StrokesAndHatchingHaveTheirWidthAndSpacing) {
     fill(ec, Ring{{100, 100}, {120, 100}, {110, 130}}, solid(ink));
     stroke(ec, {{4, 4}}, 3, solid(ink));   // a dot
     ellipse(ec, 4, 4, 0, 0, solid(ink));
-    // Only the dot: a few pixels round (4, 4).
-    EXPECT_GE(e.use().pixelsOutside(IndexSet{}.add(ground)), 1);
+    // Only the dot: a few pixels round the corner at (4, 4).
+    EXPECT_GE(e.use().pixelsOutside(IndexSet{}.add(ground)), 4);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-            if (e.image.row(y)[x] != ground) EXPECT_LE(std::abs(x - 4) + std::abs(y - 4), 2) << x << "," << y;
+        for (int x = 0; x < 8; ++x) {
+            bool near = x >= 2 && x <= 5 && y >= 2 && y <= 5;
+            if (!near) EXPECT_EQ(e.image.row(y)[x], ground) << x << "," << y;
+        }
 }
 
 // Every recipe at three sizes stays in the ramps of its materials, the outline and the
