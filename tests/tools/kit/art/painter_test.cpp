@@ -71,8 +71,11 @@ TEST(Dither, MasksAndBoxesKeepTheRestUntouched) {
         for (int x = 0; x < 40; ++x) {
             bool painted = x >= 5 && x < 25 && y >= 5 && y < 15 && (x + y) % 2 == 0;
             uint8_t v = b.image.row(y)[x];
-            if (painted) EXPECT_TRUE(ramps::Sky.holds(v) || ramps::Dusk.holds(v)) << x << "," << y;
-            else EXPECT_EQ(v, 7) << x << "," << y;
+            if (painted) {
+                EXPECT_TRUE(ramps::Sky.holds(v) || ramps::Dusk.holds(v)) << x << "," << y;
+            } else {
+                EXPECT_EQ(v, 7) << x << "," << y;
+            }
         }
     // A glaze of no density leaves everything as it was; a full one takes the colour.
     Board g(16, 16, ramps::Sky.at(0));
@@ -132,7 +135,9 @@ TEST(Shapes, StrokesAndHatchingHaveTheirWidthAndSpacing) {
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
             bool near = x >= 2 && x <= 5 && y >= 2 && y <= 5;
-            if (!near) EXPECT_EQ(e.image.row(y)[x], ground) << x << "," << y;
+            if (!near) {
+                EXPECT_EQ(e.image.row(y)[x], ground) << x << "," << y;
+            }
         }
 }
 
