@@ -10,11 +10,14 @@
 
 #include "framework/display/graphics_system.h"
 #include "framework/display/screen.h"
+#include "framework/files/language.h"
+#include "framework/graphics/font.h"
 #include "platform/devices/video_card.h"
 #include "platform/machine.h"
 #include "tools/kit/art/painter/colour_use.h"
 #include "tools/kit/sources/palette_source.h"
 #include "tests/tools/data_tree_fixture.h"
+#include "data/texts/names.h"
 
 namespace {
 
@@ -96,6 +99,28 @@ TEST_F(FrontEndPictures, PaintingsUseThePictureRampsAndSurroundsTheScreensColour
         }
         // Outside the painting only the screen's own colours, which no battle changes.
         EXPECT_EQ(all.pixelsOutside(screenColours()) - (e.painting.w ? painted.pixelsOutside(screenColours()) : 0), 0) << name;
+    }
+}
+
+// The message box sizes itself to its text (font 2) and its widest label (font 1): the pages of
+// "About the Game" are one size, so the box stands still while the player pages through, and
+// its buttons are wider than their words.
+TEST_F(FrontEndPictures, AboutPagesShareOneSize) {
+    Font* text = fontSet->font(2);
+    Point first = text->textExtent(getString(texts::InfoPage));
+    EXPECT_GT(first.x, 300);
+    for (int k = 1; k < texts::InfoPageCount; ++k) {
+        Point page = text->textExtent(getString(texts::InfoPage + k));
+        EXPECT_EQ(page.x, first.x) << k;
+        EXPECT_EQ(page.y, first.y) << k;
+    }
+    std::string labels = getString(texts::InfoButtons);
+    size_t bar = labels.find('|');
+    ASSERT_NE(bar, std::string::npos);
+    for (std::string label : {labels.substr(0, bar), labels.substr(bar + 1)}) {
+        std::string word = label.substr(label.find_first_not_of(' '));
+        word = word.substr(0, word.find(' '));
+        EXPECT_GE(fontSet->font(1)->textExtent(label.c_str()).x, fontSet->font(1)->textExtent(word.c_str()).x + 16) << label;
     }
 }
 
