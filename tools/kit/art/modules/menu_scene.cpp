@@ -43,8 +43,13 @@ Rgb skyAt(double x, double y) {
 }
 
 Rgb landAt(double x, double y) {
-    // Aerial perspective: the farther the land, the more of the horizon's colour it takes.
-    auto hazed = [&](Rgb c, double h) { return mix(c, mix(Horizon, SkyMid, 0.35), h); };
+    // Aerial perspective: the farther the land, the more of the horizon's colour it takes; the
+    // clouds' shadows drift over the nearer fields.
+    double shadow = std::clamp((fractalNoise(x / 90, y / 30, 34, 3) - 0.55) * 4, 0.0, 1.0) * (y > 200 ? 0.3 : 0);
+    auto hazed = [&](Rgb c, double h) {
+        c = mix(c, Rgb{c.r * 0.62, c.g * 0.66, c.b * 0.8}, shadow);
+        return mix(c, mix(Horizon, SkyMid, 0.35), h);
+    };
     double grain = fractalNoise(x / 9, y / 5, 31, 3) - 0.5;
     if (y >= nearSlope(x)) {
         // The near ground: grass with a trodden wheat field on the right and a worn road.
@@ -139,6 +144,13 @@ void paintBattleScene(painter::Canvas& c) {
              {{x, enemyRidge(x) + 2}, 22.0 + 8 * std::sin(k * 1.7), false, 0.3});
     }
 
+    // A farm in the hollow between the lines, its orchard beside it.
+    Material clapboard{ramps::Stone, 0.75, 0.3}, shingles{ramps::Earth, 0.3, 0.3};
+    draw(c, building(Building::Barn, barnRed, shingles, 0.45), {{414, 236}, 19, false, 0.18, ramps::Sky, 0.7, 0.6, 193});
+    draw(c, building(Building::House, clapboard, shingles, 0.4), {{448, 238}, 16, false, 0.18, ramps::Sky, 0.7, 0.6, 193});
+    for (int k = 0; k < 5; ++k)
+        draw(c, tree(Tree::Broadleaf, {ramps::Grass, 0.4, 0.5}, bark, unsigned(40 + k)), {{480.0 + k * 9, 240.0 + (k % 2) * 2}, 16, false, 0.16});
+
     // The enemy line on the ridge, firing, with its colours and the white smoke of the volley.
     Dress grey = confederateDress();
     std::vector<Smoke> volley;
@@ -150,7 +162,7 @@ void paintBattleScene(painter::Canvas& c) {
     }
     flag(c, {338, enemyRidge(338) + 15}, 24, 15, 10, FlagDesign::Confederate, 0.9, 1.0, 0.2);
     flag(c, {420, enemyRidge(420) + 15}, 24, 15, 10, FlagDesign::Confederate, 0.8, 2.0, 0.2);
-    for (int k = 0; k < 6; ++k) volley.push_back({248.0 + k * 42, enemyRidge(248 + k * 42) + 8, 222.0 + k * 42, enemyRidge(222 + k * 42) + 2, 6, 0.55, unsigned(50 + k)});
+    for (int k = 0; k < 6; ++k) volley.push_back({248.0 + k * 42, enemyRidge(248 + k * 42) + 8, 222.0 + k * 42, enemyRidge(222 + k * 42) + 2, 6, 0.4, unsigned(50 + k)});
     smoke(c, volley, 0.2);
 
     // Our line in the middle ground, firing up the slope, the colours and a mounted officer.
@@ -175,6 +187,19 @@ void paintBattleScene(painter::Canvas& c) {
         double x, y, size;
         bool fired;
     } guns[] = {{70, 318, 62, false}, {196, 332, 68, true}};
+    // An ammunition chest on its limber behind the guns, lids open.
+    {
+        Material chest{ramps::Wood, 0.45, 0.3};
+        Figure limber;
+        limber.parts.push_back({Part::Polygon, {{-0.5, -0.55}, {0.45, -0.55}, {0.45, -0.25}, {-0.5, -0.25}}, 0, chest});
+        limber.parts.push_back({Part::Polygon, {{-0.5, -0.55}, {0.45, -0.55}, {0.35, -0.75}, {-0.6, -0.75}}, 0, {ramps::Wood, 0.7, 0.2}});
+        limber.parts.push_back({Part::Line, {{0.45, -0.3}, {1.3, -0.05}}, 0.05, {ramps::Wood, 0.3, 0.2}});
+        limber.parts.push_back({Part::Oval, {{-0.05, -0.22}, {0.22, 0.22}}, 0, {ramps::Wood, 0.2, 0.3}});
+        limber.parts.push_back({Part::Oval, {{-0.05, -0.22}, {0.16, 0.16}}, 0, {ramps::Wood, 0.5, 0.3}});
+        limber.parts.push_back({Part::Oval, {{-0.05, -0.22}, {0.05, 0.05}}, 0, {ramps::Stone, 0.2, 0.3}});
+        draw(c, limber, {{16, 290}, 36, false, 0, ramps::Sky, 0.7, 0.8, 192});
+    }
+
     for (const Gun& g : guns) {
         // Each gun's shadow on the grass first.
         glaze(c, Box(int(g.x - 70), int(g.y - 12), 140, 24), pictureRamps(),
