@@ -88,7 +88,7 @@ void fort(painter::Canvas& c) {
     hatch(c, {Ring{{mid, FortBase}, {FortRight, FortBase}, {FortRight - 5, FortTop + 2}, {mid, FortTop - 4}}}, 0, 4, 0.7, rampBrush(brick.ramp, 0.32));
     stroke(c, {{mid, FortBase}, {mid, FortTop - 4}}, 1.2, rampBrush(brick.ramp, 0.05));
     // The flag over the fort.
-    flag(c, {mid - 40, FortTop - 2}, 58, 34, 22, FlagDesign::Union, 1.0, 0.8);
+    flag(c, {mid - 86, FortTop - 1}, 58, 34, 22, FlagDesign::Union, 1.0, 0.8);
 }
 
 // A shell's arc from the shore batteries, and its burst over the fort.
