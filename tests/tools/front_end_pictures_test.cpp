@@ -12,6 +12,8 @@
 #include "framework/display/screen.h"
 #include "framework/files/language.h"
 #include "framework/graphics/font.h"
+#include "framework/media/lbm.h"
+#include "tools/kit/art/modules/game_art.h"
 #include "platform/devices/video_card.h"
 #include "platform/machine.h"
 #include "tools/kit/art/painter/colour_use.h"
@@ -99,6 +101,28 @@ TEST_F(FrontEndPictures, PaintingsUseThePictureRampsAndSurroundsTheScreensColour
         }
         // Outside the painting only the screen's own colours, which no battle changes.
         EXPECT_EQ(all.pixelsOutside(screenColours()) - (e.painting.w ? painted.pixelsOutside(screenColours()) : 0), 0) << name;
+    }
+}
+
+// The pictures are painted the same way every time: what the data build wrote is what painting
+// them again now gives, to the byte.
+TEST_F(FrontEndPictures, PaintingAgainGivesTheSamePictures) {
+    std::string error;
+    const kit::painter::Palette palette(kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error));
+    ASSERT_EQ(error, "");
+    struct Case {
+        const char* file;
+        void (*draw)(Image&, const kit::painter::Palette&);
+    } cases[] = {{"art\\palette.lbm", kit::art::drawTitle},
+                 {"art\\screens\\mn_menu.lbm", kit::art::drawMainMenu},
+                 {"art\\screens\\realism.lbm", kit::art::drawRealism}};
+    for (const Case& c : cases) {
+        Image built, again(640, 480);
+        ASSERT_EQ(loadLbm(c.file, &built, nullptr, nullptr), 0) << c.file;
+        c.draw(again, palette);
+        ASSERT_EQ(built.width, 640);
+        ASSERT_EQ(built.height, 480);
+        EXPECT_EQ(memcmp(built.pixels, again.pixels, 640 * 480), 0) << c.file;
     }
 }
 
