@@ -91,11 +91,11 @@ void drawMainMenu(Image& image, const painter::Palette& palette) {
     paintBattleScene(scene);
     // The title, lettered on the open sky.
     Viewport v(&image, art);
-    text(image, Box(art.x, art.y + 10, art.w, 34), 3, Cream, "The War Between the States", 0, Ink);
+    text(image, Box(art.x, art.y + 10, art.w, 34), 8, Cream, "The War Between the States", 0, Ink);
     v.hline(art.w / 2 - 110, 50, 220, Cream);
     diamond(v, art.w / 2, 50, 4, Gold);
     diamond(v, art.w / 2, 50, 1, Cream);
-    text(image, Box(art.x, art.y + 54, art.w, 30), 8, Cream, "1861 - 1865", 0, Ink);
+    text(image, Box(art.x, art.y + 54, art.w, 30), 8, Gold, "1861 - 1865", 0, Ink);
     // The version strip.
     strip(all, 363);
     // Recesses where the buttons sit, in case any is smaller than its place.

@@ -165,6 +165,14 @@ void paintBattleScene(painter::Canvas& c) {
     for (int k = 0; k < 6; ++k) volley.push_back({248.0 + k * 42, enemyRidge(248 + k * 42) + 8, 222.0 + k * 42, enemyRidge(222 + k * 42) + 2, 6, 0.4, unsigned(50 + k)});
     smoke(c, volley, 0.2);
 
+    // A regiment of ours coming up in column of fours behind the line.
+    for (int k = 0; k < 16; ++k)
+        for (int rank = 0; rank < 2; ++rank) {
+            double x = 34 + k * 7.5 + rank * 2, y = 226 + rank * 3 + 0.04 * x;
+            draw(c, soldier(unionDress(), Pose::Marching, (k + rank) % 2), {{x, y}, 14, false, 0.14, ramps::Sky, 0.7, 0.45, 193});
+        }
+    flag(c, {160, 231}, 26, 16, 10, FlagDesign::Union, 0.8, 2.5, 0.12);
+
     // Our line in the middle ground, firing up the slope, the colours and a mounted officer.
     Dress blue = unionDress();
     Material bay{ramps::Earth, 0.35, 0.35};
