@@ -123,6 +123,25 @@ TEST(Shapes, StrokesAndHatchingHaveTheirWidthAndSpacing) {
     int lines = 0;
     for (int y = 0; y < 40; ++y) lines += hb.image.row(y)[20] == ink;
     EXPECT_EQ(lines, 8);
+    // Hachures down a ridge running to the right: the lit side above, the shade below, none
+    // beyond their length, and none before the ridge starts.
+    Board mb(80, 40, ground);
+    Canvas mc = mb.canvas();
+    const uint8_t litInk = ramps::Grey.at(6);
+    hachures(mc, {{10, 20}, {70, 20}}, 4, 10, 1, solid(litInk), solid(ink));
+    int above = 0, below = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 80; ++x) {
+            uint8_t v = mb.image.row(y)[x];
+            if (v == ground) continue;
+            EXPECT_GE(x, 9) << x << "," << y;
+            EXPECT_LE(x, 71) << x << "," << y;
+            EXPECT_LE(std::abs(y - 20), 11) << x << "," << y;
+            above += y < 19;
+            below += y > 21;
+        }
+    EXPECT_GT(above, 30);
+    EXPECT_GT(below, above);   // the shaded slope's strokes are the longer
     // Shapes off the canvas and points in odd places draw nothing and do not fail.
     Board e(8, 8, ground);
     Canvas ec = e.canvas();

@@ -108,7 +108,14 @@ void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth) 
                                 0.0, 1.0);
         return mix(mix(Rgb{118, 120, 132}, Rgb{244, 240, 230}, lit), Rgb{242, 206, 156}, warmth * lit);
     };
-    glaze(c, Box(0, 0, c.width(), c.height()), pictureRamps(), density, colour);
+    // Only round the drifts: the billows reach about twice their radius from their line.
+    double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+    for (const Smoke& s : drifts) {
+        double reach = s.r * 2.6;
+        l = std::min({l, s.x0 - reach, s.x1 - reach}), r = std::max({r, s.x0 + reach, s.x1 + reach});
+        t = std::min({t, s.y0 - reach, s.y1 - reach}), b = std::max({b, s.y0 + reach, s.y1 + reach});
+    }
+    glaze(c, Box(int(l), int(t), int(r - l) + 1, int(b - t) + 1), pictureRamps(), density, colour);
 }
 
 } // namespace

@@ -23,20 +23,15 @@ IndexSet& IndexSet::add(Ramp r) {
 }
 
 IndexSet& IndexSet::add(int index) {
-    if (index >= 0 && index < 256) bits_.set(size_t(index));
+    if (index < 0 || index > 255 || bits_[size_t(index)]) return *this;
+    bits_.set(size_t(index));
+    list_.insert(std::upper_bound(list_.begin(), list_.end(), uint8_t(index)), uint8_t(index));
     return *this;
 }
 
 IndexSet& IndexSet::add(const IndexSet& other) {
-    bits_ |= other.bits_;
+    for (uint8_t i : other.list_) add(i);
     return *this;
-}
-
-std::vector<uint8_t> IndexSet::indices() const {
-    std::vector<uint8_t> out;
-    for (int i = 0; i < 256; ++i)
-        if (bits_[size_t(i)]) out.push_back(uint8_t(i));
-    return out;
 }
 
 Palette::Palette(const std::vector<uint8_t>& rgb) {
@@ -47,12 +42,11 @@ Palette::Palette(const std::vector<uint8_t>& rgb) {
 uint8_t Palette::nearest(Rgb c, const IndexSet& set) const {
     double best = 1e30;
     uint8_t pick = 0;
-    for (int i = 0; i < 256; ++i) {
-        if (!set.has(i)) continue;
+    for (uint8_t i : set.indices()) {
         const Rgb& p = colours_[i];
         double dr = p.r - c.r, dg = p.g - c.g, db = p.b - c.b;
         double d = dr * dr * 0.30 + dg * dg * 0.59 + db * db * 0.11;
-        if (d < best) best = d, pick = uint8_t(i);
+        if (d < best) best = d, pick = i;
     }
     return pick;
 }

@@ -44,11 +44,13 @@ public:
     IndexSet& add(int index);
     IndexSet& add(const IndexSet& other);
     bool has(int index) const { return index >= 0 && index < 256 && bits_[size_t(index)]; }
-    int size() const { return int(bits_.count()); }
-    std::vector<uint8_t> indices() const;
+    int size() const { return int(list_.size()); }
+    // In ascending order.
+    const std::vector<uint8_t>& indices() const { return list_; }
 
 private:
     std::bitset<256> bits_;
+    std::vector<uint8_t> list_;   // the same entries, for quick searches
 };
 
 class Palette {

@@ -130,6 +130,28 @@ void hatch(Canvas& c, const std::vector<Ring>& rings, double angle, double spaci
           brush);
 }
 
+void hachures(Canvas& c, const Ring& ridge, double spacing, double length, double width, const Brush& lit,
+              const Brush& shade) {
+    double total = 0;
+    for (size_t i = 1; i < ridge.size(); ++i) total += std::hypot(ridge[i].x - ridge[i - 1].x, ridge[i].y - ridge[i - 1].y);
+    if (total <= 0 || spacing <= 0) return;
+    double walked = 0, next = spacing / 2;
+    for (size_t i = 1; i < ridge.size(); ++i) {
+        Pt a = ridge[i - 1], b = ridge[i];
+        double seg = std::hypot(b.x - a.x, b.y - a.y);
+        if (seg <= 0) continue;
+        double tx = (b.x - a.x) / seg, ty = (b.y - a.y) / seg;
+        for (; next <= walked + seg; next += spacing) {
+            double u = (next - walked) / seg;
+            Pt p{a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u};
+            double l = length * (0.35 + 0.65 * std::sin(M_PI * next / total));
+            stroke(c, {p, {p.x + ty * l * 0.7, p.y - tx * l * 0.7}}, width, lit);
+            stroke(c, {p, {p.x - ty * l, p.y + tx * l}}, width, shade);
+        }
+        walked += seg;
+    }
+}
+
 void softDisc(Canvas& c, double cx, double cy, double r, double feather, const Brush& brush) {
     Box box(int(cx - r - 1), int(cy - r - 1), int(2 * r) + 3, int(2 * r) + 3);
     paint(c, box,

@@ -32,6 +32,11 @@ void stroke(Canvas& c, const Ring& points, double width, const Brush& brush, boo
 // Parallel lines across the shape at an angle (radians, 0 = horizontal), spacing apart and
 // width wide: the engraver's shading of a coast, a slope or a field.
 void hatch(Canvas& c, const std::vector<Ring>& rings, double angle, double spacing, double width, const Brush& brush);
+// Hachures along a ridge: short strokes down both slopes, square to the ridge, spacing apart,
+// length long at the ridge's middle and shorter toward its ends; the slope away from the light
+// (the right-hand side, walking the ridge) takes the shade brush. The engraved map's mountains.
+void hachures(Canvas& c, const Ring& ridge, double spacing, double length, double width, const Brush& lit,
+              const Brush& shade);
 // A disc whose edge fades over feather pixels, for smoke and clouds painted in layers.
 void softDisc(Canvas& c, double cx, double cy, double r, double feather, const Brush& brush);
 
