@@ -112,6 +112,12 @@ void drawTitle(Image& image, const Palette& palette) {
         if (y < HorizonY) return mix(Rgb{34, 30, 40}, Rgb{60, 46, 50}, fractalNoise(x / 8, y, 8, 2));
         return harbour(x, y);
     });
+    // The last stars, fading where the dawn comes up.
+    for (int k = 0; k < 70; ++k) {
+        double x = valueNoise(k * 3.3, 0.5, 21) * 640, y = std::pow(valueNoise(k * 1.9, 7.5, 22), 1.6) * 190;
+        double bright = (1 - y / 190) * (0.5 + 0.5 * valueNoise(k * 5.1, 2.5, 23));
+        if (bright > 0.25) softDisc(all, x, y, 0.6 + bright * 0.7, 0.8, rampBrush(ramps::Sky, 0.55 + bright * 0.45));
+    }
     // Smoke hanging over the harbour and the fort.
     glaze(all, Box(0, 200, 640, 160), allRamps(),
           [](double x, double y) {
