@@ -3,8 +3,6 @@
 // spotting, water) and the supply, morale, fatigue and attrition pass, with every realism
 // setting at its highest.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -12,10 +10,10 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/world/campaign_world.h"
-#include "framework/files/language.h"
 #include "shell/options/game_options.h"
-#include "tools/kit/files/language_writer.h"
 #include "tools/kit/files/terrain_writer.h"
+
+#include "scratch_data_dir.h"
 
 namespace {
 
@@ -105,14 +103,7 @@ void buildWorld(CampaignWorld& world) {
 class CampaignDay : public benchmark::Fixture {
 public:
     void SetUp(::benchmark::State&) override {
-        std::string pattern = std::filesystem::temp_directory_path().string() + "/mrk_bench_XXXXXX";
-        dir_ = mkdtemp(pattern.data());
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        std::filesystem::create_directories("dbdata");
-        writeHostFile("dbdata/language.ENG", {0, 0});
-        resetLanguageForTest();
-        setDataFileRetryHook([](const char*, const char*) { return 1; });
+        dir_ = std::make_unique<ScratchDataDir>();
         options_ = std::make_unique<GameOptions>();
         gameOptions = options_.get();
         options_->players = 1;
@@ -126,16 +117,13 @@ public:
         world_.reset();
         gameOptions = nullptr;
         options_.reset();
-        setDataFileRetryHook(nullptr);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(dir_);
+        dir_.reset();
     }
 
 protected:
     std::unique_ptr<GameOptions> options_;
     std::unique_ptr<CampaignWorld> world_;
-    std::string dir_;
-    std::filesystem::path previous_;
+    std::unique_ptr<ScratchDataDir> dir_;
 };
 
 BENCHMARK_F(CampaignDay, PrepareDayAndDailyPass)(benchmark::State& state) {

@@ -90,6 +90,7 @@ public:
 };
 
 // Brigade::state
+constexpr uint8_t BrigadeMovedThisHour = 0x01;
 constexpr uint8_t BrigadeHaltedFromExhaustion = 0x02;
 
 class Brigade : public Formation {

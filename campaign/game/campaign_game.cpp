@@ -135,6 +135,10 @@ void makeCurrentCampaign(std::unique_ptr<CampaignGame> campaign) {
     old.reset();
 }
 
+CampaignGame* campaignOwning(const CampaignWorld& world) {
+    return currentCampaign && currentCampaign->world.get() == &world ? currentCampaign : nullptr;
+}
+
 // --- the clock ----------------------------------------------------------------------------------
 
 void CampaignGame::refreshDate() { clock.toDate(date); }

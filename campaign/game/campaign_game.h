@@ -206,6 +206,9 @@ private:
 extern CampaignGame* currentCampaign;
 // The campaign becomes current (null: none), and the one current so far is destroyed.
 void makeCurrentCampaign(std::unique_ptr<CampaignGame> campaign);
+// The current campaign when the world is its world, else null (a world on its own, as the
+// tests and the battle's copy make).
+CampaignGame* campaignOwning(const CampaignWorld& world);
 
 // The formations' place links become place ids, for every side tree.
 void saveFormationLinks(CampaignWorld& world);

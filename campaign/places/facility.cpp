@@ -169,7 +169,7 @@ Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point
     return best;
 }
 
-void setPlaceOwner(Facility* place, uint8_t side, VictoryPoints& points) {
+void setPlaceOwner(CampaignWorld& world, Facility* place, uint8_t side, VictoryPoints& points) {
     if (side > 2 || place->owner() == side) return;
     const bool hadOwner = place->owner() != 0;
     place->changeOwner(side, points);
@@ -178,6 +178,7 @@ void setPlaceOwner(Facility* place, uint8_t side, VictoryPoints& points) {
         place->railStation = 0;
         place->trainsAvailable = 0;
     }
+    world.buildQueue.removeOrdersOf(place);
     if (StoresVector* stores = place->stores()) stores->divideRounded(4);
 }
 

@@ -167,12 +167,11 @@ void updateAllFacilities(CampaignWorld& world);
 // equals), or null.
 Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point, int32_t limit);
 
-// Stand-in for the contact rules' owner change of a place that no formation takes (the water
-// network's): nothing when the side holds it already; else the victory points move as
-// Facility::changeOwner moves them and, when the place had an owner, its rail station and
-// trains are cleared and a city's stores fall to a quarter. Removing the build orders at the
-// place is left to the build queue.
-void setPlaceOwner(Facility* place, uint8_t side, VictoryPoints& points);
+// The owner change of a captured place: nothing when the side holds it already; else the
+// victory points move as Facility::changeOwner moves them and, when the place had an owner,
+// its rail station and trains are cleared, its build orders are removed from the world's
+// queue and a city's stores fall to a quarter.
+void setPlaceOwner(CampaignWorld& world, Facility* place, uint8_t side, VictoryPoints& points);
 
 // --- attachment ------------------------------------------------------------------------------
 // The low-level change of a formation's attachment: the garrison slot it held is given up (only
@@ -184,7 +183,7 @@ void setAttachment(Formation* formation, Facility* place, uint8_t mode, bool rel
 // Attaches the formation's independent group to a place in a mode; mode 0 detaches it from the
 // place it holds. A regiment is never attached. The group first gives up the slot its old
 // attachment held (only a slot that names it). Capturing an enemy place (points, stations,
-// stores, owner) belongs to the contact rules and is not done here.
+// stores, owner) is the contact rules' occupyPlace, which ends here.
 void attachToPlace(Facility* place, Formation* unit, uint8_t mode);
 
 // A formation about to be deleted gives up every slot of its place that names it and its place

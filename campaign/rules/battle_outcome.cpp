@@ -302,7 +302,7 @@ AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const Ca
         if (p->formation && p->formation->side() != owner && (!leader || p->formation->level < leader->level))
             leader = p->formation;
     const char* stateName = "";
-    if (world) {
+    if (world && place->stateId != NoStateId) {
         const UsState* state = world->states.at(place->stateId);
         if (state) stateName = state->name.c_str();
     }

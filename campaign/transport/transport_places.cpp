@@ -42,7 +42,11 @@ uint16_t nearestRailStation(const CampaignWorld& world, const Formation& f, uint
 }
 
 uint16_t nearestLanding(const CampaignWorld& world, const Formation& f, uint8_t side) {
-    return nearestPlace(world, f.position, INT64_MAX, [&](const Facility& p) { return p.landing && !hostile(p, side); });
+    return nearestLanding(world, f.position, side);
+}
+
+uint16_t nearestLanding(const CampaignWorld& world, const MapPoint& point, uint8_t side) {
+    return nearestPlace(world, point, INT64_MAX, [&](const Facility& p) { return p.landing && !hostile(p, side); });
 }
 
 uint16_t nearestWaterPlace(const CampaignWorld& world, const MapPoint& point) {

@@ -19,6 +19,8 @@ constexpr int32_t RailEndCloseEnough = 368640;
 uint16_t nearestRailStation(const CampaignWorld& world, const Formation& f, uint8_t side);
 // The nearest landing not held by the enemy of the side, however far; NoPlaceId for none.
 uint16_t nearestLanding(const CampaignWorld& world, const Formation& f, uint8_t side);
+// The same from a point.
+uint16_t nearestLanding(const CampaignWorld& world, const MapPoint& point, uint8_t side);
 // The nearest place on the water, whoever holds it; NoPlaceId for none.
 uint16_t nearestWaterPlace(const CampaignWorld& world, const MapPoint& point);
 // From place a along the rail links, the place nearest to the target: the neighbours of a

@@ -362,7 +362,7 @@ void WaterNetwork::fleetStep(uint16_t id, const GameTime& now) {
 }
 
 void WaterNetwork::dailyUpdate(CampaignWorld& world, const PortReport& report) {
-    CampaignGame* campaign = currentCampaign && currentCampaign->world.get() == &world ? currentCampaign : nullptr;
+    CampaignGame* campaign = campaignOwning(world);
     bombardPorts(world, campaign, report);
 }
 
@@ -432,7 +432,7 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignGame* campaign, co
                     orderWithdrawal(garrison, p.position, 2 * 983040);
                     if (campaign) campaign->releaseComputerUnit(garrison);
                 }
-                setPlaceOwner(&p, d, points);
+                setPlaceOwner(world, &p, d, points);
                 victor = p.owner();
             }
             const size_t used = strlen(text);

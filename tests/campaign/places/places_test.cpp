@@ -211,8 +211,18 @@ TEST_F(Places, ATakenPlaceLosesItsStationAndThreeQuartersOfItsStores) {
     city->cityStores = storesOf(1000, 0, 0, 1001);
     city->railStation = 2;
     city->trainsAvailable = 3;
+    Facility* elsewhere = addPlace(world, "Elsewhere", 1);
+    for (Facility* at : {static_cast<Facility*>(city), elsewhere, static_cast<Facility*>(city)}) {
+        auto order = std::make_unique<BuildOrder>();
+        order->kind = 17;
+        order->place = at;
+        world.buildQueue.append(std::move(order));
+    }
     VictoryPoints points;
-    setPlaceOwner(city, 2, points);
+    setPlaceOwner(world, city, 2, points);
+    // Its build orders go with it; those of other places stay.
+    ASSERT_EQ(world.buildQueue.count(), 1);
+    EXPECT_EQ(world.buildQueue.first()->place, elsewhere);
     EXPECT_EQ(city->owner(), 2);
     EXPECT_EQ(city->cityStores, storesOf(250, 0, 0, 250));
     EXPECT_EQ(city->railStation, 0);
@@ -222,11 +232,11 @@ TEST_F(Places, ATakenPlaceLosesItsStationAndThreeQuartersOfItsStores) {
     // Taking it again from nobody keeps what it holds.
     city->setOwner(0);
     city->railStation = 1;
-    setPlaceOwner(city, 1, points);
+    setPlaceOwner(world, city, 1, points);
     EXPECT_EQ(city->cityStores, storesOf(250, 0, 0, 250));
     EXPECT_EQ(city->railStation, 1);
     EXPECT_EQ(points.usa, 0);
-    setPlaceOwner(city, 1, points);
+    setPlaceOwner(world, city, 1, points);
     EXPECT_EQ(city->cityStores, storesOf(250, 0, 0, 250));
     EXPECT_EQ(points.usa, 0);
 }

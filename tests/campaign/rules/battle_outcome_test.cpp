@@ -318,6 +318,12 @@ TEST_F(OutcomeTest, TheAssaultReportLeavesOutASideThatLostNobody) {
             decideCityAssault(&nowhere.encounter, nowhere.place, &nowhere.world);
         },
         Error);
+    // A fort that belongs to no state is reported without one.
+    Assault stateless(4, 10000);
+    stateless.place->stateId = NoStateId;
+    EXPECT_EQ(decideCityAssault(&stateless.encounter, stateless.place, &stateless.world).text.rfind(
+                  "Blue\rvs\rFort, \r\r", 0),
+              0u);
     Encounter empty;
     EXPECT_TRUE(resolveCityAssault(&empty, a.place));
     EXPECT_TRUE(resolveCityAssault(nullptr, a.place));

@@ -1,0 +1,262 @@
+#include "campaign/movement/contact.h"
+
+#include <algorithm>
+
+#include "campaign/army/formation_classes.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/rules/battle_outcome.h"
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/world/campaign_world.h"
+#include "framework/core/fixed_trig.h"
+#include "shell/options/game_options.h"
+
+namespace {
+
+bool onTheRoad(const Formation* f) { return f->movementState <= MovementAtRest; }
+
+bool movedThisHour(const Formation* brigade) {
+    return brigade->level == LevelBrigade && (static_cast<const Brigade*>(brigade)->state & BrigadeMovedThisHour);
+}
+
+int32_t bearing(const MapPoint& from, const MapPoint& to) { return fixedAtan2(to.x - from.x, to.y - from.y); }
+
+// Within the near distance, or within range and moving straight enough at it.
+bool touches(const Formation* mover, bool moved, const MapPoint& target, int32_t d, int32_t range, int32_t near) {
+    if (d >= range) return false;
+    if (d < near) return true;
+    return moved && headingGap(bearing(mover->position, target), uint16_t(mover->heading)) < fixedAtan2(near, d);
+}
+
+void markSpotted(Formation* f) { f->independentAncestor()->flags2 |= FormationSpotted; }
+
+void reportStuck(CampaignWorld& world, Formation* f) {
+    if (CampaignGame* campaign = campaignOwning(world)) campaign->reportStuckUnit(f);
+}
+
+bool attacking(int8_t type) { return type == 0 || type == 2; }
+
+template <class Visit>
+void forEachBrigadeBelow(Formation* f, Visit& visit) {
+    for (Formation* c = f->firstChild; c; c = c->nextSibling) {
+        if (c->level == LevelBrigade)
+            visit(c);
+        else if (c->level < LevelBrigade)
+            forEachBrigadeBelow(c, visit);
+    }
+}
+
+// Squares of the spotting radius: floor division, so the squares round 0 are as wide as any.
+int64_t squareOf(int32_t v, int32_t offset) {
+    const int64_t x = int64_t(v);
+    const int64_t s = x >= 0 ? x / spottingRadius : -((-x + spottingRadius - 1) / spottingRadius);
+    return s + offset;
+}
+int64_t cellKey(int64_t column, int64_t row) { return column * (int64_t(1) << 32) + row; }
+int64_t cellOf(const MapPoint& p) { return cellKey(squareOf(p.x, 0), squareOf(p.y, 0)); }
+
+// The group takes the place by storm: an encounter resolved on the spot. When the place falls
+// its garrison is let go (sent away when it was holding) and the group moves in; when it holds
+// the group lays siege to it.
+void assault(CampaignWorld& world, Facility* place, Formation* group, const GameTime& now) {
+    Encounter* encounter = encounterAtCity(world, place, group, EncounterNothingToFight, now);
+    const bool held = resolveCityAssault(encounter, place);
+    raiseBattleCommanderRatings(world, *encounter);
+    if (held) {
+        attachToPlace(place, group, AttachedBesieging);
+        return;
+    }
+    if (Formation* garrison = place->garrison) {
+        setAttachment(garrison, nullptr, AttachedNone, true);
+        if (garrison->currentOrder.category() == 1) sendAway(garrison, *place, displacementDistance);
+        reportStuck(world, garrison);
+    }
+    occupyPlace(world, place, group);
+}
+
+void touchOwnPlace(CampaignWorld& world, Facility* place, Formation* group, bool near) {
+    if (place->besieger && attacking(group->currentOrder.type)) return;
+    if (near) occupyPlace(world, place, group);
+}
+
+void touchEnemyPlace(CampaignWorld& world, Facility* place, Formation* group, bool near, const GameTime& now) {
+    const uint8_t ours = group->currentOrder.category();
+    if (Formation* garrison = place->garrison) {
+        switch (garrison->currentOrder.category()) {
+        case 0:
+            if (ours <= 1) encounterAtCity(world, place, group, EncounterBattle, now);
+            break;
+        case 1:
+            if (ours != 0) break;
+            if (group->currentOrder.type == 1)
+                attachToPlace(place, group, AttachedBesieging);
+            else
+                assault(world, place, group, now);
+            break;
+        default:
+            // The garrison is marching out.
+            if (ours == 0) occupyPlace(world, place, group);
+            break;
+        }
+        return;
+    }
+    if (attacking(group->currentOrder.type)) {
+        assault(world, place, group, now);
+    } else if (near) {
+        group->setOwnCurrentOrder(1, group->position);
+        reportStuck(world, group);
+        attachToPlace(place, group, AttachedHalted);
+    }
+}
+
+} // namespace
+
+uint16_t headingGap(int32_t a, int32_t b) {
+    const uint16_t d = uint16_t(a - b);
+    return d > 0x8000 ? uint16_t(0x10000 - d) : d;
+}
+
+namespace {
+
+template <class Item>
+using Filed = ContactScope::Filed<Item>;
+
+// In square order, and in the given order within a square.
+template <class Item>
+void fileInSquares(std::vector<Filed<Item>>& items) {
+    std::sort(items.begin(), items.end(), [](const Filed<Item>& a, const Filed<Item>& b) {
+        return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
+    });
+}
+
+// What lies in the nine squares round the point, in the given order.
+template <class Item>
+void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, std::vector<uint32_t>& found,
+                 std::vector<Item*>& out) {
+    found.clear();
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int64_t cell = cellKey(squareOf(point.x, dx), squareOf(point.y, dy));
+            auto e = std::lower_bound(items.begin(), items.end(), cell,
+                                      [](const Filed<Item>& f, int64_t c) { return f.cell < c; });
+            for (; e != items.end() && e->cell == cell; ++e) found.push_back(uint32_t(e - items.begin()));
+        }
+    std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return items[a].order < items[b].order; });
+    out.clear();
+    for (uint32_t i : found) out.push_back(items[i].item);
+}
+
+} // namespace
+
+ContactScope::ContactScope(const CampaignWorld& world) {
+    for (Formation* root = world.sides.first; root; root = root->nextSibling) {
+        std::vector<Filed<Formation>> filed;
+        auto file = [&](Formation* b) { filed.push_back({cellOf(b->position), uint32_t(filed.size()), b}); };
+        forEachBrigadeBelow(root, file);
+        fileInSquares(filed);
+        brigades_.emplace_back(static_cast<const SideRoot*>(root), std::move(filed));
+    }
+    uint32_t id = 0;
+    for (const auto& place : world.places) {
+        if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
+        ++id;
+    }
+    fileInSquares(places_);
+}
+
+const std::vector<Formation*>& ContactScope::brigadesNear(const SideRoot* root, const MapPoint& point) const {
+    nearBrigades_.clear();
+    for (const auto& [r, filed] : brigades_)
+        if (r == root) collectNear(filed, point, found_, nearBrigades_);
+    return nearBrigades_;
+}
+
+const std::vector<Facility*>& ContactScope::placesNear(const MapPoint& point) const {
+    collectNear(places_, point, found_, nearPlaces_);
+    return nearPlaces_;
+}
+
+void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
+    unitContact(world, brigade, now, ContactScope(world));
+}
+
+void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
+    cityContact(world, brigade, now, ContactScope(world));
+}
+
+void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope) {
+    if (brigade->currentOrder.category() != 0 || !onTheRoad(brigade)) return;
+    SideRoot* enemy = world.sides.find(uint8_t(brigade->side() ^ 3));
+    if (!enemy) return;
+    auto meet = [&](Formation* other) {
+        if (!onTheRoad(other)) return false;
+        const int32_t d = campaignDistance(other->position, brigade->position);
+        if (withinSpotting(d)) markSpotted(other);
+        // The enemy's movement this hour, but this brigade's heading.
+        if (!touches(brigade, movedThisHour(other), other->position, d, unitContactRange, unitContactDistance))
+            return false;
+        const uint8_t theirs = other->currentOrder.category();
+        if (theirs == 2) return false;
+        if (attacking(other->currentOrder.type) || attacking(brigade->currentOrder.type)) {
+            encounterBetween(world, other, brigade, now);
+            return true;
+        }
+        // Neither attacks: both stop where they are and the group holds.
+        Formation* group = brigade->independentAncestor();
+        if (group->currentOrder.type != OrderHold) {
+            group->setOwnCurrentOrder(OrderHold, group->position);
+            reportStuck(world, group);
+        }
+        markEngaged(brigade);
+        markEngaged(other);
+        return true;
+    };
+    for (Formation* other : scope.brigadesNear(enemy, brigade->position))
+        if (meet(other)) return;
+}
+
+void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope) {
+    if (!onTheRoad(brigade)) return;
+    const uint8_t side = brigade->side();
+    Facility* best = nullptr;
+    int32_t bestDistance = 0;
+    for (Facility* place : scope.placesNear(brigade->position)) {
+        const int32_t d = campaignDistance(brigade->position, place->position);
+        if (withinSpotting(d) && side == (place->owner() ^ 3)) markSpotted(brigade);
+        if (best && d >= bestDistance) continue;
+        if (touches(brigade, movedThisHour(brigade), place->position, d, cityContactRange, cityEntryDistance)) {
+            best = place;
+            bestDistance = d;
+        }
+    }
+    if (!best) return;
+    Formation* group = brigade->independentAncestor();
+    const uint8_t groupSide = group->side();
+    const bool near = campaignDistance(group->currentOrder.point, best->position) < cityEntryDistance;
+    if (best->owner() == groupSide || best->owner() == 0)
+        touchOwnPlace(world, best, group, near);
+    else
+        touchEnemyPlace(world, best, group, near, now);
+}
+
+void occupyPlace(CampaignWorld& world, Facility* place, Formation* unit) {
+    if (!unit || !place || unit->level == LevelRegiment) return;
+    Formation* group = unit->independentAncestor();
+    if (group->attachment == AttachedGarrison && group->place == place) return;
+    const uint8_t side = group->side();
+    if (place->owner() != side) {
+        if (Formation* garrison = place->garrison; garrison && garrison->parent) attachToPlace(place, garrison, AttachedNone);
+        CampaignGame* campaign = campaignOwning(world);
+        VictoryPoints ignored;
+        setPlaceOwner(world, place, side, campaign ? campaign->points : ignored);
+    }
+    attachToPlace(place, group, AttachedGarrison);
+}
+
+void sendAway(Formation* formation, const MapItem& item, int32_t distance) {
+    const MapPoint at = formation->position;
+    const uint16_t heading = at == item.position ? uint16_t(gameOptions ? gameOptions->random1.next() : 0)
+                                                 : uint16_t(bearing(at, item.position));
+    OrderRecord order;
+    order.set(6, TransportRoad, {at.x + fixedSin(distance, heading), at.y + fixedCos(distance, heading)});
+    formation->setOrdersDown(order);
+}

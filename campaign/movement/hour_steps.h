@@ -1,0 +1,44 @@
+// The steps of one hour of movement that the walk over the order of battle calls: what the
+// hour acts on, the placing of following siblings and the search for a train or a boat.
+#pragma once
+#include <cstdint>
+
+#include "campaign/game_time.h"
+
+class CampaignGame;
+class CampaignWorld;
+class Formation;
+
+struct Hour {
+    CampaignWorld& world;
+    CampaignGame* campaign;  // the campaign whose world this is; null for a world on its own
+    GameTime now;
+    uint32_t dt;
+
+    // The computer opponent drops its plan for a formation that cannot go on.
+    void reportStuck(Formation* formation) const;
+};
+
+// SiblingGroup::flags
+constexpr uint8_t PlacementRightWing = 0x01;  // the next one goes on the right end
+constexpr uint8_t PlacementColumn = 0x02;     // one behind the other instead of side by side
+
+// The following children of one parent placed so far this hour: the ends of the line.
+struct SiblingGroup {
+    Formation* leftEnd = nullptr;
+    Formation* rightEnd = nullptr;
+    uint8_t flags = 0;
+};
+
+// The way point of a following formation: the first takes the parent's, every later one goes
+// beside the left and right ends in turn (in a column, behind them).
+void placeFollower(Formation* formation, SiblingGroup& group);
+// The brigade at the head of a formation (down the first following child at every level), and
+// the one at its tail (down the last following child, else the first); null when none.
+Formation* leadingBrigade(Formation* formation);
+Formation* rearmostBrigade(Formation* formation);
+
+// A formation standing on ground it cannot cross: an order by water or rail toward its
+// target when a landing or station serves it; else it stops where it is and the computer
+// opponent is told, unless no station is near at all (then it walks on).
+void chooseTransport(const Hour& hour, Formation* formation);

@@ -1,0 +1,282 @@
+#include "campaign/movement/hourly_movement.h"
+
+#include <algorithm>
+#include <array>
+
+#include "campaign/army/formation_classes.h"
+#include "campaign/army/strength_summary.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/movement/contact.h"
+#include "campaign/movement/hour_steps.h"
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/stepping.h"
+#include "campaign/world/campaign_world.h"
+#include "framework/core/error.h"
+#include "framework/core/fixed_trig.h"
+
+const uint8_t orderSpeedPercent[OrderTypeCount] = {50, 45, 70, 50, 50, 50, 50, 50, 70};
+
+namespace {
+
+// A brigade halts below 5 percent of its men present or above this fatigue, and marches again
+// above 50 percent present and below the other.
+constexpr uint32_t HaltBelowPercent = 5;
+constexpr uint8_t HaltAboveFatigue = 204;
+constexpr uint32_t ResumeAbovePercent = 50;
+constexpr uint8_t ResumeBelowFatigue = 127;
+
+Facility* placeOf(const CampaignWorld& world, int16_t id) {
+    Facility* place = world.places.at(id);
+    if (!place) throw Error::format("Array out of range (id=%d)", int(id));
+    return place;
+}
+
+bool carried(const Formation* f) { return f->movementState > MovementAtRest; }
+
+// --- orders ------------------------------------------------------------------------------------
+
+// The night's order joins the timed orders due now; every due one becomes the current order.
+void takeOrders(const Hour& hour, Formation* f) {
+    if (f->flags & FormationPendingDispatch) {
+        f->timedOrders.push_back({f->destinationOrder, hour.now});
+        f->flags &= uint8_t(~FormationPendingDispatch);
+    }
+    while (!f->timedOrders.empty() && f->timedOrders.front().due.notAfter(hour.now)) {
+        f->currentOrder = f->timedOrders.front().order;
+        f->setOwnOrders(true);
+        f->setIndependent(true);
+        f->flags &= uint8_t(~FormationSeparated);
+        OrderRecord& order = f->currentOrder;
+        // A journey is made on the march; an order to stay is carried out where it stands.
+        if (order.transport != TransportRoad && order.category() != 0) order.type = 0;
+        if (order.transport == TransportRoad && order.category() == 1) order.point = f->position;
+        f->flags |= FormationNewOrder;
+        f->timedOrders.erase(f->timedOrders.begin());
+    }
+}
+
+// --- placement and march -----------------------------------------------------------------------
+
+// An independent formation heads for its boarding place, its parent when it is away, else its
+// order's point; a goal away from the place it holds takes it out of the place.
+void setOwnGoal(const Hour& hour, Formation* f) {
+    if (f->currentOrder.transport != TransportRoad)
+        f->waypoint = placeOf(hour.world, f->currentOrder.originPlace)->position;
+    else if (f->isSeparated() && f->parent)
+        f->waypoint = f->parent->position;
+    else
+        f->waypoint = f->currentOrder.point;
+    if (f->place && campaignDistance(f->place->position, f->waypoint) >= cityEntryDistance)
+        attachToPlace(f->place, f, AttachedNone);
+}
+
+void followParent(Formation* f, SiblingGroup& group) {
+    if (f->place) setAttachment(f, nullptr, AttachedNone, true);
+    if (f->parent) f->currentOrder = f->parent->currentOrder;
+    placeFollower(f, group);
+}
+
+StrengthSummary marchingStrength(const Formation& brigade) {
+    StrengthSummary summary;
+    summary.setFilter(1, 1);
+    summary.clear();
+    brigade.strengthSummary(summary);
+    return summary;
+}
+
+void applyHaltRule(Brigade& b, const StrengthSummary& s) {
+    const uint64_t percentPresent = uint64_t(s.men) * 100 / (uint64_t(s.men) + s.absent);
+    if (!(b.state & BrigadeHaltedFromExhaustion)) {
+        if (percentPresent < HaltBelowPercent || s.fatigue > HaltAboveFatigue) b.state |= BrigadeHaltedFromExhaustion;
+    } else if (percentPresent > ResumeAbovePercent && s.fatigue < ResumeBelowFatigue) {
+        b.state &= uint8_t(~BrigadeHaltedFromExhaustion);
+    }
+}
+
+int32_t marchSpeed(const Hour& hour, const Brigade& b, int32_t speed) {
+    const int8_t type = b.currentOrder.type;
+    const int32_t percent = type >= 0 && type < OrderTypeCount ? orderSpeedPercent[type] : orderSpeedPercent[0];
+    return std::max(hour.world.terrainSpeed(speed * percent / 100, b.position), minimumBrigadeSpeed);
+}
+
+bool strandedOnFoot(const Hour& hour, const Formation* f) {
+    return f->isIndependent() && f->currentOrder.transport == TransportRoad && hour.world.isImpassable(f->position);
+}
+
+// False for a brigade without men, which does nothing more this hour.
+bool marchBrigade(const Hour& hour, Brigade& b) {
+    const StrengthSummary s = marchingStrength(b);
+    if (uint64_t(s.men) + s.absent == 0) return false;
+    applyHaltRule(b, s);
+    if ((b.state & BrigadeHaltedFromExhaustion) || b.position == b.waypoint) {
+        b.state &= uint8_t(~BrigadeMovedThisHour);
+    } else {
+        b.heading = int16_t(uint16_t(fixedAtan2(b.waypoint.x - b.position.x, b.waypoint.y - b.position.y)));
+        const int32_t speed = marchSpeed(hour, b, s.speed);
+        if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
+        MapPoint goal = b.waypoint;
+        // Skirmishers keep one step ahead of their parent toward their own place.
+        if (!b.isIndependent() && b.currentOrder.type == 1 && b.parent) {
+            goal = b.parent->position;
+            stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
+        }
+        stepTowards(b.position, goal, uint32_t(speed), hour.dt);
+        b.state |= BrigadeMovedThisHour;
+        hour.world.encounters.joinNearby(&b, hour.now);
+    }
+    b.movementState = b.position == b.waypoint ? MovementAtRest : MovementUnderWay;
+    return true;
+}
+
+// An army, corps or division passes a new order to its following children, and has arrived
+// when they all have.
+void commandArrival(Formation* f) {
+    if (f->flags & FormationNewOrder) {
+        f->movementState = MovementUnderWay;
+        f->flags &= uint8_t(~FormationNewOrder);
+        for (Formation* c = f->firstChild; c; c = c->nextSibling)
+            if (!c->isIndependent()) c->flags |= FormationNewOrder;
+        return;
+    }
+    f->movementState = MovementAtRest;
+    for (Formation* c = f->firstChild; c; c = c->nextSibling)
+        if (!c->isIndependent() && c->movementState == MovementUnderWay) f->movementState = MovementUnderWay;
+}
+
+// False when the formation does nothing more this hour.
+bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
+    if (f->isIndependent())
+        setOwnGoal(hour, f);
+    else
+        followParent(f, group);
+    if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f));
+    commandArrival(f);
+    return true;
+}
+
+// --- cohesion and arrival ------------------------------------------------------------------------
+
+void keepCohesion(const Hour& hour, Formation* f) {
+    if (Formation* parent = f->parent) {
+        const int32_t d = campaignDistance(f->position, parent->position);
+        if (f->isIndependent() && f->isSeparated()) {
+            if (rejoinsParent(d, parent->level)) {
+                f->setOwnOrders(false);
+                f->setIndependent(false);
+                f->flags &= uint8_t(~FormationSeparated);
+            }
+        } else if (!f->isIndependent() && !f->isSeparated() && strayedFromParent(d, parent->level)) {
+            f->setIndependent(true);
+            f->flags |= FormationSeparated;
+        }
+    }
+    if (!f->isIndependent() || f->movementState != MovementAtRest) return;
+    if (f->place) attachToPlace(f->place, f, AttachedNone);
+    const OrderRecord& order = f->currentOrder;
+    if (order.transport == TransportRail)
+        hour.world.railNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace));
+    else if (order.transport == TransportWater)
+        hour.world.waterNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace),
+                                         hour.now);
+}
+
+void moveFormation(const Hour& hour, Formation* f, SiblingGroup& group) {
+    takeOrders(hour, f);
+    if (isEngaged(f) || carried(f)) return;
+    if (!placeAndMarch(hour, f, group)) return;
+    keepCohesion(hour, f);
+}
+
+// --- headquarters --------------------------------------------------------------------------------
+
+// To the mean position of the following children (summed in 64 bits, so a large command far
+// out on the map cannot wrap), else to the first child.
+void moveHeadquarters(const Hour& hour, Formation* hq) {
+    int64_t x = 0, y = 0, n = 0;
+    for (const Formation* c = hq->firstChild; c; c = c->nextSibling)
+        if (!c->isIndependent()) {
+            x += c->position.x;
+            y += c->position.y;
+            ++n;
+        }
+    const MapPoint goal = n ? MapPoint{int32_t(x / n), int32_t(y / n)} : hq->firstChild->position;
+    const int32_t speed = hour.world.terrainSpeed(baseMarchSpeed, hq->position);
+    if (strandedOnFoot(hour, hq)) chooseTransport(hour, hq);
+    stepTowards(hq->position, goal, uint32_t(speed), hour.dt);
+}
+
+// --- the walk ------------------------------------------------------------------------------------
+
+struct WalkEntry {
+    Formation* formation = nullptr;
+    SiblingGroup group;
+};
+
+// Depth first over every side tree, parents before children, siblings in order; a parent
+// moves as a headquarters when the walk climbs back out of its children.
+void walkOrderOfBattle(const Hour& hour) {
+    std::array<WalkEntry, MovementStackDepth> stack;
+    int depth = 0;
+    SiblingGroup group;
+    Formation* f = hour.world.sides.first;
+    while (f) {
+        if (f->level != LevelSide) moveFormation(hour, f, group);
+        if (f->level < LevelBrigade && f->firstChild) {
+            if (depth == MovementStackDepth) throw Error::format("Stack Full");
+            stack[size_t(depth++)] = {f, group};
+            group = SiblingGroup();
+            if (!f->firstChild->isIndependent()) group.flags = PlacementColumn;
+            f = f->firstChild;
+            continue;
+        }
+        while (!f->nextSibling && depth > 0) {
+            const WalkEntry& entry = stack[size_t(--depth)];
+            f = entry.formation;
+            group = entry.group;
+            if (f->level != LevelSide && f->firstChild && !isEngaged(f)) moveHeadquarters(hour, f);
+        }
+        f = f->nextSibling;
+    }
+}
+
+// --- contact -------------------------------------------------------------------------------------
+
+template <class Visit>
+void forEachBrigadeBelow(Formation* f, Visit& visit) {
+    for (Formation* c = f->firstChild; c; c = c->nextSibling) {
+        if (c->level == LevelBrigade)
+            visit(static_cast<Brigade*>(c));
+        else if (c->level < LevelBrigade)
+            forEachBrigadeBelow(c, visit);
+    }
+}
+
+// Brigades neither engaged nor halted, in tree order, judged as each one's turn comes.
+template <class Contact>
+void forEachFreeBrigade(const Hour& hour, Contact contact) {
+    auto visit = [&](Brigade* b) {
+        if (!isEngaged(b) && !(b->state & BrigadeHaltedFromExhaustion)) contact(b);
+    };
+    for (Formation* root = hour.world.sides.first; root; root = root->nextSibling) forEachBrigadeBelow(root, visit);
+}
+
+void contactPasses(const Hour& hour) {
+    const ContactScope scope(hour.world);
+    forEachFreeBrigade(hour, [&](Brigade* b) { unitContact(hour.world, b, hour.now, scope); });
+    forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, b, hour.now, scope); });
+}
+
+} // namespace
+
+void Hour::reportStuck(Formation* formation) const {
+    if (campaign) campaign->reportStuckUnit(formation);
+}
+
+void moveOneHour(CampaignWorld& world, const GameTime& now, uint32_t dt) {
+    const Hour hour{world, campaignOwning(world), now, dt};
+    world.railNetwork.advance(world, now);
+    world.waterNetwork.advance(world, now);
+    walkOrderOfBattle(hour);
+    contactPasses(hour);
+    world.sides.pruneEmptyFormations();
+}

@@ -1,0 +1,58 @@
+// A formation on ground it cannot cross looks for a boat, then a train, toward a point just
+// short of its target.
+#include "campaign/army/formation.h"
+#include "campaign/movement/hour_steps.h"
+#include "campaign/transport/transport_places.h"
+#include "campaign/world/campaign_world.h"
+
+namespace {
+
+const Facility* placeOf(const CampaignWorld& world, uint16_t id) {
+    const Facility* place = world.places.at(id);
+    if (!place) throw Error::format("Array out of range (id=%d)", int(id));
+    return place;
+}
+
+// The order by that means from place a to place b, for the old target; the formation waits
+// where it stands until the order is taken up.
+void orderJourney(Formation* f, uint8_t transport, uint16_t a, uint16_t b) {
+    OrderRecord order;
+    order.set(f->currentOrder.type, transport, f->currentOrder.point);
+    order.originPlace = int16_t(a);
+    order.destinationPlace = int16_t(b);
+    f->giveOrder(order);
+    f->currentOrder.point = f->position;
+}
+
+bool byWater(const CampaignWorld& world, Formation* f, uint8_t side, const MapPoint& nearTarget) {
+    const uint16_t from = nearestLanding(world, *f, side);
+    if (from == NoPlaceId) return false;
+    // A brigade lands only where its side may; a headquarters goes to any place on the water.
+    const uint16_t to =
+        f->level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
+    if (to == NoPlaceId || to == from || !world.waterRouteExists(placeOf(world, from), placeOf(world, to)))
+        return false;
+    orderJourney(f, TransportWater, from, to);
+    return true;
+}
+
+} // namespace
+
+void chooseTransport(const Hour& hour, Formation* f) {
+    const CampaignWorld& world = hour.world;
+    const uint8_t side = f->side();
+    const MapPoint target = f->currentOrder.point;
+    const MapPoint nearTarget = target - (target - f->position) / 8;
+    if (byWater(world, f, side, nearTarget)) return;
+    const uint16_t from = nearestRailStation(world, *f, side);
+    const uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
+    if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute) {
+        orderJourney(f, TransportRail, from, to);
+        return;
+    }
+    // A station within reach that leads nowhere useful: it stops and waits for new orders.
+    if (from != to) {
+        f->currentOrder.point = f->position;
+        hour.reportStuck(f);
+    }
+}

@@ -1,0 +1,213 @@
+// Contact and capture: places entered and captured with their victory points, the exact reach
+// of a place, brigades that meet, the garrison slot and formations sent away.
+#include "campaign/movement/contact.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/campaign/movement/movement_fixture.h"
+#include "tests/campaign/rules/stores_fixture.h"
+
+using namespace movement_test;
+
+namespace {
+
+class ContactTest : public MovementTest {
+protected:
+    // A brigade of the side on its own at the point, under an order of that type to the target,
+    // with a sibling that stays behind.
+    Formation* loneBrigade(uint8_t side, MapPoint point, int8_t type, MapPoint target) {
+        Forces f = standingForces(world().sides, side, {point, at(450, 190)});
+        Formation* b = f.brigades[0];
+        b->setOwnCurrentOrder(type, target);
+        return b;
+    }
+};
+
+TEST_F(ContactTest, APlaceTakenCarriesItsVictoryPointsToTheTakerAndLosesItsStationOrdersAndStores) {
+    struct Case {
+        uint8_t owner;
+        uint8_t taker;
+        int32_t csa, usa;
+        uint16_t food, fourth;
+    } cases[] = {
+        // From nobody: side 1 gains and side 2 loses; the stores stay.
+        {0, 1, -160, 160, 1000, 1001},
+        // From side 1 by side 2, whose garrison is marching out.
+        {1, 2, 160, -160, 250, 250},
+        {2, 1, -160, 160, 250, 250},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld& w = world();
+        points() = {};
+        City* city = addCity(w, "Prize", c.owner, 0, 1, at(100, 100));
+        city->objectiveValue = 10;
+        city->cityStores = storesOf(1000, 0, 0, 1001);
+        city->railStation = 1;
+        city->trainsAvailable = 2;
+        queueBuildOrder(w, 17, 5, 1, city);
+        Formation* leaving = nullptr;
+        if (c.owner != 0) {
+            leaving = loneBrigade(c.owner, at(100, 100), 6, at(150, 150));
+            occupyPlace(w, city, leaving);
+            leaving->currentOrder.type = 6;
+        }
+        Formation* taker = loneBrigade(c.taker, at(101, 100), 0, at(100, 100));
+        cityContact(w, taker, hourOf(7));
+        EXPECT_EQ(city->owner(), c.taker) << int(c.owner);
+        EXPECT_EQ(points().csa, c.csa) << int(c.owner);
+        EXPECT_EQ(points().usa, c.usa) << int(c.owner);
+        EXPECT_EQ(city->garrison, taker);
+        EXPECT_EQ(taker->attachment, AttachedGarrison);
+        EXPECT_EQ(taker->position, city->position);
+        EXPECT_EQ(city->cityStores, storesOf(c.food, 0, 0, c.fourth)) << int(c.owner);
+        EXPECT_EQ(city->railStation != 0, c.owner == 0);
+        EXPECT_EQ(w.buildQueue.count(), c.owner == 0 ? 1 : 0);
+        if (leaving) {
+            EXPECT_EQ(leaving->place, nullptr);
+        }
+        emptyWorld();
+    }
+}
+
+TEST_F(ContactTest, ABrigadeAtTheEntryDistanceTouchesAPlaceOnlyWhenItMovedAndHeadsForIt) {
+    struct Case {
+        const char* what;
+        bool moved;
+        uint16_t heading;
+        bool touched;
+    } cases[] = {
+        {"moved toward it", true, 0x8000, true},
+        {"stood still", false, 0x8000, false},
+        {"moved away", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld& w = world();
+        Facility* place = addPlace(w, "Crossroads", 0, at(100, 100));
+        Formation* b = loneBrigade(1, {place->position.x + cityEntryDistance, place->position.y}, 0, place->position);
+        if (c.moved) asBrigade(b).state |= BrigadeMovedThisHour;
+        b->heading = int16_t(c.heading);
+        cityContact(w, b, hourOf(7));
+        EXPECT_EQ(place->owner() == 1, c.touched) << c.what;
+        emptyWorld();
+    }
+}
+
+TEST_F(ContactTest, BrigadesThatMeetWithoutAttackingHaltEngagedAndTheGroupHolds) {
+    for (int8_t theirs : {int8_t(1), int8_t(4)}) {
+        CampaignWorld& w = world();
+        Formation* f = loneBrigade(1, at(100, 100), 1, at(200, 100));
+        Formation* e = loneBrigade(2, at(102, 100), theirs, at(0, 100));
+        unitContact(w, f, hourOf(7));
+        EXPECT_EQ(f->currentOrder.type, OrderHold) << int(theirs);
+        EXPECT_EQ(f->currentOrder.point, f->position);
+        EXPECT_TRUE(isEngaged(f));
+        EXPECT_TRUE(isEngaged(e));
+        EXPECT_EQ(e->currentOrder.type, theirs);
+        EXPECT_EQ(w.encounters.count(), 0);
+        emptyWorld();
+    }
+}
+
+TEST_F(ContactTest, OnlyABrigadeUnderWayToAPointStartsContactButAnyCanBeReached) {
+    Formation* holding = loneBrigade(1, at(100, 100), OrderHold, at(100, 100));
+    Formation* attacker = loneBrigade(2, at(102, 100), 0, at(0, 100));
+    unitContact(world(), holding, hourOf(7));
+    EXPECT_EQ(world().encounters.count(), 0);
+    EXPECT_FALSE(isEngaged(holding));
+    unitContact(world(), attacker, hourOf(7));
+    ASSERT_EQ(world().encounters.count(), 1);
+    EXPECT_TRUE(world().encounters.first()->hasParticipant(holding));
+    EXPECT_TRUE(world().encounters.first()->hasParticipant(attacker));
+}
+
+TEST_F(ContactTest, AFormationLeavingAPlaceGivesUpTheGarrisonSlotOnlyWhenItNamesIt) {
+    Facility* fort = addPlace(world(), "Fort", 1, at(100, 100));
+    Forces f = standingForces(world().sides, 1, {at(100, 100), at(100, 100), at(450, 190)});
+    Formation* first = f.brigades[0];
+    Formation* second = f.brigades[1];
+    first->setOwnCurrentOrder(OrderHold, first->position);
+    second->setOwnCurrentOrder(OrderHold, second->position);
+    occupyPlace(world(), fort, first);
+    occupyPlace(world(), fort, second);
+    // The first keeps its own record of the place.
+    EXPECT_EQ(fort->garrison, second);
+    EXPECT_EQ(first->place, fort);
+    EXPECT_EQ(first->attachment, AttachedGarrison);
+
+    // Entering a place stops a formation for the day; the day is over.
+    clearEngaged(first);
+    clearEngaged(second);
+    first->setOwnCurrentOrder(0, at(150, 100));
+    hour(7);
+    EXPECT_EQ(first->place, nullptr);
+    EXPECT_EQ(fort->garrison, second);
+    clearEngaged(second);
+    second->setOwnCurrentOrder(0, at(100, 150));
+    hour(8);
+    EXPECT_EQ(second->place, nullptr);
+    EXPECT_EQ(fort->garrison, nullptr);
+}
+
+TEST_F(ContactTest, AFormationSentAwayFromWhereItStandsGoesTheDistanceOnARandomBearing) {
+    Facility* fort = addPlace(world(), "Fort", 1, at(100, 100));
+    Forces f = standingForces(world().sides, 1, {at(100, 100)});
+    sendAway(f.division, *fort, displacementDistance);
+    const OrderRecord& order = f.division->currentOrder;
+    EXPECT_EQ(order.type, 6);
+    EXPECT_EQ(order.transport, TransportRoad);
+    const double length = std::hypot(double(order.point.x - fort->position.x), double(order.point.y - fort->position.y));
+    EXPECT_NEAR(length / displacementDistance, 1.0, 0.01);
+    // Its followers go with it.
+    EXPECT_EQ(f.brigades[0]->currentOrder, order);
+    // Off the item the bearing is the item's, sine for x and cosine for y.
+    f.division->position = at(90, 100);
+    sendAway(f.division, *fort, displacementDistance);
+    EXPECT_EQ(f.division->currentOrder.point, MapPoint(at(90, 100).x, at(90, 100).y + displacementDistance));
+}
+
+// Reports of assaults are read by nobody.
+class QuietReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override { ++reports; }
+    int reports = 0;
+};
+
+TEST_F(ContactTest, ABesiegerThatCarriesTheAssaultHoldsThePlaceAndTheBeatenGarrisonIsSentAway) {
+    QuietReports reports;
+    currentCampaign->reportSink = &reports;
+    addState(world(), "Virginia");
+    City* fort = addCity(world(), "Fort", 2, 0, 1, at(100, 100));
+    fort->objectiveValue = 5;
+    fort->stateId = 0;
+    Formation* garrison = loneBrigade(2, at(100, 100), OrderHold, at(100, 100));
+    regimentOf(garrison)->menPresent = 10;
+    occupyPlace(world(), fort, garrison);
+    Formation* besieger = loneBrigade(1, at(101, 100), 0, fort->position);
+    for (int i = 0; i < 3; ++i) army_test::addRegiment(besieger, "Stormers", 1000);
+    attachToPlace(fort, besieger, AttachedBesieging);
+    EXPECT_EQ(fort->besieger, besieger);
+    EXPECT_EQ(besieger->position, at(101, 100));
+    // A new day.
+    clearEngaged(garrison);
+    clearEngaged(besieger);
+
+    cityContact(world(), besieger, hourOf(7));
+    EXPECT_EQ(reports.reports, 1);
+    EXPECT_EQ(fort->owner(), 1);
+    EXPECT_EQ(fort->garrison, besieger);
+    EXPECT_EQ(fort->besieger, nullptr);
+    EXPECT_EQ(besieger->attachment, AttachedGarrison);
+    EXPECT_EQ(besieger->position, fort->position);
+    EXPECT_EQ(points().usa, 80);
+    // The garrison held the place where it stood: it goes 30.0 away on a random bearing.
+    EXPECT_EQ(garrison->place, nullptr);
+    EXPECT_EQ(garrison->currentOrder.type, 6);
+    const double away = std::hypot(double(garrison->currentOrder.point.x - fort->position.x),
+                                   double(garrison->currentOrder.point.y - fort->position.y));
+    EXPECT_NEAR(away / displacementDistance, 1.0, 0.01);
+    currentCampaign->reportSink = nullptr;
+}
+
+} // namespace

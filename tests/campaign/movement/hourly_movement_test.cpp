@@ -1,0 +1,288 @@
+// One hour of movement: orders taking effect, the march by the ground's speed, the halt rule,
+// the placing of following siblings, straying and rejoining, headquarters and the search for
+// a boat.
+#include <gtest/gtest.h>
+
+#include "campaign/movement/hourly_movement.h"
+#include "campaign/stepping.h"
+#include "tests/campaign/movement/movement_fixture.h"
+#include "tests/framework/error_of.h"
+
+using namespace movement_test;
+
+namespace {
+
+class HourlyMovementTest : public MovementTest {};
+
+TEST_F(HourlyMovementTest, ANightOrderTakesEffectInTheFirstHourAndATimedOneInTheHourStartingAtItsTime) {
+    Forces north = standingForces(world().sides, 1, {at(20, 20), at(20, 20), at(20, 20)});
+    Formation* night = north.brigades[0];
+    Formation* timed = north.brigades[1];
+    orderTo(night, 0, at(60, 20));
+    ASSERT_TRUE(night->flags & FormationPendingDispatch);
+    OrderRecord later;
+    later.set(0, TransportRoad, at(60, 60));
+    timed->timedOrders.push_back({later, hourOf(9)});
+
+    hour(7);
+    // Queued at 07:00 and taken at once: the brigade is on its own and already marching.
+    EXPECT_TRUE(night->timedOrders.empty());
+    EXPECT_FALSE(night->flags & FormationPendingDispatch);
+    EXPECT_EQ(night->currentOrder.type, 0);
+    EXPECT_EQ(night->currentOrder.point, at(60, 20));
+    EXPECT_TRUE(night->isIndependent());
+    EXPECT_TRUE(night->hasOwnOrders());
+    EXPECT_EQ(night->position, MapPoint(at(20, 20).x + OpenGroundStep, at(20, 20).y));
+
+    hour(8);
+    EXPECT_EQ(timed->timedOrders.size(), 1u);
+    EXPECT_FALSE(timed->isIndependent());
+    moveOneHour(world(), GameTime(MovementDay, 9 * CentisecondsPerHour - 1), 1);
+    EXPECT_EQ(timed->timedOrders.size(), 1u) << "just before 09:00";
+    hour(9);
+    EXPECT_TRUE(timed->timedOrders.empty());
+    EXPECT_EQ(timed->currentOrder, later);
+    EXPECT_TRUE(timed->isIndependent());
+}
+
+TEST_F(HourlyMovementTest, AJourneyIsMadeOnTheMarchAndAnOrderToStayIsCarriedOutWhereTheFormationStands) {
+    struct Case {
+        int8_t type;
+        uint8_t transport;
+        int8_t expectedType;
+        bool pointIsOwnPosition;
+    } cases[] = {
+        {4, TransportRail, 0, false},  {7, TransportWater, 0, false}, {2, TransportRail, 2, false},
+        {3, TransportRoad, 3, true},   {6, TransportRoad, 6, false},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld& w = world();
+        addPlace(w, "Start", 1, at(30, 20));
+        Forces f = standingForces(w.sides, 1, {at(20, 20), at(40, 40)});
+        Formation* b = f.brigades[0];
+        OrderRecord order;
+        order.set(c.type, c.transport, at(90, 90));
+        order.originPlace = 0;
+        order.destinationPlace = 0;
+        b->timedOrders.push_back({order, hourOf(7)});
+        b->flags &= uint8_t(~FormationNewOrder);
+        const MapPoint start = b->position;
+        hour(7);
+        EXPECT_EQ(b->currentOrder.type, c.expectedType) << int(c.type);
+        EXPECT_EQ(b->currentOrder.transport, c.transport) << int(c.type);
+        EXPECT_EQ(b->currentOrder.point, c.pointIsOwnPosition ? start : at(90, 90)) << int(c.type);
+        EXPECT_TRUE(b->flags & FormationNewOrder);
+        emptyWorld();
+    }
+}
+
+TEST_F(HourlyMovementTest, ABrigadeMarchesByTheGroundsSpeedAndNeverSlowerThan43) {
+    struct Case {
+        const char* ground;
+        MapPoint start;
+        int32_t step;
+    } cases[] = {
+        {"open ground", at(20, 20), OpenGroundStep},
+        // 131 x 50 % = 65.
+        {"woods", at(20, 190), 65 * 360000 / 256},
+        // Speed 0 on water is raised to 43; no landing or station is anywhere near.
+        {"water", at(210, 20), minimumBrigadeSpeed * 360000 / 256},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld& w = world();
+        Forces f = standingForces(w.sides, 1, {c.start, at(400, 100)});
+        orderTo(f.brigades[0], 0, {c.start.x + 50 * MapUnit, c.start.y});
+        hour(7);
+        EXPECT_EQ(f.brigades[0]->position, MapPoint(c.start.x + c.step, c.start.y)) << c.ground;
+        EXPECT_EQ(f.brigades[0]->heading, 0) << c.ground;
+        EXPECT_TRUE(asBrigade(f.brigades[0]).state & BrigadeMovedThisHour) << c.ground;
+        EXPECT_EQ(f.brigades[0]->movementState, MovementUnderWay) << c.ground;
+        emptyWorld();
+    }
+}
+
+TEST_F(HourlyMovementTest, ABrigadeHaltsWithFewMenPresentOrWhenWornOutAndMarchesAgainWhenRecovered) {
+    struct Case {
+        uint16_t present, absent;
+        uint8_t fatigue;
+        bool wasHalted, halted;
+    } cases[] = {
+        {0, 100, 0, false, true},    // only absent men: 0 percent present
+        {4, 96, 0, false, true},     {5, 95, 0, false, false},  {100, 0, 205, false, true},
+        {100, 0, 204, false, false}, {51, 49, 126, true, false}, {50, 50, 0, true, true},
+        {100, 0, 127, true, true},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld& w = world();
+        Forces f = standingForces(w.sides, 1, {at(20, 20), at(400, 100)});
+        Formation* b = f.brigades[0];
+        Regiment* r = regimentOf(b);
+        r->menPresent = c.present;
+        r->menAbsent = c.absent;
+        r->fatigue = c.fatigue;
+        if (c.wasHalted) asBrigade(b).state |= BrigadeHaltedFromExhaustion;
+        asBrigade(b).state |= BrigadeMovedThisHour;
+        orderTo(b, 0, at(60, 20));
+        hour(7);
+        const bool halted = asBrigade(b).state & BrigadeHaltedFromExhaustion;
+        EXPECT_EQ(halted, c.halted) << c.present << "/" << c.absent << " fatigue " << int(c.fatigue);
+        EXPECT_EQ(b->position != at(20, 20), !c.halted) << c.present << "/" << c.absent;
+        EXPECT_EQ((asBrigade(b).state & BrigadeMovedThisHour) != 0, !c.halted);
+        emptyWorld();
+    }
+    // Without any men the brigade does nothing at all.
+    Forces f = standingForces(world().sides, 1, {at(20, 20), at(400, 100)});
+    regimentOf(f.brigades[0])->menPresent = 0;
+    orderTo(f.brigades[0], 0, at(60, 20));
+    f.brigades[0]->movementState = MovementUnderWay;
+    hour(7);
+    EXPECT_EQ(f.brigades[0]->position, at(20, 20));
+    EXPECT_EQ(f.brigades[0]->movementState, MovementUnderWay);
+    EXPECT_FALSE(asBrigade(f.brigades[0]).state & BrigadeHaltedFromExhaustion);
+}
+
+// A corps whose divisions each hold one worn-out brigade (halted: they stay where they are,
+// facing along +x), with the first division independent (side by side) or not (a column).
+class SiblingPlacementTest : public HourlyMovementTest {
+protected:
+    std::vector<Formation*> divisions;
+    Forces f;
+
+    void build(bool firstIndependent) {
+        f = standingForces(world().sides, 1, {at(100, 100)});
+        // Within reach of the corps, each division on its brigade.
+        for (int i = 0; i < 6; ++i) {
+            const MapPoint point = at(100 + 2 * i, 95 + 3 * i);
+            Formation* d = f.corps->createChild(point, nullptr);
+            Formation* b = addBrigade(d, point);
+            regimentOf(b)->fatigue = 255;
+            divisions.push_back(d);
+        }
+        OrderRecord hold;
+        hold.set(OrderHold, TransportRoad, {});
+        f.army->setOrdersDown(hold);
+        // The division of addForces stands aside on its own.
+        f.division->setIndependent(true);
+        if (!firstIndependent) {
+            f.corps->removeChild(f.division);
+            SideList::deleteTree(f.division);
+        }
+        hour(7);
+    }
+    MapPoint brigadeOf(int i) const { return divisions[size_t(i)]->firstChild->position; }
+};
+
+TEST_F(SiblingPlacementTest, FollowingDivisionsFormALineToTheLeftAndRightOfTheFirstInTurn) {
+    build(true);
+    const int32_t gap = sideBySideSpacing;
+    EXPECT_EQ(divisions[0]->waypoint, f.corps->waypoint);
+    EXPECT_EQ(divisions[1]->waypoint, MapPoint(brigadeOf(0).x, brigadeOf(0).y - gap));  // left of the first
+    EXPECT_EQ(divisions[2]->waypoint, MapPoint(brigadeOf(0).x, brigadeOf(0).y + gap));  // right of the first
+    EXPECT_EQ(divisions[3]->waypoint, MapPoint(brigadeOf(1).x, brigadeOf(1).y - gap));  // left of the second
+    EXPECT_EQ(divisions[4]->waypoint, MapPoint(brigadeOf(2).x, brigadeOf(2).y + gap));  // right of the third
+    EXPECT_EQ(divisions[5]->waypoint, MapPoint(brigadeOf(3).x, brigadeOf(3).y - gap));
+}
+
+TEST_F(SiblingPlacementTest, WithoutAnIndependentFirstChildTheDivisionsFormAColumn) {
+    build(false);
+    const int32_t gap = columnSpacing;
+    EXPECT_EQ(divisions[0]->waypoint, f.corps->waypoint);
+    EXPECT_EQ(divisions[1]->waypoint, MapPoint(brigadeOf(0).x - gap, brigadeOf(0).y));
+    EXPECT_EQ(divisions[2]->waypoint, MapPoint(brigadeOf(0).x - gap, brigadeOf(0).y));
+    EXPECT_EQ(divisions[3]->waypoint, MapPoint(brigadeOf(1).x - gap, brigadeOf(1).y));
+    EXPECT_EQ(divisions[4]->waypoint, MapPoint(brigadeOf(2).x - gap, brigadeOf(2).y));
+    // A division's brigade takes its division's way point.
+    EXPECT_EQ(divisions[1]->firstChild->waypoint, divisions[1]->waypoint);
+}
+
+TEST_F(HourlyMovementTest, AStrayingBrigadeGoesItsOwnWayUntilItIsBackWithinReachOfItsDivision) {
+    Forces f = standingForces(world().sides, 1, {at(100, 100), at(120, 100)});
+    Formation* b = f.brigades[1];
+    b->setOwnOrders(true);
+    const int32_t reach = attachDistanceByLevel[LevelDivision];
+    for (int h = 7; h < 12; ++h) {
+        hour(h);
+        const int32_t d = campaignDistance(b->position, f.division->position);
+        const bool back = d <= reach;
+        EXPECT_EQ(b->isIndependent(), !back) << h;
+        EXPECT_EQ(b->isSeparated(), !back) << h;
+        if (back) {
+            EXPECT_EQ(h, 10);
+            EXPECT_FALSE(b->hasOwnOrders());
+            break;
+        }
+        // Away, it heads for its division, which stays with the brigade that follows it.
+        EXPECT_EQ(b->waypoint, h == 7 ? MapPoint(at(100, 100).x - columnSpacing, at(100, 100).y) : f.division->position)
+            << h;
+        EXPECT_EQ(f.division->position, at(100, 100)) << h;
+    }
+}
+
+TEST_F(HourlyMovementTest, AHeadquartersMovesToTheMeanOfItsFollowersSummedIn64Bits) {
+    options.options.realism[RealismMovement].set(0);
+    // Two worn-out brigades either side of a point so far out that their sum overflows 32 bits.
+    const int32_t mean = 2050000000;
+    Forces f = standingForces(world().sides, 1, {{mean - 200000, 0}, {mean + 200000, 0}});
+    for (Formation* b : f.brigades) regimentOf(b)->fatigue = 255;
+    f.division->position = {mean - 400000, 0};
+    hour(7);
+    EXPECT_EQ(f.division->position, MapPoint(mean, 0));
+}
+
+TEST_F(HourlyMovementTest, ABrigadeOnTheWaterTakesABoatFromTheNearestLandingToOneNearItsTarget) {
+    const uint16_t west = world().places.count();
+    addPlace(world(), "West Landing", 1, at(195, 100))->landing = 1;
+    const uint16_t east = uint16_t(west + 1);
+    addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+    addWaterNode(world(), at(205, 100), {1}, {west});
+    addWaterNode(world(), at(262, 100), {0}, {east});
+    world().linkPortsToWaterNodes();
+    Forces f = standingForces(world().sides, 1, {at(210, 100), at(100, 20)});
+    Formation* b = f.brigades[0];
+    orderTo(b, 0, at(300, 100));
+    const MapPoint start = b->position;
+
+    hour(7);
+    EXPECT_EQ(b->destinationOrder.transport, TransportWater);
+    EXPECT_EQ(b->destinationOrder.type, 0);
+    EXPECT_EQ(b->destinationOrder.point, at(300, 100));
+    EXPECT_EQ(b->destinationOrder.originPlace, west);
+    EXPECT_EQ(b->destinationOrder.destinationPlace, east);
+    EXPECT_TRUE(b->flags & FormationPendingDispatch);
+    EXPECT_EQ(b->currentOrder.point, start);
+
+    hour(8);
+    EXPECT_EQ(b->currentOrder.transport, TransportWater);
+    EXPECT_EQ(b->waypoint, at(195, 100));
+}
+
+TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereStops) {
+    addPlace(world(), "Siding", 1, at(150, 100))->railStation = 1;
+    Forces f = standingForces(world().sides, 1, {at(210, 100), at(100, 20)});
+    Formation* b = f.brigades[0];
+    orderTo(b, 0, at(300, 100));
+    const MapPoint start = b->position;
+    hour(7);
+    EXPECT_EQ(b->currentOrder.point, start);
+    EXPECT_EQ(b->currentOrder.transport, TransportRoad);
+    EXPECT_FALSE(b->flags & FormationPendingDispatch);
+}
+
+TEST_F(HourlyMovementTest, ATreeNestedDeeperThanTheLevelsFillsTheWalksStack) {
+    Forces f = standingForces(world().sides, 1, {at(20, 20)});
+    EXPECT_EQ(errorOf([&] { hour(7); }), "<no error>");
+    // Two more divisions between the division and its brigade: six formations with children.
+    Formation* brigade = f.brigades[0];
+    f.division->removeChild(brigade);
+    Formation* inner = f.division;
+    for (int i = 0; i < 2; ++i) {
+        Formation* extra = f.corps->createChild(at(20, 20), nullptr);
+        f.corps->removeChild(extra);
+        inner->appendChild(extra);
+        inner = extra;
+    }
+    inner->appendChild(brigade);
+    EXPECT_EQ(errorOf([&] { hour(8); }), "Stack Full");
+}
+
+} // namespace
