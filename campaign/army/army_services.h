@@ -21,6 +21,7 @@ constexpr uint8_t UnitIndependent = 0x04;
 constexpr uint8_t UnitDescendantIndependent = 0x08;
 constexpr uint8_t UnitSeparated = 0x10;
 constexpr uint8_t UnitDestroyed = 0x20;
+constexpr uint8_t UnitRouted = 0x40;
 
 // A formation's battle unit as the order of battle sees it: its flag byte and its current
 // battle order. The battle's unit classes derive from it.
@@ -36,6 +37,13 @@ public:
 
     uint8_t flags = 0;
     BattleOrder order;
+    // The rest of what a saved battle keeps of the unit.
+    MapPoint position;
+    uint16_t facing = 0;
+    uint16_t heading = 0;
+    uint8_t control = 0;     // control flags
+    uint8_t shape = 0;       // 1 line, 0 column
+    uint16_t disengaged = 0;
 };
 
 // The class of battle unit a formation gets: armies, corps and divisions a command unit,

@@ -1,32 +1,50 @@
-// The campaign's game files as the campaign game uses them: the scenario "gamedata\start.cam"
-// (all of it for a new campaign, its fixed parts when a campaign is restored) and the work file
-// that carries the changing parts of a campaign across a tactical battle.
-//
-// Stand-in until the game-file chunks are written: a scenario is built by code (the builder
-// below, which the tests fill with small worlds), and the work file holds a record of our own
-// with the clock, the points and bounds, and the changing fields of the places, states, build
-// orders and water nodes. The real readers and writers replace this file and its source.
+// The campaign's game files: the scenario "gamedata\start.cam" (type 1: all of it for a new
+// campaign, its fixed chunks when a campaign is restored), the work file that carries the
+// changing parts of a campaign across a tactical battle (type 6), the world of a saved
+// campaign (type 2), and what a battle saved inside a campaign adds (type 5): the pending
+// battles (CBAT) and the work file embedded whole (CTMP).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CampaignGame;
 class CampaignWorld;
+class ChunkReader;
+class ChunkWriter;
+class SideList;
 
-// Builds a scenario into an empty world: with wholeScenario the order of battle and the
-// changing parts too, else only the fixed parts (states, places, rail links, water network).
-// Null: a scenario with nothing in it.
-using ScenarioBuilder = void (*)(CampaignWorld& world, bool wholeScenario);
-extern ScenarioBuilder scenarioStandIn;
+// CBAT: the pending encounters; formation references are 32 bits from this version on.
+constexpr uint8_t PendingBattlesVersion = 2;
 
-// The whole scenario into the campaign's world; every city's stores fitted to the supply
-// setting, then the ports and landings linked.
+// The whole scenario into the campaign's world (its fixed chunks, the order of battle, the
+// changing chunks), then the ports and landings linked.
 void readNewCampaign(const char* fileName, CampaignGame& game);
-// The scenario's fixed parts into the world; every city's stores fitted to the supply setting.
+// Only the scenario's fixed chunks into the world.
 void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world);
 
-// The changing parts of the campaign as a "Temporary Campaign" chunk file at the path.
+// The changing parts of the campaign as a "Temporary Campaign" file at the path; written
+// beside it and renamed, so a failure leaves no half-written work file.
 void writeTemporaryCampaign(const char* path, const CampaignGame& game);
-// Reads them back into the campaign whose world holds the scenario's fixed parts again. The
-// points, bounds and balance are zeroed first; the balance stays 0. A file that does not fit
-// the world is an Error.
+// Reads them back into the campaign whose world holds the scenario's fixed parts again. A
+// file that does not fit the world is an Error.
 void readTemporaryCampaign(const char* path, CampaignGame& game);
+// A saved campaign's order of battle and changing chunks, into a world whose fixed part was
+// read from the scenario.
+void readSavedCampaign(ChunkReader& reader, CampaignGame& game);
+
+// CBAT from the world's encounters. More than 255 encounters, or participants of one, is an
+// Error: the counts are a byte each.
+void writePendingBattles(ChunkWriter& writer, const CampaignGame& game);
+// CBAT appended to the world's encounters, the references decoded against the side list;
+// versions 1 (16-bit references) and 2 are read. A participant that names no formation is
+// dropped.
+void readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides);
+std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world);
+void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world, const SideList& sides);
+
+// CTMP: the game's work file byte for byte. Without a work file there is nothing that could
+// bring the campaign back after the battle, so the save fails with an Error.
+void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game);
+// Writes the bytes of CTMP out as the game's work file (its path made, with the directory); a
+// work file that cannot be written is an Error.
+void extractTemporaryCampaign(ChunkReader& reader, CampaignGame& game);

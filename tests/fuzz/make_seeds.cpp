@@ -5,9 +5,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "campaign/files/campaign_files.h"
+#include "campaign/files/order_of_battle_chunk.h"
+#include "campaign/files/world_chunks.h"
+#include "framework/core/error.h"
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "framework/files/config_file.h"
@@ -23,6 +28,8 @@
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
 #include "data/texts/names.h"
+#include "tests/campaign/files/files_fixture.h"
+#include "tests/fuzz/fuzz_input_dir.h"
 
 namespace {
 
@@ -64,6 +71,59 @@ std::string withLineEnds(const std::string& text, const std::string& end) {
     return out;
 }
 
+std::vector<uint8_t> readBack(const std::string& path) {
+    std::string text = readText(path);
+    remove(path.c_str());
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The campaign's files as the game's writers and the kit write them, on the rich test world.
+void campaignSeeds() {
+    // The campaign looks its texts up: an empty language file in a scratch directory.
+    enterFuzzDirectory();
+    world_test::WorldOptions options;
+    orderOfBattleServices.makeBattleUnit = army_test::makeTestUnit;
+    CampaignGame game;
+    game.world = std::make_unique<CampaignWorld>();
+    files_test::buildRichWorld(*game.world);
+    game.clock = GameClock();
+    game.clock.day = 40;
+    game.points = {100, 200};
+    const CampaignWorld& w = *game.world;
+    put("fuzz_order_of_battle", "seed-rich", encodeOrderOfBattle(w.sides, &w, 0));
+    SideList bare;
+    army_test::addSide(bare, 1);
+    army_test::addSide(bare, 2);
+    put("fuzz_order_of_battle", "seed-bare", encodeOrderOfBattle(bare, nullptr, 0));
+
+    const std::string scenario = root + "/start.cam";
+    files_test::writeScenarioFile(scenario, w);
+    put("fuzz_world_chunks", "seed-scenario", readBack(scenario));
+    {
+        ChunkWriter writer(scenario.c_str(), CampaignScenarioFile, kit::ScenarioDescription, 1, kit::ScenarioCapacity);
+        kit::writeScenarioStatics(writer, files_test::staticsOf(w));
+        writeCampaignWorldChunks(writer, game);
+        writer.close();
+    }
+    put("fuzz_world_chunks", "seed-scenario-running", readBack(scenario));
+
+    const std::string work = root + "/workfile.tmp";
+    writeTemporaryCampaign(work.c_str(), game);
+    game.workFilePath = work;
+    const std::string battle = root + "/battle.sav";
+    {
+        ChunkWriter writer(battle.c_str(), CampaignBattleFile, "Campaign Battle", 1, 7);
+        writeOrderOfBattle(writer, w.sides, nullptr);
+        writePendingBattles(writer, game);
+        embedTemporaryCampaign(writer, game);
+        writer.close();
+    }
+    remove(work.c_str());
+    game.workFilePath.clear();
+    put("fuzz_pending_battles", "seed-campaign-battle", readBack(battle));
+    orderOfBattleServices.makeBattleUnit = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,8 +131,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: make_seeds DIR\n");
         return 2;
     }
-    root = argv[1];
-    mkdir(root.c_str(), 0755);
+    mkdir(argv[1], 0755);
+    root = std::filesystem::absolute(argv[1]).string();
 
     std::string text = "The Army of the Potomac crossed the river at dawn; the Army of the Potomac waited.";
     std::vector<uint8_t> lz;
@@ -229,6 +289,12 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < codes.size(); ++i) codes[i] = uint8_t(i / 9 == 2 ? 4 : i % 16);
         for (size_t x = 0; x < 9; ++x) codes[4 * 9 + x] = codes[x];
         put("fuzz_terrain", "seed-grid", kit::writeTerrainFile(kit::encodeTerrain(9, 5, codes)));
+    }
+    try {
+        campaignSeeds();
+    } catch (const Error& e) {
+        fprintf(stderr, "make_seeds: %s\n", e.message() ? e.message() : "error");
+        return 1;
     }
     return 0;
 }

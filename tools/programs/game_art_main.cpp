@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     setDataFileRetryHook([](const char*, const char*) { return 1; });
     try {
         FontsInUse fonts;
+        const kit::painter::Palette paints(palette);
         std::vector<kit::SpriteSource> sprites = kit::art::drawGameSprites(list, palette);
         std::filesystem::create_directories(out + "/art/screens");
         if (!kit::saveSpriteLibrary(out + "/art/game.SPR", sprites)) {
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
         }
         for (const kit::art::PictureArt& p : kit::art::frontEndPictures()) {
             Image image(640, 480);
-            p.draw(image);
+            p.draw(image, paints);
             kit::LbmPicture lbm;
             lbm.width = 640;
             lbm.height = 480;

@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
-#include "campaign/files/campaign_files.h"
 #include "campaign/screens/map_view.h"
 #include "framework/core/error.h"
 #include "framework/core/tick_timer.h"
 #include "framework/sound/music_jukebox.h"
 #include "shell/screens/clock_widget.h"
 #include "shell/screens/text_panel.h"
+#include "tests/campaign/files/scenario_file.h"
 #include "tests/campaign/world/scenario_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/files/language_writer.h"
@@ -23,9 +23,10 @@ namespace {
 
 constexpr uint32_t Hours = CentisecondsPerHour;
 const char* const WorkFile = "work/workfile.tmp";
+const char* const ScenarioFile = "gamedata/start.cam";
 
-// A campaign on the small scenario: months named, a terrain file, the scenario reader's
-// stand-in building the small world, a two-player game unless a test says otherwise.
+// A campaign on the small scenario: months named, a terrain file, the small world written as
+// "gamedata\start.cam", a two-player game unless a test says otherwise.
 class CampaignGameTest : public DataDirTest {
 protected:
     void SetUp() override {
@@ -39,11 +40,17 @@ protected:
         std::filesystem::create_directories("art");
         ASSERT_TRUE(writeHostFile("art/terrmap.ter",
                                   kit::writeTerrainFile(kit::encodeTerrain(2, 2, {7, 7, 7, 3}))));
-        scenarioStandIn = buildSmallScenario;
+        std::filesystem::create_directories("gamedata");
+        {
+            CampaignWorld scenario;
+            buildSmallScenario(scenario, true);
+            // The data kit gives every port its water node, as the game links them.
+            scenario.linkPortsToWaterNodes();
+            files_test::writeScenarioFile(ScenarioFile, scenario);
+        }
         options.options.seedGenerators(1861);
     }
     void TearDown() override {
-        scenarioStandIn = nullptr;
         campaignScreenHooks = {};
         makeCurrentCampaign(nullptr);
         DataDirTest::TearDown();
@@ -498,11 +505,14 @@ TEST_F(CampaignGameTest, AWorkFileThatDoesNotFitIsAnError) {
     CampaignGame game;
     game.createNewWorld();
     game.saveWorkFile(nullptr);
-    // The scenario changed under the campaign: one place more.
-    scenarioStandIn = [](CampaignWorld& world, bool whole) {
-        buildSmallScenario(world, whole);
-        addPlace(world, "Extra", 1);
-    };
+    // The scenario changed under the campaign: one place fewer than the work file has.
+    CampaignWorld scenario;
+    buildSmallStatics(scenario);
+    kit::ScenarioStatics statics = files_test::staticsOf(scenario);
+    statics.places.pop_back();
+    statics.railLinks.clear();
+    statics.places[Richmond].railLinkCount = 0;
+    files_test::writeScenarioFile(ScenarioFile, statics, scenario);
     EXPECT_THROW(game.restoreWorkFile(), Error);
 }
 

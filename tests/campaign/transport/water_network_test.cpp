@@ -190,9 +190,10 @@ TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
         const bool fell = text.find("fallen") != std::string::npos;
         EXPECT_EQ(world.places.at(p)->owner(), fell ? 1 : 2) << text;
         EXPECT_NE(text.find("Union navy"), std::string::npos);
-        if (p == 1)  // a garrison withdraws from a port that falls
+        if (p == 1) {  // a garrison withdraws from a port that falls
             EXPECT_EQ(fell, garrison->currentOrder != before || garrison->destinationOrder != beforeDestination ||
                                 !garrison->timedOrders.empty());
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "framework/graphics/image.h"
 #include "framework/graphics/viewport.h"
+#include "tools/kit/art/painter/canvas.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/sources/sprite_list.h"
 
@@ -45,11 +46,15 @@ std::vector<SpriteSource> drawGameSprites(const std::vector<ListedSprite>& list,
 // The front end's 640 x 480 pictures, by file name in "art\screens".
 struct PictureArt {
     const char* file;
-    void (*draw)(Image&);
+    void (*draw)(Image&, const painter::Palette&);
 };
 std::vector<PictureArt> frontEndPictures();
-void drawMainMenu(Image& image);
-void drawRealism(Image& image);
+void drawMainMenu(Image& image, const painter::Palette& palette);
+void drawRealism(Image& image, const painter::Palette& palette);
+// The battle painted behind the main menu's title, filling the canvas (497 x 341).
+void paintBattleScene(painter::Canvas& c);
+// The title picture "art\palette.lbm", shown while the game starts.
+void drawTitle(Image& image, const painter::Palette& palette);
 
 // For a person to look at, as PNGs in dir: every sprite on sheets, the two screens with their
 // buttons in place, the clock at four hours and the small map marks, enlarged. False when a

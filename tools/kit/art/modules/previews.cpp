@@ -131,8 +131,9 @@ bool saveScreens(const std::string& dir, const std::vector<SpriteSource>& sprite
         int n;
         Box b;
     };
+    const painter::Palette paints(palette);
     Image menu(640, 480);
-    drawMainMenu(menu);
+    drawMainMenu(menu, paints);
     Board menuBoard(sprites, menu);
     for (Placed k : {Placed{Quit, {0, 372, 129, 107}}, {Encyclopedia, {129, 372, 129, 107}}, {Options, {258, 372, 129, 107}},
                      {LoadGame, {387, 372, 129, 107}}, {Info, {518, 2, 120, 48}}, {OnePlayer, {518, 51, 120, 105}},
@@ -145,7 +146,7 @@ bool saveScreens(const std::string& dir, const std::vector<SpriteSource>& sprite
     statusLine(menu, "Start a new campaign");
 
     Image realism(640, 480);
-    drawRealism(realism);
+    drawRealism(realism, paints);
     Board realismBoard(sprites, realism);
     for (Placed k : {Placed{ExitButton, {0, 372, 129, 107}}, {ClockFace, {129, 372, 129, 107}}, {Options, {258, 372, 129, 107}},
                      {Encyclopedia, {387, 372, 129, 107}}, {Start, {516, 372, 123, 107}}})

@@ -1,0 +1,159 @@
+#include "campaign/files/campaign_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "campaign/files/chunk_records.h"
+#include "campaign/files/order_of_battle_chunk.h"
+#include "campaign/files/world_chunks.h"
+#include "campaign/game/campaign_game.h"
+#include "framework/core/error.h"
+#include "platform/file_rewrite.h"
+#include "platform/host_paths.h"
+
+namespace {
+
+constexpr uint16_t TemporaryFlags = 2;
+constexpr int32_t TemporaryCapacity = 7;
+constexpr uint32_t CopyStep = 16384;
+constexpr uint32_t MaxPending = 255;
+
+struct FileCloser {
+    void operator()(FILE* f) const { fclose(f); }
+};
+
+} // namespace
+
+// --- whole files --------------------------------------------------------------------------------
+
+void readNewCampaign(const char* fileName, CampaignGame& game) {
+    ChunkReader reader(fileName, CampaignScenarioFile);
+    CampaignWorld& world = *game.world;
+    readScenarioFixedChunks(reader, world);
+    readOrderOfBattle(reader, world.sides, &world);
+    readCampaignWorldChunks(reader, game);
+    world.linkPortsToWaterNodes();
+}
+
+void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world) {
+    ChunkReader reader(fileName, CampaignScenarioFile);
+    readScenarioFixedChunks(reader, world);
+}
+
+void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
+    ChunkWriter writer(path, TemporaryCampaignFile, "Temporary Campaign", TemporaryFlags, TemporaryCapacity);
+    writeChangingChunks(writer, game);
+    writer.close();
+}
+
+void readTemporaryCampaign(const char* path, CampaignGame& game) {
+    ChunkReader reader(path, TemporaryCampaignFile);
+    readCampaignWorldChunks(reader, game);
+}
+
+void readSavedCampaign(ChunkReader& reader, CampaignGame& game) {
+    readOrderOfBattle(reader, game.world->sides, game.world.get());
+    readCampaignWorldChunks(reader, game);
+}
+
+// --- CBAT ---------------------------------------------------------------------------------------
+
+std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world) {
+    const int count = world.encounters.count();
+    if (uint32_t(count) > MaxPending) throw Error::format("Too many pending battles to save (%d)", count);
+    std::vector<uint8_t> out{PendingBattlesVersion, uint8_t(count)};
+    for (const Encounter* e = world.encounters.first(); e; e = e->next.get()) {
+        const int n = e->participantCount();
+        if (uint32_t(n) > MaxPending) throw Error::format("Too many formations in a pending battle (%d)", n);
+        appendPoint(out, e->point);
+        appendTime(out, e->when);
+        out.push_back(uint8_t(n));
+        out.push_back(e->kind);
+        for (const EncounterParticipant* p = e->firstParticipant.get(); p; p = p->next.get()) {
+            bytes::appendLe32(out, encodeUnitRef(world.sides, p->formation));
+            appendTime(out, p->joined);
+        }
+    }
+    return out;
+}
+
+void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world, const SideList& sides) {
+    bytes::ByteReader in(chunk);
+    const uint8_t version = in.u8();
+    const uint8_t count = in.u8();
+    checkComplete(in, ChunkCBAT);
+    if (version > PendingBattlesVersion) damagedChunk(ChunkCBAT, "version");
+    const bool wide = version >= 2;
+    for (int i = 0; i < count; ++i) {
+        auto e = std::make_unique<Encounter>();
+        e->point = takePoint(in);
+        e->when = takeTime(in);
+        const uint8_t n = in.u8();
+        e->kind = in.u8();
+        checkComplete(in, ChunkCBAT);
+        if (e->kind > EncounterBattle) damagedChunk(ChunkCBAT, "kind");
+        for (int k = 0; k < n; ++k) {
+            Formation* f = takeUnitRef(in, sides, wide);
+            const GameTime joined = takeTime(in);
+            checkComplete(in, ChunkCBAT);
+            if (f) e->appendParticipant(f, joined);
+        }
+        world.encounters.append(std::move(e));
+    }
+}
+
+void writePendingBattles(ChunkWriter& writer, const CampaignGame& game) {
+    writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world));
+}
+
+void readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides) {
+    decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides);
+}
+
+// --- CTMP ---------------------------------------------------------------------------------------
+
+void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
+    std::unique_ptr<FILE, FileCloser> file;
+    if (!game.workFilePath.empty()) file.reset(platform::openFile(game.workFilePath.c_str(), "rb"));
+    if (!file) throw Error::format("The campaign's work file is missing: the battle cannot be saved");
+    if (fseek(file.get(), 0, SEEK_END) != 0) throw Error::format("Couldn't read the campaign's work file");
+    const long length = ftell(file.get());
+    if (length < 0 || length > long(UINT32_MAX) || fseek(file.get(), 0, SEEK_SET) != 0)
+        throw Error::format("Couldn't read the campaign's work file");
+    writer.beginChunk(ChunkCTMP);
+    uint8_t size[4];
+    bytes::putLe32(size, uint32_t(length));
+    writer.write(size, 4);
+    std::vector<uint8_t> buffer(CopyStep);
+    for (uint32_t left = uint32_t(length); left > 0;) {
+        const uint32_t step = std::min(left, CopyStep);
+        if (fread(buffer.data(), 1, step, file.get()) != step) throw Error::format("Couldn't read the campaign's work file");
+        writer.write(buffer.data(), step);
+        left -= step;
+    }
+    writer.endChunk();
+}
+
+void extractTemporaryCampaign(ChunkReader& reader, CampaignGame& game) {
+    // A missing chunk is the container's error.
+    if (!hasChunk(reader, ChunkCTMP)) reader.findChunk(ChunkCTMP);
+    const uint32_t chunkBytes = chunkLength(reader, ChunkCTMP);
+    if (chunkBytes < 4) damagedChunk(ChunkCTMP, "length");
+    reader.findChunk(ChunkCTMP);
+    uint8_t size[4];
+    reader.read(size, 4);
+    const uint32_t length = bytes::le32(size);
+    if (length > chunkBytes - 4) damagedChunk(ChunkCTMP, "length");
+    const char* path = game.makeWorkFilePath();
+    platform::FileRewrite out(path);
+    if (!out.out()) throw Error::format("Couldn't create the work file %.100s", path);
+    std::vector<uint8_t> buffer(CopyStep);
+    for (uint32_t left = length; left > 0;) {
+        const uint32_t step = std::min(left, CopyStep);
+        reader.read(buffer.data(), step);
+        if (fwrite(buffer.data(), 1, step, out.out()) != step) break;
+        left -= step;
+    }
+    if (!out.commit()) throw Error::format("Couldn't create the work file %.100s", path);
+}

@@ -1,0 +1,286 @@
+#include "campaign/files/world_chunks.h"
+
+#include <gtest/gtest.h>
+
+#include "campaign/files/campaign_files.h"
+#include "campaign/files/chunk_records.h"
+#include "campaign/files/order_of_battle_chunk.h"
+#include "tests/campaign/files/files_fixture.h"
+#include "tests/framework/error_of.h"
+
+using namespace files_test;
+
+namespace {
+
+class WorldChunksTest : public FilesTest {
+protected:
+    // The rich campaign saved as type 2 (without the shell's GAME chunk) at the path.
+    static void writeSaved(const char* path, const CampaignGame& game) {
+        ChunkWriter writer(path, SavedCampaignFile, "Saved Campaign", 1, 8);
+        writeCampaignWorldChunks(writer, game);
+        writer.close();
+    }
+};
+
+TEST_F(WorldChunksTest, EachChangingChunkComesBackByteForByte) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    const CampaignWorld& w = *game->world;
+    std::unique_ptr<CampaignGame> again = staticGame();
+    CampaignWorld& a = *again->world;
+    decodeOrderOfBattle(encodeOrderOfBattle(w.sides, &w, 0), 0, a.sides, &a);
+
+    const std::vector<uint8_t> values = encodeWorldValues(*game);
+    decodeWorldValues(values, *again);
+    EXPECT_EQ(encodeWorldValues(*again), values);
+    const std::vector<uint8_t> places = encodeFacilities(w);
+    decodeFacilities(places, a);
+    EXPECT_EQ(encodeFacilities(a), places);
+    const std::vector<uint8_t> states = encodeStateNumbers(w);
+    decodeStateNumbers(states, a);
+    EXPECT_EQ(encodeStateNumbers(a), states);
+    const std::vector<uint8_t> water = encodeWater(w);
+    decodeWater(water, a);
+    EXPECT_EQ(encodeWater(a), water);
+    const std::vector<uint8_t> rail = encodeRail(w);
+    decodeRail(rail, a);
+    EXPECT_EQ(encodeRail(a), rail);
+    const std::vector<uint8_t> queue = encodeBuildQueue(w);
+    decodeBuildQueue(queue, a);
+    EXPECT_EQ(encodeBuildQueue(a), queue);
+
+    // The encounters are not in these chunks; the rest of the world is.
+    a.encounters.clear();
+    CampaignWorld& original = *game->world;
+    original.encounters.clear();
+    EXPECT_EQ(worldHash(a), worldHash(original));
+}
+
+TEST_F(WorldChunksTest, ASavedCampaignComesBackAsTheSameWorldAndTheSameBytes) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    game->world->encounters.clear();
+    const uint64_t before = campaignHash(*game);
+    writeSaved("one.sav", *game);
+
+    std::unique_ptr<CampaignGame> loaded = staticGame();
+    {
+        ChunkReader reader("one.sav", SavedCampaignFile);
+        readSavedCampaign(reader, *loaded);
+    }
+    EXPECT_EQ(campaignHash(*loaded), before);
+    writeSaved("two.sav", *loaded);
+    EXPECT_EQ(fileBytes("two.sav"), fileBytes("one.sav"));
+
+    // Formations come back as themselves on trains and at sea; a node's fleets keep their order.
+    const CampaignWorld& w = *loaded->world;
+    const Train& train = *w.railNetwork.trains.front();
+    ASSERT_EQ(train.units.size(), 3u);
+    EXPECT_EQ(train.units[1]->level, LevelBrigade);
+    EXPECT_EQ(train.units[2]->level, LevelRegiment);
+    ASSERT_EQ(w.waterNetwork.transports.size(), 1u);
+    EXPECT_EQ(w.waterNetwork.transports[0]->unit->level, LevelBrigade);
+    EXPECT_EQ(w.waterNetwork.lastStep, game->world->waterNetwork.lastStep);
+    ASSERT_EQ(w.waterNetwork.nodes[1]->fleets.size(), 3u);
+    EXPECT_EQ(w.waterNetwork.nodes[1]->fleets[0]->ships.ships[0], 1);
+    EXPECT_NE(w.places.at(Richmond)->garrison, nullptr);
+    EXPECT_NE(w.places.at(Norfolk)->besieger, nullptr);
+}
+
+TEST_F(WorldChunksTest, TheWorkFileComesBackByteForByte) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    writeTemporaryCampaign("first.tmp", *game);
+    std::unique_ptr<CampaignGame> again = staticGame();
+    std::swap(again->world->sides.first, game->world->sides.first);  // the formations stay in memory
+    readTemporaryCampaign("first.tmp", *again);
+    writeTemporaryCampaign("second.tmp", *again);
+    EXPECT_EQ(fileBytes("second.tmp"), fileBytes("first.tmp"));
+    ChunkReader reader("first.tmp", TemporaryCampaignFile);
+    EXPECT_STREQ(reader.description(), "Temporary Campaign");
+    EXPECT_EQ(reader.flags(), 2);
+    EXPECT_FALSE(hasChunk(reader, ChunkOBAT));
+}
+
+TEST_F(WorldChunksTest, TheKitsFixedChunksReadBackAsTheWorldThatMadeThem) {
+    CampaignWorld made;
+    buildSmallStatics(made);
+    made.linkPortsToWaterNodes();
+    made.places.at(Manassas)->supplierId = Richmond;
+    made.places.at(FortMonroe)->setFortification(5);
+    kit::ScenarioStatics statics = staticsOf(made);
+    writeScenarioFile(ScenarioPath, statics, made);
+    CampaignWorld read;
+    readCampaignScenarioStatics(ScenarioPath, read);
+    EXPECT_EQ(worldHash(read), worldHash(made));
+
+    // A place without a name is worth nothing and belongs to nobody.
+    statics.places[Norfolk].name.clear();
+    writeScenarioFile(ScenarioPath, statics, made);
+    readCampaignScenarioStatics(ScenarioPath, read);
+    EXPECT_EQ(read.places.at(Norfolk)->objectiveValue, 0);
+    EXPECT_EQ(read.places.at(Norfolk)->owner(), 0);
+    EXPECT_EQ(read.places.at(Norfolk)->asCity()->cityStores.amount[0], 0);
+}
+
+TEST_F(WorldChunksTest, ANewCampaignReadsTheWholeScenario) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    game->world->encounters.clear();
+    game->world->railNetwork.clear();
+    game->world->waterNetwork.clearTransports();
+    game->world->waterNetwork.lastStep = GameTime();
+    writeScenarioFile(ScenarioPath, *game->world);
+    CampaignGame fresh;
+    fresh.world = std::make_unique<CampaignWorld>();
+    readNewCampaign(ScenarioPath, fresh);
+    EXPECT_EQ(worldHash(*fresh.world), worldHash(*game->world));
+    // Header flags 0: the clock stays as the new campaign set it.
+    EXPECT_EQ(fresh.clock.day, CampaignStartDay);
+}
+
+// --- older versions -----------------------------------------------------------------------
+
+TEST_F(WorldChunksTest, OlderWorldValuesLeaveWhatTheyLackAtZero) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    std::vector<uint8_t> v2 = encodeWorldValues(*game);
+    std::vector<uint8_t> v1(v2.begin(), v2.begin() + 20);
+    v1[0] = 1;
+    game->balance = 50;
+    decodeWorldValues(v1, *game);
+    EXPECT_EQ(game->balance, 0);
+    EXPECT_EQ(game->points.usa, 4567);
+    EXPECT_EQ(game->usaUpperBound, 77);
+
+    std::vector<uint8_t> v0(v2.begin(), v2.begin() + 18);
+    v0[0] = 0;
+    v0.push_back(0xEE);  // what follows the record is not read
+    decodeWorldValues(v0, *game);
+    EXPECT_EQ(game->points.usa, 0);
+    EXPECT_EQ(game->points.csa, 0);
+    EXPECT_EQ(game->usaLowerBound, 0);
+    EXPECT_EQ(game->clock.timeOfDay, 123456u);
+}
+
+TEST_F(WorldChunksTest, OlderWaterAndRailChunksAreRead) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    CampaignWorld& w = *game->world;
+    Formation* division = w.sides.find(2)->firstChild->firstChild->firstChild;
+    // Version 1 of DWAT: nodes, three fleets at node 1 (head first), one transport of 16 bytes.
+    std::vector<uint8_t> water = {1, 0, 3, 0, 3, 0, 1, 0};
+    for (int node = 0; node < 3; ++node)
+        water.insert(water.end(), {0, 0, 0, 0, uint8_t(node == 1 ? 3 : 0), uint8_t(node == 2 ? 3 : 0), 0, 2});
+    for (uint8_t k = 1; k <= 3; ++k)
+        water.insert(water.end(), {k, 0, 0, 0, 1, 0, 2, 0, 2, 0, 42, 0, 0, 0, 0, 0, 0, 0, 1});
+    water.insert(water.end(), 16, 0);
+    std::unique_ptr<CampaignGame> again = staticGame();
+    CampaignWorld& a = *again->world;
+    decodeWater(water, a);
+    ASSERT_EQ(a.waterNetwork.nodes[1]->fleets.size(), 3u);
+    EXPECT_EQ(a.waterNetwork.nodes[1]->fleets[0]->ships.ships[0], 3);  // turned round
+    EXPECT_EQ(a.waterNetwork.nodes[1]->owner, 2);
+    EXPECT_TRUE(a.waterNetwork.transports.empty());
+    // Version 0: a header of 6 bytes, nodes only.
+    std::vector<uint8_t> water0 = {0, 0, 1, 0, 0, 0, 7, 0, 0, 1, 0, 0, 0, 1};
+    decodeWater(water0, a);
+    EXPECT_EQ(a.waterNetwork.nodes[0]->ships.ships[0], 7);
+    EXPECT_EQ(a.waterNetwork.nodes[0]->ships.ships[3], 1);
+    EXPECT_EQ(a.waterNetwork.nodes[0]->owner, 1);
+
+    // Version 0 of DRAL: one train carrying the division by its 16-bit reference.
+    const uint32_t ref = encodeUnitRef(w.sides, division);
+    ASSERT_LT(ref, 0xFFFFu);
+    std::vector<uint8_t> rail = {0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0, 0};
+    rail.insert(rail.end(), {4, 0, 4, 0, 0, 0, 0x10, 0x27, 0, 0, 2, 0, 5, 0, 0, 0, 0, 0, 2, 0});
+    rail.insert(rail.end(), {uint8_t(ref), uint8_t(ref >> 8), 0xFF, 0xFF});
+    decodeRail(rail, w);
+    const Train& train = *w.railNetwork.trains.back();
+    ASSERT_EQ(train.units.size(), 1u);  // the reference to nothing is dropped
+    EXPECT_EQ(train.units[0], division);
+    EXPECT_EQ(w.railNetwork.lastStep.day, 3);
+}
+
+// --- damaged chunks ------------------------------------------------------------------------
+
+TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    CampaignWorld& w = *game->world;
+    auto patched = [](std::vector<uint8_t> bytes, size_t at, std::initializer_list<uint8_t> values) {
+        std::copy(values.begin(), values.end(), bytes.begin() + long(at));
+        return bytes;
+    };
+    auto grown = [](std::vector<uint8_t> bytes, size_t countAt, uint16_t count, size_t extra) {
+        bytes::putLe16(bytes.data() + countAt, count);
+        bytes.insert(bytes.end(), extra, 0);
+        return bytes;
+    };
+    const std::vector<uint8_t> values = encodeWorldValues(*game), places = encodeFacilities(w),
+                               states = encodeStateNumbers(w), water = encodeWater(w), rail = encodeRail(w),
+                               queue = encodeBuildQueue(w);
+    kit::ScenarioStatics statics = staticsOf(w);
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        const char* error;
+    };
+    auto statesWith = [&](auto change) {
+        kit::ScenarioStatics s = statics;
+        change(s);
+        return s;
+    };
+    auto fixed = [&](const kit::ScenarioStatics& s) {
+        return [&, s] {
+            writeScenarioFile("bad.cam", s, w);
+            CampaignWorld read;
+            readCampaignScenarioStatics("bad.cam", read);
+        };
+    };
+    const Case cases[] = {
+        {"DWLD version 3", [&] { decodeWorldValues(patched(values, 0, {3}), *game); }, "DWLD chunk is damaged (version)"},
+        {"DWLD cut short", [&] { decodeWorldValues({2, 0, 1}, *game); }, "(too short)"},
+        {"DWLD personality 12", [&] { decodeWorldValues(patched(values, 16, {12}), *game); }, "(personality)"},
+        {"DWLD time of day", [&] { decodeWorldValues(patched(values, 4, {0xFF, 0xFF, 0xFF, 0xFF}), *game); },
+         "(time of day)"},
+        {"DFAC more places than the world", [&] { decodeFacilities(grown(places, 0, 6, 21), w); },
+         "Array out of range (id=5)"},
+        {"DFAC owner 4", [&] { decodeFacilities(patched(places, 4 + 2, {4}), w); }, "(owner)"},
+        {"DFAC fortification 8", [&] { decodeFacilities(patched(places, 4 + 3, {8}), w); }, "(fortification)"},
+        {"DFAC city flag on a plain place", [&] { decodeFacilities(patched(places, 4 + 21 * FortMonroe, {0x80}), w); },
+         "(city flag)"},
+        {"DFAC cut short", [&] { decodeFacilities(std::vector<uint8_t>(places.begin(), places.end() - 1), w); },
+         "(too short)"},
+        {"DSTA more states than the world", [&] { decodeStateNumbers(grown(states, 0, 3, 1), w); },
+         "Array out of range (id=2)"},
+        {"DWAT fleet count", [&] { decodeWater(patched(water, 4, {2}), w); }, "(fleet count)"},
+        {"DWAT fleet index", [&] { decodeWater(patched(water, 14 + 8 + 5, {1}), w); }, "(fleet index)"},
+        {"DWAT more nodes than the network", [&] { decodeWater(grown(water, 2, 4, 0), w); }, "Array out of range (id=3)"},
+        {"DWAT fleet bound for node 9", [&] { decodeWater(patched(water, 14 + 24 + 6, {9}), w); },
+         "Array out of range (id=9)"},
+        {"DWAT fleet of side 7", [&] { decodeWater(patched(water, 14 + 24 + 18, {7}), w); }, "(side)"},
+        {"DWAT version 3", [&] { decodeWater(patched(water, 0, {3}), w); }, "(version)"},
+        {"DWAT cut short", [&] { decodeWater(std::vector<uint8_t>(water.begin(), water.end() - 3), w); }, "(too short)"},
+        {"DRAL train from place 40", [&] { decodeRail(patched(rail, 12 + 2, {40}), w); }, "Array out of range (id=40)"},
+        {"DRAL endless unit count", [&] { decodeRail(patched(rail, 12 + 18, {0xFF, 0xFF}), w); }, "(too short)"},
+        {"MOBL kind 26", [&] { decodeBuildQueue(patched(queue, 4, {26}), w); }, "(kind)"},
+        {"MOBL place 9", [&] { decodeBuildQueue(patched(queue, 4 + 3, {9}), w); }, "Array out of range (id=9)"},
+        {"SSTA cut short", [&] {
+             writeScenarioFile("bad.cam", statics, w);
+             CampaignWorld read;
+             decodeStates({5, 0, 0, 0, 1, 2}, read);
+         }, "SSTA chunk is damaged (too short)"},
+        {"SFAC state 7", fixed(statesWith([](kit::ScenarioStatics& s) { s.places[0].stateId = 7; })),
+         "Array out of range (id=7)"},
+        {"SFAC water node 3", fixed(statesWith([](kit::ScenarioStatics& s) { s.places[0].waterNode = 3; })),
+         "Array out of range (id=3)"},
+        {"SFAC rail links past the table",
+         fixed(statesWith([](kit::ScenarioStatics& s) { s.places[Manassas].railLinkCount = 5; })), "(table run)"},
+        {"RAIL place 5", fixed(statesWith([](kit::ScenarioStatics& s) { s.railLinks[0] = 5; })),
+         "Array out of range (id=5)"},
+        {"SWAT link to node 3", fixed(statesWith([](kit::ScenarioStatics& s) { s.waterLinks[0] = 3; })),
+         "Array out of range (id=3)"},
+        {"SWAT ports past the table", fixed(statesWith([](kit::ScenarioStatics& s) { s.waterNodes[2].portCount = 9; })),
+         "(table run)"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = errorOf(c.read);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+} // namespace
