@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <set>
 
@@ -222,19 +221,9 @@ void parseWaters(const std::string& path, TheatreSources& sources) {
     }
 }
 
-CensusList parseCensus(const std::string& path, const std::vector<StateSource>& states) {
-    CensusList census;
-    bool haveBox = false;
+std::vector<CensusCity> parseCensus(const std::string& path, const std::vector<StateSource>& states) {
+    std::vector<CensusCity> census;
     for (const SourceLine& line : readSourceLines(path)) {
-        if (line.fields.size() == 1 && line.fields[0].rfind("theatre ", 0) == 0) {
-            char rest = 0;
-            if (std::sscanf(line.fields[0].c_str(), "theatre %lf %lf %lf %lf %c", &census.south, &census.west,
-                            &census.north, &census.east, &rest) != 4 ||
-                census.south >= census.north || census.west >= census.east)
-                line.fail("expected theatre SOUTH WEST NORTH EAST");
-            haveBox = true;
-            continue;
-        }
         line.expectFields(5, 5, "NAME | STATE | POPULATION | LATITUDE | LONGITUDE");
         CensusCity city;
         city.name = line.field(0, "name");
@@ -243,9 +232,8 @@ CensusList parseCensus(const std::string& path, const std::vector<StateSource>& 
         city.population = int(parseInteger(line, line.field(2, "population"), 10000, 10000000, "the population"));
         city.latitude = parseDegrees(line, line.field(3, "latitude"), 90, "latitude");
         city.longitude = parseDegrees(line, line.field(4, "longitude"), 180, "longitude");
-        census.cities.push_back(city);
+        census.push_back(city);
     }
-    if (!haveBox) throw SourceError(path + ": no theatre line");
     return census;
 }
 
@@ -279,10 +267,6 @@ auto guarded(std::string& error, Read read) -> decltype(read()) {
 
 bool isCityKind(PlaceKind kind) {
     return kind == PlaceKind::Capital || kind == PlaceKind::City || kind == PlaceKind::Town;
-}
-
-bool CensusList::inTheatre(const CensusCity& city) const {
-    return city.latitude >= south && city.latitude <= north && city.longitude >= west && city.longitude <= east;
 }
 
 int TheatreSources::stateIndex(const std::string& name) const { return indexByName(states, name); }

@@ -105,11 +105,6 @@ struct CensusCity {
     double longitude = 0;
 };
 
-struct CensusList {
-    double south = 0, west = 0, north = 0, east = 0;  // the theatre's box, degrees
-    std::vector<CensusCity> cities;
-    bool inTheatre(const CensusCity& city) const;
-};
 
 // Formation levels as the order of battle numbers them.
 enum FormationLevel : uint8_t { LevelArmy = 1, LevelCorps = 2, LevelDivision = 3, LevelBrigade = 4, LevelRegiment = 5 };
@@ -150,7 +145,7 @@ struct TheatreSources {
     std::vector<std::array<int, 2>> waterLinks;  // each pair once, as the file lists them
     OrderOfBattleSource union1861;
     OrderOfBattleSource confederacy1861;
-    CensusList census;
+    std::vector<CensusCity> census;
 
     int stateIndex(const std::string& name) const;
     int placeIndex(const std::string& name) const;

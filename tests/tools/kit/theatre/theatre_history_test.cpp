@@ -2,6 +2,9 @@
 // checked as a student of the war and the game's readers would check it.
 #include "tools/kit/theatre/theatre_sources.h"
 
+#include "tools/kit/geo/geo_shapes.h"
+#include "tools/kit/geo/map_projection.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -33,6 +36,30 @@ const TheatreSources& history() {
     return sources;
 }
 
+// The map's projection and the states' outlines of 1861, from data/geo.
+struct MapGeography {
+    kit::geo::MapProjection projection;
+    std::vector<kit::geo::GeoShape> states;
+};
+
+const MapGeography& geography() {
+    static const MapGeography map = [] {
+        MapGeography read;
+        std::string error;
+        EXPECT_TRUE(kit::geo::readProjection(MRK_SOURCE_DIR "/data/geo/projection.txt", read.projection, error)) << error;
+        read.states = kit::geo::readGeoShapes(MRK_SOURCE_DIR "/data/geo/states.txt", {{"state"}, 3}, error);
+        EXPECT_EQ(error, "");
+        return read;
+    }();
+    return map;
+}
+
+bool onMap(double latitude, double longitude) {
+    const auto& projection = geography().projection;
+    kit::geo::XY pixel = kit::geo::projectPixels(projection, {latitude, longitude});
+    return pixel.x >= 0 && pixel.y >= 0 && pixel.x < projection.width && pixel.y < projection.height;
+}
+
 double placeDistanceKm(int a, int b) {
     const auto& p = history().places[size_t(a)];
     const auto& q = history().places[size_t(b)];
@@ -56,15 +83,14 @@ TEST(TheatreHistory, StatesStandWhereTheOpponentSendsItsNewCommands) {
     // Every capital inside the theatre is a place (the reader ties each to its state).
     int capitals = 0;
     for (const auto& state : states) capitals += state.capital != kit::NoIndex;
-    EXPECT_EQ(capitals, 23);  // the states on the map less New York, whose Albany lies north
+    EXPECT_EQ(capitals, 28);  // the states on the map less Massachusetts and Texas: Boston and Austin lie off it
     EXPECT_EQ(history().places[size_t(states[0].capital)].name, "Richmond");
 }
 
-TEST(TheatreHistory, EveryCityOfTheCensusInsideTheTheatreIsAPlace) {
-    const auto& census = history().census;
+TEST(TheatreHistory, EveryCityOfTheCensusOnTheMapIsAPlace) {
     int inside = 0;
-    for (const auto& city : census.cities) {
-        if (!census.inTheatre(city)) continue;
+    for (const auto& city : history().census) {
+        if (!onMap(city.latitude, city.longitude)) continue;
         ++inside;
         int place = history().placeIndex(city.name);
         ASSERT_NE(place, kit::NoIndex) << city.name;
@@ -73,7 +99,27 @@ TEST(TheatreHistory, EveryCityOfTheCensusInsideTheTheatreIsAPlace) {
         EXPECT_TRUE(kit::isCityKind(found.kind)) << city.name;
         EXPECT_LT(kit::greatCircleKm(found.latitude, found.longitude, city.latitude, city.longitude), 2) << city.name;
     }
-    EXPECT_GE(inside, 45);
+    EXPECT_GE(inside, 60);
+}
+
+TEST(TheatreHistory, PlacesAndStatesLieOnTheMapInTheirOwnStates) {
+    // The outlines leave out Ship Island, a sand bar off the Mississippi coast.
+    const std::set<std::string> islands = {"Ship Island"};
+    for (const auto& place : history().places) {
+        EXPECT_TRUE(onMap(place.latitude, place.longitude)) << place.name;
+        if (islands.count(place.name)) continue;
+        EXPECT_EQ(kit::geo::stateAt(geography().states, {place.latitude, place.longitude}),
+                  history().states[size_t(place.state)].name)
+            << place.name;
+    }
+    for (const auto& state : history().states) {
+        if (!state.onMap) {
+            EXPECT_FALSE(onMap(state.latitude, state.longitude)) << state.name;
+            continue;
+        }
+        EXPECT_EQ(kit::geo::stateAt(geography().states, {state.latitude, state.longitude}), state.name);
+    }
+    for (const auto& node : history().waterNodes) EXPECT_TRUE(onMap(node.latitude, node.longitude)) << node.name;
 }
 
 TEST(TheatreHistory, SidesHoldWhatTheyHeldOnTwelveApril1861) {

@@ -46,8 +46,7 @@ Files smallHistory() {
                                  "brigade | - | - | James Longstreet | 130 170 200 70\n"
                                  "regiment | 11th Virginia | Virginia | infantry | 600\n"
                                  "regiment | 11th Virginia | Virginia | cavalry | 350 | 220 | 20\n"},
-        {"census_1860.txt", "theatre 30 -80 40 -75\n"
-                            "Richmond | Virginia | 37910 | 37.541 | -77.436\n"},
+        {"census_1860.txt", "Richmond | Virginia | 37910 | 37.541 | -77.436\n"},
     };
 }
 
@@ -111,7 +110,7 @@ TEST(TheatreReader, ReadsEveryFileIntoThePlainStructs) {
     EXPECT_EQ(read.union1861.unassigned[0].ratings[2], 230);
     EXPECT_EQ(read.states[0].nextRegiment, 12);
     EXPECT_EQ(read.states[1].nextRegiment, 4);
-    EXPECT_TRUE(read.census.inTheatre(read.census.cities.at(0)));
+    EXPECT_EQ(read.census.at(0).population, 37910);
 }
 
 TEST(TheatreReader, EveryBadLineIsNamedWithItsFileAndLine) {
@@ -155,8 +154,8 @@ TEST(TheatreReader, EveryBadLineIsNamedWithItsFileAndLine) {
         {"confederate_1861.txt", "| 11th Virginia | Virginia | cavalry |", "| 11th Virginia | Virginia | infantry |",
          "confederate_1861.txt:7: 11th Virginia of that arm is listed twice"},
         {"confederate_1861.txt", "side | csa\n", "", "confederate_1861.txt:1: the file starts with side | usa or side | csa"},
-        {"census_1860.txt", "| 37910 |", "| 9910 |", "census_1860.txt:2: the population must be a whole number from 10000 to 10000000, not \"9910\""},
-        {"census_1860.txt", "theatre 30 -80 40 -75\n", "", "census_1860.txt: no theatre line"},
+        {"census_1860.txt", "| 37910 |", "| 9910 |", "census_1860.txt:1: the population must be a whole number from 10000 to 10000000, not \"9910\""},
+        {"census_1860.txt", "| Virginia |", "| Virginny |", "census_1860.txt:1: no state \"Virginny\" in the states"},
     };
     int index = 0;
     for (const Case& c : cases) {
