@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -120,6 +121,31 @@ TEST(TheatreHistory, PlacesAndStatesLieOnTheMapInTheirOwnStates) {
         EXPECT_EQ(kit::geo::stateAt(geography().states, {state.latitude, state.longitude}), state.name);
     }
     for (const auto& node : history().waterNodes) EXPECT_TRUE(onMap(node.latitude, node.longitude)) << node.name;
+}
+
+// Rail and water steps cost (octagonal map distance / 1.875 units, truncated) times a time: a
+// link shorter than 1.875 map units would cost nothing.
+double octagonalUnits(double latitude1, double longitude1, double latitude2, double longitude2) {
+    const auto& projection = geography().projection;
+    kit::geo::XY a = kit::geo::projectPixels(projection, {latitude1, longitude1});
+    kit::geo::XY b = kit::geo::projectPixels(projection, {latitude2, longitude2});
+    double dx = std::abs(a.x - b.x), dy = std::abs(a.y - b.y);
+    return std::max(dx, dy) + std::min(dx, dy) / 2;
+}
+
+TEST(TheatreHistory, EveryLinkCostsSomethingOnTheMap) {
+    constexpr double CostStep = 1.875;
+    for (const auto& line : history().railLines)
+        for (size_t i = 1; i < line.places.size(); ++i) {
+            const auto& a = history().places[size_t(line.places[i - 1])];
+            const auto& b = history().places[size_t(line.places[i])];
+            EXPECT_GE(octagonalUnits(a.latitude, a.longitude, b.latitude, b.longitude), CostStep) << a.name << " - " << b.name;
+        }
+    for (const auto& link : history().waterLinks) {
+        const auto& a = history().waterNodes[size_t(link[0])];
+        const auto& b = history().waterNodes[size_t(link[1])];
+        EXPECT_GE(octagonalUnits(a.latitude, a.longitude, b.latitude, b.longitude), CostStep) << a.name << " - " << b.name;
+    }
 }
 
 TEST(TheatreHistory, SidesHoldWhatTheyHeldOnTwelveApril1861) {
