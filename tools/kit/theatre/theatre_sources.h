@@ -6,19 +6,11 @@
 // The structs hold what the world's fixed chunks and the order-of-battle chunk store, in
 // their order: a state's index, a place's id and a water node's index are their rank in the
 // vectors here, and railAdjacency / waterAdjacency / portsByNode give the link and port runs
-// those chunks want. Into the scenario's chunks, with the map's projection for positions:
-// - SSTA: one record a state in order: position, 0, nextRegiment, name, short name.
-// - SFAC: one record a place in order: position; supplier 0xFFFF (or the nearest city of its
-//   owner); works, with the City flag for the city kinds; state; owner; fortification; reserve
-//   255; station (0 off the railways); trains = station; link count and first link from
-//   railAdjacency; landing 1 for a port; waterNode (0xFFFF none); objective value; stores;
-//   production kind and level.
-// - RAIL: the railAdjacency runs one after another.
-// - SWAT: portsByNode runs, then waterAdjacency runs, then one record a node: position, ships,
-//   owner, water type, its link run, its port run.
-// - OBAT: per side a root (the unassigned generals of rank 4), then each army's tree in
-//   pre-order; regiments as arm and grade, men present, morale, experience as the fourth
-//   quality byte, name; commanders with rank 1 to 4 by their formation's level.
+// those chunks want: theatre_statics.h turns them into the scenario's fixed chunks (SSTA,
+// SFAC, RAIL, SWAT). For the order of battle (OBAT, the game's own writer): per side a root
+// with the unassigned generals (rank 4), then each army's tree in pre-order; regiments as arm
+// and grade, men present, morale, experience as the fourth quality byte and name; commanders
+// with rank 1 to 4 by their formation's level.
 #pragma once
 #include <array>
 #include <cstdint>
