@@ -1,7 +1,9 @@
-// terrain_maker GEO_DIR TERRAIN_FILE [PNG]: makes the campaign terrain grid "art\terrmap.ter"
-// from the theatre's geography (data/geo: projection, sea, lakes, rivers and the hand-drawn
-// regions). With PNG it also draws the grid, two pixels a cell coloured by code, with the
-// state outlines over it, for a person to look at.
+// terrain_maker GEO_DIR CAMPAIGN_DIR TERRAIN_FILE [PNG]: makes the campaign terrain grid
+// "art\terrmap.ter" from the theatre's geography (data/geo: projection, sea, lakes, rivers and
+// the hand-drawn regions), with the cell of every place of the campaign's history
+// (data/campaign) on land, however the coarse cells cut its spit or island. With PNG it also
+// draws the grid, two pixels a cell coloured by code, with the state outlines over it, for a
+// person to look at.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "tools/kit/geo/map_projection.h"
 #include "tools/kit/geo/terrain_raster.h"
 #include "tools/kit/images/lbm_writer.h"
+#include "tools/kit/theatre/theatre_sources.h"
 
 namespace {
 
@@ -43,8 +46,8 @@ bool savePreview(const std::string& path, const TerrainCells& grid, const MapPro
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        fprintf(stderr, "usage: terrain_maker GEO_DIR TERRAIN_FILE [PNG]\n");
+    if (argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: terrain_maker GEO_DIR CAMPAIGN_DIR TERRAIN_FILE [PNG]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -55,15 +58,21 @@ int main(int argc, char** argv) {
         fprintf(stderr, "terrain_maker: %s\n", error.c_str());
         return 1;
     }
-    TerrainCells grid = rasteriseTerrain(projection, sources);
-    if (!kit::saveFile(argv[2], kit::writeTerrainFile(kit::encodeTerrain(uint16_t(grid.width), uint16_t(grid.height), grid.codes)))) {
-        fprintf(stderr, "terrain_maker: cannot write %s\n", argv[2]);
+    const kit::TheatreSources history = kit::readTheatreSources(argv[2], error);
+    if (!error.empty()) {
+        fprintf(stderr, "terrain_maker: %s\n", error.c_str());
         return 1;
     }
-    if (argc == 4) {
+    for (const kit::PlaceSource& place : history.places) sources.landmarks.push_back({place.latitude, place.longitude});
+    TerrainCells grid = rasteriseTerrain(projection, sources);
+    if (!kit::saveFile(argv[3], kit::writeTerrainFile(kit::encodeTerrain(uint16_t(grid.width), uint16_t(grid.height), grid.codes)))) {
+        fprintf(stderr, "terrain_maker: cannot write %s\n", argv[3]);
+        return 1;
+    }
+    if (argc == 5) {
         std::vector<GeoShape> states = readGeoShapes(folder + "/states.txt", {{"state"}, 3}, error);
-        if (!error.empty() || !savePreview(argv[3], grid, projection, states)) {
-            fprintf(stderr, "terrain_maker: cannot draw %s %s\n", argv[3], error.c_str());
+        if (!error.empty() || !savePreview(argv[4], grid, projection, states)) {
+            fprintf(stderr, "terrain_maker: cannot draw %s %s\n", argv[4], error.c_str());
             return 1;
         }
     }
