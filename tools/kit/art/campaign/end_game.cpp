@@ -5,6 +5,7 @@
 // ink.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "tools/kit/art/modules/game_art.h"
 #include "tools/kit/art/painter/dither.h"
@@ -111,31 +112,60 @@ void stackedArms(painter::Canvas& c, double x, double base) {
     }
 }
 
+// The road from the foreground up to the courthouse's door, narrowing into the distance.
+bool onRoad(double x, double y) {
+    double t = std::clamp((y - Horizon - 3) / 24.0, 0.0, 1.0);
+    double centre = 420 - 150 * t * t, half = 2 + 26 * t * t;
+    return y > Horizon + 3 && std::abs(x - centre) < half;
+}
+
 void scene(painter::Canvas& c) {
     const int w = c.width(), h = c.height();
     diffuseField(c, Box(0, 0, w, h), sceneInks(), [](double x, double y) {
         if (y < woodsTop(x)) return duskSky(x, y);
         if (y < Horizon) return mix(Rgb{40, 44, 40}, Rgb{70, 62, 60}, std::clamp((x - 300) / 400, 0.0, 1.0) * 0.6);
+        if (onRoad(x, y)) return mix(Rgb{176, 146, 104}, Rgb{120, 94, 66}, fractalNoise(x / 4, y / 2, 36, 2));
         return field(x, y);
     });
     // The evening star.
     softDisc(c, 96, 14, 1.2, 0.8, rampBrush(ramps::Sky, 1.0));
-    // A lone oak and the rail fence along the field.
+    // A lone oak and a poplar against the glow.
     Material leaves{ramps::Wood, 0.25, 0.4}, trunk{ramps::Earth, 0.12, 0.2};
     draw(c, tree(Tree::Broadleaf, leaves, trunk, 4), Placement{{118, Horizon + 6}, 56, false, 0.1, ramps::Dusk, 0.5});
     draw(c, tree(Tree::Poplar, leaves, trunk, 5), Placement{{560, Horizon + 1}, 34, false, 0.25, ramps::Dusk, 0.6});
-    for (int k = 0; k < 30; ++k) {
-        double x = 150 + k * 14, y = Horizon + 12 + k * 0.35, d = (k % 2) ? 3 : -3;
-        stroke(c, {{x, y}, {x + 14, y + 0.35 + d * 0.4}}, 1.0, rampBrush(ramps::Earth, 0.3));
-        stroke(c, {{x, y + 5}, {x + 14, y + 5.35 - d * 0.4}}, 1.0, rampBrush(ramps::Earth, 0.25));
-        stroke(c, {{x, y - 3}, {x, y + 8}}, 1.2, rampBrush(ramps::Earth, 0.18));
+    draw(c, tree(Tree::Poplar, leaves, trunk, 6), Placement{{574, Horizon + 2}, 28, false, 0.3, ramps::Dusk, 0.6});
+    // The rail fence along the field, zigzagging, catching the last light.
+    for (int k = 0; k < 16; ++k) {
+        double x = 140 + k * 15, y = Horizon + 13 + k * 0.3, d = (k % 2) ? 2.5 : -2.5;
+        Brush rail = rampBrush(ramps::Earth, 0.55), post = rampBrush(ramps::Earth, 0.3);
+        stroke(c, {{x, y + d * 0.3}, {x + 15, y + 0.3 - d * 0.3}}, 1.1, rail);
+        stroke(c, {{x, y + 4 + d * 0.3}, {x + 15, y + 4.3 - d * 0.3}}, 1.1, rail);
+        stroke(c, {{x, y - 3}, {x, y + 7}}, 1.3, post);
     }
     courthouse(c, 392, Horizon + 3);
+    // Smoke from the chimney, drawn out east along the still air.
+    glaze(c, Box(446, 0, 170, 14), sceneInks(),
+          [](double x, double y) {
+              double t = std::clamp((x - 451) / 150, 0.0, 1.0), cy = 3.5 - t * 3, wd = 1.2 + t * 6;
+              return std::clamp(1 - std::abs(y - cy) / wd + (fractalNoise(x / 9, y / 4, 37, 3) - 0.5), 0.0, 1.0) * 0.6 * (1 - t);
+          },
+          [](double, double) { return Rgb{150, 140, 150}; });
+    // Men walking home along the road, their muskets slung.
+    Dress grey = confederateDress();
+    for (auto [x, y, size, stride] : {std::tuple{409.0, Horizon + 9.0, 16.0, 0.3}, {390.0, Horizon + 14.0, 22.0, -0.2}, {333.0, Horizon + 21.0, 30.0, 0.25}})
+        draw(c, soldier(grey, Pose::Marching, stride), Placement{{x, y}, size, true, 0.35 - size / 60, ramps::Dusk, 0.45});
     // The foreground: arms stacked in the grass and the colours furled against them.
-    stackedArms(c, 214, h - 6);
-    stackedArms(c, 252, h - 4);
-    furledColour(c, {236, double(h - 3)}, {226, double(h - 62)}, ramps::Dusk, 0.45);
-    furledColour(c, {238, double(h - 3)}, {252, double(h - 60)}, ramps::Sky, 0.3);
+    stackedArms(c, 196, h - 7);
+    stackedArms(c, 262, h - 5);
+    furledColour(c, {226, double(h - 3)}, {212, double(h - 74)}, ramps::Dusk, 0.45);
+    furledColour(c, {230, double(h - 3)}, {246, double(h - 72)}, ramps::Sky, 0.3);
+    // Tufts of grass in the foreground.
+    for (int k = 0; k < 120; ++k) {
+        double x = valueNoise(k * 1.7, 0.5, 38) * w, y = h - 1 - valueNoise(k * 2.3, 1.5, 39) * 7;
+        if (onRoad(x, y)) continue;
+        double tall = 2 + valueNoise(k, 2.5, 40) * 3, lean = (valueNoise(k, 3.5, 41) - 0.5) * 3;
+        stroke(c, {{x, y}, {x + lean, y - tall}}, 0.7, rampBrush(ramps::Grass, 0.1 + valueNoise(k, 4.5, 42) * 0.25));
+    }
     // Dusk settles over the field.
     glaze(c, Box(0, int(Horizon) - 10, w, h - int(Horizon) + 10), sceneInks(),
           [](double x, double y) { return 0.25 * std::clamp((y - Horizon + 10) / 40, 0.0, 1.0) * fractalNoise(x / 60, y / 10, 35, 2); },

@@ -89,6 +89,14 @@ void recess(painter::Canvas& c, Box box) {
     rect(c, Box(box.x + 1, box.y + 1, 1, box.h - 1), solid(254));
     rect(c, Box(box.x, box.y + box.h - 1, box.w, 1), rampBrush(Brass, 0.55));
     rect(c, Box(box.x + box.w - 1, box.y, 1, box.h), rampBrush(Brass, 0.55));
+    // An engraved rule inset in the floor of the recess, its corners marked.
+    if (box.w < 40 || box.h < 40) return;
+    Box r(box.x + 6, box.y + 6, box.w - 12, box.h - 12);
+    for (int x = r.x; x < r.x + r.w; ++x) c.set(x, r.y, DarkBrown), c.set(x, r.y + r.h - 1, DarkBrown);
+    for (int y = r.y; y < r.y + r.h; ++y) c.set(r.x, y, DarkBrown), c.set(r.x + r.w - 1, y, DarkBrown);
+    for (int cx : {int(r.x), r.x + r.w - 1})
+        for (int cy : {int(r.y), r.y + r.h - 1})
+            for (int d = -2; d <= 2; ++d) c.set(cx + d, cy, Umber), c.set(cx, cy + d, Umber);
 }
 
 } // namespace kit::art
