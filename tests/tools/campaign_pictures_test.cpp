@@ -72,8 +72,9 @@ TEST_F(CampaignPictures, PlayScreenLeavesTheGamesPlacesPlainAndPaintsTheColumnBe
         Box inner(w.box.x, w.box.y, w.box.w - 1, w.box.h - 1);
         ColourUse use = kit::painter::colourUse(picture, inner);
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << w.what;
-        for (int c = 0; c < 256; ++c)
+        for (int c = 0; c < 256; ++c) {
             if (use.count[size_t(c)]) EXPECT_LT(luminance(source, c), 70) << w.what << " colour " << c;
+        }
     }
     // Right of the pane: seen in the whole-map view, and half of it beside the detail view's
     // scroll bar; painted walnut and brass.
@@ -90,8 +91,9 @@ TEST_F(CampaignPictures, EndOfWarKeepsLightGroundUnderTheTextAndPaintsItsScene) 
     for (Box text : {Box(4, 0, 632, 16), Box(12, 124, 616, 352)}) {
         ColourUse use = kit::painter::colourUse(picture, text);
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0);
-        for (int c = 0; c < 256; ++c)
+        for (int c = 0; c < 256; ++c) {
             if (use.count[size_t(c)]) EXPECT_GE(luminance(source, c) - luminance(source, 240), 100) << "colour " << c;
+        }
     }
     // The scene between them: painted, in the picture ramps.
     const Box scene(14, 22, 612, 94);
