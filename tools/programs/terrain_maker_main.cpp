@@ -13,7 +13,7 @@
 #include "tools/kit/geo/map_projection.h"
 #include "tools/kit/geo/terrain_raster.h"
 #include "tools/kit/images/lbm_writer.h"
-#include "tools/kit/theatre/theatre_sources.h"
+#include "tools/kit/theatre/theatre_statics.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "terrain_maker: %s\n", error.c_str());
         return 1;
     }
-    for (const kit::PlaceSource& place : history.places) sources.landmarks.push_back({place.latitude, place.longitude});
+    sources.landmarks = kit::placeLandmarks(history);
     TerrainCells grid = rasteriseTerrain(projection, sources);
     if (!kit::saveFile(argv[3], kit::writeTerrainFile(kit::encodeTerrain(uint16_t(grid.width), uint16_t(grid.height), grid.codes)))) {
         fprintf(stderr, "terrain_maker: cannot write %s\n", argv[3]);

@@ -75,4 +75,10 @@ ScenarioStatics theatreStatics(const TheatreSources& sources, const geo::MapProj
     return statics;
 }
 
+std::vector<geo::LatLon> placeLandmarks(const TheatreSources& sources) {
+    std::vector<geo::LatLon> landmarks;
+    for (const PlaceSource& place : sources.places) landmarks.push_back({place.latitude, place.longitude});
+    return landmarks;
+}
+
 } // namespace kit

@@ -16,4 +16,7 @@ constexpr int StartingStoresPerLevel = 16;
 // harbour, 1 sea, 2 river.
 ScenarioStatics theatreStatics(const TheatreSources& sources, const geo::MapProjection& projection);
 
+// Every place's position: the terrain grid keeps the cell of each on land.
+std::vector<geo::LatLon> placeLandmarks(const TheatreSources& sources);
+
 } // namespace kit

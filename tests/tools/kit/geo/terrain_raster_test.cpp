@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tools/kit/files/terrain_writer.h"
+#include "tools/kit/theatre/theatre_statics.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ protected:
         sources_ = new TerrainSources;
         ASSERT_TRUE(readProjection(GeoDir + "/projection.txt", *projection_, error)) << error;
         ASSERT_TRUE(readTerrainSources(GeoDir, *sources_, error)) << error;
+        // As the data build gives them: every place of the history stands on land.
+        const kit::TheatreSources history = kit::readTheatreSources(MRK_SOURCE_DIR "/data/campaign", error);
+        ASSERT_EQ(error, "");
+        sources_->landmarks = kit::placeLandmarks(history);
         grid_ = new TerrainCells(rasteriseTerrain(*projection_, *sources_));
     }
     static void TearDownTestSuite() {
@@ -89,15 +94,18 @@ TEST_F(TheatreTerrain, ALandmarkKeepsItsCellOnLand) {
     // Fort Monroe stands on a spit that the grid's cells drown; given as a landmark it is land,
     // and a landmark inland changes nothing.
     const LatLon fort{37.00, -76.31}, richmond{37.54, -77.44};
-    ASSERT_TRUE(impassable(codeAt(fort.lat, fort.lon)));
-    TerrainSources withForts = *sources_;
+    TerrainSources bare = *sources_;
+    bare.landmarks.clear();
+    const TerrainCells without = rasteriseTerrain(*projection_, bare);
+    XY p = projectPixels(*projection_, fort);
+    const size_t at = size_t(int(p.y) / CellPixels) * without.width + int(p.x) / CellPixels;
+    ASSERT_TRUE(impassable(without.codes[at]));
+    TerrainSources withForts = bare;
     withForts.landmarks = {fort, richmond, {0, 0}};
     TerrainCells grid = rasteriseTerrain(*projection_, withForts);
-    XY p = projectPixels(*projection_, fort);
-    const size_t at = size_t(int(p.y) / CellPixels) * grid.width + int(p.x) / CellPixels;
     EXPECT_EQ(grid.codes[at], OpenCountry);
-    grid.codes[at] = grid_->codes[at];
-    EXPECT_EQ(grid.codes, grid_->codes);
+    grid.codes[at] = without.codes[at];
+    EXPECT_EQ(grid.codes, without.codes);
 }
 
 TEST_F(TheatreTerrain, AnArmyCanMarchBetweenTheCities) {
