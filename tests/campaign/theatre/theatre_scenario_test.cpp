@@ -304,12 +304,30 @@ TEST_F(TheatreScenario, ANewCampaignPlaysItsFirstDay) {
     EXPECT_EQ(game.date.dayOfMonth, 12);
     EXPECT_EQ(game.date.month, 3);
     EXPECT_EQ(game.date.year, 1861);
+    // Patterson's army marches from Chambersburg on Harrisburg, through its own country.
+    Formation* army = world.sides.find(1)->firstChild->nextSibling;
+    const Facility* chambersburg = army->place;
+    ASSERT_NE(chambersburg, nullptr);
+    EXPECT_EQ(chambersburg->placeName, "Chambersburg");
+    const Facility* harrisburg = nullptr;
+    for (uint16_t id = 0; id < world.places.count(); ++id)
+        if (world.places.at(id)->placeName == "Harrisburg") harrisburg = world.places.at(id);
+    ASSERT_NE(harrisburg, nullptr);
+    OrderRecord march;
+    march.set(0, TransportRoad, harrisburg->position);
+    army->giveOrder(march);
     const uint64_t before = worldHash(world);
     game.startMorning();
     world.prepareDay(game.clock, [](const char*, const char*) {});
-    for (int hour = 7; hour <= 19; ++hour) moveOneHour(world, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
+    for (int hour = 7; hour <= 19; ++hour)
+        moveOneHour(world, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
     world.dailyPass(game.date.month);
     EXPECT_NE(worldHash(world), before);
+    // On its way over passable ground, or there.
+    EXPECT_NE(army->place, chambersburg);
+    EXPECT_GT(terrainSpeedPercent[world.terrain.codeAt(army->position)], 0);
+    EXPECT_LT(campaignDistance(army->position, harrisburg->position),
+              campaignDistance(chambersburg->position, harrisburg->position));
 }
 
 // Two runs of the scenario maker write the same bytes, and the game reads the same world.
