@@ -32,6 +32,8 @@ const std::string ProjectionFile = MRK_SOURCE_DIR "/data/geo/projection.txt";
 // The longest stretch of an 1861 railway without a station we list is 160 km: 168 map units of
 // 950 m, and the octagonal measure reads up to 8 percent over.
 constexpr int32_t LongestRailStretch = 185 * MapUnit;
+// A port lies on its node's water, 30 km at most from it (octagonally measured).
+constexpr int32_t FarthestPort = 35 * MapUnit;
 // A sand bar the state outlines leave out.
 const std::set<std::string> OffTheOutlines = {"Ship Island"};
 // Places on islands, and on spits that the grid's cells cut off from the mainland: reached by
@@ -118,6 +120,7 @@ TEST_F(TheatreScenario, EveryPlaceStandsOnLandOfItsStateAndEveryPortOnItsWater) 
             const WaterNode& node = *world.waterNetwork.nodes[place.waterNode];
             const auto first = world.waterNetwork.ports.begin() + node.firstPort;
             EXPECT_NE(std::find(first, first + node.portCount, id), first + node.portCount);
+            EXPECT_LE(campaignDistance(place.position, node.position), FarthestPort);
         } else {
             EXPECT_FALSE(place.typeFlags & PlacePort);
             EXPECT_EQ(place.waterNode, NoPlaceId);
@@ -126,6 +129,7 @@ TEST_F(TheatreScenario, EveryPlaceStandsOnLandOfItsStateAndEveryPortOnItsWater) 
     for (const auto& node : world.waterNetwork.nodes) {
         EXPECT_TRUE(onMap(node->position));
         EXPECT_LE(node->waterType, 2);
+        EXPECT_LE(node->owner, 3);
         for (int i = 0; i < node->portCount; ++i)
             EXPECT_EQ(world.places.at(world.waterNetwork.ports[node->firstPort + i])->waterNode,
                       &node - &world.waterNetwork.nodes[0]);
