@@ -26,7 +26,7 @@ bool readTheatreSources(const std::string& folder, TheatreSources& sources, std:
 const painter::IndexSet& mapColours() {
     static const painter::IndexSet set = [] {
         painter::IndexSet s;
-        s.add(painter::Ramp{25, 7}).add(painter::Ramp{44, 4}).add(painter::Ramp{71, 9});
+        s.add(painter::Ramp{25, 7}).add(painter::Ramp{44, 4}).add(painter::Ramp{71, 9}).add(painter::Ramp{109, 3});
         s.add(painter::Ramp{uint8_t(painter::ramps::PictureFirst), painter::ramps::PictureLast - painter::ramps::PictureFirst + 1});
         return s;
     }();

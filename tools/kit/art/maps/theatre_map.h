@@ -25,8 +25,9 @@ struct TheatreSources {
 // false with the file and line in error.
 bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error);
 
-// The entries the map is painted in: the parchment ramp, the pale earths, the field greens and
-// the picture ramps (free outside a battle). Never the colours the game draws its places,
+// The entries the map is painted in: the parchment ramp, the pale earths, the field greens, the
+// light slates and the picture ramps (free outside a battle); the water's blues (the sky and
+// water ramps) only on water, rivers and swamps. Never the colours the game draws its places,
 // state names, formations and orders in over the map.
 const painter::IndexSet& mapColours();
 
