@@ -35,7 +35,7 @@ constexpr Wash Hues[5] = {
 };
 constexpr Wash Foreign{{Paper, 30, 29}, 0.7, 0.7};
 constexpr Wash Water{{127, 126, 125}, 0.25, 0.75};
-constexpr uint8_t WaterLine = 187;
+constexpr uint8_t WaterLine = 187, MountainEarth = 174;
 
 } // namespace
 
@@ -71,7 +71,11 @@ void paintGround(painter::Canvas& c, const MapLayers& l) {
                 const double ribbon = fine ? hue.ribbon : hue.wash + (hue.ribbon - hue.wash) * 0.75;
                 double v = hue.wash, d = fromBorder[i];
                 if (d < band) v += (ribbon - hue.wash) * std::pow(1 - d / band, 1.6);
-                c.set(x, y, hue.at(v, x, y));
+                // mountains carry a little of the earth's brown under their hachures
+                if (l.kind[i] == geo::Mountains && painter::bayer(x + 3, y + 5) < 0.22)
+                    c.set(x, y, MountainEarth);
+                else
+                    c.set(x, y, hue.at(v, x, y));
             } else {
                 // A touch deeper away from the shore.
                 const double d = fromLand[i] / s;

@@ -143,7 +143,8 @@ void hachureRegion(painter::Canvas& c, const MapLayers& l, BlendCache& ink, cons
             const double g = std::hypot(gx, gy);
             if (g < 0.2) continue;   // a flat top: no slope to draw
             gx /= g, gy /= g;        // uphill
-            const double len = st.row * st.length;
+            // strokes of a row differ a little in length, as an engraver's do
+            const double len = st.row * st.length * (0.75 + 0.35 * hash01(x, y, seed));
             // the light from the north-west: slopes falling to the south-east are in shade
             const bool shade = (-gx - gy) * M_SQRT1_2 > -0.25;
             inkLine(c, ink, {p.x + gx * len * 0.5, p.y + gy * len * 0.5}, {p.x - gx * len * 0.5, p.y - gy * len * 0.5},
@@ -158,7 +159,7 @@ void paintRelief(painter::Canvas& c, const MapLayers& l) {
     BlendCache ink(c.palette());
     swamps(c, l, ink, fine);
     forests(c, l, ink, fine);
-    const ReliefStyle mountains = fine ? ReliefStyle{geo::Mountains, 6, 2.6, 0.8, 0.85, 0.55, 164, 168, 1.4}
+    const ReliefStyle mountains = fine ? ReliefStyle{geo::Mountains, 5.5, 2.2, 0.85, 0.9, 0.7, 162, 165, 1.4}
                                        : ReliefStyle{geo::Mountains, 2.0, 1.8, 0.8, 0.7, 0.5, 165, 168, 1.2};
     hills(c, l, ink, fine);
     hachureRegion(c, l, ink, mountains, 37);
