@@ -1,15 +1,20 @@
 // The strategic map painted from the theatre's geography, at one fifth (the whole map, quick to
 // paint): the picture's size and layout, only the map's own colours, water under the sea and
-// the lakes and land under the cities, neighbouring states in different tints, the same bytes
-// on every run.
+// the lakes and land under the cities, the same bytes on every run; and the data tree's maps are
+// what the sources paint.
 #include "tools/kit/art/maps/theatre_map.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "tests/tools/data_tree_fixture.h"
 #include "tools/kit/art/painter/colour_use.h"
+#include "tools/kit/images/lbm_writer.h"
+#include "tools/kit/images/raw_bitmap_writer.h"
 #include "tools/kit/sources/palette_source.h"
 
 namespace {
@@ -98,6 +103,41 @@ TEST_F(WholeMap, IsTheSameOnEveryRun) {
     Image again;
     paintWholeMap(again, *palette_, *sources_);
     EXPECT_EQ(memcmp(again.pixels, image_->pixels, size_t(WholeMapWidth) * WholeMapHeight), 0);
+}
+
+// The data build's two files are exactly what the sources paint now: the build is not stale,
+// and painting the full-size map again gives the same bytes.
+class BuiltMaps : public DataTreeTest {
+protected:
+    BuiltMaps() : DataTreeTest({"art/maps/mapzoom.bm", "art/maps/bigmap.LBM"}) {}
+    static std::vector<uint8_t> bytesOf(const char* path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(BuiltMaps, AreWhatTheSourcesPaint) {
+    std::string error;
+    TheatreSources sources;
+    ASSERT_TRUE(readTheatreSources(MRK_SOURCE_DIR "/data/geo", sources, error)) << error;
+    const std::vector<uint8_t> palette = kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error);
+    ASSERT_EQ(error, "");
+    const kit::painter::Palette paints(palette);
+
+    Image full(2400, 1700);
+    kit::painter::Canvas c(full, paints);
+    paintTheatreMap(c, sources);
+    EXPECT_TRUE(bytesOf("art/maps/mapzoom.bm") ==
+                kit::writeRawBitmap(2400, 1700, std::vector<uint8_t>(full.pixels, full.pixels + 2400 * 1700)));
+
+    Image whole;
+    paintWholeMap(whole, paints, sources);
+    kit::LbmPicture lbm;
+    lbm.width = whole.width;
+    lbm.height = whole.height;
+    lbm.palette = palette;
+    lbm.pixels.assign(whole.pixels, whole.pixels + size_t(whole.width) * whole.height);
+    EXPECT_TRUE(bytesOf("art/maps/bigmap.LBM") == kit::writeLbm(lbm));
 }
 
 TEST(TheatreSources, AFaultNamesItsFile) {

@@ -62,12 +62,16 @@ std::vector<Ring> project(const geo::MapProjection& projection, const std::vecto
 
 namespace {
 
-// Sets value on the pixels the rings (even-odd) cover at least half.
-void mark(std::vector<uint8_t>& raster, int w, int h, const std::vector<Ring>& rings, uint8_t value) {
+// Sets value on the pixels the rings (even-odd) cover at least half, in one raster or two.
+void mark(std::vector<uint8_t>& raster, int w, int h, const std::vector<Ring>& rings, uint8_t value,
+          std::vector<uint8_t>* second = nullptr, uint8_t secondValue = 0) {
     painter::PolygonCoverage pc = painter::coverageOf(rings, w, h);
     for (int y = pc.box.y; y < pc.box.y + pc.box.h; ++y)
         for (int x = pc.box.x; x < pc.box.x + pc.box.w; ++x)
-            if (pc.at(x, y) >= 0.5) raster[size_t(y) * w + x] = value;
+            if (pc.at(x, y) >= 0.5) {
+                raster[size_t(y) * w + x] = value;
+                if (second) (*second)[size_t(y) * w + x] = secondValue;
+            }
 }
 
 void addCoverage(std::vector<float>& share, int w, int h, const std::vector<Ring>& rings) {
@@ -151,9 +155,7 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
     for (size_t k = 0; k < sources.terrain.regions.size() && k < 254; ++k) {
         const geo::GeoShape& r = sources.terrain.regions[k];
         l.regionNames.push_back(r.name);
-        std::vector<Ring> rings = project(sources.projection, {r}, l.scale);
-        mark(l.kind, w, h, rings, geo::regionCode(r.kind));
-        mark(l.region, w, h, rings, uint8_t(k + 1));
+        mark(l.kind, w, h, project(sources.projection, {r}, l.scale), geo::regionCode(r.kind), &l.region, uint8_t(k + 1));
     }
     for (size_t i = 0; i < n; ++i)
         if (l.water[i] >= 0.5f) l.kind[i] = l.region[i] = 0;
