@@ -1,6 +1,6 @@
 // The data kit's painter: the main menu's battle scene, and the diffusion of a full-screen field
-// of colour that every painted picture begins with. The data build paints three pictures; the
-// theatre map will paint larger ones.
+// of colour that every painted picture begins with, and the campaign's play screen (0) and end of
+// the war (1). The data build paints five pictures; the theatre map will paint larger ones.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -28,6 +28,17 @@ void BM_BattleScene(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BattleScene)->Unit(benchmark::kMillisecond);
+
+// The campaign's two pictures, each a whole screen.
+void BM_CampaignPicture(benchmark::State& state) {
+    auto draw = state.range(0) == 0 ? kit::art::drawPlayScreen : kit::art::drawEndGame;
+    Image image(640, 480);
+    for (auto _ : state) {
+        draw(image, gamePalette());
+        benchmark::DoNotOptimize(image.pixels[0]);
+    }
+}
+BENCHMARK(BM_CampaignPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DiffuseFullScreen(benchmark::State& state) {
     using namespace kit::painter;

@@ -6,35 +6,12 @@
 #include "data/art/game.h"
 #include "framework/graphics/font.h"
 #include "platform/headless/png_writer.h"
+#include "tools/kit/art/modules/board.h"
 #include "tools/kit/art/modules/game_art.h"
 
 namespace kit::art {
 
 namespace {
-
-// The sprites drawn as the game would draw them, on a picture.
-class Board {
-public:
-    Board(const std::vector<SpriteSource>& sprites, Image& picture) : sprites_(sprites), picture_(picture) {}
-
-    const SpriteSource& sprite(int n) const { return sprites_[size_t(n)]; }
-
-    void blit(int n, int x, int y) {
-        const SpriteSource& s = sprite(n);
-        for (int yy = 0; yy < s.height; ++yy)
-            for (int xx = 0; xx < s.width; ++xx) {
-                uint8_t p = s.pixels[size_t(yy) * s.width + xx];
-                if (p && x + xx >= 0 && y + yy >= 0 && x + xx < picture_.width && y + yy < picture_.height)
-                    picture_.row(y + yy)[x + xx] = p;
-            }
-    }
-    void centred(int n, Box b) { blit(n, b.x + (b.w - sprite(n).width) / 2, b.y + (b.h - sprite(n).height) / 2); }
-    void atHotSpot(int n, int x, int y) { blit(n, x - sprite(n).hotSpotX, y - sprite(n).hotSpotY); }
-
-private:
-    const std::vector<SpriteSource>& sprites_;
-    Image& picture_;
-};
 
 void statusLine(Image& screen, const char* text) {
     Viewport status(&screen, Box(10, 1, 497, 8));
