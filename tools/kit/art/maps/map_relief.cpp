@@ -1,7 +1,7 @@
 // The engraver's marks for the ground: tufts over a line of water for the swamps, little trees
-// for the forests (firs in the pine woods), and hachures for the hills and mountains: rows of
-// short strokes down the slopes from the crests, heavier on the slopes turned from the light
-// (which falls from the north-west).
+// for the forests (firs in the pine woods), little humps for the hills, and hachures for the
+// mountains: rows of short strokes down the slopes from the crests, heavier on the slopes turned
+// from the light (which falls from the north-west).
 #include <algorithm>
 #include <cmath>
 
@@ -99,8 +99,7 @@ void hills(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine) {
     });
 }
 
-struct ReliefStyle {
-    uint8_t kind;
+struct Hachures {
     double row;        // distance between rows of hachures, canvas pixels
     double spacing;    // between strokes along a row
     double length;     // of a stroke, as a share of the row
@@ -109,9 +108,13 @@ struct ReliefStyle {
     double wander;     // how far noise moves the crests, in rows
 };
 
-void hachureRegion(painter::Canvas& c, const MapLayers& l, BlendCache& ink, const ReliefStyle& st, unsigned seed) {
+// The slopes fall from crests as far as can be from the mountains' edges, moved about by noise so
+// that a broad range breaks into several ridges.
+void mountains(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine) {
+    const Hachures st = fine ? Hachures{5.5, 2.2, 0.85, 0.9, 0.7, 162, 165, 1.4} : Hachures{2.0, 1.8, 0.8, 0.7, 0.5, 165, 168, 1.2};
+    const unsigned seed = 37;
     std::vector<uint8_t> outside(l.kind.size());
-    for (size_t i = 0; i < outside.size(); ++i) outside[i] = l.kind[i] != st.kind;
+    for (size_t i = 0; i < outside.size(); ++i) outside[i] = l.kind[i] != geo::Mountains;
     const std::vector<float> depth = painter::distanceToMarked(outside, l.w, l.h);
     const double noiseScale = 1 / (st.row * 5);
     auto height = [&](int x, int y) {
@@ -124,7 +127,7 @@ void hachureRegion(painter::Canvas& c, const MapLayers& l, BlendCache& ink, cons
     std::vector<std::vector<Pt>> taken(size_t(gw) * gh);
     for (int y = 1; y + 1 < l.h; ++y)
         for (int x = 1; x + 1 < l.w; ++x) {
-            if (l.kind[l.at(x, y)] != st.kind) continue;
+            if (l.kind[l.at(x, y)] != geo::Mountains) continue;
             const double e = height(x, y), level = (std::floor(e / st.row) + 0.5) * st.row;
             if (std::abs(e - level) > 0.5 || e < st.row * 0.4) continue;
             const Pt p{x + 0.5, y + 0.5};
@@ -159,10 +162,8 @@ void paintRelief(painter::Canvas& c, const MapLayers& l) {
     BlendCache ink(c.palette());
     swamps(c, l, ink, fine);
     forests(c, l, ink, fine);
-    const ReliefStyle mountains = fine ? ReliefStyle{geo::Mountains, 5.5, 2.2, 0.85, 0.9, 0.7, 162, 165, 1.4}
-                                       : ReliefStyle{geo::Mountains, 2.0, 1.8, 0.8, 0.7, 0.5, 165, 168, 1.2};
     hills(c, l, ink, fine);
-    hachureRegion(c, l, ink, mountains, 37);
+    mountains(c, l, ink, fine);
 }
 
 } // namespace kit::maps::detail
