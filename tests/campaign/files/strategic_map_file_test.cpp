@@ -1,9 +1,10 @@
 // The data tree's strategic map read by the game's own readers: the full-size map through the
 // raw bitmap reader (the detail view's windows, the map's colours, water under the sea and the
 // lakes, land under the cities) and the whole map through the picture reader (its size, the
-// common palette, and the same water and land as the full-size map at one fifth).
+// common palette, and the same water, land and state tints as the full-size map at one fifth).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,24 @@ TEST_F(StrategicMapFile, TheWholeMapIsTheSameMapAtOneFifthOnTheCommonPalette) {
     for (const Place& p : {Waters[0], Waters[1], Waters[7], Waters[8]}) {
         const Point at = pixel(p);
         EXPECT_TRUE(waterColour(whole.row(at.y / 5)[at.x / 5])) << p.name;
+    }
+    // Each state keeps its tint: around a city the commonest entry but the paper is the same on
+    // both maps (not for Washington: the District is a few pixels at one fifth).
+    auto commonest = [](const std::vector<uint8_t>& pixels) {
+        int count[256] = {};
+        for (uint8_t c : pixels)
+            if (c != 31) ++count[c];
+        return int(std::max_element(count, count + 256) - count);
+    };
+    for (const Place& p : Cities) {
+        if (std::string(p.name) == "Washington") continue;
+        const Point at = pixel(p);
+        Image near(15, 15);
+        readRawBitmapWindow(near, MapBitmapFile, Point(at.x - 7, at.y - 7));
+        std::vector<uint8_t> small;
+        for (int y = at.y / 5 - 2; y <= at.y / 5 + 2; ++y)
+            for (int x = at.x / 5 - 2; x <= at.x / 5 + 2; ++x) small.push_back(whole.row(y)[x]);
+        EXPECT_EQ(commonest(std::vector<uint8_t>(near.pixels, near.pixels + 225)), commonest(small)) << p.name;
     }
     // The map fills the top-left 480 x 340; only the margin lies beyond it.
     for (int y = 0; y < 350; ++y)

@@ -83,6 +83,50 @@ void addCoverage(std::vector<float>& share, int w, int h, const std::vector<Ring
         }
 }
 
+// Each state's index on the pixels it holds at least half of (all its rings together, so
+// that its islands and enclaves count); NoState elsewhere.
+std::vector<uint8_t> stateRaster(const TheatreSources& sources, const std::vector<std::string>& names, int w, int h, double scale) {
+    std::vector<uint8_t> raster(size_t(w) * h, NoState);
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::vector<geo::GeoShape> rings;
+        for (const geo::GeoShape& s : sources.states)
+            if (s.name == names[i]) rings.push_back(s);
+        mark(raster, w, h, project(sources.projection, rings, scale), uint8_t(i));
+    }
+    return raster;
+}
+
+// Hues: neighbours never share one; each state takes the first free one of the four warm hues
+// counted from its own index, so the colours spread over the map, and the grey only when all
+// four are taken round it. The neighbours are found on the whole map's raster whatever the
+// scale painted, so that a state keeps its hue on both maps.
+std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<std::string>& names) {
+    constexpr int Hues = 5, Warm = 4;
+    const int w = sources.projection.width / WholeMapShrink, h = sources.projection.height / WholeMapShrink;
+    const std::vector<uint8_t> raster = stateRaster(sources, names, w, h, 1.0 / WholeMapShrink);
+    std::vector<std::vector<bool>> touches(names.size(), std::vector<bool>(names.size()));
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const uint8_t a = raster[size_t(y) * w + x];
+            for (uint8_t b : {raster[size_t(y) * w + x + 1], raster[size_t(y + 1) * w + x]})
+                if (a != NoState && b != NoState && a != b) touches[a][b] = touches[b][a] = true;
+        }
+    std::vector<uint8_t> hue(names.size(), 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+        bool used[Hues] = {};
+        for (size_t j = 0; j < i; ++j)
+            if (touches[i][j]) used[hue[j]] = true;
+        for (int k = 0; k < Hues; ++k) {
+            const int candidate = k < Warm ? int((i + size_t(k)) % Warm) : Warm;
+            if (!used[candidate]) {
+                hue[i] = uint8_t(candidate);
+                break;
+            }
+        }
+    }
+    return hue;
+}
+
 } // namespace
 
 MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
@@ -94,16 +138,9 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
     addCoverage(l.water, w, h, project(sources.projection, sources.terrain.sea, l.scale));
     addCoverage(l.water, w, h, project(sources.projection, sources.terrain.lakes, l.scale));
 
-    // States: every ring of a state together, so that its islands and enclaves count.
-    l.state.assign(n, NoState);
     for (const geo::GeoShape& s : sources.states)
         if (std::find(l.states.begin(), l.states.end(), s.name) == l.states.end()) l.states.push_back(s.name);
-    for (size_t i = 0; i < l.states.size(); ++i) {
-        std::vector<geo::GeoShape> rings;
-        for (const geo::GeoShape& s : sources.states)
-            if (s.name == l.states[i]) rings.push_back(s);
-        mark(l.state, w, h, project(sources.projection, rings, l.scale), uint8_t(i));
-    }
+    l.state = stateRaster(sources, l.states, w, h, l.scale);
     for (size_t i = 0; i < n; ++i)
         if (l.water[i] >= 0.5f) l.state[i] = NoState;
     // The shorelines and the state outlines come from different surveys: land the outlines miss
@@ -124,30 +161,7 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
         l.state.swap(next);
     }
 
-    // Hues: neighbours never share one; each state takes the first free one of the four warm
-    // hues counted from its own index, so the colours spread over the map, and the grey only
-    // when all four are taken round it.
-    constexpr int Hues = 5, Warm = 4;
-    std::vector<std::vector<bool>> touches(l.states.size(), std::vector<bool>(l.states.size()));
-    for (int y = 0; y + 1 < h; ++y)
-        for (int x = 0; x + 1 < w; ++x) {
-            uint8_t a = l.state[l.at(x, y)];
-            for (uint8_t b : {l.state[l.at(x + 1, y)], l.state[l.at(x, y + 1)]})
-                if (a != NoState && b != NoState && a != b) touches[a][b] = touches[b][a] = true;
-        }
-    l.hue.assign(l.states.size(), 0);
-    for (size_t i = 0; i < l.states.size(); ++i) {
-        bool used[Hues] = {};
-        for (size_t j = 0; j < i; ++j)
-            if (touches[i][j]) used[l.hue[j]] = true;
-        for (int k = 0; k < Hues; ++k) {
-            int hue = k < Warm ? int((i + size_t(k)) % Warm) : Warm;
-            if (!used[hue]) {
-                l.hue[i] = uint8_t(hue);
-                break;
-            }
-        }
-    }
+    l.hue = stateHues(sources, l.states);
 
     // Regions in their order, later ones over earlier ones, on land only.
     l.kind.assign(n, 0);
