@@ -1,6 +1,6 @@
 // The washes: each state's tint, a stronger ribbon of it inside its borders (the colourist's
-// outline colouring), the foreign shore in plain paper, the water pale blue with the engraver's
-// lines following every shore.
+// outline colouring), a touch of earth under the mountains, the foreign shore in plain paper,
+// the water pale blue with the engraver's lines following every shore.
 #include <algorithm>
 #include <cmath>
 
