@@ -29,7 +29,7 @@ constexpr uint8_t Paper = 31;
 constexpr Wash Hues[5] = {
     {{Paper, 159, 157}, 0.6, 1.5},    // straw
     {{Paper, 79, 77}, 0.6, 1.5},      // sage
-    {{Paper, 238, 236}, 0.5, 1.2},    // apricot
+    {{Paper, 238, 237}, 0.45, 1.2},   // apricot
     {{Paper, 111, 110}, 0.55, 1.4},   // forget-me-not
     {{Paper, 223, 220}, 0.6, 1.4},    // dove grey
 };

@@ -96,12 +96,13 @@ std::vector<uint8_t> stateRaster(const TheatreSources& sources, const std::vecto
     return raster;
 }
 
-// Hues: neighbours never share one; each state takes the first free one of the four warm hues
-// counted from its own index, so the colours spread over the map, and the grey only when all
-// four are taken round it. The neighbours are found on the whole map's raster whatever the
+// Hues: neighbours never share one. The states with the most neighbours choose first; each takes
+// the first free one of the three warm hues counted from its own index, so the colours spread
+// over the map; the pale blue only when those are taken round it (a blue state must not pass
+// for water), and the grey after that. The neighbours are found on the whole map's raster whatever the
 // scale painted, so that a state keeps its hue on both maps.
 std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<std::string>& names) {
-    constexpr int Hues = 5, Warm = 4;
+    constexpr int Hues = 5, Warm = 3;
     const int w = sources.projection.width / WholeMapShrink, h = sources.projection.height / WholeMapShrink;
     const std::vector<uint8_t> raster = stateRaster(sources, names, w, h, 1.0 / WholeMapShrink);
     std::vector<std::vector<bool>> touches(names.size(), std::vector<bool>(names.size()));
@@ -111,13 +112,22 @@ std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<
             for (uint8_t b : {raster[size_t(y) * w + x + 1], raster[size_t(y + 1) * w + x]})
                 if (a != NoState && b != NoState && a != b) touches[a][b] = touches[b][a] = true;
         }
-    std::vector<uint8_t> hue(names.size(), 0);
+    std::vector<size_t> order(names.size());
+    std::vector<int> degree(names.size());
     for (size_t i = 0; i < names.size(); ++i) {
+        order[i] = i;
+        degree[i] = int(std::count(touches[i].begin(), touches[i].end(), true));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return degree[a] > degree[b]; });
+    std::vector<uint8_t> hue(names.size(), 0);
+    std::vector<bool> done(names.size(), false);
+    for (size_t i : order) {
         bool used[Hues] = {};
-        for (size_t j = 0; j < i; ++j)
-            if (touches[i][j]) used[hue[j]] = true;
+        for (size_t j = 0; j < names.size(); ++j)
+            if (done[j] && touches[i][j]) used[hue[j]] = true;
+        done[i] = true;
         for (int k = 0; k < Hues; ++k) {
-            const int candidate = k < Warm ? int((i + size_t(k)) % Warm) : Warm;
+            const int candidate = k < Warm ? int((i + size_t(k)) % Warm) : k;
             if (!used[candidate]) {
                 hue[i] = uint8_t(candidate);
                 break;

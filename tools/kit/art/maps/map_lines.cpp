@@ -86,7 +86,7 @@ void paintLines(painter::Canvas& c, const MapLayers& l, const TheatreSources& so
         double width;
         uint8_t ink;
     };
-    const RiverStyle fineRivers[] = {{"3", 1.0, 186}, {"2", 1.5, 184}, {"1", 2.3, 182}};
+    const RiverStyle fineRivers[] = {{"3", 1.15, 185}, {"2", 1.6, 183}, {"1", 2.4, 182}};
     const RiverStyle wholeRivers[] = {{"2", 0.6, 185}, {"1", 1.0, 183}};
     const std::vector<Ring> rivers = project(pr, sources.terrain.rivers, l.scale);
     for (const RiverStyle& st : fine ? std::vector<RiverStyle>(std::begin(fineRivers), std::end(fineRivers))
