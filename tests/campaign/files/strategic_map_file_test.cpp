@@ -41,6 +41,14 @@ const Place Cities[] = {
     {"Charleston", 32.78, -79.93},  {"New Orleans", 29.95, -90.07}, {"Raleigh", 35.78, -78.64},
 };
 
+// Cities far enough from a border that the whole map's 5 x 5 around them lies in their state.
+const Place Inland[] = {
+    {"Richmond", 37.54, -77.44}, {"Nashville", 36.16, -86.78}, {"Atlanta", 33.75, -84.39},
+    {"Harrisburg", 40.27, -76.88}, {"Lexington", 38.05, -84.50}, {"Raleigh", 35.78, -78.64},
+    {"Jackson", 32.30, -90.18},   {"Little Rock", 34.75, -92.29}, {"Columbus", 39.96, -83.00},
+    {"Montgomery", 32.38, -86.30}, {"Columbia", 34.00, -81.03},
+};
+
 // The blues of the sky and water ramps: the sea's and the lakes' wash, shores, water-lining.
 bool waterColour(uint8_t c) { return (c >= 112 && c <= 127) || (c >= 176 && c <= 191); }
 
@@ -120,16 +128,15 @@ TEST_F(StrategicMapFile, TheWholeMapIsTheSameMapAtOneFifthOnTheCommonPalette) {
         const Point at = pixel(p);
         EXPECT_TRUE(waterColour(whole.row(at.y / 5)[at.x / 5])) << p.name;
     }
-    // Each state keeps its tint: around a city the commonest entry but the paper is the same on
-    // both maps (not for Washington: the District is a few pixels at one fifth).
+    // Each state keeps its tint: around a city well inside its state the commonest entry but the
+    // paper is the same on both maps.
     auto commonest = [](const std::vector<uint8_t>& pixels) {
         int count[256] = {};
         for (uint8_t c : pixels)
             if (c != 31) ++count[c];
         return int(std::max_element(count, count + 256) - count);
     };
-    for (const Place& p : Cities) {
-        if (std::string(p.name) == "Washington") continue;
+    for (const Place& p : Inland) {
         const Point at = pixel(p);
         Image near(15, 15);
         readRawBitmapWindow(near, MapBitmapFile, Point(at.x - 7, at.y - 7));
