@@ -18,5 +18,6 @@ add_custom_command(OUTPUT ${_game_art_outputs}
           ${MRK_DATA_DIR} ${MRK_DATA_DIR} ${_game_art_previews}
   DEPENDS game_art ${CMAKE_CURRENT_SOURCE_DIR}/art/game.txt ${CMAKE_CURRENT_SOURCE_DIR}/art/palette.txt
           ${_game_art_fonts} ${MRK_DATA_DIR}/install.dat ${MRK_DATA_DIR}/dbdata/language.ENG
+          ${MRK_DATA_DIR}/art/maps/bigmap.LBM
   COMMENT "Drawing art\\game, the front-end and the campaign pictures")
 list(APPEND MRK_DATA_OUTPUTS ${_game_art_outputs})
