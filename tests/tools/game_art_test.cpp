@@ -108,7 +108,29 @@ const Expected expected[] = {
     {{ClockFace}, 129, 107, "clock face"},
     {{InfoPanel}, 122, 312, "formation panel background"},
     {{UnionVictoryFlag, ConfederateVictoryFlag}, 18, 12, "victory gauge flags"},
+    // The information line's icons stand 9 apart beside bars that start 10 to their right.
+    {run(RatingIcon, RatingIconCount), 9, 9, "information line icons"},
+    // Regiment rows are 23 apart in brigade columns 34 apart, framed round their box.
+    {run(RegimentIcon, RegimentIconCount), 24, 18, "unit tree regiments"},
 };
+
+// The unit tree's formation icons, two a level (the Confederacy, then the Union): the height
+// the tree's rows leave them and a width within the level's span (a brigade's within its
+// column).
+TEST(UnitTreeIcons, FitTheirRowsAndSpans) {
+    std::string error;
+    const std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/game.txt", error);
+    ASSERT_EQ(error, "");
+    const int height[4] = {24, 20, 15, 12}, span[4] = {65, 55, 35, 32};
+    for (int first : {CommandedIcon, UncommandedIcon})
+        for (int k = 0; k < 8; ++k) {
+            const kit::ListedSprite* s = kit::findListed(list, first + k);
+            ASSERT_NE(s, nullptr) << first + k;
+            EXPECT_EQ(s->height, height[k / 2]) << first + k;
+            EXPECT_LE(s->width, span[k / 2]) << first + k;
+            EXPECT_GE(s->width, 2 * s->height) << first + k << ": room for the commander and the stars";
+        }
+}
 
 TEST_F(GameArt, EveryNumberTheScreensUseHasItsSize) {
     SpriteLibrary game("art\\game");
@@ -131,6 +153,31 @@ TEST_F(GameArt, EveryNumberTheScreensUseHasItsSize) {
         s->release();
     }
     for (int n = 0; n < game.count(); ++n) game.get(n)->release();   // every number readable
+}
+
+// Every listed sprite is drawn: no listed number is left a small empty mark or a near-blank
+// picture, and each shows more than one colour.
+TEST_F(GameArt, EveryListedSpriteIsDrawn) {
+    std::string error;
+    const std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/game.txt", error);
+    ASSERT_EQ(error, "");
+    SpriteLibrary game("art\\game");
+    for (const kit::ListedSprite& listed : list) {
+        Sprite* s = game.get(listed.number);
+        EXPECT_EQ(s->width, listed.width) << listed.number;
+        EXPECT_EQ(s->height, listed.height) << listed.number;
+        int drawn = 0;
+        bool colours[256] = {};
+        int distinct = 0;
+        for (int i = 0; i < s->width * s->height; ++i)
+            if (s->pixels[i] != s->keyColour) {
+                ++drawn;
+                if (!colours[s->pixels[i]]) colours[s->pixels[i]] = true, ++distinct;
+            }
+        EXPECT_GE(drawn * 5, s->width * s->height) << listed.number << " " << listed.run;
+        EXPECT_GE(distinct, 2) << listed.number << " " << listed.run;
+        s->release();
+    }
 }
 
 TEST_F(GameArt, ButtonsAndBackdropsHaveNoHoles) {

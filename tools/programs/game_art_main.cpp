@@ -1,7 +1,7 @@
 // game_art LIST.TXT PALETTE.TXT DATA_DIR OUT_DIR [PNG_DIR]: draws the game's own sprite library
-// "art\game" as the list says (data/art/game.txt) and the front end's two pictures in
-// "art\screens", with the palette of PALETTE.TXT and the fonts of DATA_DIR. With PNG_DIR every
-// result is also written as PNGs to look at.
+// "art\game" as the list says (data/art/game.txt), and the front end's and the campaign's
+// pictures in "art\screens", with the palette of PALETTE.TXT and the fonts of DATA_DIR. With
+// PNG_DIR every result is also written as PNGs to look at.
 #include <unistd.h>
 
 #include <cstdio>
@@ -50,15 +50,18 @@ int main(int argc, char** argv) {
     setDataFileRetryHook([](const char*, const char*) { return 1; });
     try {
         FontsInUse fonts;
+        const kit::painter::Palette paints(palette);
         std::vector<kit::SpriteSource> sprites = kit::art::drawGameSprites(list, palette);
         std::filesystem::create_directories(out + "/art/screens");
         if (!kit::saveSpriteLibrary(out + "/art/game.SPR", sprites)) {
             fprintf(stderr, "game_art: cannot write %s/art/game.SPR\n", out.c_str());
             return 1;
         }
-        for (const kit::art::PictureArt& p : kit::art::frontEndPictures()) {
+        std::vector<kit::art::PictureArt> pictures = kit::art::frontEndPictures();
+        for (const kit::art::PictureArt& p : kit::art::campaignPictures()) pictures.push_back(p);
+        for (const kit::art::PictureArt& p : pictures) {
             Image image(640, 480);
-            p.draw(image);
+            p.draw(image, paints);
             kit::LbmPicture lbm;
             lbm.width = 640;
             lbm.height = 480;
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
             if (!pngDir.empty() && !kit::art::savePng(pngDir + "/" + name.substr(0, name.size() - 4) + ".png", image.pixels, 640, 480, 1, palette))
                 fprintf(stderr, "game_art: cannot write the PNG of %s\n", p.file);
         }
-        if (!pngDir.empty() && !kit::art::savePreviews(pngDir, sprites, palette))
+        if (!pngDir.empty() && !(kit::art::savePreviews(pngDir, sprites, palette) && kit::art::saveCampaignPreviews(pngDir, sprites, palette)))
             fprintf(stderr, "game_art: cannot write the previews in %s\n", pngDir.c_str());
     } catch (const Error& e) {
         fprintf(stderr, "game_art: %s\n", e.message() ? e.message() : "error");

@@ -83,7 +83,10 @@ void giveOrders(Theatre& t) {
 
 void describe(std::string& s, const GameTime& t) { s += " " + std::to_string(t.day) + ":" + std::to_string(t.timeOfDay); }
 void describe(std::string& s, const ShipMix& m) {
-    for (uint8_t n : m.ships) s += " " + std::to_string(n);
+    for (uint8_t n : m.ships) {
+        s += ' ';
+        s += std::to_string(n);
+    }
 }
 void describe(std::string& s, const MapPoint& p) { s += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ")"; }
 

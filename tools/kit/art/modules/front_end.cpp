@@ -78,112 +78,24 @@ void settingPicture(const Canvas& c) {
     iconSetting(iv, 30, (v.h - 23) / 2.0 + 1, 0.74, setting);
 }
 
-// The hatched sky and hills of an engraved landscape inside a box.
-void landscape(Image& image, Box b) {
-    Viewport v(&image, b);
-    v.clear(Cream);
-    // Sky: engraver's horizontal lines, closer together toward the top.
-    for (int y = 0; y < b.h * 55 / 100; ++y) {
-        int step = y < b.h / 6 ? 2 : y < b.h / 3 ? 3 : 4;
-        if (y % step == 0) v.hline(0, y, b.w, uint8_t(y < b.h / 6 ? 123 : 125));
-    }
-    // Clouds: cream holes in the lines.
-    for (auto [cx, cy, r] : {std::tuple{90, 40, 22}, {130, 46, 16}, {330, 34, 26}, {370, 44, 18}, {290, 48, 14}, {470, 60, 14}})
-        for (int k = 0; k < 5; ++k) disc(v, cx + (k - 2) * r * 0.6, cy + (k % 2) * 4, r * (0.55 + (k % 3) * 0.12), Cream);
-    // Far hills, middle hills, near ground, each a ramp of hatching.
-    auto ridge = [&](double base, double amp, double f, double phase, uint8_t fill, uint8_t ink, int step) {
-        for (int x = 0; x < b.w; ++x) {
-            int top = int(base + amp * std::sin(x * f + phase) + amp * 0.5 * std::sin(x * f * 2.7 + phase * 1.3));
-            v.vline(x, top, b.h - top, fill);
-            for (int y = top; y < b.h; ++y)
-                if ((y + x / 7) % step == 0) v.putPixel(Point(x, y), ink);
-            v.putPixel(Point(x, top), ink);
-        }
-    };
-    ridge(b.h * 0.50, 10, 0.011, 0.5, Cream, 90, 3);
-    ridge(b.h * 0.62, 14, 0.017, 2.0, 30, 67, 3);
-    ridge(b.h * 0.78, 8, 0.009, 4.0, 29, 66, 2);
-    // A rail fence along the near ridge.
-    for (int x = 10; x < b.w - 10; x += 18) {
-        int y = int(b.h * 0.78 + 8 * std::sin(x * 0.009 + 4.0) + 4 * std::sin(x * 0.009 * 2.7 + 5.2)) - 2;
-        line(v, x, y, x + 18, y - 2, Sepia);
-        line(v, x, y - 5, x + 18, y - 7, Sepia);
-        v.vline(x, y - 8, 9, Ink);
-    }
-}
-
-// Tents of a camp on the middle ridge.
-void tent(Viewport& v, int x, int y, int s) {
-    fillPolygon(v, {{double(x - s), double(y)}, {double(x), double(y - s)}, {double(x + s), double(y)}}, Ink);
-    fillPolygon(v, {{double(x - s + 2), double(y - 1)}, {double(x), double(y - s + 2)}, {double(x + s - 2), double(y - 1)}}, BevelLight);
-    fillPolygon(v, {{double(x - 2), double(y - 1)}, {double(x), double(y - s / 2)}, {double(x + 2), double(y - 1)}}, Ink);
-    hatch(v, x - s, y - s, s, s, BevelLight, Tan, 2);
-}
-
 } // namespace
 
-void drawMainMenu(Image& image) {
+void drawMainMenu(Image& image, const painter::Palette& palette) {
     Viewport all(&image, Box());
     wood(all, 0, 0, 640, 480);
     strip(all, 1);
-    // The engraving: x 6-510, y 12-360.
+    // The painting: x 6-510, y 12-360.
     Box art(10, 16, 497, 341);
     frameBand(all, art.x - 4, art.y - 4, art.w + 8, art.h + 8);
-    landscape(image, art);
+    painter::Canvas scene(image, palette, art);
+    paintBattleScene(scene);
+    // The title, lettered on the open sky.
     Viewport v(&image, art);
-    // A camp on the middle ridge, a battery on the near hill, the two flags at the centre.
-    for (int k = 0; k < 7; ++k) tent(v, 300 + k * 22, int(art.h * 0.62 + 14 * std::sin((300 + k * 22) * 0.017 + 2.0)) + 2 - (k % 2) * 2, 9 + (k % 2) * 2);
-    for (int k = 0; k < 3; ++k) cannon(v, 70 + k * 60, art.h * 0.78 + 2 - k * 3, 1.1, true);
-    for (int k = 0; k < 3; ++k) figure(v, 95 + k * 60, art.h * 0.78 - 4 - k * 3, 0.9, DarkBlue);
-    // A church on the far ridge, and a column marching along the middle one.
-    {
-        int chx = 478, base = int(art.h * 0.50 + 10 * std::sin(chx * 0.011 + 0.5) + 5 * std::sin(chx * 0.011 * 2.7 + 0.65));
-        v.fillRect(chx - 10, base - 12, 20, 13, Ink);
-        v.fillRect(chx - 9, base - 11, 18, 12, BevelLight);
-        fillPolygon(v, {{double(chx - 12), double(base - 12)}, {double(chx), double(base - 19)}, {double(chx + 12), double(base - 12)}}, Ink);
-        v.fillRect(chx - 16, base - 22, 7, 23, Ink);
-        v.fillRect(chx - 15, base - 21, 5, 22, BevelLight);
-        fillPolygon(v, {{double(chx - 17), double(base - 22)}, {double(chx - 12.5), double(base - 34)}, {double(chx - 8), double(base - 22)}}, Ink);
-        v.vline(chx - 13, base - 39, 5, Ink);
-        v.hline(chx - 15, base - 37, 5, Ink);
-        v.fillRect(chx + 1, base - 8, 3, 5, Ink);
-    }
-    for (int k = 0; k < 16; ++k) {
-        int mx = 30 + k * 6 + (k / 4) * 4;
-        int my = int(art.h * 0.62 + 14 * std::sin(mx * 0.017 + 2.0) + 7 * std::sin(mx * 0.017 * 2.7 + 2.6)) - 1;
-        v.fillRect(mx, my - 6, 2, 6, DarkBlue);
-        v.putPixel(Point(mx, my - 7), Ink);
-        v.vline(mx + 2, my - 10, 5, Ink);
-    }
-    staffFlag(v, 20, art.h * 0.62 + 14 * std::sin(20 * 0.017 + 2.0) - 26, 12, 8, false);
-    // Smoke from the guns.
-    for (int k = 0; k < 14; ++k) disc(v, 110 + k * 14 + (k % 3) * 5, art.h * 0.66 - (k % 4) * 6, 7 + (k % 3) * 3, White);
-    for (int k = 0; k < 14; ++k) hatch(v, 95 + k * 14, int(art.h * 0.66 - 20), 30, 30, White, 30, 4, k);
-    // The title cartouche.
-    int cw = 400, ch = 134, cx = (art.w - cw) / 2, cy = 12;
-    v.fillRect(cx + 4, cy + 4, cw, ch, BevelDark);
-    parchment(v, cx, cy, cw, ch, BevelLight, 243);
-    v.rectangle(cx, cy, cw, ch, Ink);
-    v.rectangle(cx + 3, cy + 3, cw - 6, ch - 6, BevelDark);
-    v.rectangle(cx + 5, cy + 5, cw - 10, ch - 10, BevelDark);
-    for (int px : {cx + 3, cx + cw - 4})
-        for (int py : {cy + 3, cy + ch - 4}) diamond(v, px, py, 5, Red), diamond(v, px, py, 2, Cream);
-    text(image, Box(art.x + cx, art.y + cy + 8, cw, 32), 3, Ink, "The War", 0, 244);
-    text(image, Box(art.x + cx, art.y + cy + 38, cw, 32), 3, Ink, "Between the States", 0, 244);
-    v.hline(cx + 60, cy + 74, cw - 120, BevelDark);
-    v.hline(cx + 80, cy + 76, cw - 160, BevelDark);
-    diamond(v, cx + cw / 2, cy + 75, 4, Red);
-    diamond(v, cx + cw / 2, cy + 75, 1, Cream);
-    text(image, Box(art.x + cx, art.y + cy + 80, cw, 30), 8, Red, "1861 - 1865");
-    text(image, Box(art.x + cx, art.y + cy + 111, cw, 16), 6, Sepia, "A Game of Strategy in Two Theatres");
-    staffFlag(v, cx + 40, cy + 84, 30, 19, false);
-    staffFlag(v, cx + cw - 74, cy + 84, 30, 19, true);
-    // The hint below the cartouche.
-    int hy = art.h - 36;
-    v.fillRect(cx + 40, hy, cw - 80, 24, BevelLight);
-    v.rectangle(cx + 40, hy, cw - 80, 24, Ink);
-    v.rectangle(cx + 42, hy + 2, cw - 84, 20, BevelDark);
-    text(image, Box(art.x + cx + 40, art.y + hy, cw - 80, 24), 6, Ink, "Choose a campaign or a battle at the right");
+    text(image, Box(art.x, art.y + 10, art.w, 34), 8, Cream, "The War Between the States", 0, Ink);
+    v.hline(art.w / 2 - 110, 50, 220, Cream);
+    diamond(v, art.w / 2, 50, 4, Gold);
+    diamond(v, art.w / 2, 50, 1, Cream);
+    text(image, Box(art.x, art.y + 54, art.w, 30), 8, Gold, "1861 - 1865", 0, Ink);
     // The version strip.
     strip(all, 363);
     // Recesses where the buttons sit, in case any is smaller than its place.
@@ -198,7 +110,7 @@ void drawMainMenu(Image& image) {
     }
 }
 
-void drawRealism(Image& image) {
+void drawRealism(Image& image, const painter::Palette&) {
     Viewport all(&image, Box());
     wood(all, 0, 0, 640, 480);
     strip(all, 1);

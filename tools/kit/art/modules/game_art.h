@@ -4,6 +4,7 @@
 //   front_end.cpp  the main menu's and the realism screen's buttons, and the two pictures
 //   campaign.cpp   the campaign's buttons, places and map markers
 //   panels.cpp     the clock, the side panels and the victory gauge of the game screens
+//   ../campaign    the organisation screen's icons, and the campaign's two pictures
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "framework/graphics/image.h"
 #include "framework/graphics/viewport.h"
+#include "tools/kit/art/painter/canvas.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/sources/sprite_list.h"
 
@@ -36,6 +38,7 @@ struct RunArt {
 std::vector<RunArt> frontEndArt();
 std::vector<RunArt> campaignArt();
 std::vector<RunArt> panelArt();
+std::vector<RunArt> campaignIconArt();
 
 // Every listed sprite drawn by its run's module, the numbers left out as small empty marks, and
 // every colour kept off the battle's ramps. Throws Error when a listed run has no drawing or a
@@ -45,16 +48,27 @@ std::vector<SpriteSource> drawGameSprites(const std::vector<ListedSprite>& list,
 // The front end's 640 x 480 pictures, by file name in "art\screens".
 struct PictureArt {
     const char* file;
-    void (*draw)(Image&);
+    void (*draw)(Image&, const painter::Palette&);
 };
 std::vector<PictureArt> frontEndPictures();
-void drawMainMenu(Image& image);
-void drawRealism(Image& image);
+// The campaign's: the play screen's frame "playscrn.lbm" and the end of the war "endgame.lbm".
+std::vector<PictureArt> campaignPictures();
+void drawPlayScreen(Image& image, const painter::Palette& palette);
+void drawEndGame(Image& image, const painter::Palette& palette);
+void drawMainMenu(Image& image, const painter::Palette& palette);
+void drawRealism(Image& image, const painter::Palette& palette);
+// The battle painted behind the main menu's title, filling the canvas (497 x 341).
+void paintBattleScene(painter::Canvas& c);
+// The title picture "art\palette.lbm", shown while the game starts.
+void drawTitle(Image& image, const painter::Palette& palette);
 
 // For a person to look at, as PNGs in dir: every sprite on sheets, the two screens with their
 // buttons in place, the clock at four hours and the small map marks, enlarged. False when a
 // file cannot be written.
 bool savePreviews(const std::string& dir, const std::vector<SpriteSource>& sprites, const std::vector<uint8_t>& palette);
+// The campaign's: the two pictures with the game's buttons and texts in place, and the
+// organisation screen's icons enlarged.
+bool saveCampaignPreviews(const std::string& dir, const std::vector<SpriteSource>& sprites, const std::vector<uint8_t>& palette);
 // One picture as a PNG, each pixel scale x scale, the key colour (when 0 or more) in magenta.
 bool savePng(const std::string& path, const uint8_t* pixels, int w, int h, int scale,
              const std::vector<uint8_t>& palette, int key = -1);

@@ -48,7 +48,7 @@ SpriteSource drawn(int width, int height, const std::function<void(Image&, Viewp
 // Each listed run has a drawing of its length, and each drawing a run.
 std::map<int, RunArt> matchedDrawings(const std::vector<ListedSprite>& list) {
     std::map<int, RunArt> art;
-    for (auto module : {frontEndArt, campaignArt, panelArt})
+    for (auto module : {frontEndArt, campaignArt, panelArt, campaignIconArt})
         for (RunArt& r : module())
             if (!art.emplace(r.first, r).second) throw Error::format("art\\game: sprite %d is drawn twice", r.first);
     std::map<int, int> lengths;

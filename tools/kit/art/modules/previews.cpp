@@ -6,35 +6,12 @@
 #include "data/art/game.h"
 #include "framework/graphics/font.h"
 #include "platform/headless/png_writer.h"
+#include "tools/kit/art/modules/board.h"
 #include "tools/kit/art/modules/game_art.h"
 
 namespace kit::art {
 
 namespace {
-
-// The sprites drawn as the game would draw them, on a picture.
-class Board {
-public:
-    Board(const std::vector<SpriteSource>& sprites, Image& picture) : sprites_(sprites), picture_(picture) {}
-
-    const SpriteSource& sprite(int n) const { return sprites_[size_t(n)]; }
-
-    void blit(int n, int x, int y) {
-        const SpriteSource& s = sprite(n);
-        for (int yy = 0; yy < s.height; ++yy)
-            for (int xx = 0; xx < s.width; ++xx) {
-                uint8_t p = s.pixels[size_t(yy) * s.width + xx];
-                if (p && x + xx >= 0 && y + yy >= 0 && x + xx < picture_.width && y + yy < picture_.height)
-                    picture_.row(y + yy)[x + xx] = p;
-            }
-    }
-    void centred(int n, Box b) { blit(n, b.x + (b.w - sprite(n).width) / 2, b.y + (b.h - sprite(n).height) / 2); }
-    void atHotSpot(int n, int x, int y) { blit(n, x - sprite(n).hotSpotX, y - sprite(n).hotSpotY); }
-
-private:
-    const std::vector<SpriteSource>& sprites_;
-    Image& picture_;
-};
 
 void statusLine(Image& screen, const char* text) {
     Viewport status(&screen, Box(10, 1, 497, 8));
@@ -131,8 +108,9 @@ bool saveScreens(const std::string& dir, const std::vector<SpriteSource>& sprite
         int n;
         Box b;
     };
+    const painter::Palette paints(palette);
     Image menu(640, 480);
-    drawMainMenu(menu);
+    drawMainMenu(menu, paints);
     Board menuBoard(sprites, menu);
     for (Placed k : {Placed{Quit, {0, 372, 129, 107}}, {Encyclopedia, {129, 372, 129, 107}}, {Options, {258, 372, 129, 107}},
                      {LoadGame, {387, 372, 129, 107}}, {Info, {518, 2, 120, 48}}, {OnePlayer, {518, 51, 120, 105}},
@@ -145,7 +123,7 @@ bool saveScreens(const std::string& dir, const std::vector<SpriteSource>& sprite
     statusLine(menu, "Start a new campaign");
 
     Image realism(640, 480);
-    drawRealism(realism);
+    drawRealism(realism, paints);
     Board realismBoard(sprites, realism);
     for (Placed k : {Placed{ExitButton, {0, 372, 129, 107}}, {ClockFace, {129, 372, 129, 107}}, {Options, {258, 372, 129, 107}},
                      {Encyclopedia, {387, 372, 129, 107}}, {Start, {516, 372, 123, 107}}})

@@ -1,0 +1,190 @@
+#include "tools/kit/art/maps/map_layers.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::maps {
+
+bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error) {
+    if (!geo::readProjection(folder + "/projection.txt", sources.projection, error)) return false;
+    if (!geo::readTerrainSources(folder, sources.terrain, error)) return false;
+    sources.states = geo::readGeoShapes(folder + "/states.txt", {{"state"}, 3}, error);
+    if (!error.empty()) return false;
+    sources.borders = geo::readGeoShapes(folder + "/borders.txt", {{}, 2}, error);
+    if (!error.empty()) return false;
+    // A state's index must fit the raster's byte, short of the mark for none.
+    std::vector<std::string> names;
+    for (const geo::GeoShape& s : sources.states)
+        if (std::find(names.begin(), names.end(), s.name) == names.end()) names.push_back(s.name);
+    if (names.size() >= detail::NoState) {
+        error = folder + "/states.txt: more states than the map can tell apart";
+        return false;
+    }
+    return true;
+}
+
+const painter::IndexSet& mapColours() {
+    static const painter::IndexSet set = [] {
+        painter::IndexSet s;
+        s.add(painter::Ramp{25, 7}).add(painter::Ramp{44, 4}).add(painter::Ramp{71, 9}).add(painter::Ramp{109, 3});
+        s.add(painter::Ramp{uint8_t(painter::ramps::PictureFirst), painter::ramps::PictureLast - painter::ramps::PictureFirst + 1});
+        return s;
+    }();
+    return set;
+}
+
+namespace detail {
+
+uint32_t hash(int x, int y, unsigned seed) {
+    uint32_t h = uint32_t(x) * 0x8da6b343u ^ uint32_t(y) * 0xd8163841u ^ (seed + 1) * 0xcb1ab31fu;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    return h;
+}
+
+double hash01(int x, int y, unsigned seed) { return (hash(x, y, seed) & 0xffffff) / double(0x1000000); }
+
+std::vector<Ring> project(const geo::MapProjection& projection, const std::vector<geo::GeoShape>& shapes, double scale) {
+    std::vector<Ring> rings;
+    rings.reserve(shapes.size());
+    for (const geo::GeoShape& shape : shapes) {
+        Ring ring;
+        ring.reserve(shape.points.size());
+        for (const geo::LatLon& p : shape.points) {
+            geo::XY xy = geo::projectPixels(projection, p);
+            ring.push_back({xy.x * scale, xy.y * scale});
+        }
+        rings.push_back(std::move(ring));
+    }
+    return rings;
+}
+
+namespace {
+
+// Sets value on the pixels the rings (even-odd) cover at least half, in one raster or two.
+void mark(std::vector<uint8_t>& raster, int w, int h, const std::vector<Ring>& rings, uint8_t value,
+          std::vector<uint8_t>* second = nullptr, uint8_t secondValue = 0) {
+    painter::PolygonCoverage pc = painter::coverageOf(rings, w, h);
+    for (int y = pc.box.y; y < pc.box.y + pc.box.h; ++y)
+        for (int x = pc.box.x; x < pc.box.x + pc.box.w; ++x)
+            if (pc.at(x, y) >= 0.5) {
+                raster[size_t(y) * w + x] = value;
+                if (second) (*second)[size_t(y) * w + x] = secondValue;
+            }
+}
+
+void addCoverage(std::vector<float>& share, int w, int h, const std::vector<Ring>& rings) {
+    painter::PolygonCoverage pc = painter::coverageOf(rings, w, h);
+    for (int y = pc.box.y; y < pc.box.y + pc.box.h; ++y)
+        for (int x = pc.box.x; x < pc.box.x + pc.box.w; ++x) {
+            float& s = share[size_t(y) * w + x];
+            s = std::min(1.f, s + float(pc.at(x, y)));
+        }
+}
+
+// Each state's index on the pixels it holds at least half of (all its rings together, so
+// that its islands and enclaves count); NoState elsewhere.
+std::vector<uint8_t> stateRaster(const TheatreSources& sources, const std::vector<std::string>& names, int w, int h, double scale) {
+    std::vector<uint8_t> raster(size_t(w) * h, NoState);
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::vector<geo::GeoShape> rings;
+        for (const geo::GeoShape& s : sources.states)
+            if (s.name == names[i]) rings.push_back(s);
+        mark(raster, w, h, project(sources.projection, rings, scale), uint8_t(i));
+    }
+    return raster;
+}
+
+// Hues: neighbours never share one. The states with the most neighbours choose first; each takes
+// the first free one of the three warm hues counted from its own index, so the colours spread
+// over the map; the pale blue only when those are taken round it (a blue state must not pass
+// for water), and the grey after that. The neighbours are found on the whole map's raster whatever the
+// scale painted, so that a state keeps its hue on both maps.
+std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<std::string>& names) {
+    constexpr int Hues = 5, Warm = 3;
+    const int w = sources.projection.width / WholeMapShrink, h = sources.projection.height / WholeMapShrink;
+    const std::vector<uint8_t> raster = stateRaster(sources, names, w, h, 1.0 / WholeMapShrink);
+    std::vector<std::vector<bool>> touches(names.size(), std::vector<bool>(names.size()));
+    for (int y = 0; y + 1 < h; ++y)
+        for (int x = 0; x + 1 < w; ++x) {
+            const uint8_t a = raster[size_t(y) * w + x];
+            for (uint8_t b : {raster[size_t(y) * w + x + 1], raster[size_t(y + 1) * w + x]})
+                if (a != NoState && b != NoState && a != b) touches[a][b] = touches[b][a] = true;
+        }
+    std::vector<size_t> order(names.size());
+    std::vector<int> degree(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        order[i] = i;
+        degree[i] = int(std::count(touches[i].begin(), touches[i].end(), true));
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return degree[a] > degree[b]; });
+    std::vector<uint8_t> hue(names.size(), 0);
+    std::vector<bool> done(names.size(), false);
+    for (size_t i : order) {
+        bool used[Hues] = {};
+        for (size_t j = 0; j < names.size(); ++j)
+            if (done[j] && touches[i][j]) used[hue[j]] = true;
+        done[i] = true;
+        for (int k = 0; k < Hues; ++k) {
+            const int candidate = k < Warm ? int((i + size_t(k)) % Warm) : k;
+            if (!used[candidate]) {
+                hue[i] = uint8_t(candidate);
+                break;
+            }
+        }
+    }
+    return hue;
+}
+
+} // namespace
+
+MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
+    MapLayers l;
+    l.w = w, l.h = h;
+    l.scale = double(w) / sources.projection.width;
+    const size_t n = size_t(w) * h;
+    l.water.assign(n, 0.f);
+    addCoverage(l.water, w, h, project(sources.projection, sources.terrain.sea, l.scale));
+    addCoverage(l.water, w, h, project(sources.projection, sources.terrain.lakes, l.scale));
+
+    for (const geo::GeoShape& s : sources.states)
+        if (std::find(l.states.begin(), l.states.end(), s.name) == l.states.end()) l.states.push_back(s.name);
+    l.state = stateRaster(sources, l.states, w, h, l.scale);
+    for (size_t i = 0; i < n; ++i)
+        if (l.water[i] >= 0.5f) l.state[i] = NoState;
+    // The shorelines and the state outlines come from different surveys: land the outlines miss
+    // along a coast takes the state next to it; land far from any state (Canada) stays foreign.
+    const int reach = std::max(1, int(std::lround(4 * l.scale)));
+    for (int pass = 0; pass < reach; ++pass) {
+        std::vector<uint8_t> next = l.state;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = l.at(x, y);
+                if (l.state[i] != NoState || l.water[i] >= 0.5f) continue;
+                for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                    if (l.inside(x + dx, y + dy) && l.state[l.at(x + dx, y + dy)] != NoState) {
+                        next[i] = l.state[l.at(x + dx, y + dy)];
+                        break;
+                    }
+            }
+        l.state.swap(next);
+    }
+
+    l.hue = stateHues(sources, l.states);
+
+    // Regions in their order, later ones over earlier ones, on land only.
+    l.kind.assign(n, 0);
+    l.region.assign(n, 0);
+    for (size_t k = 0; k < sources.terrain.regions.size() && k < 254; ++k) {
+        const geo::GeoShape& r = sources.terrain.regions[k];
+        l.regionNames.push_back(r.name);
+        mark(l.kind, w, h, project(sources.projection, {r}, l.scale), geo::regionCode(r.kind), &l.region, uint8_t(k + 1));
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (l.water[i] >= 0.5f) l.kind[i] = l.region[i] = 0;
+    return l;
+}
+
+} // namespace detail
+} // namespace kit::maps

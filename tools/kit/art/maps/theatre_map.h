@@ -1,0 +1,44 @@
+// The campaign's strategic map, painted from the theatre's geography (data/geo) in the manner
+// of a fine engraved map of the 1860s: land washed by state with a stronger ribbon of colour
+// inside each border, the sea and the lakes pale with engraved water-lining along the shores,
+// blue rivers (the major ones wider), hachured mountains and hills, forests and swamps in
+// engraved marks, state borders in fine dashes and the border with Canada in dashes and dots.
+// No names: the game letters its places and states itself.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "framework/graphics/image.h"
+#include "tools/kit/art/painter/canvas.h"
+#include "tools/kit/geo/terrain_raster.h"
+
+namespace kit::maps {
+
+struct TheatreSources {
+    geo::MapProjection projection;
+    geo::TerrainSources terrain;        // sea, lakes, rivers and the regions
+    std::vector<geo::GeoShape> states;  // one or more rings a state
+    std::vector<geo::GeoShape> borders; // the national border, open lines
+};
+
+// projection.txt, sea, lakes, rivers, regions, states and borders of a folder; on a fault,
+// false with the file and line in error.
+bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error);
+
+// The entries the map is painted in: the parchment ramp, the pale earths, the field greens, the
+// light slates and the picture ramps (free outside a battle); the water's blues (the sky and
+// water ramps) only on water, rivers and swamps. Never the colours the game draws its places,
+// state names, formations and orders in over the map.
+const painter::IndexSet& mapColours();
+
+// Paints the map over the whole canvas, scaled so that the projection's map fills it: the
+// full-size map on a 2400 x 1700 canvas, the whole map at one fifth on 480 x 340. Every size
+// of line and mark is chosen for the scale, from the same shapes.
+void paintTheatreMap(painter::Canvas& c, const TheatreSources& sources);
+
+// "art\maps\bigmap": the whole map at one fifth in the top-left 480 x 340 of a 486 x 350
+// picture, the rest the map's margin.
+constexpr int WholeMapWidth = 486, WholeMapHeight = 350, WholeMapShrink = 5;
+void paintWholeMap(Image& image, const painter::Palette& palette, const TheatreSources& sources);
+
+} // namespace kit::maps
