@@ -238,9 +238,8 @@ TEST_F(MrkSession, WithoutAnyDataTreeItSaysSoAndFails) {
 
 } // namespace
 
-// The campaign on the stand-in theatre: the night's orders, the days one after another until
-// the armies meet, the battle question on the movement screen, the notice that the tactical
-// battle is not there yet, the report of the battle resolved instead, and the next night.
+// The campaign in the theatre: the night's orders, the day's movement with its messages below
+// the map, and the nights and days that follow.
 class MrkCampaign : public MrkSession {
 protected:
     static bool campaignDataBuilt() {
@@ -250,7 +249,7 @@ protected:
     // Clicks on the clock end as many nights; each day goes by in well under the wait.
     static std::string nights(int n) {
         std::string s;
-        for (int i = 0; i < n; ++i) s += "click 193 425\nwait 1500\n";
+        for (int i = 0; i < n; ++i) s += "click 193 425\nwait 2500\n";
         return s;
     }
     static int pixelsOf(const std::string& png, Area area, uint8_t r, uint8_t g, uint8_t b) {
@@ -266,36 +265,32 @@ protected:
 };
 
 const Area StatusBar{0, 0, 518, 22};
-const Area MapPane{0, 22, 486, 331};
 const Area BottomRow{0, 372, 518, 107};
+const Area SidePanelButtons{518, 318, 122, 162};
 
-TEST_F(MrkCampaign, ANewCampaignPlaysItsDaysUntilABattleIsAskedAndResolved) {
+TEST_F(MrkCampaign, ANewCampaignGoesFromTheNightsOrdersThroughTheDaysMovement) {
     if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
-    RunResult r = run("wait 3000\nshot orders\n" + nights(7) +
-                          "shot question\nkey Enter\nwait 1000\n"    // fight it ...
-                          "shot notice\nkey Enter\nwait 1000\n"      // ... not there yet
-                          "shot report\nkey Enter\nwait 1500\n"      // resolved
-                          "move 600 200\nwait 200\nshot night\n"
+    RunResult r = run("wait 3000\nmove 600 200\nwait 200\nshot orders\n"
+                      "click 193 425\nwait 130\nshot moving\nwait 2500\n" +  // the day is under way
+                          nights(4) + "move 600 200\nwait 200\nshot night\n"
                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"   // back, agreed
                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",  // quit, agreed
                       "-c");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "");
-    const std::string orders = shot("orders"), question = shot("question"), notice = shot("notice"),
-                      report = shot("report"), night = shot("night");
-    for (const std::string* s : {&orders, &question, &notice, &report, &night}) ASSERT_FALSE(s->empty());
+    const std::string orders = shot("orders"), moving = shot("moving"), night = shot("night");
+    for (const std::string* s : {&orders, &moving, &night}) ASSERT_FALSE(s->empty());
     // The orders screen: the victory gauge in the sides' colours (as the display shows the
     // palette's 58 and 22), both parts wide.
     EXPECT_GT(pixelsOf(orders, StatusBar, 0x24, 0x41, 0x96), 1000);
     EXPECT_GT(pixelsOf(orders, StatusBar, 0xB2, 0x20, 0x20), 1000);
-    // The movement screen asks below the map, in the detail view of the battle.
-    EXPECT_GT(compareScreens(orders, question, BottomRow).inside, 5000);
-    EXPECT_GT(compareScreens(orders, question, MapPane).inside, 5000);
-    // The notice is over the question; the report replaces the question's text.
-    EXPECT_GT(compareScreens(question, notice, Area{100, 150, 440, 150}).inside, 1000);
-    EXPECT_GT(compareScreens(question, report, Area{1, 372, 638, 107}).inside, 500);
-    // The next night is the orders screen again.
-    EXPECT_LT(compareScreens(orders, night, Area{518, 312, 122, 168}).inside, 100);
+    // The movement screen writes its messages where the orders screen has its buttons, and
+    // its clock stands in the side panel.
+    EXPECT_GT(compareScreens(orders, moving, BottomRow).inside, 10000);
+    EXPECT_GT(compareScreens(orders, moving, SidePanelButtons).inside, 5000);
+    // Five days later it is night again: the orders screen with its buttons, the armies moved.
+    EXPECT_EQ(compareScreens(orders, night, SidePanelButtons).inside, 0);
+    EXPECT_GT(compareScreens(orders, night, Area{0, 22, 486, 350}).inside, 0);
 }
 
 TEST_F(MrkCampaign, ACampaignSavedOnTheOrdersScreenLoadsFromTheMainMenuAsItWas) {
