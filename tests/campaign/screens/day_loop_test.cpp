@@ -15,6 +15,8 @@
 #include "campaign/screens/movement_screen.h"
 #include "campaign/screens/orders_screen.h"
 #include "framework/core/idle_task.h"
+#include "framework/display/graphics_system.h"
+#include "framework/display/screen.h"
 #include "platform/headless/headless.h"
 #include "framework/core/error.h"
 #include "framework/core/tick_timer.h"
@@ -47,6 +49,18 @@ public:
             if (game->clockWidget) dayTimes.push_back(game->clock.timeOfDay);
             if (auto* move = dynamic_cast<MovementScreen*>(game->reportSink)) {
                 messages.insert(move->lastMessage);
+                // The report of a resolved battle: its text and its button in the message panel.
+                if (move->questionsAsked == 2 && graphicsSystem.screen) {
+                    int text = 0, ground = 0;
+                    for (int y = 374; y < 477; ++y)
+                        for (int x = 3; x < 636; ++x) {
+                            const uint8_t p = graphicsSystem.screen->image->image->pixels[y * 640 + x];
+                            text += p == 240;
+                            ground += p == 29;
+                        }
+                    reportText = std::max(reportText, text);
+                    reportGround = std::max(reportGround, ground);
+                }
                 if (move->questionsAsked != seenQuestions) {
                     seenQuestions = move->questionsAsked;
                     questions.push_back(move->lastQuestion.substr(0, 10));
@@ -59,6 +73,7 @@ public:
     std::set<std::string> messages;
     std::vector<std::string> questions;
     uint32_t seenQuestions = 0;
+    int reportText = 0, reportGround = 0;
     bool stop = false;
     uint16_t leaveAfterDay = 0xFFFF;
     bool left = false;
@@ -178,6 +193,8 @@ TEST_F(DayLoopTest, ABattleQuestionLeftAloneIsResolvedAfterAMinute) {
     }
     EXPECT_GT(battles(), 0);
     EXPECT_EQ(game.world->encounters.count(), 0);
+    EXPECT_GT(watch->reportText, 200);
+    EXPECT_GT(watch->reportGround, 20000);
 }
 
 TEST_F(DayLoopTest, SkippingToBattlesMovesNobodyAndShowsNoDate) {
