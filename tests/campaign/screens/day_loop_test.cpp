@@ -230,3 +230,28 @@ TEST_F(DayLoopTest, AUnitOrderMessageOnTheOrdersScreenGivesTheOrderAndThePeerCan
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DayLoopTest, ThirtyDaysOfAOnePlayerCampaignHashAlikeInTwoRuns) {
+    auto run = [&] {
+        options_->seedGenerators(1861);
+        CampaignGame& game = newCampaign();
+        // Unanswered questions and reports take their defaults after a minute each.
+        script("wait 100000000\n");
+        std::vector<uint64_t> hashes;
+        for (int day = 0; day < 30; ++day) {
+            game.startMorning();
+            runCampaignDay(game, false);
+            hashes.push_back(campaignHash(game));
+        }
+        EXPECT_EQ(game.date.dayOfMonth, 12);  // 12 May 1861
+        EXPECT_EQ(game.date.month, 4);
+        return hashes;
+    };
+    const std::vector<uint64_t> first = run(), second = run();
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(std::set<uint64_t>(first.begin(), first.end()).size(), first.size());
+}
+
+} // namespace
