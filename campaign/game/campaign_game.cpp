@@ -120,6 +120,8 @@ void CampaignGame::createWorldFromStartFile() {
 }
 
 uint8_t CampaignGame::resumeAfterLoad() {
+    // The clock came from the file; the date shown follows it.
+    refreshDate();
     if (opponent && world && gameOptions) opponent->setUp(*world, uint8_t(gameOptions->ownSide ^ 3), true);
     if (points.usa == 0) computeVictoryShares();
     if (balance == 0) balance = balanceOf(points);

@@ -113,7 +113,7 @@ public:
     // For a saved campaign: as createWorld, with the scenario's fixed parts read before the
     // opponent is made; the saved game supplies the rest.
     void createWorldFromStartFile();
-    // After a saved campaign was read: the opponent set up again without new draws, the shares
+    // After a saved campaign was read: the date from the clock read, the opponent set up again without new draws, the shares
     // computed when the USA has no points, the balance recomputed when it is 0. Returns the
     // balance.
     uint8_t resumeAfterLoad();

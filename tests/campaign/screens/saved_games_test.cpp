@@ -38,6 +38,7 @@ TEST_F(SavedGamesTest, ASavedCampaignLoadsToTheSameWorldClockAndPoints) {
     game.firstAdvance = 1;
     const uint64_t hash = campaignHash(game);
     const uint64_t world = worldHash(*game.world);
+    const uint16_t dayOfMonth = game.date.dayOfMonth;
     saveCampaign("one.sav", game);
     makeCurrentCampaign(nullptr);
     options_->realism[RealismVictory].set(0);
@@ -58,7 +59,7 @@ TEST_F(SavedGamesTest, ASavedCampaignLoadsToTheSameWorldClockAndPoints) {
     currentCampaign->resumeAfterLoad();
     EXPECT_EQ(worldHash(*currentCampaign->world), world);
     EXPECT_EQ(campaignHash(*currentCampaign), hash);
-    EXPECT_EQ(currentCampaign->date.dayOfMonth, game.date.dayOfMonth);
+    EXPECT_EQ(currentCampaign->date.dayOfMonth, dayOfMonth);
 }
 
 TEST_F(SavedGamesTest, LoadingPlaysTheCampaignOnAndLeavesNothingBehind) {
