@@ -45,22 +45,16 @@ public:
     }
 };
 
-// Switches the controller between city and unit-orders mode; the picture shows the mode.
+// Switches the controller between city and unit-orders mode; the picture shows the mode. The
+// modes' panels come with their own work: until then the button says so.
 class ModeButton : public SpriteButton {
 public:
     ModeButton(Widget* owner, MapController* controller, Box rect)
-        : SpriteButton(owner, controller->modeButtonSprite(), rect, ' '), controller_(controller) {}
+        : SpriteButton(owner, controller->modeButtonSprite(), rect, ' ') {}
     void handleEvent(InputEvent* event, Dialog* dialog) override {
-        if (event->buttons) {
-            controller_->toggleMode();
-            sprite = uint8_t(controller_->modeButtonSprite());
-            markForRedraw();
-        }
+        if (event->buttons) tellNotAvailable(dialog);
         if (event->inside) dialog->setStatusText(getString(texts::ModeHint));
     }
-
-private:
-    MapController* controller_;
 };
 
 class ZoomButton : public SpriteButton {
