@@ -22,6 +22,7 @@ struct MapLayers {
     std::vector<uint8_t> state;       // index into states for land of a state, else NoState
     std::vector<uint8_t> kind;        // the region's terrain code on land, else 0
     std::vector<uint8_t> region;      // 1 + the index of the region on land, else 0
+    std::vector<uint8_t> bank;        // 1 on the strip of land drawn for a barrier island
     std::vector<std::string> regionNames;
     std::vector<std::string> states;  // in the order of states.txt
     std::vector<uint8_t> hue;         // of each state: no two neighbours share one

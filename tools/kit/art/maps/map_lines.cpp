@@ -94,11 +94,28 @@ void paintLines(painter::Canvas& c, const MapLayers& l, const TheatreSources& so
         for (size_t i = 0; i < rivers.size(); ++i)
             if (sources.terrain.rivers[i].name == st.rank) painter::stroke(c, rivers[i], st.width, painter::solid(st.ink));
 
-    // Shores of the sea and the lakes.
+    // Shores of the sea and the lakes; the sea's rings keep scraps of the barrier islands, whose
+    // shores would fleck the islands' strips, so those are kept as the ground painted them.
+    std::vector<std::pair<size_t, uint8_t>> banks;
+    for (int y = 0; y < l.h; ++y)
+        for (int x = 0; x < l.w; ++x)
+            if (l.bank[l.at(x, y)]) banks.push_back({l.at(x, y), c.at(x, y)});
     const double shore = fine ? 0.9 : 0.6;
     for (const std::vector<geo::GeoShape>* water : {&sources.terrain.sea, &sources.terrain.lakes})
         for (const Ring& ring : project(pr, *water, l.scale))
             for (const Ring& run : offEdge(ring, l.w, l.h, true)) painter::stroke(c, run, shore, painter::solid(Shore));
+    for (auto [at, ground] : banks) c.set(int(at % l.w), int(at / l.w), ground);
+    // The barrier islands' shores: the water pixels beside their strips (at one fifth the
+    // water-lining alone outlines them).
+    if (fine)
+        for (int y = 1; y + 1 < l.h; ++y)
+            for (int x = 1; x + 1 < l.w; ++x) {
+                if (!l.wet(x, y)) continue;
+                bool beside = false;
+                for (int j = -1; j <= 1 && !beside; ++j)
+                    for (int i = -1; i <= 1; ++i) beside = beside || l.bank[l.at(x + i, y + j)];
+                if (beside) c.set(x, y, Shore);
+            }
 
     // State borders: a segment of a state's outline is drawn when states lie on both sides of
     // it and this state is the first of the two, so each border is drawn once.
