@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/kit/art/painter/distance.h"
+#include "tools/kit/art/painter/noise.h"
+
 namespace kit::maps {
 
 bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error) {
@@ -46,6 +49,14 @@ uint32_t hash(int x, int y, unsigned seed) {
 }
 
 double hash01(int x, int y, unsigned seed) { return (hash(x, y, seed) & 0xffffff) / double(0x1000000); }
+
+double presence(const MapLayers& l, int x, int y, double fade, unsigned seed) {
+    const size_t i = l.at(x, y);
+    fade = std::max(1.0, std::min(fade, 0.7 * l.deepest[l.region[i]]));
+    const double n = painter::fractalNoise(x / (fade * 1.7), y / (fade * 1.7), seed, 3);
+    const double t = std::clamp(l.depth[i] / fade * (0.45 + 1.1 * n), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
 
 std::vector<Ring> project(const geo::MapProjection& projection, const std::vector<geo::GeoShape>& shapes, double scale) {
     std::vector<Ring> rings;
@@ -227,6 +238,18 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
     }
     for (size_t i = 0; i < n; ++i)
         if (l.water[i] >= 0.5f || l.bank[i]) l.kind[i] = l.region[i] = 0;   // sand, not woods
+    // The edges between kinds of ground, from which the marks of each fade in.
+    std::vector<uint8_t> edge(n, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = l.at(x, y);
+            if (l.wet(x, y)) continue;
+            for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+                if (l.inside(x + dx, y + dy) && !l.wet(x + dx, y + dy) && l.kind[l.at(x + dx, y + dy)] != l.kind[i]) edge[i] = 1;
+        }
+    l.depth = painter::distanceToMarked(edge, w, h);
+    l.deepest.assign(l.regionNames.size() + 1, 0.f);
+    for (size_t i = 0; i < n; ++i) l.deepest[l.region[i]] = std::max(l.deepest[l.region[i]], l.depth[i]);
     return l;
 }
 
