@@ -73,7 +73,7 @@ void paintGround(painter::Canvas& c, const MapLayers& l) {
                 if (d < band) v += (ribbon - hue.wash) * std::pow(1 - d / band, 1.6);
                 // mountains carry a little of the earth's brown under their hachures
                 if (l.kind[i] == geo::Mountains && painter::bayer(x + 3, y + 5) < 0.22 &&
-                    painter::bayer(x + 3, y + 5) < 0.22 * presence(l, x, y, fine ? 16 : 4, 53))
+                    painter::bayer(x + 3, y + 5) < 0.22 * presence(l, x, y, fine ? 30 : 6, 53))
                     c.set(x, y, MountainEarth);
                 else
                     c.set(x, y, hue.at(v, x, y));

@@ -54,7 +54,7 @@ double presence(const MapLayers& l, int x, int y, double fade, unsigned seed) {
     const size_t i = l.at(x, y);
     fade = std::max(1.0, std::min(fade, 0.7 * l.deepest[l.region[i]]));
     const double n = painter::fractalNoise(x / (fade * 1.7), y / (fade * 1.7), seed, 3);
-    const double t = std::clamp(l.depth[i] / fade * (0.45 + 1.1 * n), 0.0, 1.0);
+    const double t = std::clamp(l.depth[i] / fade * (0.3 + 1.4 * n), 0.0, 1.0);
     return t * t * (3 - 2 * t);
 }
 

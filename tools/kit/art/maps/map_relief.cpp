@@ -149,9 +149,9 @@ void paintRelief(painter::Canvas& c, const MapLayers& l) {
     swamps(c, l, ink, fine);
     forests(c, l, ink, fine);
     // The hills in lighter, sparser strokes over broader swells; the mountains in close rows.
-    const Hachures hills = fine ? Hachures{geo::Hills, 4.5, 2.9, 0.75, 0.8, 0.6, 164, 167, 18, 2.5, 20, 0.8, 41}
-                                : Hachures{geo::Hills, 2.2, 2.1, 0.75, 0.65, 0.5, 165, 167, 8, 2.0, 4, 0.8, 41};
-    const Hachures mountains = fine ? Hachures{geo::Mountains, 4.2, 2.3, 0.9, 0.85, 0.6, 162, 166, 12, 1.6, 16, 1, 37}
+    const Hachures hills = fine ? Hachures{geo::Hills, 4.5, 2.9, 0.75, 0.8, 0.6, 164, 167, 18, 6, 36, 0.8, 41}
+                                : Hachures{geo::Hills, 2.2, 2.1, 0.75, 0.65, 0.5, 165, 167, 8, 4, 6, 0.8, 41};
+    const Hachures mountains = fine ? Hachures{geo::Mountains, 4.2, 2.3, 0.9, 0.85, 0.6, 162, 166, 12, 1.6, 30, 1, 37}
                                     : Hachures{geo::Mountains, 2.0, 1.7, 0.9, 0.85, 0.55, 163, 166, 5, 1.2, 3, 1, 37};
     hachures(c, l, ink, hills);
     hachures(c, l, ink, mountains);
