@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tools/kit/art/maps/map_layers.h"
+#include "tools/kit/art/painter/noise.h"
 
 namespace kit::maps::detail {
 
@@ -74,6 +75,28 @@ std::vector<Ring> offEdge(const Ring& ring, int w, int h, bool closed) {
     return runs;
 }
 
+// A river drawn by hand has a point every few miles: it runs as a smooth curve through them,
+// wandering a little to either side as a river meanders. Dense lines are left as surveyed.
+Ring course(const Ring& line, double scale) {
+    double length = 0;
+    for (size_t i = 0; i + 1 < line.size(); ++i) length += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y);
+    const double step = line.size() > 1 ? length / double(line.size() - 1) : 0;
+    if (line.size() < 3 || step < 4 * scale) return line;
+    Ring out = painter::smooth(line, int(std::ceil(step / 1.5)));
+    const double swing = 1.1 * scale, wave = 1 / (7 * scale);
+    const Ring smooth = out;
+    double along = 0;
+    for (size_t i = 1; i + 1 < out.size(); ++i) {
+        const Pt a = smooth[i - 1], b = smooth[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+        along += std::hypot(smooth[i].x - a.x, smooth[i].y - a.y);
+        if (d <= 0) continue;
+        const double off = swing * (2 * painter::fractalNoise(along * wave, 0.5, 71, 2) - 1);
+        out[i].x += -dy / d * off, out[i].y += dx / d * off;
+    }
+    return out;
+}
+
 } // namespace
 
 void paintLines(painter::Canvas& c, const MapLayers& l, const TheatreSources& sources) {
@@ -92,7 +115,7 @@ void paintLines(painter::Canvas& c, const MapLayers& l, const TheatreSources& so
     for (const RiverStyle& st : fine ? std::vector<RiverStyle>(std::begin(fineRivers), std::end(fineRivers))
                                      : std::vector<RiverStyle>(std::begin(wholeRivers), std::end(wholeRivers)))
         for (size_t i = 0; i < rivers.size(); ++i)
-            if (sources.terrain.rivers[i].name == st.rank) painter::stroke(c, rivers[i], st.width, painter::solid(st.ink));
+            if (sources.terrain.rivers[i].name == st.rank) painter::stroke(c, course(rivers[i], l.scale), st.width, painter::solid(st.ink));
 
     // Shores of the sea and the lakes; the sea's rings keep scraps of the barrier islands, whose
     // shores would fleck the islands' strips, so those are kept as the ground painted them.
