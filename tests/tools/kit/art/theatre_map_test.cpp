@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "tests/tools/data_tree_fixture.h"
+#include "tools/kit/art/maps/map_layers.h"
 #include "tools/kit/art/painter/colour_use.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/raw_bitmap_writer.h"
@@ -107,6 +108,25 @@ TEST_F(WholeMap, WaterUnderTheSeaAndLandUnderTheCities) {
         EXPECT_GE(wetAround(p), 10) << p.name;
     }
     EXPECT_GE(wetAround(PamlicoSound), 20);
+}
+
+TEST_F(WholeMap, ReliefFadesOutAtTheEdgesOfTheHillsAndMountains) {
+    // The engraver's earth inks (hachures and the mountains' stipple) on the ground's edge
+    // pixels against those well inside: an outline band would make the edge the darker.
+    const kit::maps::detail::MapLayers l = kit::maps::detail::buildLayers(*sources_, 480, 340);
+    long edgeInk = 0, edgeAll = 0, deepInk = 0, deepAll = 0;
+    for (int y = 0; y < l.h; ++y)
+        for (int x = 0; x < l.w; ++x) {
+            const size_t i = l.at(x, y);
+            if (l.kind[i] != kit::geo::Mountains && l.kind[i] != kit::geo::Hills) continue;
+            const bool ink = kit::painter::ramps::Earth.holds(image_->row(y)[x]);
+            if (l.depth[i] < 1.5f) edgeInk += ink, ++edgeAll;
+            else if (l.depth[i] > 4.5f) deepInk += ink, ++deepAll;
+        }
+    ASSERT_GT(edgeAll, 1000);
+    ASSERT_GT(deepAll, 1000);
+    EXPECT_GT(deepInk * 10, deepAll) << "the relief is drawn";
+    EXPECT_LT(double(edgeInk) / edgeAll, 0.5 * double(deepInk) / deepAll) << "the relief fades toward its edges";
 }
 
 TEST_F(WholeMap, IsTheSameOnEveryRun) {
