@@ -12,5 +12,6 @@ add_custom_command(OUTPUT ${_map_outputs} ${_previews}/map-whole.png
   COMMAND map_maker ${_geo} ${CMAKE_CURRENT_SOURCE_DIR}/art/palette.txt ${_maps} ${_previews}
   DEPENDS map_maker ${CMAKE_CURRENT_SOURCE_DIR}/art/palette.txt ${_geo}/projection.txt ${_geo}/sea.txt
           ${_geo}/lakes.txt ${_geo}/rivers.txt ${_geo}/regions.txt ${_geo}/states.txt ${_geo}/borders.txt
+          ${_geo}/banks.txt
   COMMENT "Painting the strategic map")
 list(APPEND MRK_DATA_OUTPUTS ${_map_outputs})

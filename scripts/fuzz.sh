@@ -23,14 +23,29 @@ seeds="$root/build-fuzz/seeds"
 rm -rf "$seeds"
 build-fuzz/bin/make_seeds "$seeds"
 mkdir -p build-fuzz/artifacts
-# The targets run in a scratch directory: the game's error report file lands there.
+# The targets run side by side, one a core, each in a scratch directory of its own: the game's
+# error report file lands there.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for f in $fuzzers; do
-  corpus="$root/build-fuzz/corpus/$f"
-  mkdir -p "$corpus"
-  echo "== $f ($seconds s)"
-  (cd "$scratch" && "$root/build-fuzz/bin/$f" -max_total_time="$seconds" -print_final_stats=0 \
+run_one() {
+  local f=$1 corpus="$root/build-fuzz/corpus/$1" status=0
+  mkdir -p "$corpus" "$scratch/$f"
+  (cd "$scratch/$f" && "$root/build-fuzz/bin/$f" -max_total_time="$seconds" -print_final_stats=0 \
      -artifact_prefix="$root/build-fuzz/artifacts/$f-" \
-     "$corpus" $( [ -d "$seeds/$f" ] && echo "$seeds/$f" ) 2>&1 | tail -n 2)
+     "$corpus" $( [ -d "$seeds/$f" ] && echo "$seeds/$f" ) >"$scratch/$f.log" 2>&1) || status=$?
+  { echo "== $f ($seconds s)"; tail -n 2 "$scratch/$f.log"; } >"$scratch/$f.out"
+  [ "$status" -eq 0 ] || { cat "$scratch/$f.log" >>"$scratch/$f.out"; echo "$f failed" >>"$scratch/$f.out"; }
+  cat "$scratch/$f.out"
+  echo "$status" >"$scratch/$f.status"
+}
+slots=$(nproc)
+failed=0
+for f in $fuzzers; do
+  while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do wait -n || true; done
+  run_one "$f" &
 done
+wait
+for f in $fuzzers; do
+  [ "$(cat "$scratch/$f.status" 2>/dev/null)" = 0 ] || failed=1
+done
+exit "$failed"

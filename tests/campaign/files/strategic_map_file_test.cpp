@@ -49,6 +49,14 @@ const Place Inland[] = {
     {"Montgomery", 32.38, -86.30}, {"Columbia", 34.00, -81.03},
 };
 
+// On the barrier islands, which the map draws as a strip of land before the sounds.
+const Place Banks[] = {
+    {"Fort Hatteras", 35.200, -75.726},   {"Hatteras Island at Avon", 35.350, -75.508},
+    {"Bodie Island at Nags Head", 35.958, -75.631}, {"the Core Banks", 34.902, -76.252},
+    {"Fort Macon", 34.697, -76.679},      {"Fort Morgan", 30.228, -88.023},
+    {"Fort Pickens", 30.327, -87.290},
+};
+
 // The blues of the sky and water ramps: the sea's and the lakes' wash, shores, water-lining.
 bool waterColour(uint8_t c) { return (c >= 112 && c <= 127) || (c >= 176 && c <= 191); }
 
@@ -104,6 +112,23 @@ TEST_F(StrategicMapFile, WaterUnderTheSeaAndTheLakesLandUnderTheCities) {
     for (const Place& p : Waters) EXPECT_EQ(wetAround(pixel(p)), 25) << p.name;
     // A city on a river stands beside its blue, but never in water alone.
     for (const Place& p : Cities) EXPECT_LE(wetAround(pixel(p)), 20) << p.name;
+    // A barrier island is a strip of land with water on both sides: the open sea to the east or
+    // south, the sound behind it.
+    auto wetAt = [this](Point at) {
+        return waterColour(bytes_[8 + size_t(at.y) * 2400 + size_t(at.x)]);
+    };
+    for (const Place& p : Banks) {
+        const Point at = pixel(p);
+        EXPECT_FALSE(wetAt(at)) << p.name;
+        EXPECT_LE(wetAround(at), 20) << p.name;
+        int seaward = 0, inland = 0;
+        for (int d = 3; d <= 8; ++d) {
+            seaward += wetAt(Point(int16_t(at.x + d), at.y)) || wetAt(Point(at.x, int16_t(at.y + d)));
+            inland += wetAt(Point(int16_t(at.x - d), at.y)) || wetAt(Point(at.x, int16_t(at.y - d)));
+        }
+        EXPECT_GT(seaward, 0) << p.name;
+        EXPECT_GT(inland, 0) << p.name;
+    }
 }
 
 TEST_F(StrategicMapFile, TheWholeMapIsTheSameMapAtOneFifthOnTheCommonPalette) {

@@ -1,7 +1,7 @@
 // The strategic map painted from the theatre's geography, at one fifth (the whole map, quick to
 // paint): the picture's size and layout, only the map's own colours, water under the sea and
-// the lakes and land under the cities, the same bytes on every run; and the data tree's maps are
-// what the sources paint.
+// the lakes and land under the cities and on the barrier islands, the same bytes on every run;
+// and the data tree's maps are what the sources paint.
 #include "tools/kit/art/maps/theatre_map.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "tests/tools/data_tree_fixture.h"
+#include "tools/kit/art/maps/map_layers.h"
 #include "tools/kit/art/painter/colour_use.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/raw_bitmap_writer.h"
@@ -41,6 +42,10 @@ const Place Cities[] = {
     {"Knoxville", 35.96, -83.92},   {"Lexington", 38.05, -84.50}, {"Raleigh", 35.78, -78.64},
     {"Jackson", 32.30, -90.18},     {"Little Rock", 34.75, -92.29}, {"Columbus", 39.96, -83.00},
 };
+
+// Barrier islands far out from the mainland, and the sounds behind them.
+const Place Banks[] = {{"Hatteras Island at Avon", 35.350, -75.508}, {"Bodie Island at Nags Head", 35.958, -75.631}};
+const Place PamlicoSound{"Pamlico Sound", 35.30, -75.85};
 
 // The blues of the sky and water ramps: the sea's and the lakes' wash, shores, water-lining.
 IndexSet waterColours() { return IndexSet{kit::painter::ramps::Sky, kit::painter::ramps::Water}; }
@@ -97,6 +102,31 @@ TEST_F(WholeMap, FillsTheTopLeftOfItsPictureInTheMapsOwnColours) {
 TEST_F(WholeMap, WaterUnderTheSeaAndLandUnderTheCities) {
     for (const Place& p : Waters) EXPECT_GE(wetAround(p), 20) << p.name;
     for (const Place& p : Cities) EXPECT_LE(wetAround(p), 20) << p.name;
+    // The barrier islands stand as a line of land even at one fifth, the sounds behind them open.
+    for (const Place& p : Banks) {
+        EXPECT_LT(wetAround(p), 25) << p.name;
+        EXPECT_GE(wetAround(p), 10) << p.name;
+    }
+    EXPECT_GE(wetAround(PamlicoSound), 20);
+}
+
+TEST_F(WholeMap, ReliefFadesOutAtTheEdgesOfTheHillsAndMountains) {
+    // The engraver's earth inks (hachures and the mountains' stipple) on the ground's edge
+    // pixels against those well inside: an outline band would make the edge the darker.
+    const kit::maps::detail::MapLayers l = kit::maps::detail::buildLayers(*sources_, 480, 340);
+    long edgeInk = 0, edgeAll = 0, deepInk = 0, deepAll = 0;
+    for (int y = 0; y < l.h; ++y)
+        for (int x = 0; x < l.w; ++x) {
+            const size_t i = l.at(x, y);
+            if (l.kind[i] != kit::geo::Mountains && l.kind[i] != kit::geo::Hills) continue;
+            const bool ink = kit::painter::ramps::Earth.holds(image_->row(y)[x]);
+            if (l.depth[i] < 1.5f) edgeInk += ink, ++edgeAll;
+            else if (l.depth[i] > 4.5f) deepInk += ink, ++deepAll;
+        }
+    ASSERT_GT(edgeAll, 1000);
+    ASSERT_GT(deepAll, 1000);
+    EXPECT_GT(deepInk * 10, deepAll) << "the relief is drawn";
+    EXPECT_LT(double(edgeInk) / edgeAll, 0.5 * double(deepInk) / deepAll) << "the relief fades toward its edges";
 }
 
 TEST_F(WholeMap, IsTheSameOnEveryRun) {

@@ -72,7 +72,8 @@ void paintGround(painter::Canvas& c, const MapLayers& l) {
                 double v = hue.wash, d = fromBorder[i];
                 if (d < band) v += (ribbon - hue.wash) * std::pow(1 - d / band, 1.6);
                 // mountains carry a little of the earth's brown under their hachures
-                if (l.kind[i] == geo::Mountains && painter::bayer(x + 3, y + 5) < 0.22)
+                if (l.kind[i] == geo::Mountains && painter::bayer(x + 3, y + 5) < 0.22 &&
+                    painter::bayer(x + 3, y + 5) < 0.22 * presence(l, x, y, fine ? 30 : 6, 53))
                     c.set(x, y, MountainEarth);
                 else
                     c.set(x, y, hue.at(v, x, y));

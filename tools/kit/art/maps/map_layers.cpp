@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tools/kit/art/painter/distance.h"
+#include "tools/kit/art/painter/noise.h"
+
 namespace kit::maps {
 
 bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error) {
@@ -11,6 +14,8 @@ bool readTheatreSources(const std::string& folder, TheatreSources& sources, std:
     sources.states = geo::readGeoShapes(folder + "/states.txt", {{"state"}, 3}, error);
     if (!error.empty()) return false;
     sources.borders = geo::readGeoShapes(folder + "/borders.txt", {{}, 2}, error);
+    if (!error.empty()) return false;
+    sources.banks = geo::readGeoShapes(folder + "/banks.txt", {{"bank"}, 2}, error);
     if (!error.empty()) return false;
     // A state's index must fit the raster's byte, short of the mark for none.
     std::vector<std::string> names;
@@ -44,6 +49,14 @@ uint32_t hash(int x, int y, unsigned seed) {
 }
 
 double hash01(int x, int y, unsigned seed) { return (hash(x, y, seed) & 0xffffff) / double(0x1000000); }
+
+double presence(const MapLayers& l, int x, int y, double fade, unsigned seed) {
+    const size_t i = l.at(x, y);
+    fade = std::max(1.0, std::min(fade, 0.7 * l.deepest[l.region[i]]));
+    const double n = painter::fractalNoise(x / (fade * 1.7), y / (fade * 1.7), seed, 3);
+    const double t = std::clamp(l.depth[i] / fade * (0.3 + 1.4 * n), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
 
 std::vector<Ring> project(const geo::MapProjection& projection, const std::vector<geo::GeoShape>& shapes, double scale) {
     std::vector<Ring> rings;
@@ -137,6 +150,38 @@ std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<
     return hue;
 }
 
+// The pixels whose centres lie within half of a width of the lines.
+std::vector<uint8_t> strips(const std::vector<Ring>& lines, int w, int h, double half) {
+    std::vector<uint8_t> raster(size_t(w) * h, 0);
+    for (const Ring& line : lines)
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            const Pt a = line[k], b = line[k + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, len2 = std::max(1e-9, dx * dx + dy * dy);
+            const int x0 = std::max(0, int(std::floor(std::min(a.x, b.x) - half))), x1 = std::min(w - 1, int(std::max(a.x, b.x) + half));
+            const int y0 = std::max(0, int(std::floor(std::min(a.y, b.y) - half))), y1 = std::min(h - 1, int(std::max(a.y, b.y) + half));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
+                    const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+                    if (std::hypot(px - t * dx, py - t * dy) <= half) raster[size_t(y) * w + x] = 1;
+                }
+        }
+    return raster;
+}
+
+// The state nearest to a pixel (by rings of the square around it), NoState when none is within
+// reach.
+uint8_t nearestState(const MapLayers& l, int x, int y, int reach) {
+    for (int r = 1; r <= reach; ++r)
+        for (int j = -r; j <= r; ++j)
+            for (int i = -r; i <= r; i += (j == -r || j == r) ? 1 : 2 * r) {
+                if (!l.inside(x + i, y + j)) continue;
+                const size_t k = l.at(x + i, y + j);
+                if (l.state[k] != NoState && !l.bank[k]) return l.state[k];
+            }
+    return NoState;
+}
+
 } // namespace
 
 MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
@@ -147,6 +192,11 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
     l.water.assign(n, 0.f);
     addCoverage(l.water, w, h, project(sources.projection, sources.terrain.sea, l.scale));
     addCoverage(l.water, w, h, project(sources.projection, sources.terrain.lakes, l.scale));
+    // Barrier islands are land, drawn wider than life (about 2.5 km on the full-size map, a
+    // pixel or two at one fifth) so that the sounds behind them read as sounds.
+    l.bank = strips(project(sources.projection, sources.banks, l.scale), w, h, std::max(0.75, 1.3 * l.scale));
+    for (size_t i = 0; i < n; ++i)
+        if (l.bank[i]) l.water[i] = 0;
 
     for (const geo::GeoShape& s : sources.states)
         if (std::find(l.states.begin(), l.states.end(), s.name) == l.states.end()) l.states.push_back(s.name);
@@ -170,6 +220,11 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
             }
         l.state.swap(next);
     }
+    // A barrier island belongs to the state of the nearest shore.
+    const int across = int(std::lround(90 * l.scale)) + 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (l.bank[l.at(x, y)] && l.state[l.at(x, y)] == NoState) l.state[l.at(x, y)] = nearestState(l, x, y, across);
 
     l.hue = stateHues(sources, l.states);
 
@@ -182,7 +237,19 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
         mark(l.kind, w, h, project(sources.projection, {r}, l.scale), geo::regionCode(r.kind), &l.region, uint8_t(k + 1));
     }
     for (size_t i = 0; i < n; ++i)
-        if (l.water[i] >= 0.5f) l.kind[i] = l.region[i] = 0;
+        if (l.water[i] >= 0.5f || l.bank[i]) l.kind[i] = l.region[i] = 0;   // sand, not woods
+    // The edges between kinds of ground, from which the marks of each fade in.
+    std::vector<uint8_t> edge(n, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = l.at(x, y);
+            if (l.wet(x, y)) continue;
+            for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}, {-1, 0}, {0, -1}})
+                if (l.inside(x + dx, y + dy) && !l.wet(x + dx, y + dy) && l.kind[l.at(x + dx, y + dy)] != l.kind[i]) edge[i] = 1;
+        }
+    l.depth = painter::distanceToMarked(edge, w, h);
+    l.deepest.assign(l.regionNames.size() + 1, 0.f);
+    for (size_t i = 0; i < n; ++i) l.deepest[l.region[i]] = std::max(l.deepest[l.region[i]], l.depth[i]);
     return l;
 }
 

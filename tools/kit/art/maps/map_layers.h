@@ -22,6 +22,10 @@ struct MapLayers {
     std::vector<uint8_t> state;       // index into states for land of a state, else NoState
     std::vector<uint8_t> kind;        // the region's terrain code on land, else 0
     std::vector<uint8_t> region;      // 1 + the index of the region on land, else 0
+    std::vector<uint8_t> bank;        // 1 on the strip of land drawn for a barrier island
+    std::vector<float> depth;         // how far a pixel lies inside its region's kind, from the
+                                      // nearest land of another kind (the sea is no edge)
+    std::vector<float> deepest;       // of each region (by 1 + its index), the most depth it has
     std::vector<std::string> regionNames;
     std::vector<std::string> states;  // in the order of states.txt
     std::vector<uint8_t> hue;         // of each state: no two neighbours share one
@@ -37,6 +41,11 @@ MapLayers buildLayers(const TheatreSources& sources, int w, int h);
 // A well-mixed number for a lattice point, the same on every machine.
 uint32_t hash(int x, int y, unsigned seed);
 double hash01(int x, int y, unsigned seed);
+
+// How much of a region's marks stand at a pixel: none at the region's edge, all of them about
+// fade pixels inside (less in a narrow region, whose middle is never empty), the line between
+// wandering with noise so that no polygon shows.
+double presence(const MapLayers& l, int x, int y, double fade, unsigned seed);
 
 // The steps, in the order they are painted.
 void paintGround(painter::Canvas& c, const MapLayers& layers);   // washes, ribbons, water-lining

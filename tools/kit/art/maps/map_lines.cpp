@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tools/kit/art/maps/map_layers.h"
+#include "tools/kit/art/painter/noise.h"
 
 namespace kit::maps::detail {
 
@@ -74,6 +75,28 @@ std::vector<Ring> offEdge(const Ring& ring, int w, int h, bool closed) {
     return runs;
 }
 
+// A river drawn by hand has a point every few miles: it runs as a smooth curve through them,
+// wandering a little to either side as a river meanders. Dense lines are left as surveyed.
+Ring course(const Ring& line, double scale) {
+    double length = 0;
+    for (size_t i = 0; i + 1 < line.size(); ++i) length += std::hypot(line[i + 1].x - line[i].x, line[i + 1].y - line[i].y);
+    const double step = line.size() > 1 ? length / double(line.size() - 1) : 0;
+    if (line.size() < 3 || step < 4 * scale) return line;
+    Ring out = painter::smooth(line, int(std::ceil(step / 1.5)));
+    const double swing = 1.1 * scale, wave = 1 / (7 * scale);
+    const Ring smooth = out;
+    double along = 0;
+    for (size_t i = 1; i + 1 < out.size(); ++i) {
+        const Pt a = smooth[i - 1], b = smooth[i + 1];
+        const double dx = b.x - a.x, dy = b.y - a.y, d = std::hypot(dx, dy);
+        along += std::hypot(smooth[i].x - a.x, smooth[i].y - a.y);
+        if (d <= 0) continue;
+        const double off = swing * (2 * painter::fractalNoise(along * wave, 0.5, 71, 2) - 1);
+        out[i].x += -dy / d * off, out[i].y += dx / d * off;
+    }
+    return out;
+}
+
 } // namespace
 
 void paintLines(painter::Canvas& c, const MapLayers& l, const TheatreSources& sources) {
@@ -92,13 +115,30 @@ void paintLines(painter::Canvas& c, const MapLayers& l, const TheatreSources& so
     for (const RiverStyle& st : fine ? std::vector<RiverStyle>(std::begin(fineRivers), std::end(fineRivers))
                                      : std::vector<RiverStyle>(std::begin(wholeRivers), std::end(wholeRivers)))
         for (size_t i = 0; i < rivers.size(); ++i)
-            if (sources.terrain.rivers[i].name == st.rank) painter::stroke(c, rivers[i], st.width, painter::solid(st.ink));
+            if (sources.terrain.rivers[i].name == st.rank) painter::stroke(c, course(rivers[i], l.scale), st.width, painter::solid(st.ink));
 
-    // Shores of the sea and the lakes.
+    // Shores of the sea and the lakes; the sea's rings keep scraps of the barrier islands, whose
+    // shores would fleck the islands' strips, so those are kept as the ground painted them.
+    std::vector<std::pair<size_t, uint8_t>> banks;
+    for (int y = 0; y < l.h; ++y)
+        for (int x = 0; x < l.w; ++x)
+            if (l.bank[l.at(x, y)]) banks.push_back({l.at(x, y), c.at(x, y)});
     const double shore = fine ? 0.9 : 0.6;
     for (const std::vector<geo::GeoShape>* water : {&sources.terrain.sea, &sources.terrain.lakes})
         for (const Ring& ring : project(pr, *water, l.scale))
             for (const Ring& run : offEdge(ring, l.w, l.h, true)) painter::stroke(c, run, shore, painter::solid(Shore));
+    for (auto [at, ground] : banks) c.set(int(at % l.w), int(at / l.w), ground);
+    // The barrier islands' shores: the water pixels beside their strips (at one fifth the
+    // water-lining alone outlines them).
+    if (fine)
+        for (int y = 1; y + 1 < l.h; ++y)
+            for (int x = 1; x + 1 < l.w; ++x) {
+                if (!l.wet(x, y)) continue;
+                bool beside = false;
+                for (int j = -1; j <= 1 && !beside; ++j)
+                    for (int i = -1; i <= 1; ++i) beside = beside || l.bank[l.at(x + i, y + j)];
+                if (beside) c.set(x, y, Shore);
+            }
 
     // State borders: a segment of a state's outline is drawn when states lie on both sides of
     // it and this state is the first of the two, so each border is drawn once.

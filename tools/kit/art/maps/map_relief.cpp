@@ -1,7 +1,8 @@
 // The engraver's marks for the ground: tufts over a line of water for the swamps, little trees
-// for the forests (firs in the pine woods), little humps for the hills, and hachures for the
-// mountains: rows of short strokes down the slopes from the crests, heavier on the slopes turned
-// from the light (which falls from the north-west).
+// for the forests (firs in the pine woods), and hachures for the hills and the mountains: rows of
+// short strokes down the slopes from crests that run along each range, heavier on the slopes
+// turned from the light (which falls from the north-west). Every kind of mark thins out toward
+// the edge of its ground, so that no region's outline shows.
 #include <algorithm>
 #include <cmath>
 
@@ -21,7 +22,7 @@ constexpr uint8_t MarshWater = 185, Reed = 197, TreeShade = 196, Crown = 201, Cr
 
 // The points of a jittered lattice of cells step apart that fall on land of the region kind.
 template <class Visit>
-void scatter(const MapLayers& l, uint8_t kind, double stepX, double stepY, unsigned seed, Visit visit) {
+void scatter(const MapLayers& l, uint8_t kind, double stepX, double stepY, double fade, unsigned seed, Visit visit) {
     const int nx = int(l.w / stepX) + 1, ny = int(l.h / stepY) + 1;
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
@@ -30,18 +31,19 @@ void scatter(const MapLayers& l, uint8_t kind, double stepX, double stepY, unsig
             const double y = (j + 0.15 + 0.7 * hash01(i, j, seed + 1)) * stepY;
             const int px = int(x), py = int(y);
             if (!l.inside(px, py) || l.kind[l.at(px, py)] != kind) continue;
+            if (hash01(i, j, seed + 3) >= presence(l, px, py, fade, seed)) continue;
             visit(Pt{x, y}, l.region[l.at(px, py)], hash01(i, j, seed + 2));
         }
 }
 
 void swamps(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine) {
     if (!fine) {
-        scatter(l, geo::Swamp, 3, 2.2, 11, [&](Pt p, uint8_t, double) {
+        scatter(l, geo::Swamp, 3, 2.2, 4, 11, [&](Pt p, uint8_t, double) {
             inkLine(c, ink, {p.x - 0.8, p.y}, {p.x + 0.8, p.y}, 0.6, MarshWater);
         });
         return;
     }
-    scatter(l, geo::Swamp, 9, 6, 11, [&](Pt p, uint8_t, double r) {
+    scatter(l, geo::Swamp, 9, 6, 22, 11, [&](Pt p, uint8_t, double r) {
         const double w = 2.2 + r;
         inkLine(c, ink, {p.x - w, p.y + 0.3}, {p.x + w, p.y + 0.3}, 0.9, MarshWater);
         inkLine(c, ink, {p.x - 1.4, p.y - 0.4}, {p.x - 2.3, p.y - 2.6}, 0.7, Reed);
@@ -55,10 +57,10 @@ void forests(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine)
         return region > 0 && l.regionNames[region - 1].find("ine") != std::string::npos;
     };
     if (!fine) {
-        scatter(l, geo::Forest, 2.6, 2.6, 21, [&](Pt p, uint8_t, double) { inkLine(c, ink, p, p, 0.8, Crown + 2); });
+        scatter(l, geo::Forest, 2.6, 2.6, 6, 21, [&](Pt p, uint8_t, double) { inkLine(c, ink, p, p, 0.8, Crown + 2); });
         return;
     }
-    scatter(l, geo::Forest, 7, 6, 21, [&](Pt p, uint8_t region, double r) {
+    scatter(l, geo::Forest, 7, 6, 32, 21, [&](Pt p, uint8_t region, double r) {
         if (pines(region)) {
             // a fir: a narrow cone of two strokes over its trunk
             const double h = 4 + r;
@@ -76,50 +78,32 @@ void forests(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine)
     });
 }
 
-// Hills in the old manner: little humps, each with a few strokes down its shaded side.
-void hills(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine) {
-    constexpr uint8_t Line = 166, Shade = 169;
-    if (!fine) {
-        scatter(l, geo::Hills, 4, 3, 41, [&](Pt p, uint8_t, double) {
-            inkLine(c, ink, {p.x - 1, p.y + 0.4}, {p.x, p.y - 0.4}, 0.5, Line + 2);
-            inkLine(c, ink, {p.x, p.y - 0.4}, {p.x + 1, p.y + 0.4}, 0.6, Line + 1);
-        });
-        return;
-    }
-    scatter(l, geo::Hills, 11, 7, 41, [&](Pt p, uint8_t, double r) {
-        const double w = 3 + 1.5 * r, h = 1.8 + 0.8 * r;
-        const Pt left{p.x - w, p.y + h * 0.6}, top{p.x - w * 0.15, p.y - h}, right{p.x + w, p.y + h * 0.6};
-        painter::Ring hump = painter::smooth({left, {p.x - w * 0.55, p.y - h * 0.45}, top, {p.x + w * 0.5, p.y - h * 0.35}, right}, 3);
-        for (size_t i = 0; i + 1 < hump.size(); ++i) inkLine(c, ink, hump[i], hump[i + 1], 0.7, Line);
-        for (int k = 1; k <= 3; ++k) {
-            const double t = 0.12 + 0.22 * k;
-            const Pt a{top.x + (right.x - top.x) * t, top.y + (right.y - top.y) * t + 0.9};
-            inkLine(c, ink, a, {a.x - 0.3, a.y + 1.4}, 0.55, Shade);
-        }
-    });
-}
-
 struct Hachures {
+    uint8_t kind;
     double row;        // distance between rows of hachures, canvas pixels
     double spacing;    // between strokes along a row
     double length;     // of a stroke, as a share of the row
     double shadeWidth, litWidth;
     uint8_t shadeInk, litInk;
+    double ridges;     // from one crest to the next across a broad range
     double wander;     // how far noise moves the crests, in rows
+    double fade;       // how far inside the ground the strokes reach their full number
+    double most;       // the share of the strokes drawn where they are all drawn
+    unsigned seed;
 };
 
-// The slopes fall from crests as far as can be from the mountains' edges, moved about by noise so
-// that a broad range breaks into several ridges.
-void mountains(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fine) {
-    const Hachures st = fine ? Hachures{5.5, 2.2, 0.85, 0.9, 0.7, 162, 165, 1.4} : Hachures{2.0, 1.8, 0.8, 0.7, 0.5, 165, 168, 1.2};
-    const unsigned seed = 37;
-    std::vector<uint8_t> outside(l.kind.size());
-    for (size_t i = 0; i < outside.size(); ++i) outside[i] = l.kind[i] != geo::Mountains;
-    const std::vector<float> depth = painter::distanceToMarked(outside, l.w, l.h);
-    const double noiseScale = 1 / (st.row * 5);
+// The slopes fall from crests that run along the range, parallel to its edges (as the ridges of
+// the Valley and Ridge run along its length): the height is a triangle wave of the depth inside
+// the ground, a crest every ridges pixels, moved about by noise so that the ridges wander, part
+// and end. Rows of strokes follow the height's contours; each stroke runs down the slope.
+void hachures(painter::Canvas& c, const MapLayers& l, BlendCache& ink, const Hachures& st) {
+    const double noiseScale = 1 / (st.row * 5), half = st.ridges / 2;
     auto height = [&](int x, int y) {
         x = std::clamp(x, 0, l.w - 1), y = std::clamp(y, 0, l.h - 1);
-        return double(depth[l.at(x, y)]) + st.wander * st.row * (painter::fractalNoise(x * noiseScale, y * noiseScale, seed, 3) - 0.5);
+        const double d = double(l.depth[l.at(x, y)]) +
+                         st.wander * st.row * (painter::fractalNoise(x * noiseScale, y * noiseScale, st.seed, 3) - 0.5);
+        const double phase = std::fmod(std::max(0.0, d), st.ridges);
+        return half - std::abs(phase - half);
     };
     // Seeds where a row's line crosses, kept apart by the spacing.
     const double cell = st.spacing;
@@ -127,9 +111,9 @@ void mountains(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fin
     std::vector<std::vector<Pt>> taken(size_t(gw) * gh);
     for (int y = 1; y + 1 < l.h; ++y)
         for (int x = 1; x + 1 < l.w; ++x) {
-            if (l.kind[l.at(x, y)] != geo::Mountains) continue;
+            if (l.kind[l.at(x, y)] != st.kind) continue;
             const double e = height(x, y), level = (std::floor(e / st.row) + 0.5) * st.row;
-            if (std::abs(e - level) > 0.5 || e < st.row * 0.4) continue;
+            if (std::abs(e - level) > 0.5) continue;
             const Pt p{x + 0.5, y + 0.5};
             const int cx = int(p.x / cell), cy = int(p.y / cell);
             bool near = false;
@@ -142,12 +126,14 @@ void mountains(painter::Canvas& c, const MapLayers& l, BlendCache& ink, bool fin
                         }
             if (near) continue;
             taken[size_t(cy) * gw + cx].push_back(p);
+            // fewer strokes toward the edge of the ground
+            if (hash01(x, y, st.seed + 1) >= st.most * presence(l, x, y, st.fade, st.seed + 2)) continue;
             double gx = height(x + 1, y) - height(x - 1, y), gy = height(x, y + 1) - height(x, y - 1);
             const double g = std::hypot(gx, gy);
             if (g < 0.2) continue;   // a flat top: no slope to draw
             gx /= g, gy /= g;        // uphill
             // strokes of a row differ a little in length, as an engraver's do
-            const double len = st.row * st.length * (0.75 + 0.35 * hash01(x, y, seed));
+            const double len = st.row * st.length * (0.75 + 0.35 * hash01(x, y, st.seed));
             // the light from the north-west: slopes falling to the south-east are in shade
             const bool shade = (-gx - gy) * M_SQRT1_2 > -0.25;
             inkLine(c, ink, {p.x + gx * len * 0.5, p.y + gy * len * 0.5}, {p.x - gx * len * 0.5, p.y - gy * len * 0.5},
@@ -162,8 +148,13 @@ void paintRelief(painter::Canvas& c, const MapLayers& l) {
     BlendCache ink(c.palette());
     swamps(c, l, ink, fine);
     forests(c, l, ink, fine);
-    hills(c, l, ink, fine);
-    mountains(c, l, ink, fine);
+    // The hills in lighter, sparser strokes over broader swells; the mountains in close rows.
+    const Hachures hills = fine ? Hachures{geo::Hills, 4.5, 2.9, 0.75, 0.8, 0.6, 164, 167, 18, 6, 36, 0.8, 41}
+                                : Hachures{geo::Hills, 2.2, 2.1, 0.75, 0.65, 0.5, 165, 167, 8, 4, 6, 0.8, 41};
+    const Hachures mountains = fine ? Hachures{geo::Mountains, 4.2, 2.3, 0.9, 0.85, 0.6, 162, 166, 12, 1.6, 30, 1, 37}
+                                    : Hachures{geo::Mountains, 2.0, 1.7, 0.9, 0.85, 0.55, 163, 166, 5, 1.2, 3, 1, 37};
+    hachures(c, l, ink, hills);
+    hachures(c, l, ink, mountains);
 }
 
 } // namespace kit::maps::detail

@@ -19,9 +19,10 @@ struct TheatreSources {
     geo::TerrainSources terrain;        // sea, lakes, rivers and the regions
     std::vector<geo::GeoShape> states;  // one or more rings a state
     std::vector<geo::GeoShape> borders; // the national border, open lines
+    std::vector<geo::GeoShape> banks;   // barrier islands too thin for the sea's rings, open lines
 };
 
-// projection.txt, sea, lakes, rivers, regions, states and borders of a folder; on a fault,
+// projection.txt, sea, lakes, rivers, regions, states, borders and banks of a folder; on a fault,
 // false with the file and line in error.
 bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error);
 
