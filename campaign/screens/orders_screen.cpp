@@ -4,6 +4,7 @@
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/saved_games.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/world/map_orders.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
 #include "framework/dialogs/message_box.h"
@@ -260,6 +261,12 @@ void OrdersScreen::onMessage(LinkMessage* message) {
     }
     case UnitOrder:
         if (applyUnitOrderMessage(*message) && game) game->redrawMapView();
+        break;
+    case ShipOrder:
+        if (game && game->world && applyShipOrderMessage(*game->world, *message)) game->redrawMapView();
+        break;
+    case CityBuild:
+        if (game && game->world && applyCityBuildMessage(*game->world, *message)) game->redrawMapView();
         break;
     default:
         if (applyReorganisationMessage(*message, false) && game) game->redrawMapView();

@@ -1,0 +1,71 @@
+#include "campaign/world/map_orders.h"
+
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/world/build_queue.h"
+#include "campaign/world/campaign_world.h"
+#include "framework/files/byte_order.h"
+#include "shell/link/link_payloads.h"
+#include "shell/options/game_options.h"
+
+int sendCityBuildMessage(const CampaignWorld& world, uint8_t kind, const Facility* place, uint8_t amount) {
+    const uint16_t id = place ? world.places.indexOf(place) : NoId;
+    if (id >= world.places.count() || !gameOptions || !gameOptions->link) return -1;
+    auto* payload = new uint8_t[CityBuildSize];
+    payload[0] = kind;
+    bytes::putLe16(payload + 1, id);
+    payload[3] = amount;
+    return gameOptions->link->sendMessage(CityBuild, payload, CityBuildSize);
+}
+
+int sendShipOrderMessage(const CampaignWorld& world, const ShipMix& ships, uint8_t side, uint16_t from, uint16_t to,
+                         const GameTime& time) {
+    if (from >= world.waterNetwork.nodeCount() || !gameOptions || !gameOptions->link) return -1;
+    auto* payload = new uint8_t[ShipOrderSize];
+    for (int c = 0; c < ShipClassCount; ++c) payload[c] = ships.ships[c];
+    payload[4] = side;
+    bytes::putLe16(payload + 5, from);
+    bytes::putLe16(payload + 7, to);
+    bytes::putLe16(payload + 9, time.day);
+    bytes::putLe32(payload + 11, time.timeOfDay);
+    return gameOptions->link->sendMessage(ShipOrder, payload, ShipOrderSize);
+}
+
+uint8_t messageSender(const LinkMessage& message) {
+    const uint8_t own = gameOptions ? gameOptions->ownSide : 1;
+    return message.fromPeer ? uint8_t(3 - own) : own;
+}
+
+bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
+    if (message.length != CityBuildSize || !message.payload) return false;
+    const uint8_t kind = message.payload[0];
+    const uint8_t amount = message.payload[3];
+    Facility* place = world.places.find(bytes::le16(message.payload + 1));
+    if (!place || place->owner() != messageSender(message) || amount == 0) return false;
+    if (!buildKindAvailable(world, place, kind)) return false;
+    const BuildKind& row = buildKinds[kind];
+    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world));
+    if (amount > affordable || (!(row.flags & BuildSeveral) && amount != 1)) return false;
+    return world.buildQueue.placeOrder(world, kind, place, amount) != 0;
+}
+
+bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message) {
+    if (message.length != ShipOrderSize || !message.payload) return false;
+    WaterNetwork& network = world.waterNetwork;
+    ShipMix ships;
+    int total = 0;
+    for (int c = 0; c < ShipClassCount; ++c) total += ships.ships[c] = message.payload[c];
+    const uint8_t side = message.payload[4];
+    const uint16_t from = bytes::le16(message.payload + 5);
+    const uint16_t to = bytes::le16(message.payload + 7);
+    GameTime time(bytes::le16(message.payload + 9), bytes::le32(message.payload + 11));
+    if (total == 0 || side != messageSender(message) || from >= network.nodeCount() || to >= network.nodeCount() ||
+        from == to || time.timeOfDay >= CentisecondsPerDay)
+        return false;
+    WaterNode& node = network.nodeAt(from);
+    if (!(node.owner & side)) return false;
+    for (int c = 0; c < ShipClassCount; ++c)
+        if (ships.ships[c] > node.ships.ships[c]) return false;
+    node.ships.subtract(ships);
+    Fleet::planMove(network, std::make_unique<Fleet>(ships, side), from, to, time);
+    return true;
+}

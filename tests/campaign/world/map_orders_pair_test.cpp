@@ -1,0 +1,164 @@
+// Builds and fleet orders sent on one machine of a linked pair and applied on both at the next
+// pump: both worlds keep the same hash after every round, and a message naming an unknown
+// place, a place of the other side, a build the place cannot make or pay for, or ships that
+// are not there, changes nothing on either machine.
+#include "campaign/world/map_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/world/build_queue.h"
+#include "campaign/world/campaign_world.h"
+#include "framework/files/byte_order.h"
+#include "shell/link/link_payloads.h"
+#include "shell/link/link_receiver.h"
+#include "tests/campaign/army/army_fixture.h"
+#include "tests/campaign/rules/stores_fixture.h"
+#include "tests/campaign/world/world_fixture.h"
+#include "tests/shell/link/link_pair.h"
+
+using namespace world_test;
+
+namespace {
+
+CampaignWorld* machineWorld[2] = {};
+
+class OrderScreen : public LinkReceiver {
+public:
+    OrderScreen() : LinkReceiver("CampaignOrder") {}
+    void onMessage(LinkMessage* m) override {
+        CampaignWorld& w = *machineWorld[LinkPair::current()];
+        if (m->type == CityBuild) acted.push_back(applyCityBuildMessage(w, *m));
+        if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(w, *m));
+    }
+    std::vector<bool> acted;
+};
+
+ShipMix mix(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3) { return ShipMix{{c0, c1, c2, c3}}; }
+
+// Places: 0 the Union's rich city, 1 the Confederacy's rich city with a shipyard, 2 a poor
+// Union city, 3 a Union fort. Water nodes 0 (the Union's, ships) - 1 - 2 (the Confederacy's).
+void build(CampaignWorld& w) {
+    army_test::addSide(w.sides, 1);
+    army_test::addSide(w.sides, 2);
+    addCity(w, "Washington", 1, 0, 40)->cityStores = storesOf(4000, 4000, 4000, 4000);
+    City* richmond = addCity(w, "Richmond", 2, 0, 40);
+    richmond->cityStores = storesOf(4000, 4000, 4000, 4000);
+    richmond->typeFlags |= PlaceShipyard;
+    addCity(w, "Poor", 1, 0, 8);
+    addPlace(w, "Fort", 1)->supplierId = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto node = std::make_unique<WaterNode>();
+        node->position = at(30 * i, 100);
+        w.waterNetwork.nodes.push_back(std::move(node));
+    }
+    w.waterNetwork.links = {1, 0, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        w.waterNetwork.nodes[size_t(i)]->firstLink = uint16_t(i == 0 ? 0 : 2 * i - 1);
+        w.waterNetwork.nodes[size_t(i)]->linkCount = uint8_t(i == 1 ? 2 : 1);
+    }
+    w.waterNetwork.nodeAt(0).owner = WaterHeldBySide1;
+    w.waterNetwork.nodeAt(0).ships = mix(2, 3, 0, 0);
+    w.waterNetwork.nodeAt(2).owner = WaterHeldBySide2;
+    w.waterNetwork.nodeAt(2).ships = mix(0, 1, 4, 0);
+}
+
+void sendRawBuild(uint8_t kind, uint16_t place, uint8_t amount) {
+    auto* payload = new uint8_t[CityBuildSize];
+    payload[0] = kind;
+    bytes::putLe16(payload + 1, place);
+    payload[3] = amount;
+    gameOptions->link->sendMessage(CityBuild, payload, CityBuildSize);
+}
+
+const GameTime When(600, 3600000);
+
+struct Step {
+    std::function<void(CampaignWorld&)> send;
+    bool acts;
+};
+struct Round {
+    std::vector<Step> master, other;
+};
+
+std::vector<Round> rounds() {
+    auto build = [](uint8_t kind, uint16_t place, uint8_t amount) {
+        return [=](CampaignWorld& w) { sendCityBuildMessage(w, kind, w.places.at(place), amount); };
+    };
+    auto fleet = [](ShipMix ships, uint8_t side, uint16_t from, uint16_t to) {
+        return [=](CampaignWorld& w) { sendShipOrderMessage(w, ships, side, from, to, When); };
+    };
+    return {
+        // Regiments in both capitals, a fort's walls and a fleet each way.
+        {{{build(0, 0, 2), true}, {build(BuildFortification, 3, 1), true}, {fleet(mix(1, 2, 0, 0), 1, 0, 2), true}},
+         {{build(4, 1, 1), true}, {fleet(mix(0, 0, 3, 0), 2, 2, 0), true}}},
+        // The other side's places and nodes, unknown places, and builds that cannot be made.
+        {{{build(0, 1, 1), false},
+          {[](CampaignWorld&) { sendRawBuild(0, 99, 1); }, false},
+          {[](CampaignWorld&) { sendRawBuild(BuildKindCount, 0, 1); }, false},
+          {build(0, 2, 50), false},               // more than the poor city pays for
+          {build(BuildFortification, 3, 2), false},  // one at a time, and one is pending
+          {build(0, 0, 0), false},
+          {fleet(mix(0, 1, 0, 0), 1, 2, 0), false},  // the enemy's node
+          {fleet(mix(2, 0, 0, 0), 1, 0, 2), false},  // only one left
+          {fleet(mix(0, 0, 0, 0), 1, 0, 2), false},
+          {fleet(mix(1, 0, 0, 0), 1, 0, 0), false},
+          {fleet(mix(1, 0, 0, 0), 1, 0, 9), false}},
+         {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}}},
+        {{{build(0, 0, 1), true}}, {{build(BuildFortification, 1, 1), true}}},
+    };
+}
+
+class MapOrdersPairTest : public ::testing::Test {};
+
+TEST_F(MapOrdersPairTest, BothWorldsApplyTheSameOrdersAndRefuseTheSameMessages) {
+    LinkPair pair(7);
+    pair.faults = {20, 20, 10, 20};
+    CampaignWorld worlds[2];
+    const std::vector<Round> script = rounds();
+    OrderScreen screens[2];
+    std::vector<uint64_t> hashes[2];
+    auto run = [&](int side) {
+        return [&, side] {
+            pair.machine(side).defaultAnswer = 0;
+            for (RealismIndex r : {RealismProduction, RealismAttrition, RealismEngineering, RealismSupplies})
+                ASSERT_TRUE(gameOptions->realism[r].set(4));
+            build(worlds[side]);
+            machineWorld[side] = &worlds[side];
+            hashes[side].push_back(worldHash(worlds[side]));
+            for (const Round& round : script) {
+                for (const Step& step : side == 0 ? round.master : round.other) step.send(worlds[side]);
+                screens[side].pump(true);
+                hashes[side].push_back(worldHash(worlds[side]));
+            }
+        };
+    };
+    pair.run(run(0), run(1));
+
+    std::vector<bool> expected;
+    for (const Round& round : script) {
+        for (const Step& step : round.master) expected.push_back(step.acts);
+        for (const Step& step : round.other) expected.push_back(step.acts);
+    }
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(pair.machine(side).error, "");
+        EXPECT_EQ(screens[side].acted, expected);
+        CampaignWorld& w = worlds[side];
+        EXPECT_EQ(w.buildQueue.count(), 5);
+        EXPECT_EQ(w.buildQueue.daysLeft(w.places.at(0), 0), buildDays(0, w.places.at(0)));
+        EXPECT_EQ(w.waterNetwork.nodeAt(0).ships.ships[1], 1);
+        EXPECT_EQ(w.waterNetwork.nodeAt(0).fleets.size(), 1u);
+        EXPECT_EQ(w.waterNetwork.nodeAt(2).ships.ships[2], 1);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
+    ASSERT_EQ(hashes[0].size(), script.size() + 1);
+    EXPECT_NE(hashes[0][1], hashes[0][0]);
+    EXPECT_EQ(hashes[0][2], hashes[0][1]);  // the refused round
+    EXPECT_NE(hashes[0][3], hashes[0][2]);
+}
+
+} // namespace
