@@ -76,6 +76,8 @@ public:
     // Only in the detail view: a small square in the owner's colour, its name in the
     // background pass or when selected.
     void draw(MapView* view, Viewport& viewport, Point screen) override;
+    // Its name, pictures, what is built and can be built there, and its stores.
+    void drawInfoPanel(Viewport& viewport) override;
     // Unnamed places are not drawn; selected ones are on top in the overlay pass; the others
     // in the detail view only, at layer 8.
     int8_t mapLayer(MapView* view) override;

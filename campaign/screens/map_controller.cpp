@@ -1,6 +1,8 @@
 #include "campaign/screens/map_controller.h"
 
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/modes/city_mode.h"
+#include "campaign/screens/modes/unit_orders_mode.h"
 #include "framework/toolkit/dialog.h"
 
 MapMode::MapMode(MapController* controller) : controller(controller), savedCursor(controller->screen->defaultCursor) {}
@@ -31,7 +33,15 @@ MapController::~MapController() {
 void MapController::setMode(bool unit) {
     mode.reset();
     flags = uint8_t((flags & ~ControllerUnitMode) | (unit ? ControllerUnitMode : 0));
-    mode = std::make_unique<PointerOnlyMode>(this, unit ? CursorUnitMode : CursorCityMode);
+    if (unit)
+        mode = std::make_unique<UnitOrdersMode>(this);
+    else
+        mode = std::make_unique<CityMode>(this);
+}
+
+void MapController::orderUnit(Formation* formation, bool openPanel) {
+    setMode(true);
+    static_cast<UnitOrdersMode*>(mode.get())->selectFormation(formation, openPanel);
 }
 
 void MapController::handleEvent(MapView* view, InputEvent* event, Dialog* dialog, const MapPoint& at) {

@@ -51,13 +51,6 @@ public:
     int8_t savedCursor;
 };
 
-// City mode and unit-orders mode as far as they exist: the pointer over the map shows the mode;
-// what a click on a place or a formation opens comes with the modes themselves.
-class PointerOnlyMode : public MapMode {
-public:
-    PointerOnlyMode(MapController* controller, int8_t cursor) : MapMode(controller) { setCursor(cursor); }
-};
-
 class MapController {
 public:
     // City mode, no zoom pick; the screen's cursors start plain.
@@ -71,6 +64,9 @@ public:
     void setMode(bool unitMode);
     void toggleMode() { setMode(!unitMode()); }
     bool unitMode() const { return flags & ControllerUnitMode; }
+    // Unit-orders mode on the formation (chosen on the organisation screen), its order panel
+    // open with openPanel.
+    void orderUnit(Formation* formation, bool openPanel);
     // The map view's pane hands every event over the map here.
     void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at);
     // Starts the zoom pick, or ends it when it runs.

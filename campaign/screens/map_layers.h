@@ -20,6 +20,12 @@ public:
     bool empty() const { return layers_.empty(); }
     // MapItem::draw of every entry with the view, the viewport and the entry's screen point.
     void draw(MapView* view, Viewport& viewport) const;
+    // Every entry with its screen point, the highest layer first.
+    template <class F>
+    void forEach(F&& f) const {
+        for (const auto& layer : layers_)
+            for (const Entry& e : layer.second) f(e.item, e.screen);
+    }
 
 private:
     struct Entry {

@@ -46,16 +46,22 @@ public:
     }
 };
 
-// Switches the controller between city and unit-orders mode; the picture shows the mode. The
-// modes' panels come with their own work: until then the button says so.
+// Switches the controller between city and unit-orders mode; the picture shows the mode.
 class ModeButton : public SpriteButton {
 public:
     ModeButton(Widget* owner, MapController* controller, Box rect)
-        : SpriteButton(owner, controller->modeButtonSprite(), rect, ' ') {}
+        : SpriteButton(owner, controller->modeButtonSprite(), rect, ' '), controller_(controller) {}
     void handleEvent(InputEvent* event, Dialog* dialog) override {
-        if (event->buttons) tellNotAvailable(dialog);
+        if (event->buttons) {
+            controller_->toggleMode();
+            sprite = uint8_t(controller_->modeButtonSprite());
+            markForRedraw();
+        }
         if (event->inside) dialog->setStatusText(getString(texts::ModeHint));
     }
+
+private:
+    MapController* controller_;
 };
 
 class ZoomButton : public SpriteButton {

@@ -34,6 +34,7 @@ RouteMarker::~RouteMarker() {
 TransportOrderState::~TransportOrderState() {
     delete start;
     delete destination;
+    delete fleetTarget;
 }
 
 void updateTransportMarkers(TransportOrderState& state) {

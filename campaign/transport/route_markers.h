@@ -1,7 +1,6 @@
 // The markers of a transport order on the map: where the formation boards, where it is going
 // and the way between, and the water route of a fleet order. They draw from the order state
-// they belong to; that state stands in for the unit-orders mode of the orders screen, which
-// keeps these fields when it lands.
+// they belong to: the route part of the orders screen's unit-orders mode.
 #pragma once
 #include <cstdint>
 
@@ -20,9 +19,10 @@ uint8_t routeColour(uint8_t state);
 
 class StartMarker;
 class DestinationMarker;
+class FleetTargetMarker;
 
 struct TransportOrderState {
-    // Both markers go.
+    // The markers go.
     ~TransportOrderState();
 
     CampaignWorld* world = nullptr;
@@ -39,6 +39,7 @@ struct TransportOrderState {
     RouteLabels labels;  // of the route found
     StartMarker* start = nullptr;
     DestinationMarker* destination = nullptr;
+    FleetTargetMarker* fleetTarget = nullptr;  // of a fleet order
 };
 
 // After the transport choice changed: both markers go; by rail a start marker on the nearest

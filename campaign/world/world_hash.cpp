@@ -14,7 +14,8 @@ void hashPlaceLinks(Digest& d, const CampaignWorld& world, const Formation* f) {
 }
 
 void hashPlace(Digest& d, const CampaignWorld& world, const Facility& p) {
-    d.u32(uint32_t(p.flags) | uint32_t(p.typeFlags) << 8 | uint32_t(p.stateId) << 24);
+    // The highlight under a player's pointer is no part of the world: linked machines differ there.
+    d.u32(uint32_t(p.flags & ~MapItemSelected) | uint32_t(p.typeFlags) << 8 | uint32_t(p.stateId) << 24);
     d.point(p.position);
     d.text(p.placeName);
     d.u32(uint32_t(p.supplierId) | uint32_t(p.ownerByte) << 16 | uint32_t(p.reserve) << 24);
