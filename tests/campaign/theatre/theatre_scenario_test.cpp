@@ -16,9 +16,16 @@
 #include <vector>
 
 #include "campaign/game/campaign_game.h"
+#include "campaign/army/formation.h"
+#include "campaign/army/order_messages.h"
 #include "campaign/movement/hourly_movement.h"
+#include "campaign/transport/transport_places.h"
+#include "campaign/world/build_queue.h"
+#include "campaign/world/map_orders.h"
+#include "shell/link/link_receiver.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/transport/route_labels.h"
+#include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/geo/geo_shapes.h"
@@ -351,3 +358,143 @@ TEST_F(TheatreScenario, TheMakerGivesTheSameBytesOnEveryRun) {
 }
 
 } // namespace
+
+namespace {
+
+// The orders screen's appliers of the map's orders, as its pump hands them on.
+class MapOrdersReceiver : public LinkReceiver {
+public:
+    explicit MapOrdersReceiver(CampaignWorld& world) : LinkReceiver("CampaignOrder"), world(world) {}
+    void onMessage(LinkMessage* m) override {
+        if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(*m));
+        if (m->type == CityBuild) acted.push_back(applyCityBuildMessage(world, *m));
+        if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(world, *m));
+    }
+    CampaignWorld& world;
+    std::vector<bool> acted;
+};
+
+// The day's reports, read and put away.
+struct QuietReports : CampaignReportSink {
+    void showReport(const char*, const char*) override { ++shown; }
+    int shown = 0;
+};
+
+Facility* placeNamed(const CampaignWorld& world, const char* name) {
+    for (uint16_t id = 0; id < world.places.count(); ++id)
+        if (world.places.at(id)->placeName == name) return world.places.at(id);
+    return nullptr;
+}
+
+// The side's brigade nearest the place.
+Formation* brigadeNear(const SideList& sides, uint8_t side, const MapPoint& at) {
+    Formation* best = nullptr;
+    std::vector<Formation*> open = {sides.find(side)};
+    while (!open.empty()) {
+        Formation* f = open.back();
+        open.pop_back();
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) {
+            if (c->level < LevelBrigade) open.push_back(c);
+            if (c->level == LevelBrigade &&
+                (!best || campaignDistance(c->position, at) < campaignDistance(best->position, at)))
+                best = c;
+        }
+    }
+    return best;
+}
+
+// A rail order as the unit-orders mode sends it: boarding at the nearest station, leaving the
+// net at the station nearest the point.
+OrderRecord railOrder(const CampaignWorld& world, const Formation& f, const Facility& towards) {
+    OrderRecord order;
+    order.set(0, TransportRail, towards.position);
+    order.originPlace = int16_t(nearestRailStation(world, f, f.side()));
+    order.destinationPlace = int16_t(world.places.indexOf(&towards));
+    return order;
+}
+
+} // namespace
+
+TEST_F(TheatreScenario, OrdersOnTheMapOfEachSideAreMadeAtThePumpAndCarriedOutNextDay) {
+    for (uint8_t side : {1, 2}) {
+        SCOPED_TRACE(side);
+        options_.options.players = 1;
+        options_.options.ownSide = side;
+        options_.options.seedGenerators(1861);
+        makeCurrentCampaign(newCampaign());
+        CampaignGame& game = *currentCampaign;
+        CampaignWorld& world = *game.world;
+        orderOfBattleServices.activeSideList = [] { return &currentCampaign->world->sides; };
+        MapOrdersReceiver screen(world);
+        QuietReports reports;
+        game.reportSink = &reports;
+
+        Facility* capital = placeNamed(world, side == 1 ? "Washington" : "Richmond");
+        Facility* target = placeNamed(world, side == 1 ? "Harpers Ferry" : "Manassas Junction");
+        ASSERT_TRUE(capital && target);
+        ASSERT_EQ(capital->owner(), side);
+        Formation* brigade = brigadeNear(world.sides, side, capital->position);
+        ASSERT_NE(brigade, nullptr);
+        const OrderRecord byRail = railOrder(world, *brigade, *target);
+        ASSERT_GE(byRail.originPlace, 0) << "no station near the brigade";
+        const int kind = side == 1 ? 0 : 4;
+        // The capital has gathered what a regiment costs.
+        ASSERT_NE(capital->stores(), nullptr);
+        *capital->stores() = storesOf(4000, 4000, 4000, 4000);
+        ASSERT_TRUE(buildKindAvailable(world, capital, uint8_t(kind)));
+        sendCityBuildMessage(world, uint8_t(kind), capital, 1);
+        sendUnitOrderMessage(world.sides, brigade, byRail);
+        // The other side's capital and an impossible build change nothing.
+        sendCityBuildMessage(world, 0, placeNamed(world, side == 1 ? "Richmond" : "Washington"), 1);
+        sendCityBuildMessage(world, BuildEngineers, capital, 3);
+        uint16_t fleetFrom = NoRoute, fleetTo = NoRoute;
+        ShipMix fleet;
+        if (side == 1) {
+            Facility* monroe = placeNamed(world, "Fort Monroe");
+            ASSERT_NE(monroe, nullptr);
+            fleetTo = monroe->waterNode;
+            // The Union's nearest node with ships to Fort Monroe's.
+            for (uint16_t n = 0; n < world.waterNetwork.nodeCount(); ++n) {
+                const WaterNode& node = world.waterNetwork.nodeAt(n);
+                if (n == fleetTo || !(node.owner & 1)) continue;
+                int ships = 0;
+                for (uint8_t c : node.ships.ships) ships += c;
+                if (ships && (fleetFrom == NoRoute ||
+                              campaignDistance(node.position, capital->position) <
+                                  campaignDistance(world.waterNetwork.nodeAt(fleetFrom).position, capital->position)))
+                    fleetFrom = n;
+            }
+            ASSERT_NE(fleetFrom, NoRoute);
+            fleet = world.waterNetwork.nodeAt(fleetFrom).ships;
+            sendShipOrderMessage(world, fleet, 1, fleetFrom, fleetTo, GameTime(game.clock.day, game.clock.timeOfDay));
+        }
+        const uint64_t before = worldHash(world);
+        screen.pump(true);
+        std::vector<bool> expected = {true, true, false, false};
+        if (side == 1) expected.push_back(true);
+        EXPECT_EQ(screen.acted, expected);
+        EXPECT_NE(worldHash(world), before);
+        const uint8_t days = world.buildQueue.daysLeft(capital, uint8_t(kind));
+        EXPECT_EQ(days, buildDays(uint8_t(kind), capital));
+        EXPECT_EQ(brigade->destinationOrder.transport, TransportRail);
+        EXPECT_EQ(brigade->destinationOrder.destinationPlace, byRail.destinationPlace);
+
+        // The next day's movement carries them out.
+        const MapPoint from = brigade->position;
+        game.startMorning();
+        world.prepareDay(game.clock, [](const char*, const char*) {});
+        for (int hour = 7; hour <= 19; ++hour)
+            moveOneHour(world, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
+        EXPECT_EQ(world.buildQueue.daysLeft(capital, uint8_t(kind)), days - 1);
+        EXPECT_LT(campaignDistance(brigade->position, target->position), campaignDistance(from, target->position));
+        if (side == 1) {
+            bool underWay = false;
+            for (const auto& node : world.waterNetwork.nodes)
+                for (const auto& f : node->fleets) underWay = underWay || f->side == 1;
+            EXPECT_TRUE(underWay || world.waterNetwork.nodeAt(fleetTo).ships.ships[0] >= fleet.ships[0]);
+        }
+        orderOfBattleServices.activeSideList = nullptr;
+        game.reportSink = nullptr;
+        makeCurrentCampaign(nullptr);
+    }
+}
