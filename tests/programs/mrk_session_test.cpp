@@ -315,3 +315,36 @@ TEST_F(MrkCampaign, ACampaignSavedOnTheOrdersScreenLoadsFromTheMainMenuAsItWas) 
     // The same map with the same armies, the same points; the clock has run on a little.
     EXPECT_EQ(compareScreens(before, after, ClockFace).elsewhere, 0);
 }
+
+namespace {
+
+// Washington on the whole map, as the orders screen opens (a fifth of the map units, under the
+// status bar).
+constexpr int WashingtonX = 1924 / 5, WashingtonY = 22 + 485 / 5;
+const Area SidePanelTop{518, 0, 122, 312};
+
+} // namespace
+
+TEST_F(MrkCampaign, TheUnionOrdersARegimentInWashingtonFromItsBuildPanel) {
+    if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
+    const std::string washington = std::to_string(WashingtonX) + " " + std::to_string(WashingtonY);
+    RunResult r = run("wait 3000\nmove 600 200\nwait 200\nshot plain\n"
+                      "move " + washington + "\nwait 200\nshot pointed\n"
+                      "click " + washington + "\nwait 300\nshot panel\n"
+                      "click 548 268\nwait 300\nshot regiments\n"    // the infantry row
+                      "click 579 26\nwait 500\nshot amount\nkey Enter\nwait 500\n"  // the first kind, one
+                      "move 600 200\nwait 300\nshot ordered\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",
+                      "-c");
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"plain", "pointed", "panel", "regiments", "amount", "ordered"})
+        ASSERT_FALSE(shot(name).empty()) << name;
+    // Pointing at Washington shows its panel in the side panel; the click opens its build panel.
+    EXPECT_GT(compareScreens(shot("plain"), shot("pointed"), SidePanelTop).inside, 3000);
+    EXPECT_GT(compareScreens(shot("panel"), shot("regiments"), SidePanelTop).inside, 1000);
+    // The amount question, then the order made through the link: the infantry row shows its
+    // build's progress bar.
+    EXPECT_GT(compareScreens(shot("regiments"), shot("amount"), Area{200, 200, 240, 80}).inside, 3000);
+    EXPECT_GT(compareScreens(shot("panel"), shot("ordered"), Area{520, 255, 57, 27}).inside, 50);
+}
