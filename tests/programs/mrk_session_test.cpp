@@ -348,3 +348,47 @@ TEST_F(MrkCampaign, TheUnionOrdersARegimentInWashingtonFromItsBuildPanel) {
     EXPECT_GT(compareScreens(shot("regiments"), shot("amount"), Area{200, 200, 240, 80}).inside, 3000);
     EXPECT_GT(compareScreens(shot("panel"), shot("ordered"), Area{520, 255, 57, 27}).inside, 50);
 }
+
+namespace {
+
+// The pane pixel of a map position in the detail view centred on Washington.
+std::string detailPoint(int mapX, int mapY) {
+    return std::to_string(243 + mapX - 1924) + " " + std::to_string(22 + 165 + mapY - 485);
+}
+
+} // namespace
+
+// In unit-orders mode: a fleet from Washington's water for Fort Monroe, chosen on the whole map,
+// then, in the detail view around Washington, the army there by rail towards Harpers Ferry. The
+// next night shows them under way.
+TEST_F(MrkCampaign, TheUnionSendsAFleetToFortMonroeAndAnArmyByRailTowardsHarpersFerry) {
+    if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
+    const std::string washington = std::to_string(WashingtonX) + " " + std::to_string(WashingtonY);
+    const std::string monroe = std::to_string(2010 / 5) + " " + std::to_string(22 + 699 / 5);
+    const std::string second = std::to_string(WashingtonX) + " " + std::to_string(WashingtonY + 7);
+    RunResult r = run("wait 3000\nclick 579 397\nwait 300\n"                       // unit-orders mode
+                      "move " + washington + "\nwait 200\nclick " + washington + "\nwait 500\nshot stack\n"
+                      "click " + second + "\nwait 500\nshot fleetpanel\n"          // the water node
+                      "click 579 39\nwait 200\nclick 579 39\nwait 200\nclick 579 117\nwait 200\nshot ships\n"
+                      "move " + monroe + "\nwait 200\nshot target\nclick " + monroe + "\nwait 500\nshot fleet\n"
+                      "click 579 452\nwait 200\nclick " + washington + "\nwait 500\n"  // the detail view
+                      "move 243 187\nwait 300\nclick 243 187\nwait 500\nclick 243 178\nwait 500\nshot orderpanel\n"
+                      "click 546 341\nwait 300\n"                                      // by rail
+                      "move " + detailPoint(1857, 440) + "\nwait 300\nshot route\n"
+                      "click " + detailPoint(1857, 440) + "\nwait 500\nshot ordered\n" +
+                          nights(1) + "move 600 200\nwait 300\nshot nextnight\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",
+                      "-c");
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"stack", "fleetpanel", "ships", "target", "fleet", "orderpanel", "route", "ordered", "nextnight"})
+        ASSERT_FALSE(shot(name).empty()) << name;
+    const Area pane{0, 22, 486, 331};
+    // The stack's popup, the fleet panel with one frigate taken, the order panel, the route drawn
+    // while the destination is chosen, and the next night's map with the fleet and army moved.
+    EXPECT_GT(compareScreens(shot("stack"), shot("fleetpanel"), SidePanelTop).inside, 3000);
+    EXPECT_GT(compareScreens(shot("fleetpanel"), shot("ships"), Area{518, 0, 122, 78}).inside, 20);
+    EXPECT_GT(compareScreens(shot("fleet"), shot("orderpanel"), SidePanelTop).inside, 3000);
+    EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane).inside, 20);
+    EXPECT_GT(compareScreens(shot("ordered"), shot("nextnight"), pane).inside, 100);
+}
