@@ -392,3 +392,35 @@ TEST_F(MrkCampaign, TheUnionSendsAFleetToFortMonroeAndAnArmyByRailTowardsHarpers
     EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane).inside, 20);
     EXPECT_GT(compareScreens(shot("ordered"), shot("nextnight"), pane).inside, 100);
 }
+
+// As the Confederacy, from the main menu: a regiment ordered in Richmond, then the brigade at
+// Fredericksburg by rail towards Manassas Junction, chosen in the detail view around Richmond;
+// the next night shows the order made and the map moved on.
+TEST_F(MrkCampaign, TheConfederacyOrdersARegimentInRichmondAndABrigadeByRailTowardsManassas) {
+    if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
+    const std::string richmond = std::to_string(1900 / 5) + " " + std::to_string(22 + 645 / 5);
+    RunResult r = run("wait 3000\nclick 578 210\nwait 1500\nclick 578 317\nwait 1000\nkey Enter\nwait 3000\n"
+                      "click 577 425\nwait 1000\nkey Enter\nwait 2000\n"                   // a new campaign
+                      "move " + richmond + "\nwait 300\nclick " + richmond + "\nwait 300\nshot panel\n"
+                      "click 548 268\nwait 300\nclick 579 26\nwait 500\nkey Enter\nwait 500\n"
+                      "move 600 200\nwait 300\nshot ordered\nclick 579 340\nwait 300\n"   // the panel closed
+                      "click 579 397\nwait 300\nclick 579 452\nwait 200\nclick " + richmond + "\nwait 500\n"
+                      "move 246 88\nwait 300\nclick 246 88\nwait 500\nshot orderpanel\n"  // at Fredericksburg
+                      "click 546 341\nwait 300\nmove 229 47\nwait 300\nshot route\n"
+                      "click 229 47\nwait 500\nshot sent\n" +
+                          nights(1) + "move 600 200\nwait 300\nshot nextnight\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
+    EXPECT_EQ(r.status, 0);
+    for (const char* name : {"panel", "ordered", "orderpanel", "route", "sent", "nextnight"})
+        ASSERT_FALSE(shot(name).empty()) << name;
+    const Area pane{0, 22, 486, 331};
+    // Richmond's infantry row shows the new build's progress; the order panel opens on the
+    // brigade, the route shows while Manassas Junction is pointed at, the panel closes on the
+    // click, and the next night the map has moved on.
+    EXPECT_GT(compareScreens(shot("panel"), shot("ordered"), Area{520, 255, 57, 27}).inside, 50);
+    EXPECT_GT(compareScreens(shot("ordered"), shot("orderpanel"), SidePanelTop).inside, 3000);
+    EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane).inside, 20);
+    EXPECT_GT(compareScreens(shot("route"), shot("sent"), SidePanelTop).inside, 3000);
+    EXPECT_GT(compareScreens(shot("sent"), shot("nextnight"), pane).inside, 100);
+}
