@@ -9,6 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "campaign/army/formation.h"
+#include "campaign/army/order_messages.h"
+#include "campaign/army/orders.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/build_queue.h"
 #include "campaign/world/campaign_world.h"
@@ -17,6 +20,7 @@
 #include "shell/link/link_receiver.h"
 #include "tests/campaign/army/army_fixture.h"
 #include "tests/campaign/rules/stores_fixture.h"
+#include "tests/campaign/world/forces_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/shell/link/link_pair.h"
 
@@ -33,6 +37,7 @@ public:
         CampaignWorld& w = *machineWorld[LinkPair::current()];
         if (m->type == CityBuild) acted.push_back(applyCityBuildMessage(w, *m));
         if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(w, *m));
+        if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(*m));
     }
     std::vector<bool> acted;
 };
@@ -42,8 +47,8 @@ ShipMix mix(uint8_t c0, uint8_t c1, uint8_t c2, uint8_t c3) { return ShipMix{{c0
 // Places: 0 the Union's rich city, 1 the Confederacy's rich city with a shipyard, 2 a poor
 // Union city, 3 a Union fort. Water nodes 0 (the Union's, ships) - 1 - 2 (the Confederacy's).
 void build(CampaignWorld& w) {
-    army_test::addSide(w.sides, 1);
-    army_test::addSide(w.sides, 2);
+    world_test::addForces(w.sides, 1, {at(10, 10)});
+    world_test::addForces(w.sides, 2, {at(50, 50)});
     addCity(w, "Washington", 1, 0, 40)->cityStores = storesOf(4000, 4000, 4000, 4000);
     City* richmond = addCity(w, "Richmond", 2, 0, 40);
     richmond->cityStores = storesOf(4000, 4000, 4000, 4000);
@@ -91,10 +96,18 @@ std::vector<Round> rounds() {
     auto fleet = [](ShipMix ships, uint8_t side, uint16_t from, uint16_t to) {
         return [=](CampaignWorld& w) { sendShipOrderMessage(w, ships, side, from, to, When); };
     };
+    auto march = [](uint8_t side, int x) {
+        return [=](CampaignWorld& w) {
+            OrderRecord order;
+            order.set(0, TransportRoad, at(x, 20));
+            sendUnitOrderMessage(w.sides, w.sides.find(side)->firstChild->firstChild->firstChild->firstChild, order);
+        };
+    };
     return {
         // Regiments in both capitals, a fort's walls and a fleet each way.
-        {{{build(0, 0, 2), true}, {build(BuildFortification, 3, 1), true}, {fleet(mix(1, 2, 0, 0), 1, 0, 2), true}},
-         {{build(4, 1, 1), true}, {fleet(mix(0, 0, 3, 0), 2, 2, 0), true}}},
+        {{{build(0, 0, 2), true}, {build(BuildFortification, 3, 1), true}, {fleet(mix(1, 2, 0, 0), 1, 0, 2), true},
+          {march(1, 30), true}},
+         {{build(4, 1, 1), true}, {fleet(mix(0, 0, 3, 0), 2, 2, 0), true}, {march(2, 40), true}}},
         // The other side's places and nodes, unknown places, and builds that cannot be made.
         {{{build(0, 1, 1), false},
           {[](CampaignWorld&) { sendRawBuild(0, 99, 1); }, false},
@@ -107,7 +120,7 @@ std::vector<Round> rounds() {
           {fleet(mix(0, 0, 0, 0), 1, 0, 2), false},
           {fleet(mix(1, 0, 0, 0), 1, 0, 0), false},
           {fleet(mix(1, 0, 0, 0), 1, 0, 9), false}},
-         {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}}},
+         {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}, {march(1, 35), false}}},
         {{{build(0, 0, 1), true}}, {{build(BuildFortification, 1, 1), true}}},
     };
 }
@@ -136,7 +149,10 @@ TEST_F(MapOrdersPairTest, BothWorldsApplyTheSameOrdersAndRefuseTheSameMessages) 
             }
         };
     };
+    orderOfBattleServices = {};
+    orderOfBattleServices.activeSideList = [] { return &machineWorld[LinkPair::current()]->sides; };
     pair.run(run(0), run(1));
+    orderOfBattleServices = {};
 
     std::vector<bool> expected;
     for (const Round& round : script) {
