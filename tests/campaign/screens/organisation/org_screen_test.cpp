@@ -1,0 +1,212 @@
+// The organisation screen on the small scenario, headless: the path window, the answer of a
+// run, picks completed on the tree, and the screen's pointers after messages that free the
+// formations they named (run under AddressSanitizer, a use would fail there).
+#include "campaign/screens/organisation/org_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "campaign/army/order_messages.h"
+#include "campaign/army/side_list.h"
+#include "framework/core/idle_task.h"
+#include "framework/files/byte_order.h"
+#include "shell/link/link_payloads.h"
+#include "tests/campaign/screens/screens_fixture.h"
+
+namespace {
+
+using namespace screens_test;
+
+// Runs a step once a pass while the screen is open, then stops.
+class Script : public IdleTask {
+public:
+    explicit Script(std::function<void()> step) : step_(std::move(step)) {}
+    bool run() override {
+        if (stop) return true;
+        if (currentOrgScreen && step_) {
+            step_();
+            step_ = nullptr;
+        }
+        return false;
+    }
+    bool stop = false;
+
+private:
+    std::function<void()> step_;
+};
+
+std::vector<Formation*> formationsOf(Formation* f, uint8_t level) {
+    std::vector<Formation*> out;
+    for (; f; f = f->nextSibling) {
+        if (f->level == level) out.push_back(f);
+        auto below = formationsOf(f->firstChild, level);
+        out.insert(out.end(), below.begin(), below.end());
+    }
+    return out;
+}
+
+// A message of this machine's player (the echo) or of the peer's, applied as the screens do.
+bool apply(uint8_t type, uint32_t first, uint32_t second, bool fromPeer) {
+    LinkMessage m;
+    m.type = type;
+    m.fromPeer = fromPeer;
+    m.length = UnitPairSize;
+    bytes::putLe32(m.payload, first);
+    bytes::putLe32(m.payload + 4, second);
+    return applyReorganisationMessage(m, false);
+}
+
+class OrgScreenTest : public CampaignScreensTest {
+protected:
+    void SetUp() override {
+        CampaignScreensTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(writeHostFile("art/screens/cal_scrn.lbm", kit::writeLbm(plainPicture(640, 480, ScreenInk))));
+        newCampaign();
+        sides = campaignSideList();
+        ASSERT_NE(sides, nullptr);
+    }
+    void TearDown() override {
+        if (script) script->stop = true;
+        idleTaskList.runAll();
+        CampaignScreensTest::TearDown();
+    }
+    Formation* firstOf(uint8_t side, uint8_t level) {
+        auto all = formationsOf(sides->find(side)->firstChild, level);
+        return all.empty() ? nullptr : all.front();
+    }
+    void during(std::function<void()> step) {
+        script = new Script(std::move(step));
+        idleTaskList.add(script);
+    }
+
+    SideList* sides = nullptr;
+    Script* script = nullptr;
+};
+
+HotSpot* spotOf(OrgScreen& screen, const Formation* f, bool addSlot = false) {
+    for (int i = 0; i < screen.tree->hotSpotCount(); ++i) {
+        HotSpot* spot = screen.tree->hotSpotAt(i);
+        if (spot->formation() == f && spot->isAddSlot() == addSlot) return spot;
+    }
+    return nullptr;
+}
+
+InputEvent leftClickOn(const HotSpot& spot) {
+    InputEvent click;
+    click.inside = 1;
+    click.buttons = 1;
+    click.x = int16_t(spot.area.x + 1);
+    click.y = int16_t(spot.area.y + 1);
+    return click;
+}
+
+TEST_F(OrgScreenTest, ABrigadeFarDownItsRowOpensTheWindowOnItsEleventhPlace) {
+    Formation* brigade = firstOf(1, LevelBrigade);
+    ASSERT_NE(brigade, nullptr);
+    Formation* division = brigade->parent;
+    while (division->childCount < 14) sides->createSubordinate(division, division->position, nullptr, nullptr);
+    OrgScreen screen(sides, division->childAt(12), nullptr, OrgInCampaign);
+    EXPECT_EQ(screen.path[4], 2);
+    EXPECT_EQ(screen.pathFormation(3), division);
+    // The next arrow past the last brigade moves on to the next division (or wraps).
+    screen.path[4] = 14;
+    screen.selectPath(nullptr);
+    EXPECT_EQ(screen.path[4], 0);
+}
+
+TEST_F(OrgScreenTest, DoneAnswersTheRegimentsBrigadeAndStopsTheCallersClockMeanwhile) {
+    Formation* regiment = firstOf(1, LevelRegiment);
+    ASSERT_NE(regiment, nullptr);
+    Dialog caller;
+    uint8_t pausedDuring = 0, wanted = 7;
+    during([&] {
+        pausedDuring = caller.pause;
+        currentOrgScreen->close(0);
+    });
+    EXPECT_EQ(runOrgScreen(sides, regiment, &wanted, &caller), regiment->parent);
+    EXPECT_EQ(pausedDuring, 1);
+    EXPECT_EQ(caller.pause, 0);
+    EXPECT_EQ(wanted, 0);
+    EXPECT_EQ(currentOrgScreen, nullptr);
+    // Without a formation: the player's own side, and no answer.
+    during([] { currentOrgScreen->close(0); });
+    EXPECT_EQ(runOrgScreen(sides, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(OrgScreenTest, FreedFormationsLeaveNoPointerOnTheScreen) {
+    // Two regiments of one arm in different brigades of side 2 (the peer's), small enough to merge.
+    auto regiments = formationsOf(sides->find(2)->firstChild, LevelRegiment);
+    Regiment* from = nullptr;
+    Regiment* into = nullptr;
+    for (Formation* a : regiments)
+        for (Formation* b : regiments) {
+            Regiment* ra = asRegiment(a);
+            Regiment* rb = asRegiment(b);
+            if (!from && a->parent != b->parent && ra->arm() == rb->arm()) {
+                from = ra;
+                into = rb;
+            }
+        }
+    ASSERT_NE(from, nullptr);
+    from->menPresent = 100;
+    from->menAbsent = 0;
+    into->menPresent = 100;
+    into->menAbsent = 0;
+    // The brigade of the merged regiment loses its last regiment and is pruned with it.
+    Formation* brigade = from->parent;
+    while (brigade->firstChild != from || from->nextSibling) {
+        Formation* other = brigade->firstChild == from ? from->nextSibling : brigade->firstChild;
+        sides->transferUnit(other, into->parent);
+    }
+    gameOptions->ownSide = 2;
+    OrgScreen screen(sides, from, nullptr, OrgInCampaign);
+    screen.drawNow();
+    ASSERT_GT(screen.tree->hotSpotCount(), 0);
+    screen.pickedUnit = from;
+    screen.menuUnit = brigade;
+    screen.pickFlags = PickMovesUnit | PickWaiting;
+    screen.current = brigade;
+    gameOptions->ownSide = 1;
+    ASSERT_TRUE(apply(MoveUnit, encodeUnitRef(*sides, from), encodeUnitRef(*sides, into), true));
+    EXPECT_EQ(screen.pickedUnit, nullptr);
+    EXPECT_EQ(screen.menuUnit, nullptr);
+    EXPECT_EQ(screen.current, screen.sideRoot);
+    EXPECT_FALSE(screen.picking());
+    EXPECT_EQ(screen.tree->hotSpotCount(), 0);
+    // Drawing again and hovering every new spot touches only live formations.
+    screen.drawNow();
+    for (int i = 0; i < screen.tree->hotSpotCount(); ++i) screen.tree->hotSpotAt(i)->hover(screen);
+    EXPECT_GT(screen.tree->hotSpotCount(), 0);
+}
+
+TEST_F(OrgScreenTest, APickCompletedOnTheTreeSendsOneMoveAndEndsThePick) {
+    Formation* regiment = firstOf(1, LevelRegiment);
+    ASSERT_NE(regiment, nullptr);
+    Formation* brigade = regiment->parent;
+    OrgScreen screen(sides, regiment, nullptr, OrgInCampaign);
+    screen.drawNow();
+    // The regiment's own division has an add slot: a pick dropped there moves the regiment.
+    HotSpot* slot = spotOf(screen, brigade->parent, true);
+    ASSERT_NE(slot, nullptr);
+    HotSpot* self = spotOf(screen, regiment);
+    ASSERT_NE(self, nullptr);
+    screen.pickedUnit = regiment;
+    screen.pickFlags = PickMovesUnit | PickWaiting;
+    List& echo = gameOptions->link->echo;
+    const int before = echo.count();
+    // Dropped on itself: done, nothing sent.
+    self->click(leftClickOn(*self), screen);
+    EXPECT_EQ(echo.count(), before);
+    EXPECT_FALSE(screen.picking());
+    screen.pickedUnit = regiment;
+    screen.pickFlags = PickMovesUnit | PickWaiting;
+    slot->click(leftClickOn(*slot), screen);
+    EXPECT_EQ(echo.count(), before + 1);
+    EXPECT_FALSE(screen.picking());
+    EXPECT_EQ(screen.pickedUnit, nullptr);
+}
+
+} // namespace
