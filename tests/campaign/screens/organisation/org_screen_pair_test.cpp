@@ -3,11 +3,14 @@
 // screen points at leave it no dangling pointer.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "campaign/army/order_messages.h"
 #include "campaign/army/side_list.h"
 #include "campaign/screens/organisation/org_screen.h"
+#include "framework/core/tick_timer.h"
 #include "shell/link/link_receiver.h"
 #include "tests/campaign/screens/screens_fixture.h"
 #include "tests/shell/link/link_pair.h"
@@ -75,7 +78,10 @@ TEST_F(OrgScreenPair, PicksOnTheTreeLeaveBothTreesEqualAndThePeersMergeNoDanglin
     for (int m = 0; m < 2; ++m) mergeable(*sides[m], from[m], into[m]);
     ASSERT_NE(from[0], nullptr);
 
-    LinkPair pair(7);
+    // The pair brings its own tick timer; the graphics keep theirs for the shut-down.
+    TickTimer* graphicsTimer = tickTimer;
+    auto pairStorage = std::make_unique<LinkPair>(7);
+    LinkPair& pair = *pairStorage;
     for (int m = 0; m < 2; ++m) {
         pair.machine(m).options.ownSide = uint8_t(m + 1);
         pair.machine(m).options.gameSprites = options_->gameSprites;
@@ -122,8 +128,11 @@ TEST_F(OrgScreenPair, PicksOnTheTreeLeaveBothTreesEqualAndThePeersMergeNoDanglin
         });
     for (int m = 0; m < 2; ++m) pair.machine(m).options.gameSprites = nullptr;
     orderOfBattleServices.activeSideList = savedList;
-    EXPECT_EQ(pair.machine(0).error, "");
-    EXPECT_EQ(pair.machine(1).error, "");
+    const std::string errors[2] = {pair.machine(0).error, pair.machine(1).error};
+    pairStorage.reset();
+    tickTimer = graphicsTimer;
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
     ASSERT_EQ(hashes[0].size(), 2u);
     EXPECT_EQ(hashes[0], hashes[1]);
     EXPECT_NE(hashes[0][0], start);
