@@ -144,19 +144,25 @@ enum MenuChoice : int32_t {
 
 } // namespace
 
-void runActionMenu(OrgScreen& screen, Formation* f, General* g, int8_t pointerShape, Point at) {
-    MenuItem items[16];
-    int n = 0;
+bool ActionMenu::offers(int32_t id) const {
+    for (int i = 0; i < count; ++i)
+        if (items[i].id == id) return true;
+    return false;
+}
+
+void buildActionMenu(OrgScreen& screen, Formation* f, General* g, ActionMenu& menu) {
+    MenuItem* items = menu.items;
+    int& n = menu.count;
+    n = 0;
     auto add = [&](const char* text, int32_t id) {
         if (n < 15) items[n++] = MenuItem{text, id};
     };
     const bool battle = !screen.inCampaign();
     // Names come from shared buffers that the drawing under the menu reuses.
-    char title[80] = "";
     if (f) {
         if (const char* name = f->name(true)) {
-            std::snprintf(title, sizeof title, "%s", name);
-            add(title, 0);
+            std::snprintf(menu.title, sizeof menu.title, "%s", name);
+            add(menu.title, 0);
         }
     }
     if (g && !g->name.empty()) add(g->name.c_str(), 0);
@@ -203,11 +209,15 @@ void runActionMenu(OrgScreen& screen, Formation* f, General* g, int8_t pointerSh
     }
     add(getString(texts::Cancel), ChoiceCancel);
     items[n] = MenuItem{nullptr, 0};
+}
 
+void runActionMenu(OrgScreen& screen, Formation* f, General* g, int8_t pointerShape, Point at) {
+    ActionMenu menu;
+    buildActionMenu(screen, f, g, menu);
     // The menu runs its own loop, in which messages may free what it acts on.
     screen.menuUnit = f;
     screen.menuGeneral = g;
-    const int32_t choice = runPopupMenu(&screen, items, at);
+    const int32_t choice = runPopupMenu(&screen, menu.items, at);
     f = screen.menuUnit;
     g = screen.menuGeneral;
     screen.menuUnit = nullptr;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/dialogs/list_box.h"
 #include "framework/toolkit/dialog.h"
 #include "framework/toolkit/scroll_bar.h"
 
@@ -183,6 +184,17 @@ Formation* runOrgScreenInBattle(SideList* sides, Formation* formation, uint8_t* 
 // The way in from the campaign's screens (the orders screen's button, the unit-orders mode's
 // right click): the screen on the active side list; afterwards the caller is redrawn whole.
 Formation* openOrganisationScreen(Dialog* caller, Formation* formation, uint8_t* ordersWanted = nullptr);
+
+// The entries the action menu offers for a formation and/or a general (ids 1 rejoin, 2 recall,
+// 3 recall all, 4 show on the map, 5 orders, 6 general, 7 move, 8 cancel); the path is set to
+// the formation on the way. The first entry's name is copied into the menu's own buffer.
+struct ActionMenu {
+    char title[80] = "";
+    MenuItem items[16] = {};
+    int count = 0;
+    bool offers(int32_t id) const;
+};
+void buildActionMenu(OrgScreen& screen, Formation* formation, General* general, ActionMenu& menu);
 
 // The action menu for a formation and/or a general, centred on the point (screen coordinates
 // of the screen's own children as the caller passes them).

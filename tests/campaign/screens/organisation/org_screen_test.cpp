@@ -209,4 +209,39 @@ TEST_F(OrgScreenTest, APickCompletedOnTheTreeSendsOneMoveAndEndsThePick) {
     EXPECT_EQ(screen.pickedUnit, nullptr);
 }
 
+TEST_F(OrgScreenTest, TheActionMenuOffersWhatTheLevelAndTheModeAllow) {
+    Formation* regiment = firstOf(1, LevelRegiment);
+    Formation* brigade = regiment->parent;
+    Formation* army = firstOf(1, LevelArmy);
+    ASSERT_NE(army, nullptr);
+    brigade->position = MapPoint{100, 100};
+    regiment->position = MapPoint{100, 100};
+    army->position = MapPoint{100, 100};
+    brigade->setIndependent(true);
+    enum { Rejoin = 1, Show = 4, Orders = 5, GeneralId = 6, Move = 7, Cancel = 8 };
+    struct Case {
+        Formation* f;
+        uint8_t mode;
+        std::vector<int> offered, refused;
+    } cases[] = {
+        // An army rejoins nobody and is not moved.
+        {army, OrgInCampaign, {Show, Orders, GeneralId, Cancel}, {Rejoin, Move}},
+        // An independent brigade may rejoin and take orders.
+        {brigade, OrgInCampaign, {Rejoin, Show, Orders, Move, Cancel}, {}},
+        // A regiment is moved (detached at once) but never takes orders of its own.
+        {regiment, OrgInCampaign, {Show, Move, Cancel}, {Orders, Rejoin}},
+        // In the battle, without battle units: no map entries, no general, no move.
+        {brigade, OrgInBattle, {Cancel}, {Show, Orders, GeneralId, Move}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.f->level) * 10 + c.mode);
+        OrgScreen screen(sides, c.f, nullptr, c.mode);
+        ActionMenu menu;
+        buildActionMenu(screen, c.f, c.f->commander.get(), menu);
+        for (int id : c.offered) EXPECT_TRUE(menu.offers(id)) << id;
+        for (int id : c.refused) EXPECT_FALSE(menu.offers(id)) << id;
+        EXPECT_EQ(menu.items[menu.count].text, nullptr);
+    }
+}
+
 } // namespace
