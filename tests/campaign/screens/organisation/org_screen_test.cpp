@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -242,6 +243,38 @@ TEST_F(OrgScreenTest, TheActionMenuOffersWhatTheLevelAndTheModeAllow) {
         for (int id : c.refused) EXPECT_FALSE(menu.offers(id)) << id;
         EXPECT_EQ(menu.items[menu.count].text, nullptr);
     }
+}
+
+TEST_F(OrgScreenTest, APoolScrollsItsLastEntryIntoViewAndAShortPoolDoesNotScroll) {
+    OrgScreen screen(sides, nullptr, nullptr, OrgInCampaign);
+    Pool& pool = *screen.generalPool;
+    SideRoot* side = screen.sideRoot;
+    side->unassignedGenerals.clear();
+    int32_t start = -1, end = -1;
+    for (int k = 0; k < 3; ++k) side->addUnassignedGeneral(General::constructNamed("Spare", 1));
+    ASSERT_LE(pool.entryCount(), pool.page);
+    pool.thumbRange(start, end, 60);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 60);
+    pool.scrollBy(-2);
+    EXPECT_EQ(pool.first, 0);
+    while (pool.entryCount() < pool.page * 2 + 3) side->addUnassignedGeneral(General::constructNamed("Spare", 1));
+    const int32_t last = pool.entryCount() - pool.page;
+    pool.scrollBy(-1);
+    EXPECT_EQ(pool.first, 1);
+    for (int k = 0; k < 5; ++k) pool.scrollBy(-2);
+    EXPECT_EQ(pool.first, last);
+    pool.thumbRange(start, end, 60);
+    EXPECT_EQ(start, 60 * last / pool.entryCount());
+    EXPECT_EQ(end, start + 60 * pool.page / pool.entryCount());
+    pool.scrollBy(2);
+    EXPECT_EQ(pool.first, last - pool.page);
+    for (int k = 0; k < 5; ++k) pool.scrollBy(1);
+    EXPECT_EQ(pool.first, std::max(0, last - pool.page - 5));
+    // A general released today is listed but cannot be picked.
+    side->unassignedGenerals[0]->flags |= GeneralUnassignedToday;
+    EXPECT_TRUE(pool.releasedToday(0));
+    EXPECT_FALSE(pool.releasedToday(1));
 }
 
 } // namespace
