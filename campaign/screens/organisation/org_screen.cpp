@@ -100,14 +100,16 @@ OrgScreen::OrgScreen(SideList* sides_, Formation* formation, Dialog* parent, uin
     children[4] = new DoneButton(this, Box(519, 373, 113, 105));
     children[5] = new EscapeKey(this);
     currentOrgScreen = this;
+    savedShow_ = orderOfBattleServices.showOnOrgScreen;
+    savedChanged_ = orderOfBattleServices.orderOfBattleChanged;
     orderOfBattleServices.orderOfBattleChanged = orderOfBattleChanged;
     orderOfBattleServices.showOnOrgScreen = showOnOrgScreen;
 }
 
 OrgScreen::~OrgScreen() {
     currentOrgScreen = nullptr;
-    orderOfBattleServices.orderOfBattleChanged = nullptr;
-    orderOfBattleServices.showOnOrgScreen = nullptr;
+    orderOfBattleServices.orderOfBattleChanged = savedChanged_;
+    orderOfBattleServices.showOnOrgScreen = savedShow_;
     if (backdrop) backdrop->release();
     backdrop = nullptr;
     deleteChildren();

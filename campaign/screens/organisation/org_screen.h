@@ -166,6 +166,11 @@ public:
     // What an open action menu or question acts on, dropped like the rest when freed.
     Formation* menuUnit = nullptr;
     General* menuGeneral = nullptr;
+
+private:
+    // The order of battle's hooks as they were before the screen opened.
+    void (*savedShow_)(Formation*) = nullptr;
+    void (*savedChanged_)() = nullptr;
 };
 
 // The open screen, null when none.
