@@ -73,7 +73,9 @@ TEST_F(CampaignPictures, PlayScreenLeavesTheGamesPlacesPlainAndPaintsTheColumnBe
         ColourUse use = kit::painter::colourUse(picture, inner);
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << w.what;
         for (int c = 0; c < 256; ++c) {
-            if (use.count[size_t(c)]) EXPECT_LT(luminance(source, c), 70) << w.what << " colour " << c;
+            if (use.count[size_t(c)]) {
+                EXPECT_LT(luminance(source, c), 70) << w.what << " colour " << c;
+            }
         }
     }
     // Right of the pane: seen in the whole-map view, and half of it beside the detail view's
@@ -92,7 +94,9 @@ TEST_F(CampaignPictures, EndOfWarKeepsLightGroundUnderTheTextAndPaintsItsScene) 
         ColourUse use = kit::painter::colourUse(picture, text);
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0);
         for (int c = 0; c < 256; ++c) {
-            if (use.count[size_t(c)]) EXPECT_GE(luminance(source, c) - luminance(source, 240), 100) << "colour " << c;
+            if (use.count[size_t(c)]) {
+                EXPECT_GE(luminance(source, c) - luminance(source, 240), 100) << "colour " << c;
+            }
         }
     }
     // The scene between them: painted, in the picture ramps.
@@ -114,7 +118,9 @@ TEST_F(CampaignPictures, OrganisationScreenHasDarkWellsForItsPanelsAndBrassBetwe
         ColourUse use = kit::painter::colourUse(picture, Box(well.x, well.y, well.w - 1, well.h - 1));
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << well.x << "," << well.y;
         for (int c = 0; c < 256; ++c)
-            if (use.count[size_t(c)]) EXPECT_LT(luminance(source, c), 70) << well.x << "," << well.y << " colour " << c;
+            if (use.count[size_t(c)]) {
+                EXPECT_LT(luminance(source, c), 70) << well.x << "," << well.y << " colour " << c;
+            }
     }
     // The seams the player sees between them: painted walnut and brass.
     ColourUse seams = kit::painter::colourUse(picture, Box(0, 368, 640, 9));
