@@ -9,6 +9,7 @@
 #include "campaign/game/campaign_game.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/organisation/org_screen.h"
 #include "campaign/transport/rail_network.h"
 #include "campaign/transport/transport_places.h"
 #include "campaign/world/map_orders.h"
@@ -165,12 +166,6 @@ public:
 };
 
 } // namespace
-
-Formation* openOrganisationScreen(Dialog* screen, Formation*, bool* ordersAsked) {
-    if (ordersAsked) *ordersAsked = false;
-    runMessageBox(screen, getString(texts::NotBuiltYet), getString(texts::Ok));
-    return nullptr;
-}
 
 UnitOrdersMode::UnitOrdersMode(MapController* controller) : MapMode(controller) {
     CampaignGame* game = currentCampaign;
@@ -529,8 +524,8 @@ void UnitOrdersMode::handleEvent(MapView* view, InputEvent* event, Dialog* dialo
         chooseFromStack();
         Formation* f = highlightedFormation();
         if (f && f->side() == playerSide()) {
-            bool ordersAsked = false;
-            if (Formation* picked = openOrganisationScreen(dialog, f, &ordersAsked)) selectFormation(picked, ordersAsked);
+            uint8_t ordersWanted = 0;
+            if (Formation* picked = openOrganisationScreen(dialog, f, &ordersWanted)) selectFormation(picked, ordersWanted != 0);
         }
         return;
     }

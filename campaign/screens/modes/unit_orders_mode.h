@@ -20,10 +20,6 @@ constexpr int8_t CursorOrderType = 7;
 constexpr int8_t CursorRailTarget = 9;
 constexpr int8_t CursorWaterTarget = 10;
 
-// The organisation screen on a formation; until it is there, the notice that it is not. The
-// formation chosen there, or null.
-Formation* openOrganisationScreen(Dialog* screen, Formation* formation, bool* ordersAsked);
-
 class UnitOrdersMode : public MapMode {
 public:
     explicit UnitOrdersMode(MapController* controller);
