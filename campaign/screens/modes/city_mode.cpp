@@ -112,8 +112,9 @@ void BuildKindSpot::handleEvent(InputEvent* event, Dialog* dialog) {
     if (event->inside) dialog->setStatusText(getString(int16_t(texts::BuildKindHint + kind)));
     if (!(event->buttons & 1)) return;
     if (panel->mode->orderBuild(kind, dialog)) panel->redrawCountdown = 2;
-    panel->rebuild();
-    panel->mode->refreshPending = 0;
+    // The spot is one of the children the rebuild replaces: the panel rebuilds once the event
+    // has left them.
+    panel->mode->refreshPending = 1;
 }
 
 void BuildButton::handleEvent(InputEvent* event, Dialog* dialog) {

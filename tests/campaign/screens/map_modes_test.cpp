@@ -9,6 +9,9 @@
 #include "campaign/army/formation.h"
 #include "campaign/army/order_messages.h"
 #include "campaign/army/orders.h"
+#include "campaign/world/build_queue.h"
+#include "campaign/world/map_orders.h"
+#include "tests/campaign/rules/stores_fixture.h"
 #include "campaign/screens/map_controller.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/modes/city_mode.h"
@@ -28,6 +31,7 @@ public:
     void onMessage(LinkMessage* m) override {
         types.push_back(m->type);
         if (m->type == UnitOrder) applyUnitOrderMessage(*m);
+        if (m->type == CityBuild) applyCityBuildMessage(*currentCampaign->world, *m);
     }
     std::vector<uint8_t> types;
 };
@@ -151,6 +155,40 @@ TEST_F(MapModesTest, TheOtherSidesFormationsAndPlacesOpenNothing) {
     // Leaving the mode takes the highlight away.
     controller->setMode(true);
     for (uint16_t id = 0; id < game->world->places.count(); ++id) EXPECT_FALSE(game->world->places.at(id)->selected());
+}
+
+TEST_F(MapModesTest, AClickOnABuildRowAsksTheAmountAndTheOrderIsMadeAtThePump) {
+    City* city = nullptr;
+    for (uint16_t id = 0; id < game->world->places.count() && !city; ++id) {
+        Facility* place = game->world->places.at(id);
+        if (place->owner() == 1 && place->isCity()) city = static_cast<City*>(place);
+    }
+    ASSERT_NE(city, nullptr);
+    city->cityStores = storesOf(4000, 4000, 4000, 4000);
+    look(city->position);
+    event(city->position, 1);
+    auto* mode = static_cast<CityMode*>(controller->mode.get());
+    ASSERT_TRUE(mode->panelOpen);
+    auto* build = static_cast<CityBuildPanel*>(panel->children[0]);
+    ASSERT_TRUE(build->state.rows[0].status & FacilityBuildable);  // the fortifications
+    const int spots = build->childCount();
+    script("key Enter\n");  // one
+    InputEvent click;
+    click.inside = 1;
+    click.buttons = 1;
+    click.x = facilityButtonRows[0].x + 5;
+    click.y = facilityButtonRows[0].y + 5;
+    panel->handleEvent(&click, &screen);
+    Orders orders;
+    orders.pump(true);
+    ASSERT_EQ(orders.types, std::vector<uint8_t>{CityBuild});
+    EXPECT_NE(game->world->buildQueue.daysLeft(city, BuildFortification), 0);
+    // The panel was rebuilt after the event: the walls pending are no longer to be ordered.
+    InputEvent idle;
+    panel->handleEvent(&idle, &screen);
+    EXPECT_FALSE(build->state.rows[0].status & FacilityBuildable);
+    EXPECT_EQ(build->state.rows[0].daysLeft, game->world->buildQueue.daysLeft(city, BuildFortification));
+    EXPECT_EQ(build->childCount(), spots - 1);
 }
 
 } // namespace
