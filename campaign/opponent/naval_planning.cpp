@@ -166,7 +166,7 @@ void ComputerOpponent::navalPasses() {
             for (int o = 0; o < count; ++o) {
                 const WaterNode& other = waterNetwork->nodeAt(o);
                 if (o == n || !holds(other, ownSide) || !other.ships.total() || !(other.flags & NodeOutmatched)) continue;
-                const uint32_t cost = waterRouteCost(*waterNetwork, uint16_t(o), uint16_t(n), &other.ships);
+                const uint32_t cost = waterRouteCost(*waterNetwork, uint16_t(o), uint16_t(n), nullptr);
                 if (cost && (best < 0 || cost < bestCost)) {
                     best = o;
                     bestCost = cost;
@@ -185,7 +185,7 @@ void ComputerOpponent::navalPasses() {
             for (int x = count - 1; x >= 0; --x) {
                 const WaterNode& other = waterNetwork->nodeAt(x);
                 if (holds(other, ownSide)) continue;
-                const uint32_t cost = waterRouteCost(*waterNetwork, uint16_t(n), uint16_t(x), &node.ships);
+                const uint32_t cost = waterRouteCost(*waterNetwork, uint16_t(n), uint16_t(x), nullptr);
                 if (cost && (best < 0 || cost < bestCost)) {
                     best = x;
                     bestCost = cost;
