@@ -1,7 +1,7 @@
 // The computer opponent plays the real theatre against a player who gives no orders: day after
 // day its turn, the day's preparations, thirteen hours of movement, the daily pass and the
-// day's battles resolved. It takes places and points from the idle side, is not beaten, and
-// the same seed plays the same war.
+// day's battles resolved. It takes places and points from the idle side, raises armies and
+// builds, is not beaten, and the same seed plays the same war.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -97,14 +97,21 @@ TEST_F(OpponentCampaign, TheComputerTakesPlacesAndPointsFromAnIdleSideAndIsNotBe
         ASSERT_EQ(game.opponent->side, computer);
         const int placesBefore = placesOf(*game.world, computer);
         const int32_t pointsBefore = pointsOf(game, computer);
+        const uint8_t maskBefore = game.opponent->forces.armyMask;
+        bool built = false;
         for (int day = 0; day < days; ++day) {
             playDay(game);
+            for (const BuildOrder* o = game.world->buildQueue.first(); o; o = o->next.get())
+                built = built || o->place->owner() == computer;
             const std::optional<WarEnd> end = game.endOfWar();
             ASSERT_TRUE(!end || end->winner == computer) << "day " << day;
             if (end) break;
         }
         EXPECT_GE(placesOf(*game.world, computer), placesBefore + PlacesGained);
         EXPECT_GE(pointsOf(game, computer), pointsBefore + PointsGained);
+        // It raised new armies from its free slots and built in its places.
+        EXPECT_GT(game.opponent->forces.armyMask, maskBefore);
+        EXPECT_TRUE(built);
         makeCurrentCampaign(nullptr);
     }
 }
