@@ -136,6 +136,9 @@ public:
     void strikeFromDetachments(Formation* f);
     uint8_t respondToThreat(MapPoint target, uint8_t phase, Formation* enemy, Facility* place, Formation* responder);
     uint8_t gatherAndSend(MapPoint target, uint8_t phase, Formation* enemy, Facility* place, Formation* force);
+    // A force of the engagement phase too weak to go: the committed formations fall back,
+    // withdrawing when outnumbered four to one, else reacting as a threatened garrison.
+    void pullBack(Formation* enemy, int32_t need, int64_t total);
 
     // --- fleets (naval_planning.cpp) ---------------------------------------------------------
     void navalPasses();

@@ -2,6 +2,7 @@
 // seizure of places near its detachments, the answer to enemy formations close by and the
 // offensive; the response rule picks who answers and the gathering rule adds the nearest free
 // brigades until the odds allow the move, then sends the force with the phase's code.
+#include "campaign/army/strength_summary.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
@@ -293,6 +294,72 @@ uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, For
     }
 }
 
+namespace {
+
+uint32_t menPresent(const Formation* f) {
+    StrengthSummary s;
+    s.setFilter(1, 0);
+    f->strengthSummary(s);
+    return s.men;
+}
+
+// A parent becomes committed when its committed children without orders of their own hold
+// more men than its other such children; those children then lose the mark and the others
+// hold where they stand. True when the parent became committed.
+bool rollUpByMen(ComputerOpponent& ai, Formation* parent) {
+    uint32_t committed = 0, others = 0;
+    for (Formation* c = parent->firstChild; c; c = c->nextSibling) {
+        if (c->hasOwnOrders()) continue;
+        (has(c, AiCommitted) ? committed : others) += menPresent(c);
+    }
+    if (committed <= others || has(parent, AiCommitted)) return false;
+    mark(parent, AiCommitted);
+    for (Formation* c = parent->firstChild; c; c = c->nextSibling) {
+        if (c->hasOwnOrders()) continue;
+        if (has(c, AiCommitted)) mark(c, AiCommitted, false);
+        else ai.holdInPlace(c);
+    }
+    return true;
+}
+
+} // namespace
+
+void ComputerOpponent::pullBack(Formation* e, int32_t need, int64_t total) {
+    // The gathering commits brigades; they are rolled into their divisions first.
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) rollUpByMen(*this, d);
+            rollUpByMen(*this, corps);
+        }
+        rollUpByMen(*this, a);
+    }
+    const int64_t ratio = total > 0 ? need / total : 0;
+    auto fallBack = [&](Formation* f) {
+        if (ratio >= 4) withdrawToRefuge(f, phase);
+        else garrisonReaction(e, f);
+    };
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        if (has(a, AiCommitted)) {
+            fallBack(a);
+            continue;
+        }
+        for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+            if (has(corps, AiCommitted)) {
+                fallBack(corps);
+                continue;
+            }
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                if (has(d, AiCommitted)) {
+                    fallBack(d);
+                    continue;
+                }
+                for (Formation* b = d->firstChild; b; b = b->nextSibling)
+                    if (has(b, AiCommitted)) fallBack(b);
+            }
+        }
+    }
+}
+
 uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Formation* e, Facility* c,
                                         Formation* force) {
     if (c) c->ownerByte |= PlaceTargeted;
@@ -328,7 +395,10 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
                     }
                 }
             }
-            if (!best) return everyArmyBusy ? 3 : 0;
+            if (!best) {
+                if (phaseNow == AiTaskEngage && total > 0) pullBack(e, needed, total);
+                return everyArmyBusy ? 3 : 0;
+            }
             total += strength(best);
             mark(best, AiCommitted);
             if (oddsDecision(topCommander(best), clampToInt32(total), needed, byte, bonus) == DecideAttack) break;

@@ -207,6 +207,20 @@ TEST_F(OpponentRules, ANewGatheringClearsTheMarksOfTheLast) {
     EXPECT_FALSE(own.brigades[1]->aiState->flags & AiOrdered);
 }
 
+TEST_F(OpponentRules, AnEngagementTooWeakToGoCallsItsDetachmentBack) {
+    Forces own = addForces(world.sides, 2, {at(100, 100), at(900, 100)});  // the second far off
+    Forces enemy = addForces(world.sides, 1, {});
+    Formation* host = addBrigade(enemy.division, at(130, 100), 30000);
+    OrderRecord order;
+    order.set(0, TransportRoad, at(120, 100));
+    own.brigades[0]->giveOrder(order);
+    own.brigades[1]->setDestinationDown(OrderRecord());  // the other stays with the division
+    ASSERT_TRUE(own.brigades[0]->hasOwnOrders());
+    ASSERT_FALSE(own.brigades[1]->hasOwnOrders());
+    EXPECT_EQ(opponent().gatherAndSend(host->position, AiTaskEngage, host, nullptr, nullptr), 0);
+    EXPECT_FALSE(own.brigades[0]->hasOwnOrders());  // outnumbered four to one: back to its division
+}
+
 TEST_F(OpponentRules, ATurnWithoutAnyCommanderGivesOrders) {
     Forces own = addForces(world.sides, 2, {at(100, 100), at(110, 100)});
     Forces enemy = addForces(world.sides, 1, {at(160, 100)});
