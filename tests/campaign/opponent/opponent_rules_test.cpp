@@ -177,7 +177,9 @@ TEST_F(OpponentRules, ASortieNeitherMakesNorLosesShips) {
         opponent().navalPasses();
         EXPECT_EQ(shipsAfloat(), c.ships.total());
         EXPECT_EQ(world.waterNetwork.nodes[0]->fleets.empty(), !c.sails);
-        if (c.sails) EXPECT_EQ(world.waterNetwork.nodes[0]->ships, mix(0, 0, 2, 3));
+        if (c.sails) {
+            EXPECT_EQ(world.waterNetwork.nodes[0]->ships, mix(0, 0, 2, 3));
+        }
     }
 }
 
