@@ -272,7 +272,9 @@ TEST_F(MrkCampaign, ANewCampaignGoesFromTheNightsOrdersThroughTheDaysMovement) {
     if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
     RunResult r = run("wait 3000\nmove 600 200\nwait 200\nshot orders\n"
                       "click 193 425\nwait 130\nshot moving\nwait 2500\n" +  // the day is under way
-                          nights(4) + "move 600 200\nwait 200\nshot night\n"
+                          nights(3) +
+                          "click 594 401\nwait 1500\nkey Enter\nwait 2500\n"  // the computer attacks: resolved
+                          "move 600 200\nwait 200\nshot night\n"
                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"   // back, agreed
                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",  // quit, agreed
                       "-c");
@@ -288,7 +290,8 @@ TEST_F(MrkCampaign, ANewCampaignGoesFromTheNightsOrdersThroughTheDaysMovement) {
     // its clock stands in the side panel.
     EXPECT_GT(compareScreens(orders, moving, BottomRow).inside, 10000);
     EXPECT_GT(compareScreens(orders, moving, SidePanelButtons).inside, 5000);
-    // Five days later it is night again: the orders screen with its buttons, the armies moved.
+    // Four days and a battle later it is night again: the orders screen with its buttons, the
+    // armies moved.
     EXPECT_EQ(compareScreens(orders, night, SidePanelButtons).inside, 0);
     EXPECT_GT(compareScreens(orders, night, Area{0, 22, 486, 350}).inside, 0);
 }
