@@ -443,10 +443,13 @@ TEST_F(MrkCampaign, TheConfederacyOrdersARegimentInRichmondAndABrigadeByRailTowa
                       "move 246 88\nwait 300\nclick 246 88\nwait 500\nshot orderpanel\n"  // at Fredericksburg
                       "click 546 341\nwait 300\nmove 229 47\nwait 300\nshot route\n"
                       "click 229 47\nwait 500\nshot sent\n" +
-                          nights(1) + "move 600 200\nwait 300\nshot nextnight\n"
+                          nights(1) +  // the day's reports of the enemy's moves, read
+                          "key Enter\nwait 2500\nkey Enter\nwait 2500\nkey Enter\nwait 2500\n"
+                          "move 600 200\nwait 300\nshot nextnight\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
                       "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
                       "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 0) << r.output;
     for (const char* name : {"panel", "ordered", "orderpanel", "route", "sent", "nextnight"})
         ASSERT_FALSE(shot(name).empty()) << name;
     const Area pane{0, 22, 486, 331};
