@@ -22,11 +22,6 @@ namespace {
 
 const char* const OrdersName = "CampaignOrder";
 
-// Parts of the game still to come: their buttons say so.
-void tellNotAvailable(Dialog* screen) {
-    runMessageBox(screen, getString(texts::NotBuiltYet), getString(texts::Ok));
-}
-
 class SidePanelGroup : public LayeredGroup {
 public:
     using LayeredGroup::LayeredGroup;

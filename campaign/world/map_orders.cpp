@@ -36,7 +36,7 @@ uint8_t messageSender(const LinkMessage& message) {
 }
 
 bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
-    if (message.length != CityBuildSize || !message.payload) return false;
+    if (message.length != CityBuildSize) return false;
     const uint8_t kind = message.payload[0];
     const uint8_t amount = message.payload[3];
     Facility* place = world.places.find(bytes::le16(message.payload + 1));
@@ -49,7 +49,7 @@ bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
 }
 
 bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message) {
-    if (message.length != ShipOrderSize || !message.payload) return false;
+    if (message.length != ShipOrderSize) return false;
     WaterNetwork& network = world.waterNetwork;
     ShipMix ships;
     int total = 0;
