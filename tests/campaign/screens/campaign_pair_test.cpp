@@ -138,10 +138,11 @@ TEST(CampaignPair, TenDaysInTheTheatreWithOrdersOnBothSidesKeepBothMachinesInSte
         EXPECT_EQ(union_.nightClocks[day].timeOfDay, confederacy.nightClocks[day].timeOfDay) << day;
     }
     // Every order of both sides was applied on both machines, and the war moved on each day.
-    EXPECT_GE(union_.ordersSent, 3);
-    EXPECT_GE(confederacy.ordersSent, 3);
+    EXPECT_EQ(size_t(union_.ordersSent), theatre_orders::scriptedOrders(1));
+    EXPECT_EQ(size_t(confederacy.ordersSent), theatre_orders::scriptedOrders(2));
     EXPECT_EQ(union_.ordersApplied, union_.ordersSent + confederacy.ordersSent);
     EXPECT_EQ(confederacy.ordersApplied, union_.ordersApplied);
+    EXPECT_GT(union_.battles, 0);
     EXPECT_EQ(union_.battles, confederacy.battles);
     EXPECT_EQ(union_.reports.texts, confederacy.reports.texts);
     for (size_t day = 1; day < union_.hashes.size(); ++day) EXPECT_NE(union_.hashes[day], union_.hashes[day - 1]) << day;

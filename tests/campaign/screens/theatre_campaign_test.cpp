@@ -143,7 +143,7 @@ TEST_F(TheatreCampaignTest, ThirtyDaysWithOrdersAndFightingPlayAlikeTwice) {
         EXPECT_GT(first.mapPixels[n], 100000) << n;
         EXPECT_GT(first.itemPixels[n], 500) << n;
     }
-    EXPECT_GE(first.ordered.size(), 3u);
+    EXPECT_EQ(first.ordered.size(), theatre_orders::scriptedOrders(1));
     // The movement screen showed the first day's date and the march.
     EXPECT_TRUE(first.messages.count("Apr. 13, 1861")) << *first.messages.begin();
     // The orders brought on fighting: Manassas Junction stormed, and every battle and storm

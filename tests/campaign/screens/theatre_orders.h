@@ -73,7 +73,7 @@ struct ScriptedOrder {
 };
 
 // The Union out of Washington toward Alexandria and Manassas, the Confederacy out of Manassas
-// toward Alexandria and Leesburg; later both attack the nearest enemy brigades in the field.
+// toward Alexandria and Leesburg; later both attack the nearest enemy brigades.
 inline const std::vector<ScriptedOrder>& northernVirginia() {
     static const std::vector<ScriptedOrder> orders = {
         {0, 1, "Washington", "Alexandria"},
@@ -87,6 +87,12 @@ inline const std::vector<ScriptedOrder>& northernVirginia() {
         {8, 2, "Leesburg", nullptr},
     };
     return orders;
+}
+
+// How many orders the script gives the side in all.
+inline size_t scriptedOrders(uint8_t side) {
+    return size_t(std::count_if(northernVirginia().begin(), northernVirginia().end(),
+                                [side](const ScriptedOrder& s) { return s.side == side; }));
 }
 
 // The formations and orders of `day` for `side` (0: both sides), picked on this world; each
