@@ -18,6 +18,7 @@
 #include "framework/core/idle_task.h"
 #include "framework/display/graphics_system.h"
 #include "framework/display/screen.h"
+#include "platform/devices/keyboard.h"
 #include "shell/link/link_payloads.h"
 #include "tests/campaign/screens/screens_fixture.h"
 #include "tests/campaign/screens/theatre_orders.h"
@@ -36,7 +37,7 @@ class Player : public IdleTask {
 public:
     bool run() override {
         CampaignGame* game = currentCampaign;
-        if (!game || stop) return stop;
+        if (!game || stop || retired) return stop;
         if (!game->reportSink && game->clockWidget && !nightDone) night(*game);
         if (auto* move = dynamic_cast<MovementScreen*>(game->reportSink)) day(*move);
         return false;
@@ -79,6 +80,13 @@ public:
             // Every other question is the report of a battle or of a place stormed.
             inReport = !battle && !move.lastQuestion.empty();
             if (inReport) reports.push_back(move.lastQuestion);
+            passes = 0;
+        }
+        // Each question and report is read and answered with Enter after a few passes, rather
+        // than left to take its default after a minute.
+        if (!move.lastQuestion.empty() && ++passes == 3) {
+            platform::KeyCode enter;
+            if (platform::keyFromName("Enter", enter)) platform::pushKey(enter);
         }
         if (!inReport || !graphicsSystem.screen) return;
         int text = 0, ground = 0;
@@ -99,8 +107,10 @@ public:
     bool nightDone = false;
     uint32_t seenQuestions = 0;
     bool inReport = false;
+    int passes = 0;
     int nights = 0, battles = 0, reportText = 0, reportGround = 0;
-    bool stop = false;
+    bool stop = false;     // the idle list then deletes it
+    bool retired = false;  // its campaign is over: it looks on no more
 };
 
 class TheatreCampaignTest : public CampaignScreensTest {
@@ -127,7 +137,7 @@ protected:
         EXPECT_EQ(continueCampaign(game), -2);
         EXPECT_EQ(game.date.month, 4);  // 12 May 1861
         EXPECT_EQ(game.date.dayOfMonth, 12);
-        player->stop = true;
+        player->retired = true;
         return *player;
     }
     std::vector<Player*> players_;
