@@ -2,7 +2,8 @@
 // its screens (the computer's turn, the day's preparations, thirteen hours of movement, the
 // daily pass and the day's battles resolved), and the full-size map view drawn after a scroll
 // (the window read from the map bitmap, the places drawn into the backing image, the pane
-// drawn with the formations). Goals: under 30 ms and under 2 ms.
+// drawn with the formations), and the computer's turn alone. Goals: under 30 ms, under 2 ms and
+// under 20 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -18,6 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The day's reports, read by nobody.
+class SilentReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override {}
+};
+
 // The data tree entered and a one-player campaign made current while it lives.
 class TheatreCampaign {
 public:
@@ -30,6 +37,7 @@ public:
         gameOptions = &options_;
         makeCurrentCampaign(std::make_unique<CampaignGame>());
         currentCampaign->createNewWorld();
+        currentCampaign->reportSink = &reports_;
     }
     ~TheatreCampaign() {
         makeCurrentCampaign(nullptr);
@@ -41,7 +49,21 @@ public:
 private:
     fs::path previous_;
     GameOptions options_;
+    SilentReports reports_;
 };
+
+// The rest of the day after the computer's turn.
+void playRestOfDay(CampaignGame& game) {
+    game.world->prepareDay(game.clock, [](const char*, const char*) {});
+    while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
+        moveOneHour(*game.world, game.clock, CentisecondsPerHour);
+        game.clock.advance(CentisecondsPerHour);
+    }
+    game.refreshDate();
+    game.world->dailyPass(game.date.month);
+    while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
+        if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true);
+}
 
 void BM_TheatreDay(benchmark::State& state) {
     TheatreCampaign theatre;
@@ -49,18 +71,26 @@ void BM_TheatreDay(benchmark::State& state) {
     for (auto _ : state) {
         game.startMorning();
         if (game.opponent) game.opponent->takeTurn(*game.world);
-        game.world->prepareDay(game.clock, [](const char*, const char*) {});
-        while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
-            moveOneHour(*game.world, game.clock, CentisecondsPerHour);
-            game.clock.advance(CentisecondsPerHour);
-        }
-        game.refreshDate();
-        game.world->dailyPass(game.date.month);
-        while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
-            if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true);
+        playRestOfDay(game);
     }
 }
 BENCHMARK(BM_TheatreDay)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The computer's turn alone, day after day of the war (the rest of each day untimed).
+void BM_OpponentTurn(benchmark::State& state) {
+    TheatreCampaign theatre;
+    CampaignGame& game = theatre.game();
+    for (auto _ : state) {
+        state.PauseTiming();
+        game.startMorning();
+        state.ResumeTiming();
+        game.opponent->takeTurn(*game.world);
+        state.PauseTiming();
+        playRestOfDay(game);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpponentTurn)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 void BM_DetailMapAfterAScroll(benchmark::State& state) {
     TheatreCampaign theatre;

@@ -10,7 +10,8 @@ set(_game_art_outputs
   ${MRK_DATA_DIR}/art/screens/mn_menu.lbm
   ${MRK_DATA_DIR}/art/screens/realism.lbm
   ${MRK_DATA_DIR}/art/screens/playscrn.lbm
-  ${MRK_DATA_DIR}/art/screens/endgame.lbm)
+  ${MRK_DATA_DIR}/art/screens/endgame.lbm
+  ${MRK_DATA_DIR}/art/screens/cal_scrn.lbm)
 set(_game_art_previews ${CMAKE_BINARY_DIR}/data-previews/game_art)
 add_custom_command(OUTPUT ${_game_art_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_game_art_previews}

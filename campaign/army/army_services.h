@@ -59,6 +59,9 @@ struct OrderOfBattleServices {
     // Set while an organisation screen is open: it selects the formation (none for null) and
     // redraws.
     void (*showOnOrgScreen)(Formation* formation) = nullptr;
+    // Set while an organisation screen is open: called after every applied reorganisation,
+    // this machine's or the peer's, before showOnOrgScreen (formations may have been freed).
+    void (*orderOfBattleChanged)() = nullptr;
 };
 
 extern OrderOfBattleServices orderOfBattleServices;

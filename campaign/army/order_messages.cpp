@@ -50,6 +50,7 @@ bool receive(const LinkMessage& message, uint16_t length, Received& out) {
 
 // This player's own change is followed on an open organisation screen; the peer's is not.
 void follow(const LinkMessage& message, Formation* formation) {
+    if (orderOfBattleServices.orderOfBattleChanged) orderOfBattleServices.orderOfBattleChanged();
     if (!message.fromPeer && orderOfBattleServices.showOnOrgScreen) orderOfBattleServices.showOnOrgScreen(formation);
 }
 

@@ -1,5 +1,6 @@
 #include "campaign/opponent/computer_opponent.h"
 
+#include "campaign/rules/campaign_rules.h"
 #include "campaign/world/campaign_world.h"
 #include "shell/options/game_options.h"
 
@@ -10,7 +11,19 @@ Random* opponentRandom() { return gameOptions ? &gameOptions->random1 : nullptr;
 // Bits set for that many armies, all eight at most.
 uint8_t maskOfArmies(int armies) { return armies >= 8 ? 0xFF : uint8_t((1u << armies) - 1); }
 
+constexpr uint16_t EngagedReach = 60;   // an enemy this close keeps a formation busy
+constexpr uint16_t PostedReach = 50;    // a post this far from the enemy's cities is given up
+constexpr uint16_t StrayReach = 50;     // a detachment this far from its parent comes back
+constexpr uint16_t NoLimit = 5000;
+
 } // namespace
+
+AiUnitState* aiOf(const Formation* f) { return f ? f->aiState.get() : nullptr; }
+
+uint8_t randomByte() {
+    Random* random = opponentRandom();
+    return random ? random->nextByte() : 0;
+}
 
 bool withinSteps(int32_t distance, uint16_t steps) {
     return steps == UnlimitedSteps || int64_t(distance) < int64_t(steps) * aiDistanceStep;
@@ -42,10 +55,7 @@ void ComputerOpponent::setUp(CampaignWorld& w, uint8_t newSide, bool restoring) 
     self = this;
     if (restoring) return;
     drawPersonality();
-    int armies = 0;
-    if (ownRoot)
-        for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) ++armies;
-    forces.armyMask = maskOfArmies(armies);
+    forces.armyMask = ForceBuilder::initArmyMask(ownRoot);
     if (ownRoot)
         for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) initUnitStates(a);
 }
@@ -68,7 +78,99 @@ void ComputerOpponent::initUnitStates(Formation* f) {
         for (Formation* c = f->firstChild; c; c = c->nextSibling) initUnitStates(c);
 }
 
-void ComputerOpponent::takeTurn(CampaignWorld& w) { lookUpWorld(w); }
+uint8_t ForceBuilder::initArmyMask(const Formation* ownRoot) {
+    int armies = 0;
+    if (ownRoot)
+        for (const Formation* a = ownRoot->firstChild; a; a = a->nextSibling) ++armies;
+    return maskOfArmies(armies);
+}
+
+void ComputerOpponent::takeTurn(CampaignWorld& w) {
+    lookUpWorld(w);
+    if (!ownRoot || !enemyRoot) return;
+    phase = 1;
+    clearPlaceMarks(false);
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) reviewFormation(a);
+
+    // Enemy formations that no force of ours is near any more are free to be engaged again.
+    for (Formation* f = enemyRoot->firstChild; f;) {
+        if (AiUnitState* s = aiOf(f))
+            if ((s->flags & AiEngaged) && !nearestFormation(ownSide, f->position, EngagedReach))
+                s->flags &= uint8_t(~AiEngaged);
+        // Depth first down to brigades.
+        if (f->firstChild && f->level < LevelBrigade) {
+            f = f->firstChild;
+            continue;
+        }
+        while (f && !f->nextSibling) {
+            f = f->parent;
+            if (f == enemyRoot) f = nullptr;
+        }
+        if (f) f = f->nextSibling;
+    }
+
+    forces.buildForces();
+    phase = 1;
+    for (Formation* a = enemyRoot->firstChild; a; a = a->nextSibling) defendAgainst(a);
+    phase = 2;
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) seizeNearby(a);
+    phase = 3;
+    engagement();
+    phase = 4;
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        auto garrisonIfThere = [this](Formation* f) {
+            AiUnitState* s = aiOf(f);
+            if (s && (s->flags & AiAtTarget) && (s->task == AiTaskNone || s->task > 3) && !(s->flags & AiPosted) &&
+                s->target)
+                settleGarrison(s->target, f);
+        };
+        garrisonIfThere(a);
+        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
+            if (c->hasOwnOrders()) garrisonIfThere(c);
+            for (Formation* d = c->firstChild; d; d = d->nextSibling)
+                if (d->hasOwnOrders()) garrisonIfThere(d);
+        }
+    }
+    phase = 5;
+    offensive();
+    navalPasses();
+    for (Formation* a = ownRoot->firstChild; a;) {
+        Formation* next = a->nextSibling;
+        for (Formation* c = a->firstChild; c;) {
+            Formation* nextCorps = c->nextSibling;
+            for (Formation* d = c->firstChild; d;) {
+                Formation* nextDivision = d->nextSibling;
+                for (Formation* b = d->firstChild; b;) {
+                    Formation* nextBrigade = b->nextSibling;
+                    finalRelease(b);
+                    b = nextBrigade;
+                }
+                finalRelease(d);
+                d = nextDivision;
+            }
+            finalRelease(c);
+            c = nextCorps;
+        }
+        if (AiUnitState* s = aiOf(a)) s->flags &= uint8_t(~AiEngaged);
+        a = next;
+    }
+}
+
+void ComputerOpponent::finalRelease(Formation* f) {
+    AiUnitState* s = aiOf(f);
+    if (!s || !f->parent || f->level <= LevelArmy) return;
+    if (s->flags & AiPosted) {
+        if (nearestFormation(uint8_t(ownSide ^ 3), f->position, EngagedReach)) return;
+        Facility* city = nearestCityOf(uint8_t(ownSide ^ 3), f, NoLimit);
+        if (!city || distanceInSteps(campaignDistance(city->position, f->position)) < PostedReach) return;
+        s->flags &= uint8_t(~AiPosted);
+        f->rejoinParent();
+        return;
+    }
+    if (f->hasOwnOrders() && s->task == AiTaskNone &&
+        distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach)
+        f->rejoinParent();
+}
 
 bool ComputerOpponent::forgetFormation(Formation* formation) {
     if (!formation || !formation->aiState || !gameOptions || gameOptions->players != 1) return false;

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "campaign/map_point.h"
+
 #include "campaign/army/strength_summary.h"
 #include "campaign/opponent/ai_player.h"
 
@@ -37,11 +39,31 @@ int32_t distanceInSteps(int32_t distance);
 // A draw of the first game generator below n (0 when n is 0).
 uint32_t randomBelow(uint32_t n);
 
+class Facility;
+struct ShipMix;
+class WaterNode;
+
 // The forces the opponent builds: which armies it still builds for and the side's totals.
 struct ForceBuilder {
+    // The day's building: new armies, regiments, ships and works in the own places, and the
+    // unassigned regiments into the thinnest brigades.
+    void buildForces();
+    // New armies from the free slots, each aimed at its state.
+    void raiseCommands();
+    // The works, and the regiments of a training camp, at one own place.
+    void cityWorks(Facility* place);
+    // One bit per army of the own side, 0 without armies.
+    static uint8_t initArmyMask(const Formation* ownRoot);
+
     uint8_t armyMask = 0;                  // bit n: the n-th army of the own side
     ComputerOpponent* owner = nullptr;
     StrengthSummary sideTotals;
+
+private:
+    void landBuild(Facility* place);
+    void shipBuild(Facility* place);
+    void placeUnassigned();
+    bool queue(Facility* place, uint8_t kind);
 };
 
 class ComputerOpponent : public AiPlayer {
@@ -55,9 +77,9 @@ public:
     // the own side and sets up the records of the formations that start with orders of their
     // own; a restored one keeps what the saved game gave.
     void setUp(CampaignWorld& world, uint8_t side, bool restoring);
-    // The daily turn. Stand-in: it looks the world up again, as every turn does first; the
-    // review, force building, the five phases and the naval passes come with the opponent's
-    // rules.
+    // The daily turn: the review of earlier orders, force building, defence, seizure,
+    // engagement, garrisoning, the offensive, the fleets and the release of posted and strayed
+    // formations.
     void takeTurn(CampaignWorld& world);
     // Rules outside the opponent replaced the formation's orders: the opponent forgets what it
     // had in mind for it (task, target, ordered and at-target marks). False, and nothing done,
@@ -77,8 +99,68 @@ public:
     CampaignWorld* world = nullptr;
     uint8_t phase = 0;
 
+    // --- searches (opponent_searches.cpp) ------------------------------------------------------
+    // The formation of the side nearest to the point within the radius (armies at their
+    // position, detached corps, divisions and brigades at their order's point), passing over
+    // those the opponent has ordered or engaged.
+    Formation* nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const;
+    // The side's objective place nearest to the formation's order point, not marked.
+    Facility* nearestCityOf(uint8_t side, Formation* f, uint16_t radius);
+    Facility* nearestForeignPlace(const Formation* f) const;
+    Facility* nearestOwnPlace(const Formation* f) const;
+    // The place of the side (0: any owner) sharing a type flag with the mask, nearest the point.
+    Facility* nearestPlaceWithFlags(uint8_t side, MapPoint point, uint16_t mask) const;
+    Facility* nearestRefuge(MapPoint point) const;
+
+    // --- stand decisions (personalities.cpp) -------------------------------------------------
+    bool garrisonStand(Facility* place, Formation* enemy);
+    int32_t placeBonus(const Facility* place) const;
+
+    // --- formation orders (formation_orders.cpp) ---------------------------------------------
+    void sendFormation(Formation* f, int8_t type, MapPoint point);
+    void reviewFormation(Formation* f);
+    void sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy);
+    void settleGarrison(Facility* place, Formation* f);
+    bool attackWith(Facility* place, Formation* f, Formation* enemy);
+    void garrisonStance(Facility* place);
+    void holdInPlace(Formation* f);
+    void garrisonReaction(Formation* enemy, Formation* garrison);
+    void withdrawToRefuge(Formation* f, uint8_t task);
+
+    // --- objectives and force gathering (force_gathering.cpp) --------------------------------
+    void defendAgainst(Formation* enemy);
+    void seizeNearby(Formation* f);
+    void engagement();
+    void offensive();
+    void huntEnemyFormations(Formation* f);
+    void strikeFromDetachments(Formation* f);
+    uint8_t respondToThreat(MapPoint target, uint8_t phase, Formation* enemy, Facility* place, Formation* responder);
+    uint8_t gatherAndSend(MapPoint target, uint8_t phase, Formation* enemy, Facility* place, Formation* force);
+    // A force of the engagement phase too weak to go: the committed formations fall back,
+    // withdrawing when outnumbered four to one, else reacting as a threatened garrison.
+    void pullBack(Formation* enemy, int32_t need, int64_t total);
+
+    // --- fleets (naval_planning.cpp) ---------------------------------------------------------
+    void navalPasses();
+    ShipMix planFleetAttack(uint16_t node, const ShipMix& enemy);
+    void shiftFleet(uint16_t node);
+    uint16_t moveFleetToward(uint16_t node, uint16_t destination, ShipMix& fleet);
+    void dispatchFleet(uint16_t from, uint16_t to, const ShipMix& ships);
+
 private:
     void lookUpWorld(CampaignWorld& world);
+    void finalRelease(Formation* f);
     void drawPersonality();
     void initUnitStates(Formation* formation);
 };
+
+// The opponent's record of a formation, null for one without (regiments, side roots).
+AiUnitState* aiOf(const Formation* f);
+
+// 0 do not attack, 1 nothing to fight, 2 attack: the odds of one fleet against another.
+uint8_t fleetOdds(const ShipMix& own, const ShipMix& enemy, uint8_t r);
+// One ship of the first class, in the order 1, 0, 3, 2, of which more are available than
+// planned; none when every class is used up.
+ShipMix nextShipToAdd(const ShipMix& available, const ShipMix& planned);
+// A byte of the first game generator.
+uint8_t randomByte();

@@ -4,6 +4,7 @@
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/saved_games.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/organisation/org_screen.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
 #include "framework/dialogs/message_box.h"
@@ -35,12 +36,15 @@ public:
     }
 };
 
-// The organisation screen comes with its own work.
+// Opens the organisation screen on the player's side; the map is shown again after it.
 class OrganisationButton : public SpriteButton {
 public:
     using SpriteButton::SpriteButton;
     void handleEvent(InputEvent* event, Dialog* dialog) override {
-        if (event->buttons) tellNotAvailable(dialog);
+        if (event->buttons) {
+            openOrganisationScreen(dialog, nullptr);
+            return;
+        }
         if (event->inside) dialog->setStatusText(getString(texts::OrganisationHint));
     }
 };

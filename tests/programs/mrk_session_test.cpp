@@ -272,7 +272,9 @@ TEST_F(MrkCampaign, ANewCampaignGoesFromTheNightsOrdersThroughTheDaysMovement) {
     if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
     RunResult r = run("wait 3000\nmove 600 200\nwait 200\nshot orders\n"
                       "click 193 425\nwait 130\nshot moving\nwait 2500\n" +  // the day is under way
-                          nights(4) + "move 600 200\nwait 200\nshot night\n"
+                          nights(3) +
+                          "click 594 401\nwait 1500\nkey Enter\nwait 2500\n"  // the computer attacks: resolved
+                          "move 600 200\nwait 200\nshot night\n"
                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"   // back, agreed
                           "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",  // quit, agreed
                       "-c");
@@ -288,9 +290,42 @@ TEST_F(MrkCampaign, ANewCampaignGoesFromTheNightsOrdersThroughTheDaysMovement) {
     // its clock stands in the side panel.
     EXPECT_GT(compareScreens(orders, moving, BottomRow).inside, 10000);
     EXPECT_GT(compareScreens(orders, moving, SidePanelButtons).inside, 5000);
-    // Five days later it is night again: the orders screen with its buttons, the armies moved.
+    // Four days and a battle later it is night again: the orders screen with its buttons, the
+    // armies moved.
     EXPECT_EQ(compareScreens(orders, night, SidePanelButtons).inside, 0);
     EXPECT_GT(compareScreens(orders, night, Area{0, 22, 486, 350}).inside, 0);
+}
+
+TEST_F(MrkCampaign, TheOrganisationScreenShowsTheWholeArmyAndGivesTheOrdersScreenBack) {
+    if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
+    RunResult r = run("wait 3000\nmove 600 200\nwait 200\nshot orders\n"
+                      "click 578 344\nwait 2000\nmove 630 470\nwait 300\nshot org\n"  // the organisation button
+                      "move 320 80\nwait 300\nshot army\n"                          // over the army's icon
+                      "click 575 425\nwait 2000\nmove 600 200\nwait 200\nshot back\n"  // done
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"
+                      "click 64 425\nwait 1000\nkey Enter\nwait 2000\n",
+                      "-c");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    const std::string orders = shot("orders"), org = shot("org"), army = shot("army"), back = shot("back");
+    for (const std::string* s : {&orders, &org, &army, &back}) ASSERT_FALSE(s->empty());
+    const Area Tree{5, 47, 630, 321}, Line{5, 5, 630, 38};
+    // The tree of the real army over its own ground: most of the panel is the side's tile,
+    // and its icons, lines and names differ from a plain tiling in many places.
+    const std::vector<uint8_t> p = screenPixels(org);
+    ASSERT_FALSE(p.empty());
+    int drawn = 0;
+    for (int y = Tree.y; y < Tree.y + Tree.h; ++y)
+        for (int x = Tree.x; x < Tree.x + Tree.w - 32; ++x) {
+            const size_t i = size_t(y * 640 + x) * 3, j = size_t(y * 640 + x + 32) * 3;
+            drawn += p[i] != p[j] || p[i + 1] != p[j + 1] || p[i + 2] != p[j + 2];
+        }
+    EXPECT_GT(drawn, 3000);
+    EXPECT_GT(compareScreens(orders, org, Tree).inside, 50000);
+    // Over the army the line describes it.
+    EXPECT_GT(compareScreens(org, army, Line).inside, 500);
+    // Done gives the orders screen back as it was, its clock stopped meanwhile.
+    EXPECT_EQ(compareScreens(orders, back, SidePanelButtons).inside, 0);
 }
 
 TEST_F(MrkCampaign, ACampaignSavedOnTheOrdersScreenLoadsFromTheMainMenuAsItWas) {

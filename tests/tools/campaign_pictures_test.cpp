@@ -21,7 +21,7 @@ using kit::painter::Ramp;
 
 class CampaignPictures : public DataTreeTest {
 protected:
-    CampaignPictures() : DataTreeTest({"art/screens/playscrn.lbm", "art/screens/endgame.lbm"}) {}
+    CampaignPictures() : DataTreeTest({"art/screens/playscrn.lbm", "art/screens/endgame.lbm", "art/screens/cal_scrn.lbm"}) {}
 
     static void load(const char* name, Image& picture, uint8_t* palette = nullptr) {
         EXPECT_EQ(loadLbm(name, &picture, palette, nullptr), 0) << name;
@@ -73,7 +73,9 @@ TEST_F(CampaignPictures, PlayScreenLeavesTheGamesPlacesPlainAndPaintsTheColumnBe
         ColourUse use = kit::painter::colourUse(picture, inner);
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << w.what;
         for (int c = 0; c < 256; ++c) {
-            if (use.count[size_t(c)]) EXPECT_LT(luminance(source, c), 70) << w.what << " colour " << c;
+            if (use.count[size_t(c)]) {
+                EXPECT_LT(luminance(source, c), 70) << w.what << " colour " << c;
+            }
         }
     }
     // Right of the pane: seen in the whole-map view, and half of it beside the detail view's
@@ -92,7 +94,9 @@ TEST_F(CampaignPictures, EndOfWarKeepsLightGroundUnderTheTextAndPaintsItsScene) 
         ColourUse use = kit::painter::colourUse(picture, text);
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0);
         for (int c = 0; c < 256; ++c) {
-            if (use.count[size_t(c)]) EXPECT_GE(luminance(source, c) - luminance(source, 240), 100) << "colour " << c;
+            if (use.count[size_t(c)]) {
+                EXPECT_GE(luminance(source, c) - luminance(source, 240), 100) << "colour " << c;
+            }
         }
     }
     // The scene between them: painted, in the picture ramps.
@@ -101,6 +105,26 @@ TEST_F(CampaignPictures, EndOfWarKeepsLightGroundUnderTheTextAndPaintsItsScene) 
     EXPECT_GE(painted.distinctIn(pictureRamps), 80) << kit::painter::describe(painted);
     const long pixels = long(scene.w) * scene.h;
     EXPECT_GE(pixels - painted.pixelsOutside(pictureRamps), pixels * 9 / 10);
+}
+
+TEST_F(CampaignPictures, OrganisationScreenHasDarkWellsForItsPanelsAndBrassBetweenThem) {
+    std::vector<uint8_t> source = gamePalette();
+    Image picture;
+    load("art\\screens\\cal_scrn.lbm", picture);
+    ASSERT_FALSE(picture.empty());
+    // The information line, the tree, the two pools and the done button.
+    for (Box well : {Box(5, 5, 630, 38), Box(5, 47, 630, 321), Box(8, 377, 288, 97), Box(300, 377, 215, 97),
+                     Box(519, 373, 113, 105)}) {
+        ColourUse use = kit::painter::colourUse(picture, Box(well.x, well.y, well.w - 1, well.h - 1));
+        EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << well.x << "," << well.y;
+        for (int c = 0; c < 256; ++c)
+            if (use.count[size_t(c)]) {
+                EXPECT_LT(luminance(source, c), 70) << well.x << "," << well.y << " colour " << c;
+            }
+    }
+    // The seams the player sees between them: painted walnut and brass.
+    ColourUse seams = kit::painter::colourUse(picture, Box(0, 368, 640, 9));
+    EXPECT_GE(seams.distinctIn(pictureRamps), 10) << kit::painter::describe(seams);
 }
 
 // What the data build wrote is what painting the pictures again now gives, to the byte.

@@ -76,6 +76,6 @@ void drawPlayScreen(Image& image, const Palette& palette) {
     Viewport(&image, Box()).hline(0, 479, 640, Ink);
 }
 
-std::vector<PictureArt> campaignPictures() { return {{"playscrn.lbm", drawPlayScreen}, {"endgame.lbm", drawEndGame}}; }
+std::vector<PictureArt> campaignPictures() { return {{"playscrn.lbm", drawPlayScreen}, {"endgame.lbm", drawEndGame}, {"cal_scrn.lbm", drawOrgScreen}}; }
 
 } // namespace kit::art

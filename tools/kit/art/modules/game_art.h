@@ -51,8 +51,10 @@ struct PictureArt {
     void (*draw)(Image&, const painter::Palette&);
 };
 std::vector<PictureArt> frontEndPictures();
-// The campaign's: the play screen's frame "playscrn.lbm" and the end of the war "endgame.lbm".
+// The campaign's: the play screen's frame "playscrn.lbm", the end of the war "endgame.lbm" and
+// the organisation screen "cal_scrn.lbm".
 std::vector<PictureArt> campaignPictures();
+void drawOrgScreen(Image& image, const painter::Palette& palette);
 void drawPlayScreen(Image& image, const painter::Palette& palette);
 void drawEndGame(Image& image, const painter::Palette& palette);
 void drawMainMenu(Image& image, const painter::Palette& palette);

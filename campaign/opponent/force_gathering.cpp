@@ -1,0 +1,452 @@
+// What the opponent goes after and with what: the defence of threatened own places, the
+// seizure of places near its detachments, the answer to enemy formations close by and the
+// offensive; the response rule picks who answers and the gathering rule adds the nearest free
+// brigades until the odds allow the move, then sends the force with the phase's code.
+#include "campaign/army/strength_summary.h"
+#include "campaign/opponent/computer_opponent.h"
+#include "campaign/opponent/personalities.h"
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/rules/combat_strength.h"
+#include "campaign/world/campaign_world.h"
+
+namespace {
+
+constexpr uint16_t ArmyThreatReach = 70;
+constexpr uint16_t BrigadeThreatReach = 60;
+constexpr uint16_t ContestedReach = 30;
+constexpr uint16_t EngageReach = 60;
+constexpr uint16_t GatherReach = 200;
+constexpr uint16_t DivisionReach = 100;
+constexpr uint16_t StrayReach = 50;
+constexpr int32_t UnguardedFortStrength = 97000;
+
+uint8_t taskOf(const Formation* f) {
+    const AiUnitState* s = aiOf(f);
+    return s ? s->task : uint8_t(AiTaskNone);
+}
+// Free for a phase: no task, or a task of a later phase.
+bool freeFor(const Formation* f, uint8_t phase) {
+    const uint8_t t = taskOf(f);
+    return t == AiTaskNone || t > phase;
+}
+bool has(const Formation* f, uint8_t flag) {
+    const AiUnitState* s = aiOf(f);
+    return s && (s->flags & flag);
+}
+void mark(Formation* f, uint8_t flag, bool on = true) {
+    if (AiUnitState* s = aiOf(f)) s->flags = on ? uint8_t(s->flags | flag) : uint8_t(s->flags & ~flag);
+}
+int32_t strength(const Formation* f) { return f ? clampToInt32(combatValue(f)) : 0; }
+
+Formation* armyOf(Formation* f) {
+    while (f && f->level > LevelArmy) f = f->parent;
+    return f && f->level == LevelArmy ? f : nullptr;
+}
+
+// Every formation of the side from armies to brigades, depth first.
+template <class Visit>
+void forEachFormation(Formation* root, Visit visit) {
+    if (!root) return;
+    for (Formation* a = root->firstChild; a; a = a->nextSibling) {
+        visit(a);
+        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
+            visit(c);
+            for (Formation* d = c->firstChild; d; d = d->nextSibling) {
+                visit(d);
+                for (Formation* b = d->firstChild; b; b = b->nextSibling) visit(b);
+            }
+        }
+    }
+}
+
+// Rolls the marks of the children up: the parent is committed when its children committed by
+// this rule outnumber its other children that have no orders of their own.
+bool rollUp(Formation* parent, bool (*childCommitted)(Formation*)) {
+    int committed = 0, others = 0;
+    for (Formation* c = parent->firstChild; c; c = c->nextSibling) {
+        if (childCommitted(c)) ++committed;
+        else if (!c->hasOwnOrders()) ++others;
+    }
+    return committed > others;
+}
+
+} // namespace
+
+void ComputerOpponent::defendAgainst(Formation* e) {
+    if (!e || !aiOf(e)) return;
+    const uint16_t reach = e->level <= LevelDivision ? ArmyThreatReach : BrigadeThreatReach;
+    while (Facility* c = nearestCityOf(ownSide, e, reach)) {
+        Formation* g = c->garrison;
+        const int32_t bonus = placeBonus(c);
+        if (g && taskOf(g) != AiTaskDefend) {
+            if (oddsDecision(g->commander.get(), strength(g), strength(e), randomByte(), bonus) == DecideAttack) {
+                garrisonStance(c);
+                if (AiUnitState* s = aiOf(g)) s->task = phase;
+                c->ownerByte |= PlaceConsidered;
+                continue;
+            }
+            const uint8_t r = gatherAndSend(c->position, phase, e, c, nullptr);
+            if (!c->garrison) {
+                c->ownerByte |= PlaceConsidered;
+                continue;
+            }
+            if (r == 1 || r == 2) {
+                c->ownerByte |= PlaceDefended;
+                garrisonStance(c);
+                c->ownerByte |= PlaceConsidered;
+                continue;
+            }
+            garrisonReaction(e, g);
+            if (r == 3) break;
+            c->ownerByte |= PlaceConsidered;
+        } else {
+            const uint8_t r = gatherAndSend(c->position, phase, e, c, nullptr);
+            if (r == 3) break;
+            if (r == 1 || r == 2) c->ownerByte |= PlaceDefended;
+            c->ownerByte |= PlaceConsidered;
+        }
+    }
+    clearPlaceMarks(true);
+    if (e->level < LevelBrigade && e->hasDescendantWithOwnOrders())
+        for (Formation* c = e->firstChild; c; c = c->nextSibling) defendAgainst(c);
+}
+
+void ComputerOpponent::seizeNearby(Formation* f) {
+    if (!f) return;
+    if (f->hasOwnOrders() && (taskOf(f) == AiTaskNone || taskOf(f) > AiTaskSeize)) {
+        Facility* c = nearestForeignPlace(f);
+        if (c && !nearestFormation(uint8_t(ownSide ^ 3), c->position, ContestedReach)) {
+            const uint8_t r = respondToThreat(c->position, phase, c->garrison, c, f);
+            if (r == 1 || r == 2) {
+                c->ownerByte |= PlaceTargeted;
+                if (AiUnitState* s = aiOf(f)) s->target = c;
+            }
+        }
+    }
+    if (f->level < LevelBrigade && f->hasDescendantWithOwnOrders())
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) seizeNearby(c);
+}
+
+void ComputerOpponent::engagement() {
+    const uint8_t enemySide = uint8_t(ownSide ^ 3);
+    auto consider = [&](Formation* x) {
+        if (taskOf(x) != AiTaskNone && taskOf(x) <= AiTaskEngage) return;
+        Formation* e = nearestFormation(enemySide, x->position, EngageReach);
+        if (!e || has(e, AiEngaged)) return;
+        if (respondToThreat(e->position, AiTaskEngage, e, nullptr, x->level == LevelBrigade ? nullptr : x) != 0)
+            mark(e, AiEngaged);
+    };
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        consider(a);
+        if (!a->hasDescendantWithOwnOrders()) continue;
+        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
+            if (c->hasOwnOrders()) consider(c);
+            for (Formation* d = c->firstChild; d; d = d->nextSibling) {
+                if (d->hasOwnOrders()) consider(d);
+                for (Formation* b = d->firstChild; b; b = b->nextSibling)
+                    if (b->hasOwnOrders()) consider(b);
+            }
+        }
+    }
+}
+
+void ComputerOpponent::offensive() {
+    if (personalityTraits(personality).hunts) huntEnemyFormations(ownRoot->firstChild);
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        uint32_t k = uint32_t(extraOffensiveTries(personality)) + 2;
+        for (;;) {
+            if (k == 0 || taskOf(a) != AiTaskNone) break;
+            --k;
+            Facility* c = nearestForeignPlace(a);
+            bool ends = false;
+            if (c && k > 2) {
+                const uint8_t r = gatherAndSend(c->position, AiTaskOffensive, c->garrison, c, nullptr);
+                if (r == 1 || r == 2) {
+                    c->ownerByte |= PlaceTargeted;
+                } else {
+                    c->ownerByte |= PlaceConsidered;
+                    ends = true;
+                }
+            } else if (c) {
+                if (attackWith(c, a, nullptr)) {
+                    c->ownerByte |= PlaceTargeted;
+                    if (AiUnitState* s = aiOf(a)) {
+                        s->task = AiTaskOffensive;
+                        s->target = c;
+                    }
+                } else {
+                    c->ownerByte |= PlaceConsidered;
+                }
+                ends = true;
+            }
+            if (k > 1) clearPlaceMarks(true);
+            if (ends) break;
+        }
+        if (a->hasDescendantWithOwnOrders()) strikeFromDetachments(a->firstChild);
+    }
+}
+
+void ComputerOpponent::huntEnemyFormations(Formation* first) {
+    const uint8_t enemySide = uint8_t(ownSide ^ 3);
+    for (Formation* f = first; f; f = f->nextSibling) {
+        if (f->hasOwnOrders() && taskOf(f) == AiTaskNone && aiOf(f)) {
+            const bool detached = f->level > LevelArmy && f->parent;
+            if (detached && distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach) {
+                f->rejoinParent();
+            } else {
+                bool sent = false;
+                for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
+                    Formation* e = nearestFormation(enemySide, f->position, UnlimitedSteps);
+                    if (e && oddsDecision(f->commander.get(), strength(f), strength(e), randomByte(), 0) != DecideHold &&
+                        attackWith(nullptr, f, e)) {
+                        mark(e, AiEngaged);
+                        aiOf(f)->task = AiTaskOffensive;
+                        sent = true;
+                    }
+                }
+                if (!sent && detached) f->rejoinParent();
+            }
+        }
+        if (f->level < LevelBrigade && f->hasDescendantWithOwnOrders()) huntEnemyFormations(f->firstChild);
+    }
+}
+
+void ComputerOpponent::strikeFromDetachments(Formation* first) {
+    for (Formation* f = first; f; f = f->nextSibling) {
+        if (f->hasOwnOrders() && taskOf(f) == AiTaskNone && aiOf(f)) {
+            Facility* found = nearestForeignPlace(f);
+            Facility* c = found ? found : nearestForeignPlace(f);
+            if (c) {
+                if (attackWith(c, f, nullptr)) {
+                    c->ownerByte |= PlaceTargeted;
+                    aiOf(f)->task = AiTaskOffensive;
+                    aiOf(f)->target = c;
+                } else {
+                    c->ownerByte |= PlaceConsidered;
+                }
+            }
+            if (!found) clearPlaceMarks(true);
+            if (!c && f->level > LevelArmy && f->parent) f->rejoinParent();
+        }
+        if (f->level < LevelBrigade && f->hasDescendantWithOwnOrders()) strikeFromDetachments(f->firstChild);
+    }
+}
+
+uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, Formation* e, Facility* c,
+                                          Formation* responder) {
+    if (!responder && c && c->garrison && c->owner() == ownSide) responder = c->garrison;
+    if (!responder || !aiOf(responder)) return gatherAndSend(target, phaseNow, e, c, nullptr);
+    // Only what this response commits is sent with it.
+    forEachFormation(ownRoot, [](Formation* f) { mark(f, AiCommitted, false); });
+    if (!e) {
+        mark(responder, AiCommitted);
+        return gatherAndSend(target, phaseNow, nullptr, c, responder);
+    }
+    int64_t need = strength(e);
+    if (c && c->owner() != ownSide) {
+        const int32_t fort = c->fortification();
+        if (c->garrison && fort > 0) need *= fort;
+        else need += int64_t(UnguardedFortStrength) * fort;
+    }
+    const int32_t needed = clampToInt32(need);
+    const uint8_t byte = randomByte();
+    const int32_t bonus = placeBonus(c);
+    const General* leader = topCommander(responder);
+    if (responder->level < LevelBrigade) {
+        // The detachments below come back first, the deepest first.
+        for (Formation* x = responder->firstChild; x; x = x->nextSibling) {
+            for (Formation* y = x->firstChild; y; y = y->nextSibling) {
+                for (Formation* z = y->firstChild; z; z = z->nextSibling)
+                    if (z->level <= LevelBrigade && z->hasOwnOrders() && taskOf(z) == AiTaskNone) z->rejoinParent();
+                if (y->level <= LevelBrigade && y->hasOwnOrders() && taskOf(y) == AiTaskNone) y->rejoinParent();
+            }
+            if (x->hasOwnOrders() && taskOf(x) == AiTaskNone) x->rejoinParent();
+        }
+    }
+    if (oddsDecision(leader, strength(responder), needed, byte, bonus) != DecideHold) {
+        mark(responder, AiCommitted);
+        return gatherAndSend(target, phaseNow, e, c, responder);
+    }
+    int64_t total = strength(responder);
+    if (responder->level == LevelArmy || !c) return gatherAndSend(target, phaseNow, e, c, nullptr);
+    Formation* army = armyOf(responder);
+    for (;;) {
+        if (!army || !freeFor(army, phaseNow)) return gatherAndSend(target, phaseNow, e, c, nullptr);
+        Formation* best = nullptr;
+        int32_t bestDistance = 0;
+        for (Formation* corps = army->firstChild; corps; corps = corps->nextSibling) {
+            if (!freeFor(corps, phaseNow)) continue;
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                if (has(d, AiCommitted) || !freeFor(d, phaseNow)) continue;
+                const int32_t dist = campaignDistance(d->position, target);
+                if (dist <= 0 || !withinSteps(dist, DivisionReach)) continue;
+                if (!best || dist < bestDistance) {
+                    best = d;
+                    bestDistance = dist;
+                }
+            }
+        }
+        if (!best) return gatherAndSend(target, phaseNow, e, c, nullptr);
+        total += strength(best);
+        mark(best, AiCommitted);
+        if (oddsDecision(topCommander(best), clampToInt32(total), needed, byte, placeBonus(c)) != DecideHold)
+            return gatherAndSend(target, phaseNow, e, c, responder);
+    }
+}
+
+namespace {
+
+uint32_t menPresent(const Formation* f) {
+    StrengthSummary s;
+    s.setFilter(1, 0);
+    f->strengthSummary(s);
+    return s.men;
+}
+
+// A parent becomes committed when its committed children without orders of their own hold
+// more men than its other such children; those children then lose the mark and the others
+// hold where they stand. True when the parent became committed.
+bool rollUpByMen(ComputerOpponent& ai, Formation* parent) {
+    uint32_t committed = 0, others = 0;
+    for (Formation* c = parent->firstChild; c; c = c->nextSibling) {
+        if (c->hasOwnOrders()) continue;
+        (has(c, AiCommitted) ? committed : others) += menPresent(c);
+    }
+    if (committed <= others || has(parent, AiCommitted)) return false;
+    mark(parent, AiCommitted);
+    for (Formation* c = parent->firstChild; c; c = c->nextSibling) {
+        if (c->hasOwnOrders()) continue;
+        if (has(c, AiCommitted)) mark(c, AiCommitted, false);
+        else ai.holdInPlace(c);
+    }
+    return true;
+}
+
+} // namespace
+
+void ComputerOpponent::pullBack(Formation* e, int32_t need, int64_t total) {
+    // The gathering commits brigades; they are rolled into their divisions first.
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) rollUpByMen(*this, d);
+            rollUpByMen(*this, corps);
+        }
+        rollUpByMen(*this, a);
+    }
+    const int64_t ratio = total > 0 ? need / total : 0;
+    auto fallBack = [&](Formation* f) {
+        if (ratio >= 4) withdrawToRefuge(f, phase);
+        else garrisonReaction(e, f);
+    };
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        if (has(a, AiCommitted)) {
+            fallBack(a);
+            continue;
+        }
+        for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+            if (has(corps, AiCommitted)) {
+                fallBack(corps);
+                continue;
+            }
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                if (has(d, AiCommitted)) {
+                    fallBack(d);
+                    continue;
+                }
+                for (Formation* b = d->firstChild; b; b = b->nextSibling)
+                    if (has(b, AiCommitted)) fallBack(b);
+            }
+        }
+    }
+}
+
+uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Formation* e, Facility* c,
+                                        Formation* force) {
+    if (c) c->ownerByte |= PlaceTargeted;
+    if (e) mark(e, AiEngaged);
+    const uint8_t byte = randomByte();
+    const int32_t bonus = placeBonus(c);
+    int64_t need = strength(e);
+    if (c && c->owner() != ownSide) need += fortificationValue(c);
+    const int32_t needed = clampToInt32(need);
+    if (!force) {
+        forEachFormation(ownRoot, [](Formation* f) { mark(f, AiCommitted, false); });
+        int64_t total = 0;
+        for (;;) {
+            Formation* best = nullptr;
+            int32_t bestDistance = 0;
+            bool everyArmyBusy = true;
+            for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+                if (!freeFor(a, phaseNow)) continue;
+                everyArmyBusy = false;
+                for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+                    if (!freeFor(corps, phaseNow)) continue;
+                    for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                        if (!freeFor(d, phaseNow)) continue;
+                        for (Formation* b = d->firstChild; b; b = b->nextSibling) {
+                            if (has(b, AiCommitted) || !freeFor(b, phaseNow) || !aiOf(b)) continue;
+                            const int32_t dist = campaignDistance(b->position, target);
+                            if (!withinSteps(dist, GatherReach)) continue;
+                            if (!best || dist < bestDistance) {
+                                best = b;
+                                bestDistance = dist;
+                            }
+                        }
+                    }
+                }
+            }
+            if (!best) {
+                if (phaseNow == AiTaskEngage && total > 0) pullBack(e, needed, total);
+                return everyArmyBusy ? 3 : 0;
+            }
+            total += strength(best);
+            mark(best, AiCommitted);
+            if (oddsDecision(topCommander(best), clampToInt32(total), needed, byte, bonus) == DecideAttack) break;
+        }
+    }
+    // The marks rolled up: divisions by brigades, corps by divisions, armies by corps; then
+    // the highest committed formation of each branch is sent.
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        int corpsRolled = 0, corpsOthers = 0;
+        for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+            int divRolled = 0, divOthers = 0;
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                const bool before = has(d, AiCommitted);
+                if (!before && rollUp(d, [](Formation* b) { return has(b, AiCommitted); })) {
+                    mark(d, AiCommitted);
+                    ++divRolled;
+                } else if (!d->hasOwnOrders()) {
+                    ++divOthers;
+                }
+            }
+            if (!has(corps, AiCommitted) && divRolled > divOthers) {
+                mark(corps, AiCommitted);
+                ++corpsRolled;
+            } else if (!corps->hasOwnOrders()) {
+                ++corpsOthers;
+            }
+        }
+        if (!has(a, AiCommitted) && corpsRolled > corpsOthers) mark(a, AiCommitted);
+    }
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+        if (has(a, AiCommitted)) {
+            sendByCode(phaseNow, target, a, c, e);
+            continue;
+        }
+        for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+            if (has(corps, AiCommitted)) {
+                sendByCode(phaseNow, target, corps, c, e);
+                continue;
+            }
+            for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                if (has(d, AiCommitted)) {
+                    sendByCode(phaseNow, target, d, c, e);
+                    continue;
+                }
+                for (Formation* b = d->firstChild; b; b = b->nextSibling)
+                    if (has(b, AiCommitted)) sendByCode(phaseNow, target, b, c, e);
+            }
+        }
+    }
+    return 2;
+}

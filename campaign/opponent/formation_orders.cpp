@@ -1,0 +1,377 @@
+// The orders the opponent gives its formations: how a force is sent (by water on long
+// marches), how yesterday's tasks are reviewed, how each phase's force moves, how garrisons
+// are left and how a threatened garrison reacts. They are the player's own orders, given with
+// Formation::giveOrder; the hourly movement carries them out.
+#include <algorithm>
+#include <iterator>
+
+#include "campaign/army/strength_summary.h"
+#include "campaign/opponent/computer_opponent.h"
+#include "campaign/opponent/personalities.h"
+#include "campaign/rules/campaign_rules.h"
+#include "campaign/rules/combat_strength.h"
+#include "campaign/world/campaign_world.h"
+
+namespace {
+
+constexpr uint16_t WaterLegReach = 90;   // a march this long looks for ships
+constexpr uint16_t PortReach = 20;       // and takes them when ports lie this close to both ends
+constexpr uint16_t BusyReach = 60;
+constexpr uint16_t OffensiveReach = 90;
+constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
+
+// Order types by a commander's result h: 5 or more, 3 or 4, below 3.
+constexpr int8_t LadderA[3] = {0, 1, 3};
+constexpr int8_t LadderB[3] = {2, 0, 1};
+constexpr int8_t LadderC[3] = {1, 4, 3};
+int8_t onLadder(const int8_t (&ladder)[3], uint8_t h) { return ladder[h >= 5 ? 0 : h >= 3 ? 1 : 2]; }
+
+// The order types from the boldest to the most careful; a supply shortage steps a march down.
+constexpr int8_t FallBack[OrderTypeCount] = {2, 0, 1, 4, 5, 3, 6, 7, 8};
+
+// -1, 0 or 1 as a roll of 0 to 99 falls below, on or above the commander's third rating; a
+// formation without a commander counts as a roll above it.
+int ratingRoll(const General* c) {
+    if (!c) return 1;
+    const int r = int(sharedDraw() % 100);
+    return r < c->ratings[2] ? -1 : r == c->ratings[2] ? 0 : 1;
+}
+int8_t attackType(const Formation* f) {
+    const int r = ratingRoll(f->commander.get());
+    return r < 0 ? 2 : r == 0 ? 0 : 1;
+}
+int8_t holdType(const Formation* f) { return ratingRoll(f->commander.get()) < 0 ? 4 : 3; }
+int8_t retreatType(const Formation* f) {
+    const int r = ratingRoll(f->commander.get());
+    return r < 0 ? 6 : r == 0 ? 7 : 8;
+}
+
+// An order on foot, without the ordered mark.
+void orderDirectly(Formation* f, int8_t type, MapPoint point) {
+    OrderRecord order;
+    order.set(type, TransportRoad, point);
+    f->giveOrder(order);
+}
+
+void setTask(Formation* f, uint8_t task) {
+    if (AiUnitState* s = aiOf(f)) s->task = task;
+}
+void setFlags(Formation* f, uint8_t flags, bool on) {
+    if (AiUnitState* s = aiOf(f)) s->flags = on ? uint8_t(s->flags | flags) : uint8_t(s->flags & ~flags);
+}
+
+StrengthSummary summaryOf(const Formation* f) {
+    StrengthSummary s;
+    s.setFilter(1, 0);
+    f->strengthSummary(s);
+    return s;
+}
+
+Formation* firstBrigadeBelow(Formation* f) {
+    while (f && f->level < LevelBrigade && f->firstChild) f = f->firstChild;
+    return f && f->level == LevelBrigade ? f : nullptr;
+}
+Formation* firstDivisionBelow(Formation* f) {
+    while (f && f->level < LevelDivision && f->firstChild) f = f->firstChild;
+    return f && f->level == LevelDivision ? f : nullptr;
+}
+// From f up, the first formation with a next sibling, or the army.
+Formation* upToSiblingOrArmy(Formation* f) {
+    while (f && !f->nextSibling && f->level > LevelArmy && f->parent) f = f->parent;
+    return f;
+}
+
+void holdAsGarrison(Formation* f, bool posted) {
+    orderDirectly(f, holdType(f), f->position);
+    setTask(f, AiTaskGarrison);
+    if (posted) setFlags(f, AiPosted, true);
+}
+
+} // namespace
+
+void ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
+    if (!f) return;
+    if (f->place) setAttachment(f, nullptr, 0, true);
+    OrderRecord order;
+    order.set(type, TransportRoad, point);
+    if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
+        Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
+        Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
+        // Both ends must lie on the water network for the ships to carry the march.
+        if (s1 && s2 && s1 != s2 && s1->waterNode != NoPlaceId && s2->waterNode != NoPlaceId &&
+            withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
+            withinSteps(campaignDistance(s2->position, point), PortReach)) {
+            order.transport = TransportWater;
+            order.originPlace = int16_t(world->places.indexOf(s1));
+            order.destinationPlace = int16_t(world->places.indexOf(s2));
+        }
+    }
+    f->giveOrder(order);
+    setFlags(f, AiOrdered, true);
+}
+
+void ComputerOpponent::reviewFormation(Formation* f) {
+    AiUnitState* s = aiOf(f);
+    if (!s) return;
+    bool arrived = false;
+    if (s->target && f->position == s->target->position) {
+        s->flags |= AiAtTarget;
+        arrived = true;
+    } else {
+        s->flags &= uint8_t(~AiAtTarget);
+    }
+    if (!arrived && f->hasOwnOrders() && f->destinationOrder.transport == TransportRoad) {
+        const uint8_t supply = summaryOf(f).supply;
+        if (supply <= 85) {
+            const int8_t* at = std::find(std::begin(FallBack), std::end(FallBack), f->destinationOrder.type);
+            const uint8_t h = topCommanderDecision(f);
+            int steps = 0;
+            if (supply > 50) steps = h >= 5 ? 0 : h >= 3 ? 1 : 2;
+            else steps = h >= 5 ? 1 : h >= 3 ? 2 : 3;
+            // A type off the ladder is not stepped; a step never goes past the last rung.
+            if (steps && at != std::end(FallBack)) {
+                const auto rung = std::min<std::ptrdiff_t>(at - FallBack + steps, OrderTypeCount - 1);
+                const int8_t t = FallBack[rung];
+                Formation* group = f->independentAncestor();
+                if (t < 6) {
+                    orderDirectly(group, t, f->destinationOrder.point);
+                    s->task = AiTaskDefend;
+                } else {
+                    Facility* refuge = nullptr;
+                    bool marked = false;
+                    while (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+                        if (c->typeFlags & PlaceDepot) {
+                            refuge = c;
+                            break;
+                        }
+                        c->ownerByte |= PlaceConsidered;
+                        marked = true;
+                    }
+                    if (marked) clearPlaceMarks(true);
+                    if (refuge) {
+                        orderDirectly(group, 6, refuge->position);
+                        setTask(group, AiTaskDefend);
+                        if (AiUnitState* g = aiOf(group)) g->target = refuge;
+                    }
+                }
+            }
+        }
+    }
+    if (f->hasOwnOrders()) {
+        const StrengthSummary sum = summaryOf(f);
+        const uint8_t enemySide = uint8_t(ownSide ^ 3);
+        bool goesOn = false;
+        if (sum.supply < 80 && s->task != AiTaskDefend) {
+            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) orderDirectly(f, 1, c->position);
+        } else if (sum.absent > sum.men / 10) {
+            orderDirectly(f, OrderHold, f->position);
+        } else {
+            switch (s->task) {
+            case AiTaskDefend:
+                if (sum.supply < 100) {
+                    goesOn = true;
+                } else if (sum.absent > sum.men / 5) {
+                    orderDirectly(f, OrderHold, f->position);
+                    goesOn = true;
+                } else if (s->target && nearestFormation(enemySide, s->target->position, BusyReach)) {
+                    Formation* e = nearestFormation(enemySide, f->position, BusyReach);
+                    if (!e || oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(e)),
+                                           randomByte(), 0) != DecideWithdraw) {
+                        s->target->ownerByte |= PlaceDefended;
+                        goesOn = true;
+                    }
+                }
+                break;
+            case AiTaskSeize:
+                goesOn = s->target && s->target->owner() != ownSide && !nearestFormation(enemySide, f->position, BusyReach);
+                if (goesOn) s->target->ownerByte |= PlaceTargeted;
+                break;
+            case AiTaskEngage:
+                goesOn = nearestFormation(enemySide, f->destinationOrder.point, BusyReach) &&
+                         !nearestFormation(enemySide, f->position, BusyReach);
+                break;
+            case AiTaskGarrison:
+                goesOn = s->target && !(s->flags & AiPosted);
+                break;
+            case AiTaskOffensive:
+                goesOn = s->target && (s->target->owner() != ownSide ||
+                                       nearestFormation(enemySide, f->destinationOrder.point, OffensiveReach));
+                break;
+            default:
+                break;
+            }
+        }
+        if (!goesOn) {
+            s->flags &= uint8_t(~AiOrdered);
+            s->task = AiTaskNone;
+            if (!(s->flags & AiAtTarget) && f->level > LevelArmy) f->rejoinParent();
+        }
+    }
+    if (f->level < LevelBrigade)
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) reviewFormation(c);
+}
+
+void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy) {
+    if (!f) return;
+    const PersonalityTraits& traits = personalityTraits(personality);
+    int8_t type = -1;
+    switch (code) {
+    case AiTaskDefend: {
+        if (!f->commander) return;
+        const uint8_t d = leaderDecision(f->commander.get());
+        const uint8_t h = topCommanderDecision(f);
+        if (d == DecideHold) type = onLadder(LadderA, h);
+        else if (d == (traits.reversedDefence ? DecideWithdraw : DecideAttack)) type = onLadder(LadderB, h);
+        if (type < 0) return;
+        sendFormation(f, type, point);
+        setTask(f, AiTaskDefend);
+        if (AiUnitState* s = aiOf(f)) s->target = place;
+        return;
+    }
+    case AiTaskSeize: {
+        if (traits.commanderSeizes) {
+            const uint8_t h = topCommanderDecision(f);
+            type = h > 4 ? 0 : h >= 3 ? 1 : -1;
+        } else {
+            const uint8_t d = leaderDecision(f->commander.get());
+            if (d != DecideWithdraw) type = onLadder(d == DecideAttack ? LadderB : LadderA, topCommanderDecision(f));
+        }
+        if (type < 0) return;
+        sendFormation(f, type, point);
+        setTask(f, AiTaskSeize);
+        return;
+    }
+    case AiTaskEngage: {
+        const uint8_t d = leaderDecision(f->commander.get());
+        const uint8_t h = topCommanderDecision(f);
+        type = onLadder(d == DecideAttack ? LadderB : d == DecideHold ? LadderA : LadderC, h);
+        sendFormation(f, type, point);
+        setTask(f, AiTaskEngage);
+        return;
+    }
+    case AiTaskGarrison:
+        if (place) settleGarrison(place, f);
+        return;
+    case AiTaskOffensive:
+        if (!place) return;
+        if (place->garrison && oddsDecision(f->commander.get(), int32_t(combatValue(f)),
+                                            int32_t(combatValue(place->garrison)), randomByte(), 0) == DecideHold)
+            return;
+        sendFormation(f, attackType(f), place->position);
+        return;
+    default:
+        (void)enemy;
+        return;
+    }
+}
+
+void ComputerOpponent::settleGarrison(Facility* place, Formation* f) {
+    if (!place || !f) return;
+    const uint8_t v = place->objectiveValue;
+    if (v == 0) {
+        if (f->level >= LevelDivision) {
+            holdAsGarrison(f, false);
+        } else if (Formation* d = firstDivisionBelow(f)) {
+            for (Formation* b = d->firstChild; b; b = b->nextSibling) holdAsGarrison(b, false);
+        }
+        return;
+    }
+    uint32_t n = (v + randomBelow(5) + topCommanderDecision(f)) / 3;
+    if (n == 0) {
+        if (Formation* b = f->level == LevelBrigade ? f : firstBrigadeBelow(f)) holdAsGarrison(b, true);
+        return;
+    }
+    if (f->level >= LevelDivision) {
+        if (Formation* g = upToSiblingOrArmy(f)) holdAsGarrison(g, true);
+        return;
+    }
+    if (AiUnitState* s = aiOf(f)) {
+        if (s->task > 3) s->task = AiTaskNone;
+        s->target = nullptr;
+    }
+    Formation* d = firstDivisionBelow(f);
+    if (!d) return;
+    if (!d->nextSibling) {
+        d = upToSiblingOrArmy(d);
+        n = 1;
+    }
+    for (; d && n; d = d->nextSibling, --n) holdAsGarrison(d, true);
+}
+
+bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enemy) {
+    if (!f || (!place && !enemy)) return false;
+    const MapPoint target = enemy ? enemy->position : place->position;
+    if (place && place->garrison &&
+        oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),
+                     0) == DecideHold)
+        return false;
+    sendFormation(f, attackType(f), target);
+    return true;
+}
+
+void ComputerOpponent::garrisonStance(Facility* place) {
+    Formation* g = place ? place->garrison : nullptr;
+    if (!g) return;
+    const uint32_t b = place->objectiveValue + randomBelow(5) + topCommanderDecision(g);
+    orderDirectly(g, b > 8 ? 5 : b > 3 ? 4 : 3, place->position);
+    setTask(g, AiTaskGarrison);
+}
+
+void ComputerOpponent::holdInPlace(Formation* f) {
+    if (f) orderDirectly(f, OrderHold, f->position);
+}
+
+namespace {
+
+// The own place within reach of the formation to fall back to: with fortifiedOnly, one no
+// stronger than the place it holds. Passed-over candidates are marked considered; their marks
+// are cleared again when one is found.
+Facility* findRefuge(ComputerOpponent& ai, Formation* f, bool fortifiedOnly, bool holdsTarget) {
+    const AiUnitState* s = aiOf(f);
+    bool marked = false;
+    while (Facility* c = ai.nearestOwnPlace(f)) {
+        if (!fortifiedOnly || (holdsTarget && s && s->target && s->target->fortification() >= c->fortification())) {
+            if (marked) ai.clearPlaceMarks(true);
+            return c;
+        }
+        c->ownerByte |= PlaceConsidered;
+        marked = true;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
+    if (!g || !enemy) return;
+    const int r = ratingRoll(g->commander.get());
+    if (r < 0) {
+        sendFormation(g, OrderHold, enemy->position);
+    } else if (r == 0 && nearestRefuge(g->position)) {
+        sendFormation(g, 0, enemy->position);
+    } else {
+        if (g->hasOwnOrders() && (!g->commander || g->commander->rank() != 1)) {
+            if (g->parent && g->level > LevelArmy) g->rejoinParent();
+            return;
+        }
+        const AiUnitState* s = aiOf(g);
+        Facility* refuge = findRefuge(*this, g, s && s->target, s && (s->flags & AiAtTarget));
+        if (!refuge) return;
+        sendFormation(g, 6, refuge->position);
+    }
+    setTask(g, AiTaskEngage);
+}
+
+void ComputerOpponent::withdrawToRefuge(Formation* f, uint8_t task) {
+    if (!f) return;
+    if (f->level > LevelArmy && f->parent) {
+        f->rejoinParent();
+        return;
+    }
+    const AiUnitState* s = aiOf(f);
+    const bool fortifiedOnly = s && s->target && (s->flags & (AiAtTarget | AiPosted));
+    Facility* refuge = findRefuge(*this, f, fortifiedOnly, true);
+    if (!refuge) return;
+    sendFormation(f, retreatType(f), refuge->position);
+    setTask(f, task);
+}

@@ -1,0 +1,241 @@
+// The computer opponent's rules on small worlds: the fleet odds, the supply fall-back at the
+// end of its ladder, building only with its own places and stores, new armies only from armies
+// with troops, fleets that neither lose ships on a sortie nor flee into enemy waters, the
+// committed marks of a new gathering, and a turn with no commander anywhere.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "campaign/opponent/computer_opponent.h"
+#include "campaign/world/campaign_world.h"
+#include "data/texts/names.h"
+#include "framework/files/language.h"
+#include "tests/campaign/world/forces_fixture.h"
+#include "tests/framework/data_dir_fixture.h"
+#include "tools/kit/files/language_writer.h"
+
+using namespace world_test;
+
+namespace {
+
+class OpponentRules : public DataDirTest {
+protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile({{texts::StateArmy, "Army of %s"}})));
+        resetLanguageForTest();
+        options.options.players = 1;
+        options.options.ownSide = 1;
+        options.options.seedGenerators(1861);
+        for (auto& r : options.options.realism) r.set(4);
+    }
+    ComputerOpponent& opponent(uint8_t personality = 0) {
+        ai.setUp(world, 2, true);
+        ai.personality = personality;
+        return ai;
+    }
+    WaterNode& addNode(uint8_t owner, uint8_t type, MapPoint at, ShipMix ships = {}) {
+        auto node = std::make_unique<WaterNode>();
+        node->owner = owner;
+        node->waterType = type;
+        node->position = at;
+        node->ships = ships;
+        world.waterNetwork.nodes.push_back(std::move(node));
+        return *world.waterNetwork.nodes.back();
+    }
+    // Links each node to the listed ones, in order.
+    void link(const std::vector<std::vector<uint16_t>>& neighbours) {
+        for (size_t n = 0; n < neighbours.size(); ++n) {
+            WaterNode& node = *world.waterNetwork.nodes[n];
+            node.firstLink = uint16_t(world.waterNetwork.links.size());
+            node.linkCount = uint8_t(neighbours[n].size());
+            for (uint16_t m : neighbours[n]) world.waterNetwork.links.push_back(m);
+        }
+    }
+    // Ships at every node and under way.
+    uint32_t shipsAfloat() const {
+        uint32_t n = 0;
+        for (const auto& node : world.waterNetwork.nodes) {
+            n += node->ships.total();
+            for (const auto& f : node->fleets) n += f->ships.total();
+        }
+        return n;
+    }
+    static ShipMix mix(uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        ShipMix m;
+        m.ships[0] = a, m.ships[1] = b, m.ships[2] = c, m.ships[3] = d;
+        return m;
+    }
+
+    WorldOptions options;
+    CampaignWorld world;
+    ComputerOpponent ai;
+};
+
+TEST_F(OpponentRules, FleetOddsFollowTheStrengthRatioAndTheByte) {
+    struct Case {
+        ShipMix own, enemy;
+        uint8_t r, result;
+    } cases[] = {
+        {mix(1, 0, 0, 0), mix(0, 0, 0, 0), 255, 1},   // nothing to fight
+        {mix(0, 0, 0, 0), mix(1, 0, 0, 0), 0, 0},     // nothing to fight with
+        {mix(3, 0, 0, 0), mix(0, 0, 3, 0), 228, 2},   // three times: r below 229
+        {mix(3, 0, 0, 0), mix(0, 0, 3, 0), 229, 0},
+        {mix(4, 0, 0, 0), mix(0, 0, 3, 0), 255, 2},   // four times or more always
+        {mix(0, 0, 3, 0), mix(2, 0, 0, 0), 75, 2},    // half the enemy: r below 76
+        {mix(0, 0, 3, 0), mix(2, 0, 0, 0), 76, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fleetOdds(c.own, c.enemy, c.r), c.result) << int(c.r);
+    // A raid is one ship: of class 1 when there is one, else 0, 3, 2 in that order.
+    EXPECT_EQ(nextShipToAdd(mix(2, 1, 1, 1), {}), mix(0, 1, 0, 0));
+    EXPECT_EQ(nextShipToAdd(mix(0, 0, 1, 1), {}), mix(0, 0, 0, 1));
+    EXPECT_EQ(nextShipToAdd(mix(0, 0, 1, 1), mix(0, 0, 0, 1)), mix(0, 0, 1, 0));
+    EXPECT_EQ(nextShipToAdd(mix(0, 0, 1, 1), mix(0, 0, 1, 1)), ShipMix());
+}
+
+TEST_F(OpponentRules, ShortSupplyAtTheLadderEndSendsTheGroupToARefugeNeverPastIt) {
+    for (int8_t type : {int8_t(8), int8_t(3)}) {
+        CampaignWorld w;
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        Facility* refuge = addPlace(w, "Camp", 2, at(120, 100));
+        refuge->objectiveValue = 3;
+        refuge->typeFlags |= PlaceDepot;
+        Facility* plain = addPlace(w, "Town", 2, at(105, 100));  // nearer, but no camp
+        plain->objectiveValue = 3;
+        static_cast<Regiment*>(own.brigades[0]->firstChild)->supply = 40;
+        OrderRecord order;
+        order.set(type, TransportRoad, at(200, 100));
+        own.army->giveOrder(order);
+        ai.setUp(w, 2, true);
+        ai.reviewFormation(own.army);
+        EXPECT_EQ(own.army->destinationOrder.type, 6) << int(type);
+        EXPECT_EQ(own.army->destinationOrder.point, refuge->position);
+        EXPECT_EQ(own.army->aiState->target, refuge);
+        EXPECT_FALSE(plain->ownerByte & PlaceConsidered);  // the marks were cleared again
+    }
+}
+
+TEST_F(OpponentRules, TheComputerBuildsOnlyInItsOwnPlacesWithItsOwnStores) {
+    Forces own = addForces(world.sides, 2, {at(100, 100)});
+    addForces(world.sides, 1, {at(900, 900)});
+    City* mine = addCity(world, "Mine", 2, 0, 10, at(100, 100));
+    City* theirs = addCity(world, "Theirs", 1, 0, 10, at(300, 100));
+    City* suppliedByThem = addCity(world, "Supplied", 2, 0, 10, at(500, 100));
+    suppliedByThem->supplierId = world.places.indexOf(theirs);
+    for (City* c : {mine, theirs, suppliedByThem}) {
+        c->cityStores.set(60000, 60000, 60000, 60000);
+        c->typeFlags |= PlaceDepot;
+        c->reserve = 100;  // low: the works run every day
+    }
+    suppliedByThem->cityStores.clear();  // only the enemy's stores could pay here
+    const StoresVector theirStores = theirs->cityStores;
+    ComputerOpponent& c = opponent(7);
+    c.forces.armyMask = 0x3F;
+    for (int day = 0; day < 10; ++day) c.forces.buildForces();
+    ASSERT_GT(world.buildQueue.count(), 0);
+    for (const BuildOrder* o = world.buildQueue.first(); o; o = o->next.get()) EXPECT_EQ(o->place, mine);
+    for (int k = 0; k < StoreKindCount; ++k) EXPECT_EQ(theirs->cityStores.amount[k], theirStores.amount[k]);
+    (void)own;
+}
+
+TEST_F(OpponentRules, ANewArmyComesOnlyFromAnArmyWithTroops) {
+    for (int i = 0; i < 20; ++i) addState(world, "State")->position = at(50 * i, 500);
+    SideRoot* root = army_test::addSide(world.sides, 1);
+    army_test::addSide(world.sides, 2);
+    ai.setUp(world, 1, true);
+    ai.personality = 0;
+    ai.forces.armyMask = 0x07;
+    for (int day = 0; day < 200; ++day) ai.forces.raiseCommands();  // no army at all
+    EXPECT_EQ(ai.forces.armyMask, 0x07);
+    Formation* empty = root->createChild(at(400, 500), nullptr);
+    for (int day = 0; day < 200; ++day) ai.forces.raiseCommands();  // an army without troops
+    EXPECT_EQ(ai.forces.armyMask, 0x07);
+    EXPECT_EQ(root->firstChild, empty);
+    EXPECT_EQ(empty->nextSibling, nullptr);
+
+    Formation* corps = empty->createChild(at(400, 500), nullptr);
+    for (int d = 0; d < 2; ++d) addBrigade(corps->createChild(at(400, 500), nullptr), at(400, 500), uint16_t(400 + d));
+    for (int day = 0; day < 200 && !(ai.forces.armyMask & 0x08); ++day) ai.forces.raiseCommands();
+    ASSERT_TRUE(ai.forces.armyMask & 0x08);
+    ASSERT_NE(empty->nextSibling, nullptr);  // the new army, sent to the state of its slot
+    Formation* raised = empty->nextSibling;
+    EXPECT_STREQ(raised->name(false), "Army of Ohio");
+    EXPECT_EQ(raised->firstChild->firstChild->firstChild->firstChild->totalMen(), 401u);
+}
+
+TEST_F(OpponentRules, ASortieNeitherMakesNorLosesShips) {
+    struct Case {
+        ShipMix ships;
+        bool sails;
+    } cases[] = {{mix(0, 0, 2, 3), false}, {mix(2, 1, 2, 3), true}};
+    for (const Case& c : cases) {
+        world.waterNetwork.clear();
+        addNode(2, 0, at(0, 0), c.ships);
+        addNode(1, 1, at(20, 0));  // the enemy's river: only classes 0 and 1 enter
+        link({{1}, {0}});
+        opponent().navalPasses();
+        EXPECT_EQ(shipsAfloat(), c.ships.total());
+        EXPECT_EQ(world.waterNetwork.nodes[0]->fleets.empty(), !c.sails);
+        if (c.sails) {
+            EXPECT_EQ(world.waterNetwork.nodes[0]->ships, mix(0, 0, 2, 3));
+        }
+    }
+}
+
+TEST_F(OpponentRules, AFleeingFleetNeverEntersEnemyWaters) {
+    addNode(2, 0, at(0, 0), mix(1, 0, 0, 0));
+    addNode(1, 0, at(20, 0), mix(10, 10, 0, 0));
+    addNode(1, 0, at(0, 20));
+    link({{1, 2}, {0}, {0}});
+    opponent().shiftFleet(0);
+    EXPECT_TRUE(world.waterNetwork.nodes[0]->fleets.empty());
+    EXPECT_EQ(world.waterNetwork.nodes[0]->ships, mix(1, 0, 0, 0));
+    addNode(0, 0, at(-20, 0));  // open water of nobody's
+    world.waterNetwork.links.clear();
+    link({{1, 2, 3}, {0}, {0}, {0}});
+    opponent().shiftFleet(0);
+    ASSERT_EQ(world.waterNetwork.nodes[0]->fleets.size(), 1u);
+    EXPECT_EQ(world.waterNetwork.nodes[0]->fleets[0]->to, 3);
+    EXPECT_EQ(shipsAfloat(), 21u);
+}
+
+TEST_F(OpponentRules, ANewGatheringClearsTheMarksOfTheLast) {
+    Forces own = addForces(world.sides, 2, {at(100, 100), at(900, 100)});
+    addForces(world.sides, 1, {at(900, 900)});
+    own.brigades[1]->aiState->flags |= AiCommitted;  // left by an earlier gathering, far away
+    opponent().gatherAndSend(at(100, 110), 2, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(own.brigades[1]->aiState->flags & AiCommitted);
+    EXPECT_FALSE(own.brigades[1]->aiState->flags & AiOrdered);
+}
+
+TEST_F(OpponentRules, AnEngagementTooWeakToGoCallsItsDetachmentBack) {
+    Forces own = addForces(world.sides, 2, {at(100, 100), at(900, 100)});  // the second far off
+    Forces enemy = addForces(world.sides, 1, {});
+    Formation* host = addBrigade(enemy.division, at(130, 100), 30000);
+    OrderRecord order;
+    order.set(0, TransportRoad, at(120, 100));
+    own.brigades[0]->giveOrder(order);
+    own.brigades[1]->setDestinationDown(OrderRecord());  // the other stays with the division
+    ASSERT_TRUE(own.brigades[0]->hasOwnOrders());
+    ASSERT_FALSE(own.brigades[1]->hasOwnOrders());
+    EXPECT_EQ(opponent().gatherAndSend(host->position, AiTaskEngage, host, nullptr, nullptr), 0);
+    EXPECT_FALSE(own.brigades[0]->hasOwnOrders());  // outnumbered four to one: back to its division
+}
+
+TEST_F(OpponentRules, ATurnWithoutAnyCommanderGivesOrders) {
+    Forces own = addForces(world.sides, 2, {at(100, 100), at(110, 100)});
+    Forces enemy = addForces(world.sides, 1, {at(160, 100)});
+    addPlace(world, "Bridge", 1, at(130, 100))->objectiveValue = 2;
+    addPlace(world, "Ford", 0, at(90, 100));
+    addPlace(world, "Home", 2, at(100, 100))->objectiveValue = 4;
+    ComputerOpponent& c = opponent(10);
+    for (int day = 0; day < 5; ++day) EXPECT_NO_THROW(c.takeTurn(world));
+    bool ordered = false;
+    for (Formation* f : {own.army, own.corps, own.division, own.brigades[0], own.brigades[1]})
+        ordered = ordered || (f->aiState->flags & AiOrdered) || f->aiState->task;
+    EXPECT_TRUE(ordered);
+    EXPECT_EQ(enemy.army->aiState->task, 0);
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+// The computer opponent plays the real theatre against a player who gives no orders: day after
+// day its turn, the day's preparations, thirteen hours of movement, the daily pass and the
+// day's battles resolved. It takes places and points from the idle side, raises armies and
+// builds, is not beaten, and the same seed plays the same war.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "campaign/game/campaign_game.h"
+#include "campaign/movement/hourly_movement.h"
+#include "campaign/rules/battle_outcome.h"
+#include "framework/files/language.h"
+#include "tests/campaign/world/world_fixture.h"
+#include "tests/framework/data_dir_fixture.h"
+
+namespace {
+
+// From 12 April 1861 to about May 1862.
+constexpr int WarDays = 400;
+// From the idle side the computer takes at least this many places and this many points.
+constexpr int PlacesGained = 3;
+constexpr int32_t PointsGained = 3 * VictoryPointsPerObjective;
+
+// The reports of the day, read by nobody.
+class SilentReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override {}
+};
+
+class OpponentCampaign : public DataDirTest {
+protected:
+    void SetUp() override {
+        DataDirTest::SetUp();
+        for (const char* file : {"gamedata/start.cam", "art/terrmap.ter", "dbdata/language.ENG"}) {
+            const std::string built = std::string(MRK_DATA_DIR "/") + file;
+            if (!std::filesystem::exists(built)) GTEST_SKIP() << "the data tree has not been built";
+            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+            std::filesystem::copy_file(built, file, std::filesystem::copy_options::overwrite_existing);
+        }
+        resetLanguageForTest();
+        options_.options.players = 1;
+    }
+    void TearDown() override {
+        makeCurrentCampaign(nullptr);
+        DataDirTest::TearDown();
+    }
+
+    // A new campaign against the computer, the player on that side.
+    CampaignGame& start(uint8_t playerSide, uint32_t seed) {
+        options_.options.ownSide = playerSide;
+        options_.options.seedGenerators(seed);
+        makeCurrentCampaign(std::make_unique<CampaignGame>());
+        currentCampaign->createNewWorld();
+        currentCampaign->reportSink = &reports_;
+        return *currentCampaign;
+    }
+
+    // One day as the day loop plays it, without screens; the player orders nothing.
+    static void playDay(CampaignGame& game) {
+        game.startMorning();
+        if (game.opponent) game.opponent->takeTurn(*game.world);
+        game.world->prepareDay(game.clock, [](const char*, const char*) {});
+        while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
+            moveOneHour(*game.world, game.clock, CentisecondsPerHour);
+            game.clock.advance(CentisecondsPerHour);
+        }
+        game.refreshDate();
+        game.world->dailyPass(game.date.month);
+        while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
+            if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true);
+        game.balance = CampaignGame::balanceOf(game.points);
+    }
+
+    static int placesOf(const CampaignWorld& world, uint8_t side) {
+        int n = 0;
+        for (const auto& p : world.places)
+            if (p && p->owner() == side) ++n;
+        return n;
+    }
+    static int32_t pointsOf(const CampaignGame& game, uint8_t side) {
+        return side == 2 ? game.points.csa : game.points.usa;
+    }
+
+    world_test::WorldOptions options_;
+    SilentReports reports_;
+};
+
+TEST_F(OpponentCampaign, TheComputerTakesPlacesAndPointsFromAnIdleSideAndIsNotBeaten) {
+    const int days = WarDays;
+    for (uint8_t player : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(int(player));
+        CampaignGame& game = start(player, 1861);
+        ASSERT_NE(game.opponent, nullptr);
+        const uint8_t computer = uint8_t(player ^ 3);
+        ASSERT_EQ(game.opponent->side, computer);
+        const int placesBefore = placesOf(*game.world, computer);
+        const int32_t pointsBefore = pointsOf(game, computer);
+        const uint8_t maskBefore = game.opponent->forces.armyMask;
+        bool built = false;
+        for (int day = 0; day < days; ++day) {
+            playDay(game);
+            for (const BuildOrder* o = game.world->buildQueue.first(); o; o = o->next.get())
+                built = built || o->place->owner() == computer;
+            const std::optional<WarEnd> end = game.endOfWar();
+            ASSERT_TRUE(!end || end->winner == computer) << "day " << day;
+            if (end) break;
+        }
+        EXPECT_GE(placesOf(*game.world, computer), placesBefore + PlacesGained);
+        EXPECT_GE(pointsOf(game, computer), pointsBefore + PointsGained);
+        // It raised new armies from its free slots and built in its places.
+        EXPECT_GT(game.opponent->forces.armyMask, maskBefore);
+        EXPECT_TRUE(built);
+        makeCurrentCampaign(nullptr);
+    }
+}
+
+TEST_F(OpponentCampaign, OneSeedPlaysTheSameWar) {
+    auto run = [&](uint32_t seed) {
+        CampaignGame& game = start(1, seed);
+        std::vector<uint64_t> hashes;
+        for (int day = 0; day < WarDays; ++day) {
+            playDay(game);
+            hashes.push_back(worldHash(*game.world));
+        }
+        makeCurrentCampaign(nullptr);
+        return hashes;
+    };
+    const std::vector<uint64_t> first = run(77);
+    EXPECT_EQ(first, run(77));
+    EXPECT_NE(first, run(78));
+}
+
+} // namespace
