@@ -1,7 +1,8 @@
 // What the game costs while it waits for the player in the window: the share of one core and
 // the wake-ups a second of the whole program on the main menu, in the question a new campaign
-// asks first (a dialog) and on the realism screen, each measured over some seconds once the
-// screen has settled. Run under an X server (e.g. xvfb-run) with MRK_BACKEND=sdl; with no
+// asks first (a dialog), on the realism screen and on the campaign's orders screen (the night
+// with the strategic map, its clock running), each measured over some seconds once the screen
+// has settled. Run under an X server (e.g. xvfb-run) with MRK_BACKEND=sdl; with no
 // sound device at hand, SDL_AUDIODRIVER=dummy lets the music play as it would on a card.
 // The clicks and keys are put in as the window would put them in.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "campaign/army/army_services.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/game/day_loop.h"
 #include "framework/display/graphics_system.h"
 #include "framework/sound/sound_system.h"
 #include "platform/devices/keyboard.h"
@@ -68,9 +72,12 @@ const std::vector<Step> steps = {
     {1.5, "dialog", MeasureSeconds},
     {0.0, nullptr, 0, -1, -1, "Enter"},   // agreed: the realism screen
     {3.0, "realism", MeasureSeconds},
-    {0.0, nullptr, 0, 64, 425},           // back, agreed
+    {0.0, nullptr, 0, 577, 425},          // start, agreed: the night's orders
     {1.0, nullptr, 0, -1, -1, "Enter"},
-    {2.0, nullptr, 0, -1, -1, "Esc"},     // leave the game, agreed
+    {4.0, "orders", MeasureSeconds},
+    {0.0, nullptr, 0, 64, 425},           // exit the campaign, agreed
+    {1.0, nullptr, 0, -1, -1, "Enter"},
+    {3.0, nullptr, 0, 64, 425},           // quit from the main menu, agreed
     {1.0, nullptr, 0, -1, -1, "Enter"},
 };
 
@@ -129,8 +136,9 @@ void player() {
 }
 
 void nothing() {}
+void playCampaign() { runCampaign(); }
 
-const GameScreens screens = {runMainMenu, runCampaignRealism, runBattleRealism, nothing, nothing, nothing};
+const GameScreens screens = {runMainMenu, runCampaignRealism, runBattleRealism, playCampaign, nothing, nothing};
 
 void BM_GameIdleInTheWindow(benchmark::State& state) {
     if (platform::backend() != platform::BackendKind::Sdl) {
@@ -144,13 +152,16 @@ void BM_GameIdleInTheWindow(benchmark::State& state) {
         run = Run();
         run.stepStarted = Clock::now();
         platform::setYieldHook(player);
+        orderOfBattleServices.activeSideList = campaignSideList;
         runGameProgram(1, argv, screens);
+        makeCurrentCampaign(nullptr);
+        orderOfBattleServices = {};
         platform::setYieldHook(nullptr);
         graphicsSystem.shutDown();
         soundSystem.stop();
     }
     fs::current_path(previous);
-    if (run.results.size() != 3) {
+    if (run.results.size() != 4) {
         state.SkipWithError("the game did not reach every screen");
         return;
     }

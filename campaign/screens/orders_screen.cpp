@@ -224,6 +224,20 @@ void OrdersScreen::poll() {
     pump(false);
 }
 
+bool followPeerClock(CampaignGame& game, const LinkMessage& message) {
+    CampaignClockPayload c;
+    if (!decodeCampaignClock(message, c)) return false;
+    GameTime t;
+    t.day = c.day;
+    t.timeOfDay = c.timeOfDay;
+    if (!t.isAfter(game.clock) || t.timeOfDay >= CentisecondsPerDay) return false;
+    game.clock.day = t.day;
+    game.clock.timeOfDay = t.timeOfDay;
+    game.refreshDate();
+    if (game.clockWidget) game.clockWidget->markForRedraw();
+    return true;
+}
+
 void OrdersScreen::onMessage(LinkMessage* message) {
     CampaignGame* game = currentCampaign;
     switch (message->type) {
@@ -250,20 +264,9 @@ void OrdersScreen::onMessage(LinkMessage* message) {
         }
         break;
     }
-    case CampaignClock: {
-        CampaignClockPayload c;
-        if (!game || !decodeCampaignClock(*message, c)) return;
-        GameTime t;
-        t.day = c.day;
-        t.timeOfDay = c.timeOfDay;
-        if (t.isAfter(game->clock) && t.timeOfDay < CentisecondsPerDay) {
-            game->clock.day = t.day;
-            game->clock.timeOfDay = t.timeOfDay;
-            game->refreshDate();
-            if (game->clockWidget) game->clockWidget->markForRedraw();
-        }
+    case CampaignClock:
+        if (game) followPeerClock(*game, *message);
         break;
-    }
     case UnitOrder:
         if (applyUnitOrderMessage(*message) && game) game->redrawMapView();
         break;

@@ -59,3 +59,9 @@ public:
 
 // The status bar of the campaign screens: the text, or the victory gauge for none.
 void showCampaignStatus(const char* text);
+
+// The night's clock follows the peer's CampaignClock message when the peer's is ahead (never
+// back, never past the day's end); true when it moved.
+class CampaignGame;
+struct LinkMessage;
+bool followPeerClock(CampaignGame& game, const LinkMessage& message);

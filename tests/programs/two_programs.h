@@ -24,8 +24,8 @@ namespace session {
 
 class TwoPrograms : public ::testing::Test {
 protected:
-    // How long a run may take, and a program to show its first screen.
-    static constexpr auto Patience = std::chrono::seconds(60);
+    // How long a run may take, and a program to show its first screen (a longer run sets more).
+    std::chrono::seconds patience{60};
 
     void SetUp() override {
         for (fs::path& dir : dirs_) {
@@ -75,7 +75,7 @@ protected:
 
     // Waits until a program has written the named screenshot; false if it never does.
     bool awaitShot(int machine, const char* name) {
-        auto deadline = std::chrono::steady_clock::now() + Patience;
+        auto deadline = std::chrono::steady_clock::now() + patience;
         while (!fs::exists(dirs_[machine] / (std::string(name) + ".png"))) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -85,7 +85,7 @@ protected:
 
     // The exit status of each, -1 for one that did not end by itself in time (then killed).
     void finish(int statuses[2]) {
-        auto deadline = std::chrono::steady_clock::now() + Patience;
+        auto deadline = std::chrono::steady_clock::now() + patience;
         for (int m = 0; m < 2; ++m) statuses[m] = -1;
         while (pids_[0] > 0 || pids_[1] > 0) {
             for (int m = 0; m < 2; ++m) {

@@ -107,7 +107,10 @@ void LinkPair::inject(int side, uint8_t type, const std::vector<uint8_t>& payloa
     m.link->deliver(type, payload.empty() ? nullptr : payload.data(), length, ackRequest, sequence);
 }
 
-void LinkPair::restore(int side) { gameOptions = &machine(side).options; }
+void LinkPair::restore(int side) {
+    gameOptions = &machine(side).options;
+    if (onTurn) onTurn(side);
+}
 
 void LinkPair::linger(int side) {
     // A machine whose script has ended still answers on its medium.

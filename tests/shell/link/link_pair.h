@@ -90,6 +90,9 @@ public:
                 uint32_t sequence, uint32_t length = UINT32_MAX);
 
     TransportFaults faults;
+    // Called as a machine takes its turn, after its options are current: for the rest of its
+    // world a test keeps in globals (a current campaign, say).
+    std::function<void(int)> onTurn;
 
     // The install directory both machines share (absolute, ends with "/"), and as install
     // paths begin.
