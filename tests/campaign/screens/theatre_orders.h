@@ -14,21 +14,11 @@
 #include "campaign/army/orders.h"
 #include "campaign/world/campaign_world.h"
 
+#include "tests/campaign/theatre/theatre_data.h"
+
 namespace theatre_orders {
 
-// Copies the built scenario and terrain into `directory` (the files a new campaign reads);
-// false when the data tree has not been built.
-inline bool copyTheatre(const std::string& directory) {
-    namespace fs = std::filesystem;
-    for (const char* file : {"gamedata/start.cam", "art/terrmap.ter"}) {
-        const fs::path built = fs::path(MRK_DATA_DIR) / file;
-        if (!fs::exists(built)) return false;
-        const fs::path to = fs::path(directory) / file;
-        fs::create_directories(to.parent_path());
-        fs::copy_file(built, to, fs::copy_options::overwrite_existing);
-    }
-    return true;
-}
+using theatre_data::copyTheatre;
 
 inline const Facility* placeNamed(const CampaignWorld& world, const char* name) {
     for (const auto& place : world.places)

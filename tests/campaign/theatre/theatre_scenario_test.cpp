@@ -28,6 +28,7 @@
 #include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
+#include "tests/campaign/theatre/theatre_data.h"
 #include "tools/kit/geo/geo_shapes.h"
 #include "tools/kit/geo/map_projection.h"
 #include "tools/scenario/theatre_world.h"
@@ -56,12 +57,7 @@ class TheatreScenario : public DataDirTest {
 protected:
     void SetUp() override {
         DataDirTest::SetUp();
-        for (const char* file : {"gamedata/start.cam", "art/terrmap.ter", "dbdata/language.ENG"}) {
-            const std::string built = std::string(MRK_DATA_DIR "/") + file;
-            if (!std::filesystem::exists(built)) GTEST_SKIP() << "the data tree has not been built";
-            std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-            std::filesystem::copy_file(built, file, std::filesystem::copy_options::overwrite_existing);
-        }
+        if (!theatre_data::copyTheatre()) GTEST_SKIP() << "the data tree has not been built";
         resetLanguageForTest();
         std::string error;
         sources_ = kit::readTheatreSources(CampaignSources, error);
