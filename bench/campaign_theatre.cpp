@@ -14,6 +14,7 @@
 #include "campaign/screens/map_view.h"
 #include "framework/files/language.h"
 #include "shell/options/game_options.h"
+#include "tests/campaign/theatre/headless_day.h"
 
 namespace {
 
@@ -52,18 +53,7 @@ private:
     SilentReports reports_;
 };
 
-// The rest of the day after the computer's turn.
-void playRestOfDay(CampaignGame& game) {
-    game.world->prepareDay(game.clock, [](const char*, const char*) {});
-    while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
-        moveOneHour(*game.world, game.clock, CentisecondsPerHour);
-        game.clock.advance(CentisecondsPerHour);
-    }
-    game.refreshDate();
-    game.world->dailyPass(game.date.month);
-    while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
-        if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true);
-}
+using theatre_data::playRestOfDay;
 
 void BM_TheatreDay(benchmark::State& state) {
     TheatreCampaign theatre;

@@ -14,6 +14,7 @@
 #include "framework/files/language.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
+#include "tests/campaign/theatre/headless_day.h"
 #include "tests/campaign/theatre/theatre_data.h"
 
 namespace {
@@ -57,15 +58,7 @@ protected:
     static void playDay(CampaignGame& game) {
         game.startMorning();
         if (game.opponent) game.opponent->takeTurn(*game.world);
-        game.world->prepareDay(game.clock, [](const char*, const char*) {});
-        while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
-            moveOneHour(*game.world, game.clock, CentisecondsPerHour);
-            game.clock.advance(CentisecondsPerHour);
-        }
-        game.refreshDate();
-        game.world->dailyPass(game.date.month);
-        while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
-            if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true);
+        theatre_data::playRestOfDay(game);
         game.balance = CampaignGame::balanceOf(game.points);
     }
 
