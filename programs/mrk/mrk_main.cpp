@@ -6,17 +6,18 @@
 #include <string>
 #include <system_error>
 
+#include "battle/entries/install_battle.h"
 #include "campaign/army/army_services.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/day_loop.h"
 #include "campaign/game/saved_games.h"
 #include "campaign/screens/end_game_screen.h"
+#include "encyclopedia/install_encyclopedia.h"
 #include "framework/display/graphics_system.h"
 #include "framework/sound/sound_system.h"
 #include "platform/host_paths.h"
 #include "platform/machine.h"
-#include "programs/not_built_yet.h"
 #include "shell/program/game_main.h"
 #include "shell/program/shared_buttons.h"
 #include "shell/screens/main_menu.h"
@@ -31,14 +32,9 @@ void showCurrentEndGame(uint8_t winner, uint8_t kind) {
     if (currentCampaign) showEndGame(*currentCampaign, winner, kind);
 }
 
-// The game's screens; the parts not built yet are stand-ins that say so.
-const GameScreens gameScreens = {
-    runMainMenu,
-    runCampaignRealism,
-    runBattleRealism,
-    playCampaign,
-    runBattleScenarioPlaceholder,
-    loadSavedGame,
+// The game's screens; the battle's entry comes from installBattle.
+GameScreens gameScreens = {
+    runMainMenu, runCampaignRealism, runBattleRealism, playCampaign, nullptr, loadSavedGame,
 };
 
 // Enters the data tree. Paths the player gave in the environment stay relative to where the
@@ -76,8 +72,8 @@ bool enterDataTree() {
 int main(int argc, char** argv) {
     if (!enterDataTree()) return ExitNoGameData;
     platform::init();
-    encyclopediaEntry = encyclopediaPlaceholder;
-    battleServices.tacticalBattleReady = tacticalBattleNotReady;
+    installEncyclopedia();
+    installBattle(gameScreens);
     campaignScreenHooks.showEndGame = showCurrentEndGame;
     // Until the battle exists, the order messages act on the campaign's side trees.
     orderOfBattleServices.activeSideList = campaignSideList;

@@ -1,8 +1,8 @@
-#include "programs/not_built_yet.h"
+#include "battle/entries/battle_stand_ins.h"
 
+#include "data/texts/names.h"
 #include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
-#include "data/texts/names.h"
 
 namespace {
 
@@ -10,10 +10,9 @@ void tellNotBuiltYet() { runMessageBox(nullptr, getString(texts::NotBuiltYet), g
 
 } // namespace
 
-void runBattleScenarioPlaceholder() { tellNotBuiltYet(); }
-void encyclopediaPlaceholder() { tellNotBuiltYet(); }
+void runBattleScenarioStandIn() { tellNotBuiltYet(); }
 
-bool tacticalBattleNotReady() {
+bool tacticalBattleNotReadyStandIn() {
     static bool told = false;
     if (!told) {
         told = true;
