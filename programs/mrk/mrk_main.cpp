@@ -32,6 +32,18 @@ void showCurrentEndGame(uint8_t winner, uint8_t kind) {
     if (currentCampaign) showEndGame(*currentCampaign, winner, kind);
 }
 
+// MRK_HASH=FILE, headless only: the campaign's hash appended at the start of every night, so
+// that two runs, or the two machines of a linked game, can be compared.
+void appendNightHash(const CampaignGame& game) {
+    const char* path = std::getenv("MRK_HASH");
+    if (!path || !*path) return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "night %u %016llx\n", unsigned(game.clock.day),
+                     static_cast<unsigned long long>(campaignHash(game)));
+        std::fclose(file);
+    }
+}
+
 // The game's screens; the battle's entry comes from installBattle.
 GameScreens gameScreens = {
     runMainMenu, runCampaignRealism, runBattleRealism, playCampaign, nullptr, loadSavedGame,
@@ -53,7 +65,7 @@ bool enterDataTree() {
     std::error_code error;
     std::filesystem::path start = std::filesystem::current_path(error);
     if (std::filesystem::equivalent(start, tree, error)) return true;
-    for (const char* variable : {"MRK_SCRIPT", "MRK_SHOTS"}) {
+    for (const char* variable : {"MRK_SCRIPT", "MRK_SHOTS", "MRK_HASH"}) {
         const char* value = std::getenv(variable);
         if (value && *value && value[0] != '/') setenv(variable, (start / value).c_str(), 1);
     }
@@ -75,6 +87,7 @@ int main(int argc, char** argv) {
     installEncyclopedia();
     installBattle(gameScreens);
     campaignScreenHooks.showEndGame = showCurrentEndGame;
+    if (platform::backend() == platform::BackendKind::Headless) campaignScreenHooks.nightBegins = appendNightHash;
     // Until the battle exists, the order messages act on the campaign's side trees.
     orderOfBattleServices.activeSideList = campaignSideList;
     int status = runGameProgram(argc, argv, gameScreens);
