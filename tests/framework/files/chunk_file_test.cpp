@@ -337,7 +337,7 @@ TEST_F(ChunkFiles, DestructorFinishesAnUnclosedWriter) {
 }
 
 TEST_F(ChunkFiles, WriterIntoMissingDirectoryFails) {
-    EXPECT_EQ(errorOf([] { ChunkWriter("nowhere\\x.sav", 2, "", 0, 4); }), "Chunk File Error");
+    EXPECT_EQ(errorOf([] { ChunkWriter("nowhere\\x.sav", 2, "", 0, 4); }), "Chunk File Error (No such file or directory)");
 }
 
 std::vector<std::string> notices;
