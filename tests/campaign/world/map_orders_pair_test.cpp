@@ -1,7 +1,7 @@
 // Builds and fleet orders sent on one machine of a linked pair and applied on both at the next
 // pump: both worlds keep the same hash after every round, and a message naming an unknown
-// place, a place of the other side, a build the place cannot make or pay for, or ships that
-// are not there, changes nothing on either machine.
+// place, a place of the other side, a build the place cannot make or pay for, ships that are
+// not there, or a journey to a place the world lacks, changes nothing on either machine.
 #include "campaign/world/map_orders.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +107,14 @@ std::vector<Round> rounds() {
             sendUnitOrderMessage(w.sides, w.sides.find(side)->firstChild->firstChild->firstChild->firstChild, order);
         };
     };
+    // A journey by water to a place the world does not have.
+    auto lostJourney = [](CampaignWorld& w) {
+        OrderRecord order;
+        order.set(0, TransportWater, at(30, 20));
+        order.originPlace = 0;
+        order.destinationPlace = 99;
+        sendUnitOrderMessage(w.sides, w.sides.find(1)->firstChild->firstChild->firstChild->firstChild, order);
+    };
     return {
         // Regiments in both capitals, a fort's walls and a fleet each way.
         {{{build(0, 0, 2), true}, {build(BuildFortification, 3, 1), true}, {fleet(mix(1, 2, 0, 0), 1, 0, 2), true},
@@ -123,7 +131,8 @@ std::vector<Round> rounds() {
           {fleet(mix(2, 0, 0, 0), 1, 0, 2), false},  // only one left
           {fleet(mix(0, 0, 0, 0), 1, 0, 2), false},
           {fleet(mix(1, 0, 0, 0), 1, 0, 0), false},
-          {fleet(mix(1, 0, 0, 0), 1, 0, 9), false}},
+          {fleet(mix(1, 0, 0, 0), 1, 0, 9), false},
+          {lostJourney, false}},
          {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}, {march(1, 35), false}}},
         {{{build(0, 0, 1), true}}, {{build(BuildFortification, 1, 1), true}}},
     };
