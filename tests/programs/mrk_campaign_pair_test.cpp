@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/programs/two_programs.h"
@@ -34,14 +35,20 @@ struct PairCase {
     bool inShortRun;  // run without MRK_CAMPAIGN_PAIR_ALL
 };
 
-// Until the night is over the day's movement takes a second or two (many more in the
-// sanitizer build); the battle question waits a minute for its answer.
+// The waits of the scripts. Each program waits for the other's pictures ("await"), but not
+// for what it sees: for a box or screen to come up it waits long enough for the slowest run
+// (the sanitizer build, with the whole suite running beside it). {L}: what this program's own
+// click or key brings up; {R}: what comes from the other over the link; {C}: the campaign
+// made and its first night on screen. Until the night is over the day's movement takes a
+// second or two (many more in the sanitizer build); the battle question waits a minute.
+constexpr int LocalMs = 1000, RemoteMs = 2500, CampaignMs = 6000;
 constexpr int QuestionWaitMs = 15000;
 // The second player answers this long after the first.
 constexpr int AnswerGapMs = 2500;
 
 // Each program's way to the linked main menu (the second starts once the first has shown its
-// first screen). By cable and modem the first program becomes master, by network the one on
+// first screen). A serial link greets every three seconds, so the second waits two greetings
+// before it looks. By cable and modem the first program becomes master, by network the one on
 // the higher port: the second. The master keeps the Union, the other takes the Confederacy.
 struct Connection {
     std::string script[2];
@@ -52,29 +59,29 @@ Connection connection(LinkKind link) {
     switch (link) {
     case LinkKind::Cable:
         return {{"wait 500\nshot start\n"
-                 "click 578 100\nwait 400\nkey Enter\nwait 400\nshot form\n"
-                 "await {other}/form.png\nclick 256 294\nwait 700\nshot calling\n"
+                 "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
+                 "await {other}/form.png\nclick 256 294\nwait {L}\nshot calling\n"
                  "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n",
                  "wait 500\nshot start\n"
-                 "click 578 100\nwait 400\nkey Enter\nwait 400\nshot form\n"
-                 "await {other}/calling.png\nclick 256 294\nwait 1500\nmove 300 200\nwait 300\nshot menu\n"},
+                 "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
+                 "await {other}/calling.png\nclick 256 294\nwait 7000\nmove 300 200\nwait 300\nshot menu\n"},
                 0};
     case LinkKind::Modem:
         return {{"wait 500\nshot start\n"
-                 "click 578 100\nwait 400\nkey Esc\nwait 400\nclick 256 294\nwait 600\n"
+                 "click 578 100\nwait {L}\nkey Esc\nwait {L}\nclick 256 294\nwait {L}\n"
                  "click 320 283\nwait 1000\nshot answering\n"
                  "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n",
                  "wait 500\nshot start\n"
-                 "click 578 100\nwait 400\nkey Esc\nwait 400\nclick 256 294\nwait 600\n"
+                 "click 578 100\nwait {L}\nkey Esc\nwait {L}\nclick 256 294\nwait {L}\n"
                  "click 400 215\ntext \"5551234\"\nwait 300\n"
-                 "await {other}/answering.png\nclick 224 283\nwait 5000\nmove 300 200\nwait 300\nshot menu\n"},
+                 "await {other}/answering.png\nclick 224 283\nwait 9000\nmove 300 200\nwait 300\nshot menu\n"},
                 0};
     default:
         return {{"wait 500\nshot start\n"
-                 "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
+                 "click 578 100\nwait {L}\nkey N\nwait {L}\nshot searching\n"
                  "await {other}/menu.png\nmove 300 200\nwait 200\nshot menu\n",
                  "wait 500\nshot start\n"
-                 "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\nwait 600\n"
+                 "await {other}/searching.png\nclick 578 100\nwait {L}\nkey N\nwait 7000\n"
                  "move 300 200\nwait 200\nshot menu\n"},
                 1};
     }
@@ -82,26 +89,27 @@ Connection connection(LinkKind link) {
 
 // A new campaign, proposed by the first and agreed by the second, and its start likewise.
 const char* const CampaignStart[2] = {
-    "click 578 317\nwait 300\nkey Enter\nwait 200\nshot proposed\n"
-    "await {other}/asked.png\nwait 600\nclick 577 425\nwait 300\nkey Enter\nwait 200\nshot startasked\n"
-    "await {other}/startagreed.png\nwait 3000\nmove 600 200\nwait 200\nshot night1\n",
-    "await {other}/proposed.png\nwait 400\nshot asked\nkey Enter\n"
-    "await {other}/startasked.png\nwait 400\nshot startagreed\nkey Enter\n"
-    "wait 3000\nmove 600 200\nwait 200\nshot night1\n"};
+    "click 578 317\nwait {L}\nkey Enter\nwait 200\nshot proposed\n"
+    "await {other}/asked.png\nwait {R}\nclick 577 425\nwait {L}\nkey Enter\nwait 200\nshot startasked\n"
+    "await {other}/startagreed.png\nwait {C}\nmove 600 200\nwait 200\nshot night1\n",
+    "await {other}/proposed.png\nwait {R}\nshot asked\nkey Enter\n"
+    "await {other}/startasked.png\nwait {R}\nshot startagreed\nkey Enter\n"
+    "wait {C}\nmove 600 200\nwait 200\nshot night1\n"};
 
 // The unit-orders mode, the map at full size around Washington, then the side's force there
 // (the army of the popup at Washington, the corps at Manassas Junction) marching to the
 // crossroads between them, at the pane's (219, 199).
-const char* const FullSizeAroundWashington = "click 579 397\nwait 300\nclick 579 452\nwait 200\nclick 384 119\nwait 500\n";
+const char* const FullSizeAroundWashington = "click 579 397\nwait {L}\nclick 579 452\nwait {L}\nclick 384 119\nwait {L}\n";
 const char* const UnionOrders =
-    "move 243 187\nwait 300\nclick 243 187\nwait 500\nclick 243 178\nwait 500\n"
-    "move 219 199\nwait 300\nclick 219 199\nwait 500\n";
-const char* const ConfederateOrders = "move 205 207\nwait 300\nclick 205 207\nwait 500\nmove 219 199\nwait 300\nclick 219 199\nwait 500\n";
+    "move 243 187\nwait {L}\nclick 243 187\nwait {L}\nclick 243 178\nwait {L}\n"
+    "move 219 199\nwait {L}\nclick 219 199\nwait {L}\n";
+const char* const ConfederateOrders =
+    "move 205 207\nwait {L}\nclick 205 207\nwait {L}\nmove 219 199\nwait {L}\nclick 219 199\nwait {L}\n";
 
 // The night ends at the first's clock, agreed by the second once both have given their orders.
 const char* const EndOfNight[2] = {
     "await {other}/ordered.png\nclick 193 425\nwait 200\nshot endasked\nawait {other}/begun.png\n",
-    "await {other}/endasked.png\nwait 400\nkey Enter\nwait 200\nshot begun\n"};
+    "await {other}/endasked.png\nwait {R}\nkey Enter\nwait 200\nshot begun\n"};
 
 // The first answers, the second a few seconds later; each then waits for the other's answer.
 std::string answer(int machine, const char* key, const std::string& name) {
@@ -112,13 +120,21 @@ std::string answer(int machine, const char* key, const std::string& name) {
 
 std::string afterTheDay(int machine) {
     if (machine == 0)
-        return "wait 3000\nmove 600 200\nwait 200\nshot night2\n"
-               "await {other}/night2.png\nclick 64 425\nwait 300\nkey Enter\nwait 200\nshot leaving\n"  // back, agreed
-               "await {other}/leaveasked.png\nwait 1500\nclick 64 425\nwait 300\nshot quitting\nkey Enter\nwait 500\n";
-    return "wait 3000\nmove 600 200\nwait 200\nshot night2\n"
-           "await {other}/leaving.png\nwait 400\nshot leaveasked\nkey Enter\n"  // leave the campaign
-           "await {other}/quitting.png\nwait 600\nshot lost\nkey Enter\n"
-           "wait 300\nclick 64 425\nwait 300\nkey Enter\nwait 500\n";
+        return "wait {C}\nmove 600 200\nwait 200\nshot night2\n"
+               "await {other}/night2.png\nclick 64 425\nwait {L}\nkey Enter\nwait 200\nshot leaving\n"  // back, agreed
+               "await {other}/leaveasked.png\nwait {R}\nclick 64 425\nwait {L}\nshot quitting\nkey Enter\nwait 500\n";
+    return "wait {C}\nmove 600 200\nwait 200\nshot night2\n"
+           "await {other}/leaving.png\nwait {R}\nshot leaveasked\nkey Enter\n"  // leave the campaign
+           "await {other}/quitting.png\nwait {R}\nshot lost\nkey Enter\n"
+           "wait {L}\nclick 64 425\nwait {L}\nkey Enter\nwait 500\n";
+}
+
+// The script with its waits filled in.
+std::string withWaits(std::string s) {
+    const std::pair<const char*, int> waits[] = {{"{L}", LocalMs}, {"{R}", RemoteMs}, {"{C}", CampaignMs}};
+    for (const auto& [mark, ms] : waits)
+        for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, 3, std::to_string(ms));
+    return s;
 }
 
 std::string script(const PairCase& c, int machine) {
@@ -131,19 +147,19 @@ std::string script(const PairCase& c, int machine) {
     switch (c.answers) {
     case Answers::BothFight:
         s += answer(machine, "Enter", "answered") +
-             "wait 1500\nshot notavailable\nkey Enter\n"  // the stand-in says so, then resolves
-             "wait 1500\nshot report\nkey Enter\n";
+             "wait {R}\nshot notavailable\nkey Enter\n"  // the stand-in says so, then resolves
+             "wait {R}\nshot report\nkey Enter\n";
         break;
     case Answers::BothResolve:
-        s += answer(machine, "Esc", "answered") + "wait 1500\nshot report\nkey Enter\n";
+        s += answer(machine, "Esc", "answered") + "wait {R}\nshot report\nkey Enter\n";
         break;
     case Answers::Different:
         s += answer(machine, machine == 0 ? "Enter" : "Esc", "answered") +
-             "wait 1500\nshot differ\nkey Enter\nwait 1000\n" +  // the answers differ: asked again
-             answer(machine, "Esc", "again") + "wait 1500\nshot report\nkey Enter\n";
+             "wait {R}\nshot differ\nkey Enter\nwait {L}\n" +  // the answers differ: asked again
+             answer(machine, "Esc", "again") + "wait {R}\nshot report\nkey Enter\n";
         break;
     }
-    return s + afterTheDay(machine);
+    return withWaits(s + afterTheDay(machine));
 }
 
 std::string caseName(const PairCase& c) {
@@ -162,7 +178,7 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
     if (!c.inShortRun && !(all && std::string(all) == "1")) GTEST_SKIP() << "MRK_CAMPAIGN_PAIR_ALL=1 runs it";
     if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/start.cam"))
         GTEST_SKIP() << "the data tree has no campaign yet";
-    patience = std::chrono::seconds(150);
+    patience = std::chrono::seconds(240);
     std::vector<std::string> settings[2];
     for (auto& s : settings) s = {"MRK_SCRIPT_LIMIT=3", "MRK_HASH=hash.txt"};
     if (c.link == LinkKind::Network) {
