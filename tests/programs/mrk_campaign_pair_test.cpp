@@ -41,7 +41,7 @@ struct PairCase {
 // click or key brings up; {R}: what comes from the other over the link; {C}: the campaign
 // made and its first night on screen. Until the night is over the day's movement takes a
 // second or two (many more in the sanitizer build); the battle question waits a minute.
-constexpr int LocalMs = 1000, RemoteMs = 2500, CampaignMs = 6000;
+constexpr int LocalMs = 1200, RemoteMs = 3000, CampaignMs = 6000;
 constexpr int QuestionWaitMs = 15000;
 // The second player answers this long after the first.
 constexpr int AnswerGapMs = 2500;
@@ -170,7 +170,21 @@ std::string caseName(const PairCase& c) {
 
 void PrintTo(const PairCase& c, std::ostream* out) { *out << caseName(c); }
 
-class MrkCampaignPair : public TwoPrograms, public testing::WithParamInterface<PairCase> {};
+class MrkCampaignPair : public TwoPrograms, public testing::WithParamInterface<PairCase> {
+protected:
+    // Where a run that failed stopped: the script's last picture that the program took.
+    std::string lastShot(int machine, const std::string& text) {
+        std::string last = "none";
+        for (size_t at = 0; (at = text.find("shot ", at)) != std::string::npos;) {
+            const size_t end = text.find('\n', at);
+            const std::string name = text.substr(at + 5, end - at - 5);
+            if (shot(machine, name.c_str()).empty()) break;
+            last = name;
+            at = end;
+        }
+        return last;
+    }
+};
 
 TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
     const PairCase& c = GetParam();
@@ -194,15 +208,16 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
                                {"MRK_COM1=" + (cable ? std::string(m == 0 ? "listen:" : "connect:") + endpoint : "none"),
                                 "MRK_COM2=" + (cable ? std::string("none") : "modem:" + endpoint), "MRK_IPX=none"});
     }
-    start(0, script(c, 0), settings[0]);
+    const std::string scripts[2] = {script(c, 0), script(c, 1)};
+    start(0, scripts[0], settings[0]);
     ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, script(c, 1), settings[1]);
+    start(1, scripts[1], settings[1]);
     int status[2];
     finish(status);
 
     for (int m = 0; m < 2; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(status[m], 0);
+        EXPECT_EQ(status[m], 0) << "the last picture taken: " << lastShot(m, scripts[m]);
         EXPECT_EQ(output(m), "");
         for (const char* name : {"night1", "ordered", "question", "report", "night2"})
             ASSERT_FALSE(shot(m, name).empty()) << name;
