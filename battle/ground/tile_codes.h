@@ -2,6 +2,7 @@
 // four bits are a shape, and the ground kinds 64-79; edge masks and the shapes that join them;
 // and the attributes of every code (shade ramp, texture, cover, sight, speed by arm).
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace tile {
@@ -42,8 +43,28 @@ struct Attributes {
     uint8_t speed[3];
 };
 
+constexpr std::array<Attributes, CodeCount> makeAttributeTable() {
+    std::array<Attributes, CodeCount> t{};
+    for (int c = 0; c < 16; ++c) t[c] = {0x07, 0, {64, 128, 32}};
+    for (int c = 16; c < 32; ++c) t[c] = {0x05, 0, {255, 255, 255}};
+    for (int c = 32; c < 48; ++c) t[c] = {0x1C, 0, {255, 255, 255}};
+    for (int c = 48; c < 64; ++c) t[c] = {0x1D, 0, {255, 255, 255}};
+    constexpr uint8_t kinds[16][2] = {
+        {0x05, 2}, {0x71, 1}, {0x59, 1}, {0x73, 1}, {0x5B, 1}, {0x01, 0}, {0x0C, 0}, {0x16, 0},
+        {0x1A, 0}, {0x09, 0}, {0x01, 0}, {0x07, 0}, {0x00, 0}, {0x19, 0}, {0x16, 0}, {0x1E, 0},
+    };
+    for (int k = 0; k < 16; ++k) t[64 + k] = {kinds[k][0], kinds[k][1], {255, 255, 255}};
+    return t;
+}
+inline constexpr std::array<Attributes, CodeCount> attributeTable = makeAttributeTable();
+
+[[noreturn]] void refuseCode(uint8_t code);
+
 // The record of a code; "Array out of range (id=%d)" for a code of 80 or more.
-const Attributes& attributes(uint8_t code);
+inline const Attributes& attributes(uint8_t code) {
+    if (code >= CodeCount) refuseCode(code);
+    return attributeTable[code];
+}
 
 inline uint8_t ramp(uint8_t code) { return attributes(code).look & 7; }
 inline uint8_t texture(uint8_t code) { return (attributes(code).look >> 3) & 3; }
