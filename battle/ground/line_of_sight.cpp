@@ -31,11 +31,7 @@ bool hasLineOfSight(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_
     const int32_t stepX = cdx < 0 ? -1 : 1, stepZ = cdz < 0 ? -1 : 1;
     const int32_t riseStep = rise / major, riseRest = int32_t(magnitude(rise) % major), riseSign = rise < 0 ? -1 : 1;
 
-    // Both ends are clamped to the grid, so every cell of the walk lies on it.
     const TerrainLevel& level = terrain.finest();
-    const uint8_t* heights = level.heights().data();
-    const uint8_t* tiles = level.tiles().data();
-    const int32_t vertexRow = level.vertices(), cellRow = level.cells();
     int32_t x = ax, z = az, sight = eye;
     int32_t minorError = major / 2, riseError = major / 2;
     for (int32_t i = 0; i < major; ++i) {
@@ -54,7 +50,7 @@ bool hasLineOfSight(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_
             sight += riseSign;
         }
         // Summed wide: a high cell with an obstruction must not wrap round to low ground.
-        const int32_t ground = heights[z * vertexRow + x] + tile::sightObstruction(tiles[z * cellRow + x]);
+        const int32_t ground = level.vertexHeight(x, z) + tile::sightObstruction(level.tileAt(x, z));
         if (ground > sight) return false;
     }
     return true;

@@ -60,9 +60,7 @@ int subdivide(Span first, Span second, Random& random, Visit visit) {
 TerrainLevel::TerrainLevel(uint16_t cells, int32_t cellSize)
     : n_(cells), cellSize_(cellSize), heights_(size_t(cells + 1) * (cells + 1), 0), tiles_(size_t(cells) * cells, 0) {}
 
-uint8_t TerrainLevel::tileAt(int64_t x, int64_t z) const { return hasCell(x, z) ? tiles_[cellIndex(x, z)] : tile::OpenGround; }
-
-uint8_t TerrainLevel::vertexHeight(int64_t x, int64_t z) const { return hasVertex(x, z) ? heights_[vertexIndex(x, z)] : 0; }
+static_assert(TerrainLevel::OffGridTile == tile::OpenGround);
 
 void TerrainLevel::setTile(int64_t x, int64_t z, uint8_t code) {
     if (hasCell(x, z)) tiles_[cellIndex(x, z)] = code;

@@ -36,6 +36,9 @@ Directions towards(int64_t dx, int64_t dz);
 
 class TerrainLevel {
 public:
+    // What a cell off the grid counts as: open ground.
+    static constexpr uint8_t OffGridTile = 69;
+
     // No cells and no grids.
     TerrainLevel() = default;
     // n x n cells of the given size, every height 0 and every tile 0.
@@ -47,8 +50,8 @@ public:
 
     bool hasCell(int64_t x, int64_t z) const { return x >= 0 && z >= 0 && x < n_ && z < n_; }
     bool hasVertex(int64_t x, int64_t z) const { return x >= 0 && z >= 0 && x <= n_ && z <= n_; }
-    uint8_t tileAt(int64_t x, int64_t z) const;
-    uint8_t vertexHeight(int64_t x, int64_t z) const;
+    uint8_t tileAt(int64_t x, int64_t z) const { return hasCell(x, z) ? tiles_[cellIndex(x, z)] : OffGridTile; }
+    uint8_t vertexHeight(int64_t x, int64_t z) const { return hasVertex(x, z) ? heights_[vertexIndex(x, z)] : 0; }
     void setTile(int64_t x, int64_t z, uint8_t code);
     void setVertexHeight(int64_t x, int64_t z, uint8_t height);
 

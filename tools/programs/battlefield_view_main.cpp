@@ -72,7 +72,8 @@ int shadeAt(const Terrain& terrain, int32_t x, int32_t z) {
     const int32_t here = terrain.groundHeight(0, x, z);
     const int32_t step = 120 / CellPixels;
     const int32_t northWest = terrain.groundHeight(0, x - step, z - step);
-    return std::min(360, std::max(120, 208 + here / 24 + (here - northWest) * 3));
+    // In steps, so the picture keeps few colours and packs small.
+    return std::min(360, std::max(120, 208 + here / 24 + (here - northWest) * 3)) / 12 * 12;
 }
 
 // The linear families drawn as lines from the cell's centre to its joined edges.
