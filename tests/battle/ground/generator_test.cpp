@@ -172,6 +172,18 @@ TEST(Generator, WalkDirectionsPointToPlusWhereNoDistanceIsLeft) {
     }
 }
 
+TEST(Generator, PiecesJoinTheSideComeInByAndTheSideLeftBy) {
+    const uint8_t side[4] = {tile::South, tile::West, tile::North, tile::East};
+    for (int in = 0; in < 4; ++in)
+        for (int out = 0; out < 4; ++out) {
+            const uint8_t mask = tile::shapeToMask[walk::piece[4 * in + out]];
+            // A reversal turns into the straight piece of its axis.
+            const uint8_t expected = out == walk::opposite(in) ? uint8_t(side[in] | side[walk::opposite(in)])
+                                                               : uint8_t(side[walk::opposite(in)] | side[out]);
+            EXPECT_EQ(mask, expected) << in << " " << out;
+        }
+}
+
 // A straight road across row 3 of an 8 x 8 level with something laid across column 4.
 TerrainLevel roadAcross(uint8_t crossing, uint8_t at6) {
     TerrainLevel level = levelOf(8, 69);
