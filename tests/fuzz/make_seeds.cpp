@@ -4,15 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
 #include "framework/core/error.h"
+#include "framework/core/random.h"
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "framework/files/config_file.h"
@@ -289,6 +293,22 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < codes.size(); ++i) codes[i] = uint8_t(i / 9 == 2 ? 4 : i % 16);
         for (size_t x = 0; x < 9; ++x) codes[4 * 9 + x] = codes[x];
         put("fuzz_terrain", "seed-grid", kit::writeTerrainFile(kit::encodeTerrain(9, 5, codes)));
+    }
+    // Battlefields: generated fields as the finest level, with points across and off them.
+    for (uint8_t code : {7, 8}) {
+        Terrain terrain;
+        SceneryGrid objects;
+        Random random;
+        random.seed(1861);
+        uint8_t window[9];
+        std::fill(window, window + 9, code);
+        terrain.generate(window, random, objects);
+        std::vector<uint8_t> seed = {uint8_t(code == 7 ? 1 | 4 : 0), 128, 0};
+        const int32_t points[8] = {-400000, -400000, 400000, 400000, 0, 0, 600000, -20000};
+        for (int32_t v : points) bytes::appendLe32(seed, uint32_t(v));
+        seed.insert(seed.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
+        seed.insert(seed.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
+        put("fuzz_battlefield", code == 7 ? "seed-open" : "seed-mountains", seed);
     }
     try {
         campaignSeeds();

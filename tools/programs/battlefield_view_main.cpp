@@ -1,0 +1,237 @@
+// battlefield_view: generates the battlefield of a campaign battle and shows it from above.
+//   battlefield_view CODES SEED [PNG] [--sight AX AZ BX BZ]...
+//       CODES  the nine campaign terrain codes around the encounter, row by row, comma
+//              separated ("7,7,3,9,7,3,9,8,3"), or one code for all nine
+//       SEED   the seed of the shared generator
+//       PNG    writes the field from above: heights as relief, tiles by family and kind,
+//              field objects marked
+//       --sight asks whether battle position (AX, AZ) sees (BX, BZ)
+//   battlefield_view --sheet PNG SEED
+//       the fields of the ten campaign codes 0-9 (each a window of one code) side by side
+// Prints the field's digest (the four levels and the field objects), which two machines that
+// generated the same field share.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battle/ground/line_of_sight.h"
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
+#include "battle/ground/tile_codes.h"
+#include "framework/core/random.h"
+#include "platform/headless/png_writer.h"
+
+namespace {
+
+constexpr int CellPixels = 3;
+constexpr int MapPixels = 128 * CellPixels;
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+struct Picture {
+    int width, height;
+    std::vector<uint8_t> rgb;
+
+    Picture(int w, int h, Rgb fill) : width(w), height(h), rgb(size_t(w) * h * 3) {
+        for (size_t i = 0; i < size_t(w) * h; ++i) {
+            rgb[i * 3] = fill.r;
+            rgb[i * 3 + 1] = fill.g;
+            rgb[i * 3 + 2] = fill.b;
+        }
+    }
+    void set(int x, int y, Rgb c) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
+};
+
+// The ground kinds 64-79, by what they look like from above.
+constexpr Rgb kindColours[16] = {
+    {176, 156, 116}, {38, 88, 40},   {62, 116, 52},   {48, 78, 34},   {78, 104, 48},  {124, 160, 84},
+    {196, 176, 96},  {172, 128, 72}, {150, 162, 100}, {112, 150, 72}, {96, 138, 76},  {70, 112, 176},
+    {92, 124, 112},  {132, 136, 104}, {164, 122, 82}, {142, 112, 92},
+};
+constexpr Rgb water = {52, 96, 178};
+constexpr Rgb roadColour = {120, 78, 40};
+constexpr Rgb secondRoadColour = {96, 96, 96};
+constexpr Rgb thirdColour = {60, 60, 60};
+constexpr Rgb objectColour = {200, 20, 20};
+
+uint8_t scaled(int c, int factor) { return uint8_t(std::min(255, std::max(0, c * factor / 256))); }
+
+// Heights as relief: light from the north-west, higher ground a little brighter.
+int shadeAt(const Terrain& terrain, int32_t x, int32_t z) {
+    const int32_t here = terrain.groundHeight(0, x, z);
+    const int32_t step = 120 / CellPixels;
+    const int32_t northWest = terrain.groundHeight(0, x - step, z - step);
+    // In steps, so the picture keeps few colours and packs small.
+    return std::min(360, std::max(120, 208 + here / 24 + (here - northWest) * 3)) / 12 * 12;
+}
+
+// The linear families drawn as lines from the cell's centre to its joined edges.
+void drawLinear(Picture& p, int px, int py, uint8_t code, Rgb colour) {
+    const uint8_t mask = tile::maskOf(code);
+    const int c = CellPixels / 2;
+    p.set(px + c, py + c, colour);
+    for (int i = 0; i < CellPixels; ++i) {
+        if ((mask & tile::East) && i > c) p.set(px + i, py + c, colour);
+        if ((mask & tile::West) && i < c) p.set(px + i, py + c, colour);
+        if ((mask & tile::North) && i < c) p.set(px + c, py + i, colour);
+        if ((mask & tile::South) && i > c) p.set(px + c, py + i, colour);
+    }
+}
+
+void drawField(Picture& p, int left, int top, const Terrain& terrain, const SceneryGrid& objects) {
+    for (int py = 0; py < MapPixels; ++py)
+        for (int px = 0; px < MapPixels; ++px) {
+            const int32_t x = -Terrain::HalfMap + px * 120 / CellPixels + 60 / CellPixels;
+            const int32_t z = -Terrain::HalfMap + py * 120 / CellPixels + 60 / CellPixels;
+            const uint8_t code = terrain.tileAt(px / CellPixels, py / CellPixels);
+            Rgb base = tile::isWater(code) ? water : tile::isGroundKind(code) ? kindColours[code - 64] : kindColours[69 - 64];
+            const int shade = tile::holdsWater(code) ? 256 : shadeAt(terrain, x, z);
+            p.set(left + px, top + py, {scaled(base.r, shade), scaled(base.g, shade), scaled(base.b, shade)});
+        }
+    for (int cz = 0; cz < 128; ++cz)
+        for (int cx = 0; cx < 128; ++cx) {
+            const uint8_t code = terrain.tileAt(cx, cz);
+            const int px = left + cx * CellPixels, py = top + cz * CellPixels;
+            if (code >= tile::Road && code < tile::SecondRoad) drawLinear(p, px, py, code, roadColour);
+            else if (tile::isRoad(code)) drawLinear(p, px, py, code, secondRoadColour);
+            else if (tile::isThirdLinear(code)) drawLinear(p, px, py, code, thirdColour);
+        }
+    SceneryIterator it(objects);
+    while (const GridObject* o = it.next()) {
+        const int px = left + (o->x + Terrain::HalfMap) * CellPixels / 120, py = top + (o->z + Terrain::HalfMap) * CellPixels / 120;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) p.set(px + i, py + j, objectColour);
+    }
+}
+
+// Digits for the sheet's labels, 3 x 5.
+void drawDigit(Picture& p, int left, int top, int digit, int scale) {
+    static const char* const glyphs[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
+                                           "101101111001001", "111100111001111", "111100111101111", "111001001001001",
+                                           "111101111101111", "111101111001111"};
+    for (int i = 0; i < 15; ++i)
+        if (glyphs[digit][i] == '1')
+            for (int y = 0; y < scale; ++y)
+                for (int x = 0; x < scale; ++x) p.set(left + (i % 3) * scale + x, top + (i / 3) * scale + y, {240, 240, 240});
+}
+
+uint64_t generate(const uint8_t (&codes)[9], uint32_t seed, Terrain& terrain, SceneryGrid& objects) {
+    Random random;
+    random.seed(seed);
+    terrain.generate(codes, random, objects);
+    return battlefieldDigest(terrain, objects);
+}
+
+bool parseCodes(const char* text, uint8_t (&codes)[9]) {
+    std::vector<long> values;
+    for (const char* p = text; *p;) {
+        char* end = nullptr;
+        const long v = strtol(p, &end, 10);
+        if (end == p || v < 0 || v > 15) return false;
+        values.push_back(v);
+        p = *end == ',' ? end + 1 : end;
+        if (*end && *end != ',') return false;
+    }
+    if (values.size() == 1) values.assign(9, values[0]);
+    if (values.size() != 9) return false;
+    for (int i = 0; i < 9; ++i) codes[i] = uint8_t(values[size_t(i)]);
+    return true;
+}
+
+bool parseNumber(const char* text, int64_t low, int64_t high, int64_t& out) {
+    char* end = nullptr;
+    const long long v = strtoll(text, &end, 0);
+    if (end == text || *end || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+int usage() {
+    fprintf(stderr, "usage: battlefield_view CODES SEED [PNG] [--sight AX AZ BX BZ]...\n"
+                    "       battlefield_view --sheet PNG SEED\n");
+    return 2;
+}
+
+int contactSheet(const char* path, uint32_t seed) {
+    constexpr int gap = 12, label = 5 * 3 + 8;
+    Picture sheet(5 * MapPixels + 6 * gap, 2 * (MapPixels + label) + 3 * gap, {28, 28, 28});
+    for (int code = 0; code < 10; ++code) {
+        uint8_t codes[9];
+        std::memset(codes, code, sizeof codes);
+        Terrain terrain;
+        SceneryGrid objects;
+        const uint64_t digest = generate(codes, seed, terrain, objects);
+        const int left = gap + (code % 5) * (MapPixels + gap), top = gap + (code / 5) * (MapPixels + label + gap);
+        drawDigit(sheet, left, top, code, 3);
+        drawField(sheet, left, top + label, terrain, objects);
+        printf("code %d: %016" PRIx64 "\n", code, digest);
+    }
+    if (!platform::writePng(path, sheet.width, sheet.height, sheet.rgb.data())) {
+        fprintf(stderr, "battlefield_view: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int64_t seed = 0;
+    if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) {
+        if (!parseNumber(argv[3], 0, UINT32_MAX, seed)) return usage();
+        return contactSheet(argv[2], uint32_t(seed));
+    }
+    uint8_t codes[9];
+    if (argc < 3 || !parseCodes(argv[1], codes) || !parseNumber(argv[2], 0, UINT32_MAX, seed)) return usage();
+    int next = 3;
+    const char* png = nullptr;
+    if (next < argc && std::strcmp(argv[next], "--sight") != 0) png = argv[next++];
+    struct Query {
+        int32_t ax, az, bx, bz;
+    };
+    std::vector<Query> queries;
+    while (next < argc) {
+        if (std::strcmp(argv[next], "--sight") != 0 || next + 4 >= argc) return usage();
+        int64_t v[4];
+        for (int i = 0; i < 4; ++i)
+            if (!parseNumber(argv[next + 1 + i], INT32_MIN, INT32_MAX, v[i])) return usage();
+        queries.push_back({int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])});
+        next += 5;
+    }
+
+    Terrain terrain;
+    SceneryGrid objects;
+    const uint64_t digest = generate(codes, uint32_t(seed), terrain, objects);
+    int count = 0, wet = 0, roads = 0, highest = 0;
+    for (SceneryIterator it(objects); it.next();) ++count;
+    for (uint8_t t : terrain.finest().tiles()) {
+        wet += tile::isWater(t);
+        roads += tile::isRoad(t);
+    }
+    for (uint8_t h : terrain.finest().heights()) highest = std::max<int>(highest, h);
+    printf("digest %016" PRIx64 "\n", digest);
+    printf("field objects %d, water cells %d, road cells %d, highest vertex %d\n", count, wet, roads, highest);
+    for (const Query& q : queries)
+        printf("%d %d -> %d %d: %s\n", q.ax, q.az, q.bx, q.bz,
+               hasLineOfSight(terrain, q.ax, q.az, q.bx, q.bz) ? "seen" : "hidden");
+    if (png) {
+        Picture picture(MapPixels, MapPixels, {0, 0, 0});
+        drawField(picture, 0, 0, terrain, objects);
+        if (!platform::writePng(png, picture.width, picture.height, picture.rgb.data())) {
+            fprintf(stderr, "battlefield_view: cannot write %s\n", png);
+            return 1;
+        }
+    }
+    return 0;
+}
