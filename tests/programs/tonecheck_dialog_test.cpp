@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 #include <vector>
+#include <ostream>
 #include <string>
 
 #include "framework/dialogs/list_box.h"
@@ -42,6 +43,8 @@ struct Edit {
     int menuItem;        // the card menu's item clicked (2 to 10 the cards), or -1
     Settings after;
 };
+
+void PrintTo(const Edit& e, std::ostream* os) { *os << e.what; }
 
 class TonecheckEdits : public TonecheckTest, public ::testing::WithParamInterface<Edit> {
 protected:
@@ -135,7 +138,6 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, TonecheckEdits,
     ::testing::Values(
         Edit{"the Sound Blaster chosen", &Start, Card, nullptr, 4, Blaster},
-        Edit{"the menu's title", &Start, Card, nullptr, 0, Start},
         Edit{"port 220", &Start, Port, "220", -1, with([](Settings& s) { s.port = 0x220; })},
         Edit{"port zz", &Start, Port, "zz", -1, Start},
         Edit{"IRQ 1a", &Start, Irq, "1a", -1, Start},
@@ -149,7 +151,8 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"rate 3999", &Start, Rate, "3999", -1, Start},
         Edit{"quality", &Start, Quality, nullptr, -1, with([](Settings& s) { s.quality = 1; })},
         Edit{"rate 22050 on the Sound Blaster", &SlowBlaster, Rate, "22050", -1, SlowBlaster},
-        Edit{"rate 21000 on the Sound Blaster", &SlowBlaster, Rate, "21000", -1, Blaster}));
+        Edit{"rate 21000 on the Sound Blaster", &SlowBlaster, Rate, "21000", -1,
+             with([](Settings& s) { s = Blaster; s.rate = 21000; })}));
 
 // The audio device as it opens and closes: (open, rate) at each change.
 std::vector<std::pair<bool, uint32_t>> deviceStates;

@@ -168,11 +168,12 @@ TEST_F(TonecheckSession, ACardFoundPlaysTheTuneAndYesWritesTheFileAgain) {
     EXPECT_GT(game.loudFrames, 21000u);
 }
 
-// "No" stops the sound and shows the dialog again, as it was.
+// "No" stops the sound and shows the dialog again, as it was. (Enter presses OK here, so the
+// pointer stays where it was for the pictures.)
 TEST_F(TonecheckSession, NoShowsTheDialogAgain) {
     RunResult r = run("tonecheck",
-                      "wait 1500\nshot dialog\n" + clickOk() + "wait 2000\nshot question\nkey Esc\nwait 1500\n"
-                      "shot again\n" + clickOk() + "wait 2000\nkey Enter\nwait 1000\n",
+                      "wait 1500\nshot dialog\nkey Enter\nwait 2000\nshot question\nkey Esc\nwait 1500\n"
+                      "shot again\nkey Enter\nwait 2000\nkey Enter\nwait 1000\n",
                       DetectedCard);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(setup(), DetectedFile);

@@ -1,6 +1,8 @@
 // The machine's sound cards come from the environment, in words of our own.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/devices/sound_device.h"
 
 namespace {
@@ -16,6 +18,8 @@ struct ProbeCase {
     uint16_t version = 0, port = 0;
     uint8_t irq = 0, dma = 0;
 };
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << (c.text ? c.text : "(null)"); }
 
 class CardProbeCases : public ::testing::TestWithParam<ProbeCase> {};
 
