@@ -2,6 +2,7 @@
 // each edit of a row, and what it leaves in the set-up.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -187,6 +188,25 @@ TEST_F(TonecheckTest, NoStopsTheSoundAndTheNextStartTakesTheNewSetup) {
     EXPECT_EQ(status, tonecheck::ExitNormal);
     EXPECT_EQ(deviceStates, (std::vector<std::pair<bool, uint32_t>>{{false, 0}, {true, 21000}, {false, 0}, {true, 11025}}));
     EXPECT_NE(session::readFile(dir_ / "sndsetup.dat").find("RATE=11025\r\n"), std::string::npos);
+}
+
+// An error that reaches the top is printed as the program's last word, after the display is
+// down: here the game directory has no "install.dat", so no language file either.
+TEST_F(TonecheckTest, AnErrorIsPrintedAsUntrapped) {
+    std::filesystem::remove(dir_ / "install.dat");
+    FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    const char* argv[] = {"tonecheck"};
+    const int status = tonecheck::run(1, argv, out);
+    std::string printed;
+    std::rewind(out);
+    for (int c; (c = std::fgetc(out)) != EOF;) printed += char(c);
+    std::fclose(out);
+    EXPECT_EQ(status, tonecheck::ExitFatalError);
+    EXPECT_EQ(printed.rfind("Untrapped Error: ", 0), 0u) << printed;
+    EXPECT_GT(printed.size(), sizeof "Untrapped Error: ");
+    EXPECT_EQ(printed.back(), '\n');
+    EXPECT_FALSE(graphicsSystem.started);
 }
 
 } // namespace
