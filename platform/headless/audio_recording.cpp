@@ -23,8 +23,9 @@ struct Recording {
 };
 
 Recording& recording() {
-    static Recording r;
-    return r;
+    // Never destroyed: the sound system's own static destructor still mixes its last frames.
+    static Recording* r = new Recording;
+    return *r;
 }
 
 void put16(uint8_t* p, uint32_t v) {

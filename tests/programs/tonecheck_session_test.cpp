@@ -208,6 +208,17 @@ TEST_F(TonecheckSession, ASetupThatCannotBeWrittenIsToldAndTheProgramGoesOn) {
     EXPECT_EQ(r.output, "");
     EXPECT_FALSE(shot("cannot").empty());
     EXPECT_TRUE(fs::is_directory(dir_ / "sndsetup.dat"));
+
+    // With a card, the tune is still tried on the card chosen; "Yes" cannot write it either.
+    r = run("tonecheck",
+            "wait 1500\n" + clickOk() + "wait 1000\nkey Enter\nwait 2000\nshot question\nkey Enter\nwait 1000\n"
+            "key Enter\nwait 1000\n",
+            std::string(DetectedCard) + " MRK_AUDIO=setup.wav");
+    EXPECT_EQ(r.status, 2) << r.errors;
+    EXPECT_NE(shot("question"), shot("cannot"));
+    const Recording tune = hear(dir_ / "setup.wav");
+    EXPECT_EQ(tune.rate, 21000u);
+    EXPECT_GT(tune.loudFrames, 21000u / 2);
 }
 
 // A test tune that cannot be loaded (an absolute path is a name, not a switch): "Error opening
