@@ -71,7 +71,8 @@ public:
         browser.init();
     }
     ~Session() {
-        browser.run();  // running is 0: frees the pages
+        browser.running = 0;
+        browser.run();  // frees the pages
         graphicsSystem.shutDown();
         setNoticeHook(nullptr);
         fs::current_path(previous_);

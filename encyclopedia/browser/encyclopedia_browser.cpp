@@ -40,7 +40,8 @@ void setEncyclopediaPassHook(EncyclopediaPassHook hook) { passHook = hook; }
 
 EncyclopediaBrowser::EncyclopediaBrowser() = default;
 
-EncyclopediaBrowser::~EncyclopediaBrowser() = default;
+// A song of a page never outlives the encyclopedia, however it was left.
+EncyclopediaBrowser::~EncyclopediaBrowser() { endNamedSong(); }
 
 Image* EncyclopediaBrowser::canvas() {
     if (currentScreen && currentScreen->image && currentScreen->image->image) return currentScreen->image->image;

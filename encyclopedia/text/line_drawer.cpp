@@ -169,7 +169,7 @@ void drawJustifiedLine(LineTarget& t, char* line) {
             link = nullptr;
             linkStartX = style->pen.x;
             bool found = false;
-            if (n < LinkTextLimit) {
+            if (n > 0 && n < LinkTextLimit) {
                 link = &t.links->next();
                 memcpy(link->text, line + i + 1, size_t(n));
                 link->text[n] = 0;

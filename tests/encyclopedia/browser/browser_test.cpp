@@ -259,6 +259,10 @@ TEST_F(EncyclopediaTest, ASongPageStartsItsSongAndAnyControlEndsIt) {
     double energy = 0;
     for (int16_t s : out) energy += double(s) * s;
     EXPECT_GT(energy, 0);
+    followLinkNamed(b, "Anderson");
+    EXPECT_FALSE(jukebox->namedSongPlaying());
+    choose(b, choice::Back);
+    EXPECT_EQ(b.pageType, pagetype::Song);
     choose(b, choice::Up);
     EXPECT_FALSE(jukebox->namedSongPlaying());
     EXPECT_EQ(b.pageType, pagetype::SongsList);
@@ -432,6 +436,119 @@ TEST_F(EncyclopediaTest, MissingAndOversizedFilesEndTheEncyclopediaWithAMessage)
         EXPECT_EQ(b.pageFile.size(), 0);
         EXPECT_EQ(notices(), std::vector<std::string>{"File\r\rdbdata\\battles.ENG\r\ris too large to read/OK"});
     }
+}
+
+// Changes a 32-bit field of the record whose keyword is given, at bytes after its '~'.
+void patchIndex(std::vector<uint8_t>& index, const std::string& keyword, int after, uint32_t value, int size) {
+    std::string text(index.begin(), index.end());
+    size_t at = text.find(keyword + "~");
+    ASSERT_NE(at, std::string::npos);
+    at += keyword.size() + 1 + size_t(after);
+    for (int i = 0; i < size; ++i) index[at + size_t(i)] = uint8_t(value >> (8 * i));
+}
+
+TEST_F(EncyclopediaTest, TheStatusAndTheLinksOfAPageStayApart) {
+    std::vector<kit::BookSection> sections = fixtureSections();
+    std::string links;
+    for (int i = 0; i < 30; ++i) links += "@Beauregard@ ";
+    // A one-display page 0 that ends the section, with more links than there are records.
+    for (kit::BookSection& s : sections)
+        if (s.letter == '8') s.page0 = "~HYear~\n" + links;
+    ASSERT_TRUE(writeFixtureTree(sections));
+    EncyclopediaBrowser b;
+    open(b);
+    choose(b, choice::FirstPicture + 3);
+    choose(b, choice::FirstPicture + 2);
+    ASSERT_EQ(b.pageType, pagetype::History1863);
+    EXPECT_EQ(b.render.status, renderstatus::Both);
+    EXPECT_EQ(b.render.links, LinkTable::Capacity);
+    // No pages to wrap to: both arrows are off.
+    EXPECT_FALSE(b.enabled(control::Next));
+    EXPECT_FALSE(b.enabled(control::Previous));
+    followLinkNamed(b, "Beauregard");
+    EXPECT_EQ(b.pageType, pagetype::Biography);
+    EXPECT_EQ(b.pageNumber, 1);
+}
+
+TEST_F(EncyclopediaTest, OffsetsAndMediaNumbersBeyondTheirFilesNameNothing) {
+    kit::Book book = kit::buildBook(fixtureSections());
+    patchIndex(book.index, "Shiloh", 1, 0x7FFFFFF0u, 4);  // past the end of its page file
+    patchIndex(book.index, "Davis", 5, 999, 2);             // no such portrait
+    ASSERT_TRUE(writeFixtureTree());
+    ASSERT_TRUE(writeHostFile("dbdata/ptr.ENG", book.index));
+    EncyclopediaBrowser b;
+    open(b);
+    choose(b, choice::FirstPicture + 4);
+    chooseRow(b, 1, 2);
+    EXPECT_EQ(b.pageType, pagetype::Battle);
+    EXPECT_EQ(b.pageOffset, NoPage);
+    EXPECT_EQ(b.render.status, renderstatus::TextEnd);
+    EXPECT_EQ(ink(b.areas[0]), 0);
+    // Previous from there, and Previous from the very start of the file, stay in the text.
+    b.pagingCommand = paging::Continue;
+    choose(b, choice::Previous);
+    choose(b, choice::Contents);
+    choose(b, choice::FirstPicture);
+    chooseRow(b, 2, 0);
+    EXPECT_EQ(b.pageNumber, 3);
+    EXPECT_EQ(count(PortraitBox, backgroundColour("biogtext")), PortraitBox.w * PortraitBox.h);
+    choose(b, choice::Up);
+    chooseRow(b, 1, 0);
+    b.pagingCommand = paging::Continue;
+    choose(b, choice::Previous);
+    EXPECT_GE(b.pageNumber, 0);
+    EXPECT_GT(ink(b.areas[0]), 0);
+    EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(EncyclopediaTest, HeadingsAndCaptionsGoOnlyToAreasTheTypeHas) {
+    std::vector<kit::BookSection> sections = fixtureSections();
+    for (kit::BookSection& s : sections) {
+        if (s.letter == '6') s.page0 = "~hNo heading area~\n~jNo caption area~\nThe table page.";
+        if (s.letter == 'D') s.pages[0].text = "~hTramp~\n~jNo caption area here~\nA song.";
+    }
+    ASSERT_TRUE(writeFixtureTree(sections));
+    EncyclopediaBrowser b;
+    open(b);
+    choose(b, choice::FirstPicture);
+    chooseRow(b, 1, 0);
+    followLinkNamed(b, "Ordnance Table");
+    ASSERT_EQ(b.pageType, pagetype::Table);
+    // Only the flowing text is drawn: nothing on the picture outside area 0.
+    Box text = b.areas[0];
+    EXPECT_EQ(ink(Box(0, 0, 640, text.y)), 0);
+    EXPECT_EQ(ink(Box(0, text.y + text.h, 640, 407 - text.y - text.h)), 0);
+    EXPECT_GT(ink(text), 0);
+    // A song page has a heading area and no caption area.
+    choose(b, choice::Contents);
+    choose(b, choice::FirstPicture + 7);
+    chooseRow(b, 1, 1);
+    ASSERT_EQ(b.pageType, pagetype::Song);
+    EXPECT_GT(ink(b.areas[1]), 0);
+    EXPECT_EQ(ink(Box(0, 0, 640, b.areas[1].y)), 0);
+    EXPECT_EQ(ink(Box(0, b.areas[1].y + b.areas[1].h, 640, b.areas[0].y - b.areas[1].y - b.areas[1].h)), 0);
+}
+
+TEST_F(EncyclopediaTest, BackToALaterFeaturePageStartsItsSong) {
+    std::vector<kit::BookSection> sections = fixtureSections();
+    for (kit::BookSection& s : sections)
+        if (s.letter == '9')
+            while (s.pages.size() < 27) s.pages.push_back(entry("Feature " + std::to_string(s.pages.size() + 1),
+                                                                "~hLater~\nSee @Anderson@.\n"));
+    ASSERT_TRUE(writeFixtureTree(sections));
+    EncyclopediaBrowser b;
+    open(b);
+    choose(b, choice::FirstPicture + 5);
+    int row = 26;  // page 26
+    int column = row < b.list->rows(1) ? 1 : 2;
+    chooseRow(b, column, column == 1 ? row : row - b.list->rows(1));
+    ASSERT_EQ(b.pageNumber, 26);
+    EXPECT_FALSE(options_->jukebox->namedSongPlaying());
+    followLinkNamed(b, "Anderson");
+    choose(b, choice::Back);
+    EXPECT_EQ(b.pageNumber, 26);
+    ASSERT_NE(options_->jukebox->module(), nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(options_->jukebox->module()->bytes + 4), pageSongs[1]);
 }
 
 // What the screen holds while the browser waits inside a map, a picture or an animation.

@@ -106,6 +106,11 @@ TEST_F(LineDrawerTest, BeyondTwentyEightLinksTheLastRecordIsTakenAgain) {
     EXPECT_STREQ(links_.records[LinkTable::Capacity - 2].text, "L26");
 }
 
+TEST_F(LineDrawerTest, EmptyAndBlankLinesDrawNothing) {
+    for (const char* line : {"", " ", "  ", "\r", " \r", "@", "~", "~b"}) EXPECT_EQ(draw(line), -1) << line;
+    EXPECT_EQ(links_.count, 0);  // a lone '@' names nothing
+}
+
 TEST_F(LineDrawerTest, BoldLastsUntilItsClosingMarkAcrossLines) {
     draw("~bGeneral Lee");
     EXPECT_TRUE(state_.bold);
