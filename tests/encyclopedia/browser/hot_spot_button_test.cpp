@@ -144,3 +144,25 @@ TEST_F(EncyclopediaTest, AListColumnChoosesOnlyWhileARowIsHighlighted) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace encyclopedia_test;
+
+TEST_F(EncyclopediaTest, FunctionKeysPutThePointerOnThePictures) {
+    EncyclopediaBrowser b;
+    open(b);
+    PageDialog dialog;
+    LinkTable none;
+    buildPageDialog(dialog, b.hotSpotCount, 0, b.hotSpots, none);
+    for (int k = 0; k < 6; ++k) {
+        InputEvent e;
+        e.key = uint16_t(keys::F1 + k);
+        dialog.handleEvent(&e, &dialog);
+        const HotSpot& h = b.hotSpots[6 + k];
+        EXPECT_EQ(graphicsSystem.mouse->position, Point(h.x + 5, h.y + 5)) << k;
+    }
+    EXPECT_FALSE(dialog.closing());
+}
+
+} // namespace
