@@ -146,7 +146,11 @@ void EncyclopediaBrowser::layoutAreas() {
 }
 
 void EncyclopediaBrowser::recreateArea0(int w, int h) {
-    area0Image = std::make_unique<KeyedImage>(std::max(w, 1), std::max(h, 1), 0);
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    // Every Next and Previous starts area 0 afresh: the picture of that size is reused.
+    if (!area0Image || area0Image->width != w || area0Image->height != h)
+        area0Image = std::make_unique<KeyedImage>(w, h, 0);
     areaViewports[0] = Viewport(area0Image.get(), Box());
     areaViewports[0].clear(0);
     areaStyles[0] = std::make_unique<TextStyle>(&areaViewports[0], pageFont);

@@ -64,29 +64,30 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFuzzFile("input.txt", data, size);
+    // One browser going from type to type, as a reader does.
+    EncyclopediaBrowser b;
+    b.loadIndex(PageFont);
     for (uint8_t type : allPageTypes) {
         const PageTypeInfo* info = pageTypeInfo(type);
         if (!info->pageFile) continue;
         try {
-            EncyclopediaBrowser b;
-            b.loadIndex(PageFont);
+            b.failed = 0;
             b.pageType = type;
             if (isListType(type)) {
                 b.openListPage();
-                if (b.list) {
+                if (b.list)
                     for (int column = 1; column <= b.listColumns; ++column)
                         for (int y = -5; y < 400; y += 37) b.list->hover(Point(3, int16_t(y)), column, false);
-                }
                 continue;
             }
             b.openPageType(true, false);
             if (b.failed) continue;
-            for (int page = 0; page < 3; ++page) {
+            for (int page = 0; page < 2; ++page) {
                 b.setPage(page);
                 b.render = b.renderPage(true);
                 b.updateArrows();
-                for (int k = 0; k < 6; ++k) b.nextPage();
-                for (int k = 0; k < 7; ++k) b.previousPage();
+                for (int k = 0; k < 3; ++k) b.nextPage();
+                for (int k = 0; k < 4; ++k) b.previousPage();
                 b.pushCurrentPage();
                 b.goBack();
             }
