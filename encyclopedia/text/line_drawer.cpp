@@ -23,10 +23,11 @@ int visibleWidth(const Font* font, const char* line, bool bold, bool single) {
         if (c == '\r') continue;
         if (c == '@') continue;
         if (c == '~') {
-            if (bold) {
-                bold = false;
-            } else if (single) {
-                single = false;
+            if ((bold || single) && uint8_t(p[1]) < 'A') {
+                if (bold)
+                    bold = false;
+                else
+                    single = false;
             } else if (p[1] == 'b' || p[1] == 'p') {
                 bold = true;
                 ++p;
@@ -134,11 +135,12 @@ void drawJustifiedLine(LineTarget& t, char* line) {
         }
         if (c == '~') {
             char d = line[i + 1];
-            if (state.bold) {
-                state.bold = false;
-                plain(style);
-            } else if (state.single) {
-                state.single = false;
+            // A '~' before a character below 'A' closes what is open, as the layout reads it.
+            if ((state.bold || state.single) && uint8_t(d) < 'A') {
+                if (state.bold)
+                    state.bold = false;
+                else
+                    state.single = false;
                 plain(style);
             } else if (d == 'b' || d == 'p') {
                 state.bold = true;
