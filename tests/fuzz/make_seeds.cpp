@@ -20,6 +20,7 @@
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "framework/files/config_file.h"
+#include "tools/kit/encyclopedia/page_file_writer.h"
 #include "tools/kit/images/flic_writer.h"
 #include "tools/kit/images/font_writer.h"
 #include "tools/kit/files/install_writer.h"
@@ -309,6 +310,35 @@ int main(int argc, char** argv) {
         seed.insert(seed.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
         seed.insert(seed.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
         put("fuzz_battlefield", code == 7 ? "seed-open" : "seed-mountains", seed);
+    }
+    // The encyclopedia: an index with headers, entries and a doubled keyword, and a page file
+    // with every kind of mark-up.
+    {
+        std::string page = "~hRobert Anderson~^of Kentucky~\n~jMajor~\nHe held ~bFort Sumter~, see @Lee@ and "
+                           "@Nowhere@.\n\n~sA single line~\n~HIn the text~\n~x3Gun\nShot\nRange~\n~c1 Napoleon "
+                           "~c2 12 lb ~c3 1600\n~sRifles~\n~c1 *Parrott ~c2\n10 lb ~c3 1900\n~x\n~tTab~#forced\n";
+        auto entry = [&](const char* keyword, uint16_t media, const char* second) {
+            kit::BookPage p;
+            p.keyword = keyword;
+            p.text = page;
+            p.media = media;
+            p.keyword2 = second;
+            return p;
+        };
+        kit::BookSection biographies, battles;
+        biographies.letter = '2';
+        biographies.file = "biotxt";
+        biographies.title = "Anderson";
+        biographies.page0 = page;
+        biographies.pages = {entry("Lee", 2, ""), entry("Grant", 0, "Ulysses")};
+        battles.letter = '4';
+        battles.file = "battles";
+        battles.title = "Battles";
+        battles.page0 = page;
+        battles.pages = {entry("Shiloh", 0, "")};
+        kit::Book book = kit::buildBook({biographies, battles});
+        put("fuzz_encyclopedia_index", "seed-two-sections", book.index);
+        put("fuzz_encyclopedia_page", "seed-biographies", book.files["biotxt"]);
     }
     try {
         campaignSeeds();
