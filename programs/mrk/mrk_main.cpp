@@ -2,9 +2,7 @@
 // that holds "install.dat", else the tree beside the program; MRK_DATA names another.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "battle/entries/install_battle.h"
 #include "campaign/army/army_services.h"
@@ -50,18 +48,9 @@ bool enterDataTree() {
                      looked.c_str());
         return false;
     }
-    std::error_code error;
-    std::filesystem::path start = std::filesystem::current_path(error);
-    if (std::filesystem::equivalent(start, tree, error)) return true;
-    for (const char* variable : {"MRK_SCRIPT", "MRK_SHOTS"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value && value[0] != '/') setenv(variable, (start / value).c_str(), 1);
-    }
-    // Screenshots land where the player started the program, not in the game directory.
-    if (!std::getenv("MRK_SHOTS")) setenv("MRK_SHOTS", start.c_str(), 1);
-    std::filesystem::current_path(tree, error);
-    if (error) {
-        std::fprintf(stderr, "mrk: cannot enter the game directory %s: %s\n", tree.c_str(), error.message().c_str());
+    std::string error;
+    if (!platform::enterGameDirectory(tree, error)) {
+        std::fprintf(stderr, "mrk: cannot enter the game directory %s: %s\n", tree.c_str(), error.c_str());
         return false;
     }
     return true;
