@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs inside an X server: shows the display test pattern and checks the server's own screenshot,
-# then has the middle rows redrawn (only they change) and checks again.
+# then has the middle rows redrawn (only they change) and checks again. Then the animation
+# player plays a short animation in the window and must end by itself with 0.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 shot=$(mktemp --suffix=.xwd)
@@ -18,6 +19,13 @@ wait "$SMOKE_PID" || true
 "$root/build/bin/xwd_check" --flipped "$shot"
 rm -f "$shot"
 
+# The animation player in the window plays a short animation and ends by itself with 0.
+flic=$(mktemp --suffix=.flc)
+"$root/build/bin/smoke_flic" "$flic"
+status=0
+SDL_AUDIODRIVER=dummy MRK_BACKEND=sdl timeout 60 "$root/build/bin/reelview" "$flic" < /dev/null || status=$?
+rm -f "$flic"
+[ "$status" -eq 0 ] || { echo "window check: reelview ended with $status, not 0 by itself"; exit 1; }
 # The sound set-up in the window: its dialog as the server shows it is the dialog of a headless
 # run, and pressing the window's close box ends the program with 0.
 tree=$(mktemp -d)
