@@ -13,6 +13,7 @@
 
 class SceneryGrid;
 class Terrain;
+class TerrainLevel;
 
 namespace kit::battle {
 
@@ -36,6 +37,6 @@ std::vector<double> surfaceFeet(const BattleSource& battle);
 void rasteriseField(const BattleSource& battle, Terrain& terrain, SceneryGrid& fieldObjects);
 
 // The third linear family's cells take the shapes of their neighbours of the family.
-void shapeThirdFamily(class TerrainLevel& level);
+void shapeThirdFamily(TerrainLevel& level);
 
 } // namespace kit::battle

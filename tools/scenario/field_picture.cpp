@@ -164,16 +164,32 @@ void FieldPicture::label(int x, int y, const std::string& s, Rgb c) {
 
 bool FieldPicture::write(const std::string& path) const { return platform::writePng(path.c_str(), width, height, rgb.data()); }
 
-void drawField(FieldPicture& p, int left, int top, int cellPixels, const Terrain& terrain, const SceneryGrid& objects) {
+void drawField(FieldPicture& p, int left, int top, int cellPixels, const Terrain& terrain, const SceneryGrid& objects,
+               bool strongRelief) {
     const int pixels = Terrain::FinestCells * cellPixels;
     const int32_t cell = Terrain::FinestCellSize;
+    int lowest = 255, highest = 0;
+    for (uint8_t h : terrain.finest().heights()) {
+        lowest = std::min<int>(lowest, h);
+        highest = std::max<int>(highest, h);
+    }
+    const int range = std::max(1, highest - lowest) * 8;
     for (int py = 0; py < pixels; ++py)
         for (int px = 0; px < pixels; ++px) {
             const int32_t x = -Terrain::HalfMap + px * cell / cellPixels + cell / cellPixels / 2;
             const int32_t z = -Terrain::HalfMap + py * cell / cellPixels + cell / cellPixels / 2;
             const uint8_t code = terrain.tileAt(px / cellPixels, py / cellPixels);
             const Rgb base = tile::isWater(code) ? water : tile::isGroundKind(code) ? kindColours[code - 64] : kindColours[69 - 64];
-            const int shade = tile::holdsWater(code) ? 256 : shadeAt(terrain, x, z, cell / cellPixels);
+            int shade = 256;
+            if (!tile::holdsWater(code)) {
+                if (strongRelief) {
+                    const int32_t here = terrain.groundHeight(0, x, z);
+                    const int32_t northWest = terrain.groundHeight(0, x - cell / 2, z - cell / 2);
+                    shade = std::min(360, std::max(110, 170 + (here - lowest * 8) * 130 / range + (here - northWest) * 10)) / 8 * 8;
+                } else {
+                    shade = shadeAt(terrain, x, z, cell / cellPixels);
+                }
+            }
             p.set(left + px, top + py, {scaled(base.r, shade), scaled(base.g, shade), scaled(base.b, shade)});
         }
     for (int cz = 0; cz < Terrain::FinestCells; ++cz)

@@ -32,6 +32,9 @@ struct FieldPicture {
 };
 
 // Draws the field's level 0 at the given pixels a cell, its top-left corner at (left, top).
-void drawField(FieldPicture& p, int left, int top, int cellPixels, const Terrain& terrain, const SceneryGrid& objects);
+// With strongRelief the heights are tinted from the field's lowest to its highest and the
+// slopes shaded harder, for fields of little relief.
+void drawField(FieldPicture& p, int left, int top, int cellPixels, const Terrain& terrain, const SceneryGrid& objects,
+               bool strongRelief = false);
 
 } // namespace kit

@@ -61,8 +61,8 @@ constexpr Rgb confederateColour = {225, 225, 225};
 constexpr Rgb labelColour = {255, 240, 150};
 
 std::string clock(int minutes) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", (minutes / 60) % 100, minutes % 60);
     return text;
 }
 
@@ -73,7 +73,7 @@ void writeBattlePicture(const HistoricalBattle& battle, const std::string& path)
     const int field = Terrain::FinestCells * CellPixels;
     FieldPicture p(field + 2 * Margin, field + 2 * Margin + TitleHeight, {24, 24, 24});
     const int left = Margin, top = Margin + TitleHeight;
-    drawField(p, left, top, CellPixels, *battle.terrain, *battle.fieldObjects);
+    drawField(p, left, top, CellPixels, *battle.terrain, *battle.fieldObjects, true);
 
     auto pixelOf = [&](int32_t position, int origin) {
         // Battle units to pixels: 983040 across the field.
@@ -106,12 +106,25 @@ void writeBattlePicture(const HistoricalBattle& battle, const std::string& path)
                     std::clamp(py + 5, top, top + field - 8), when, colour);
         }
     }
+    // Landmarks, each label where it does not cover one drawn before.
+    struct Box {
+        int x, y, w, h;
+    };
+    std::vector<Box> taken;
     for (const Landmark& l : s.landmarks) {
         if (std::abs(l.at.x) >= HalfFieldYards || std::abs(l.at.z) >= HalfFieldYards) continue;
         const int px = pixelOf(positionOfYards(l.at.x), left), py = pixelOf(positionOfYards(l.at.z), top);
         p.box(px - 1, py - 1, 3, 3, labelColour);
         const int w = FieldPicture::textWidth(l.name);
-        p.label(std::clamp(px - w / 2, left, left + field - w), std::clamp(py - 10, top, top + field - 8), l.name, labelColour);
+        for (int dy : {-10, 4, -20, 14}) {
+            const Box b{std::clamp(px - w / 2, left, left + field - w), std::clamp(py + dy, top, top + field - 8), w, 9};
+            bool clear = true;
+            for (const Box& t : taken) clear &= b.x + b.w <= t.x || t.x + t.w <= b.x || b.y + b.h <= t.y || t.y + t.h <= b.y;
+            if (!clear) continue;
+            taken.push_back(b);
+            p.label(b.x, b.y, l.name, labelColour);
+            break;
+        }
     }
     char title[160];
     std::snprintf(title, sizeof title, "%s  %04d-%02d-%02d %s   USA %u  CSA %u", s.name.c_str(), s.year, s.month, s.day,

@@ -149,7 +149,9 @@ TEST_P(HistoricalBattleTest, DayStartsBeforeNightfall) {
     EXPECT_LT(b.start.timeOfDay, 20u * CentisecondsPerHour);
     EXPECT_GE(b.start.timeOfDay, 4u * CentisecondsPerHour);
     for (const auto& s : b.starts)
-        if (s.arriving) EXPECT_LT(s.arrivalMinutes, 20 * 60);
+        if (s.arriving) {
+            EXPECT_LT(s.arrivalMinutes, 20 * 60);
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, HistoricalBattleTest, ::testing::ValuesIn(battleNames()),
