@@ -85,6 +85,21 @@ std::vector<std::string> splitCommas(const std::string& text) {
     return parts;
 }
 
+// The points of a line: its fields from the index on (a long line goes on in lines that start
+// with "|"), each a run of points separated by commas.
+std::string pointFields(const SourceLine& line, size_t first, const char* what) {
+    std::string out;
+    for (size_t i = first; i < line.fields.size(); ++i) {
+        std::string part = line.fields[i];
+        while (!part.empty() && (part.back() == ',' || part.back() == ' ')) part.pop_back();
+        if (part.empty()) continue;
+        if (!out.empty()) out += ", ";
+        out += part;
+    }
+    if (out.empty()) line.fail(std::string("missing ") + what);
+    return out;
+}
+
 int yards(const SourceLine& line, const std::string& text, const char* what) {
     return int(parseInteger(line, text, -FarthestYards, FarthestYards, what));
 }
@@ -204,35 +219,35 @@ public:
             }
             b.hills.push_back(h);
         } else if (what == "ridge") {
-            line.expectFields(3, 3, "ridge | NAME | X Y FEET, X Y FEET ...");
+            line.expectFields(3, 1000, "ridge | NAME | X Y FEET, X Y FEET ...");
             HeightLine h;
             h.name = line.field(1, "name");
             name(line, h.name, featureNames, "a feature");
-            h.points = heightSpots(line, line.field(2, "points"));
+            h.points = heightSpots(line, pointFields(line, 2, "points"));
             b.heightLines.push_back(h);
         } else if (what == "stream" || what == "run") {
             Stream s;
             s.water = what == "stream";
             if (s.water) {
-                line.expectFields(4, 4, "stream | NAME | WIDTH YARDS | X Y FEET, X Y FEET ...");
+                line.expectFields(4, 1000, "stream | NAME | WIDTH YARDS | X Y FEET, X Y FEET ...");
                 s.widthYards = int(parseInteger(line, line.field(2, "width"), 1, 1000, "the width"));
             } else {
-                line.expectFields(3, 3, "run | NAME | X Y FEET, X Y FEET ...");
+                line.expectFields(3, 1000, "run | NAME | X Y FEET, X Y FEET ...");
             }
             s.name = line.field(1, "name");
             name(line, s.name, featureNames, "a feature");
-            s.points = heightSpots(line, line.field(s.water ? 3 : 2, "points"));
+            s.points = heightSpots(line, pointFields(line, s.water ? 3 : 2, "points"));
             b.streams.push_back(s);
         } else if (what == "road" || what == "railway" || what == "wall" || what == "fence") {
-            line.expectFields(3, 3, "LINE | NAME | POINT, POINT ...");
+            line.expectFields(3, 1000, "LINE | NAME | POINT, POINT ...");
             Polyline p;
             p.kind = what == "road" ? LineKind::Road : what == "railway" ? LineKind::Railway : what == "wall" ? LineKind::Wall : LineKind::Fence;
             p.name = line.field(1, "name");
             name(line, p.name, featureNames, "a feature");
-            p.points = spots(line, line.field(2, "points"), 2, "line");
+            p.points = spots(line, pointFields(line, 2, "points"), 2, "line");
             b.lines.push_back(p);
         } else if (what == "area") {
-            line.expectFields(4, 4, "area | KIND | NAME | POINT, POINT ...");
+            line.expectFields(4, 1000, "area | KIND | NAME | POINT, POINT ...");
             Area a;
             a.code = groundCode(line.field(1, "kind"));
             if (!a.code) {
@@ -242,14 +257,14 @@ public:
             }
             a.name = line.field(2, "name");
             if (a.name != "-") name(line, a.name, featureNames, "a feature");
-            a.polygon = spots(line, line.field(3, "outline"), 3, "outline");
+            a.polygon = spots(line, pointFields(line, 3, "outline"), 3, "outline");
             b.areas.push_back(a);
         } else if (what == "town") {
-            line.expectFields(3, 3, "town | NAME | POINT, POINT ...");
+            line.expectFields(3, 1000, "town | NAME | POINT, POINT ...");
             Town t;
             t.name = line.field(1, "name");
             name(line, t.name, featureNames, "a feature");
-            t.polygon = spots(line, line.field(2, "outline"), 3, "outline");
+            t.polygon = spots(line, pointFields(line, 2, "outline"), 3, "outline");
             b.towns.push_back(t);
         } else {
             line.fail("a line of the field is landmark, building, hill, ridge, stream, run, road, railway, wall, "
