@@ -37,6 +37,12 @@ const HistoricalBattle& made(const std::string& name) {
     return *slot;
 }
 
+// Who a unit is, without the generated names (they need the language's texts).
+std::string who(const Formation* f) {
+    if (f->level == LevelRegiment) return static_cast<const Regiment*>(f)->regimentName;
+    return f->commander ? f->commander->name : "a formation without a commander";
+}
+
 bool onField(MapPoint p) { return std::abs(p.x) < FieldEdge && std::abs(p.y) < FieldEdge; }
 
 uint8_t tileUnder(const HistoricalBattle& b, MapPoint p) {
@@ -75,16 +81,16 @@ TEST_P(HistoricalBattleTest, UnitsStandOnDryGroundInTheirSlots) {
         if (s.arriving) {
             if (!f->parent || !startOf.count(f->parent) || !startOf[f->parent]->arriving || f->level == LevelRegiment) {
                 if (f->level != LevelRegiment) {
-                    EXPECT_FALSE(onField(s.position)) << f->commanderName();
-                    EXPECT_TRUE(f->isIndependent()) << f->commanderName();
-                    EXPECT_EQ(s.order.type, 0) << f->commanderName();
+                    EXPECT_FALSE(onField(s.position)) << who(f);
+                    EXPECT_TRUE(f->isIndependent()) << who(f);
+                    EXPECT_EQ(s.order.type, 0) << who(f);
                 }
             }
             continue;
         }
-        ASSERT_TRUE(onField(s.position)) << f->commanderName();
+        ASSERT_TRUE(onField(s.position)) << who(f);
         const uint8_t code = tileUnder(b, s.position);
-        EXPECT_FALSE(tile::holdsWater(code)) << f->commanderName() << " stands in water at " << s.position.x / 140 << " "
+        EXPECT_FALSE(tile::holdsWater(code)) << who(f) << " stands in water at " << s.position.x / 140 << " "
                                              << s.position.y / 140 << " (yards)";
     }
     // Each brigade's regiments stand in the slots the battle arranges them in, near it.
@@ -92,13 +98,13 @@ TEST_P(HistoricalBattleTest, UnitsStandOnDryGroundInTheirSlots) {
         if (s.formation->level != LevelBrigade) continue;
         Formation& brigade = *s.formation;
         const auto slots = kit::battle::brigadeSlots(brigade, s.position, s.facing);
-        EXPECT_EQ(int(slots.size()), std::min<int>(6, brigade.childCount)) << brigade.commanderName();
+        EXPECT_EQ(int(slots.size()), std::min<int>(6, brigade.childCount)) << who(&brigade);
         for (const auto& slot : slots) {
             const auto* r = startOf.at(slot.regiment);
             const MapPoint d = r->position - slot.position;
-            EXPECT_LE(octagonalDistance(d.x, d.y), 349) << slot.regiment->name(false);
+            EXPECT_LE(octagonalDistance(d.x, d.y), 349) << who(slot.regiment);
             const MapPoint fromBrigade = r->position - s.position;
-            EXPECT_LE(octagonalDistance(fromBrigade.x, fromBrigade.y), 61440) << slot.regiment->name(false);
+            EXPECT_LE(octagonalDistance(fromBrigade.x, fromBrigade.y), 61440) << who(slot.regiment);
         }
     }
 }
@@ -108,7 +114,7 @@ void expectSame(const kit::FormationSource& source, const Formation& built) {
     ASSERT_EQ(built.level, source.level);
     if (source.level == LevelRegiment) {
         const auto& r = static_cast<const Regiment&>(built);
-        EXPECT_EQ(std::string(r.name(false)), source.name);
+        EXPECT_EQ(r.regimentName, source.name);
         EXPECT_EQ(r.menPresent, source.men);
         EXPECT_EQ(r.arm(), source.arm);
         return;
