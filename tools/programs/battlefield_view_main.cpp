@@ -22,109 +22,12 @@
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
 #include "framework/core/random.h"
-#include "platform/headless/png_writer.h"
+#include "tools/scenario/field_picture.h"
 
 namespace {
 
 constexpr int CellPixels = 3;
 constexpr int MapPixels = 128 * CellPixels;
-
-struct Rgb {
-    uint8_t r, g, b;
-};
-
-struct Picture {
-    int width, height;
-    std::vector<uint8_t> rgb;
-
-    Picture(int w, int h, Rgb fill) : width(w), height(h), rgb(size_t(w) * h * 3) {
-        for (size_t i = 0; i < size_t(w) * h; ++i) {
-            rgb[i * 3] = fill.r;
-            rgb[i * 3 + 1] = fill.g;
-            rgb[i * 3 + 2] = fill.b;
-        }
-    }
-    void set(int x, int y, Rgb c) {
-        if (x < 0 || y < 0 || x >= width || y >= height) return;
-        uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
-        p[0] = c.r;
-        p[1] = c.g;
-        p[2] = c.b;
-    }
-};
-
-// The ground kinds 64-79, by what they look like from above.
-constexpr Rgb kindColours[16] = {
-    {176, 156, 116}, {38, 88, 40},   {62, 116, 52},   {48, 78, 34},   {78, 104, 48},  {124, 160, 84},
-    {196, 176, 96},  {172, 128, 72}, {150, 162, 100}, {112, 150, 72}, {96, 138, 76},  {70, 112, 176},
-    {92, 124, 112},  {132, 136, 104}, {164, 122, 82}, {142, 112, 92},
-};
-constexpr Rgb water = {52, 96, 178};
-constexpr Rgb roadColour = {120, 78, 40};
-constexpr Rgb secondRoadColour = {96, 96, 96};
-constexpr Rgb thirdColour = {60, 60, 60};
-constexpr Rgb objectColour = {200, 20, 20};
-
-uint8_t scaled(int c, int factor) { return uint8_t(std::min(255, std::max(0, c * factor / 256))); }
-
-// Heights as relief: light from the north-west, higher ground a little brighter.
-int shadeAt(const Terrain& terrain, int32_t x, int32_t z) {
-    const int32_t here = terrain.groundHeight(0, x, z);
-    const int32_t step = 120 / CellPixels;
-    const int32_t northWest = terrain.groundHeight(0, x - step, z - step);
-    // In steps, so the picture keeps few colours and packs small.
-    return std::min(360, std::max(120, 208 + here / 24 + (here - northWest) * 3)) / 12 * 12;
-}
-
-// The linear families drawn as lines from the cell's centre to its joined edges.
-void drawLinear(Picture& p, int px, int py, uint8_t code, Rgb colour) {
-    const uint8_t mask = tile::maskOf(code);
-    const int c = CellPixels / 2;
-    p.set(px + c, py + c, colour);
-    for (int i = 0; i < CellPixels; ++i) {
-        if ((mask & tile::East) && i > c) p.set(px + i, py + c, colour);
-        if ((mask & tile::West) && i < c) p.set(px + i, py + c, colour);
-        if ((mask & tile::North) && i < c) p.set(px + c, py + i, colour);
-        if ((mask & tile::South) && i > c) p.set(px + c, py + i, colour);
-    }
-}
-
-void drawField(Picture& p, int left, int top, const Terrain& terrain, const SceneryGrid& objects) {
-    for (int py = 0; py < MapPixels; ++py)
-        for (int px = 0; px < MapPixels; ++px) {
-            const int32_t x = -Terrain::HalfMap + px * 120 / CellPixels + 60 / CellPixels;
-            const int32_t z = -Terrain::HalfMap + py * 120 / CellPixels + 60 / CellPixels;
-            const uint8_t code = terrain.tileAt(px / CellPixels, py / CellPixels);
-            Rgb base = tile::isWater(code) ? water : tile::isGroundKind(code) ? kindColours[code - 64] : kindColours[69 - 64];
-            const int shade = tile::holdsWater(code) ? 256 : shadeAt(terrain, x, z);
-            p.set(left + px, top + py, {scaled(base.r, shade), scaled(base.g, shade), scaled(base.b, shade)});
-        }
-    for (int cz = 0; cz < 128; ++cz)
-        for (int cx = 0; cx < 128; ++cx) {
-            const uint8_t code = terrain.tileAt(cx, cz);
-            const int px = left + cx * CellPixels, py = top + cz * CellPixels;
-            if (code >= tile::Road && code < tile::SecondRoad) drawLinear(p, px, py, code, roadColour);
-            else if (tile::isRoad(code)) drawLinear(p, px, py, code, secondRoadColour);
-            else if (tile::isThirdLinear(code)) drawLinear(p, px, py, code, thirdColour);
-        }
-    SceneryIterator it(objects);
-    while (const GridObject* o = it.next()) {
-        const int px = left + (o->x + Terrain::HalfMap) * CellPixels / 120, py = top + (o->z + Terrain::HalfMap) * CellPixels / 120;
-        for (int j = -1; j <= 1; ++j)
-            for (int i = -1; i <= 1; ++i) p.set(px + i, py + j, objectColour);
-    }
-}
-
-// Digits for the sheet's labels, 3 x 5.
-void drawDigit(Picture& p, int left, int top, int digit, int scale) {
-    static const char* const glyphs[10] = {"111101101101111", "010110010010111", "111001111100111", "111001111001111",
-                                           "101101111001001", "111100111001111", "111100111101111", "111001001001001",
-                                           "111101111101111", "111101111001111"};
-    for (int i = 0; i < 15; ++i)
-        if (glyphs[digit][i] == '1')
-            for (int y = 0; y < scale; ++y)
-                for (int x = 0; x < scale; ++x) p.set(left + (i % 3) * scale + x, top + (i / 3) * scale + y, {240, 240, 240});
-}
 
 uint64_t generate(const uint8_t (&codes)[9], uint32_t seed, Terrain& terrain, SceneryGrid& objects) {
     Random random;
@@ -164,8 +67,8 @@ int usage() {
 }
 
 int contactSheet(const char* path, uint32_t seed) {
-    constexpr int gap = 12, label = 5 * 3 + 8;
-    Picture sheet(5 * MapPixels + 6 * gap, 2 * (MapPixels + label) + 3 * gap, {28, 28, 28});
+    constexpr int gap = 12, label = 7 * 3 + 6;
+    kit::FieldPicture sheet(5 * MapPixels + 6 * gap, 2 * (MapPixels + label) + 3 * gap, {28, 28, 28});
     for (int code = 0; code < 10; ++code) {
         uint8_t codes[9];
         std::memset(codes, code, sizeof codes);
@@ -173,11 +76,11 @@ int contactSheet(const char* path, uint32_t seed) {
         SceneryGrid objects;
         const uint64_t digest = generate(codes, seed, terrain, objects);
         const int left = gap + (code % 5) * (MapPixels + gap), top = gap + (code / 5) * (MapPixels + label + gap);
-        drawDigit(sheet, left, top, code, 3);
-        drawField(sheet, left, top + label, terrain, objects);
+        sheet.text(left, top, std::to_string(code), {240, 240, 240}, 3);
+        kit::drawField(sheet, left, top + label, CellPixels, terrain, objects);
         printf("code %d: %016" PRIx64 "\n", code, digest);
     }
-    if (!platform::writePng(path, sheet.width, sheet.height, sheet.rgb.data())) {
+    if (!sheet.write(path)) {
         fprintf(stderr, "battlefield_view: cannot write %s\n", path);
         return 1;
     }
@@ -226,9 +129,9 @@ int main(int argc, char** argv) {
         printf("%d %d -> %d %d: %s\n", q.ax, q.az, q.bx, q.bz,
                hasLineOfSight(terrain, q.ax, q.az, q.bx, q.bz) ? "seen" : "hidden");
     if (png) {
-        Picture picture(MapPixels, MapPixels, {0, 0, 0});
-        drawField(picture, 0, 0, terrain, objects);
-        if (!platform::writePng(png, picture.width, picture.height, picture.rgb.data())) {
+        kit::FieldPicture picture(MapPixels, MapPixels, {0, 0, 0});
+        kit::drawField(picture, 0, 0, CellPixels, terrain, objects);
+        if (!picture.write(png)) {
             fprintf(stderr, "battlefield_view: cannot write %s\n", png);
             return 1;
         }
