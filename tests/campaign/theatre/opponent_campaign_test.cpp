@@ -1,15 +1,24 @@
 // The computer opponent plays the real theatre against a player who gives no orders: day after
 // day its turn, the day's preparations, thirteen hours of movement, the daily pass and the
 // day's battles resolved. It takes places and points from the idle side, raises armies and
-// builds, is not beaten, and the same seed plays the same war.
+// builds, is not beaten, and the same seed plays the same war. The figures of its wars (places
+// and points gained, armies left on the defend task) are reported for the settings of these
+// tests and for those a new player starts with; MRK_LONG_WARS=1 reports 400 days of several
+// seeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "campaign/game/campaign_game.h"
 #include "campaign/movement/hourly_movement.h"
+#include "campaign/opponent/ai_unit_state.h"
 #include "campaign/rules/battle_outcome.h"
 #include "framework/files/language.h"
 #include "tests/campaign/world/world_fixture.h"
@@ -72,6 +81,45 @@ protected:
         return side == 2 ? game.points.csa : game.points.usa;
     }
 
+    // What one war against the idle side came to for the computer.
+    struct WarFigures {
+        int placesGained = 0;
+        int32_t pointsGained = 0;
+        int armies = 0;
+        int defending = 0;  // armies on the defend task at the end
+        int days = 0;
+        bool beaten = false;
+    };
+
+    WarFigures playWar(uint8_t player, uint32_t seed, int days) {
+        CampaignGame& game = start(player, seed);
+        const uint8_t computer = uint8_t(player ^ 3);
+        WarFigures f;
+        const int placesBefore = placesOf(*game.world, computer);
+        const int32_t pointsBefore = pointsOf(game, computer);
+        for (f.days = 0; f.days < days;) {
+            playDay(game);
+            ++f.days;
+            const std::optional<WarEnd> end = game.endOfWar();
+            f.beaten = end && end->winner != computer;
+            if (end) break;
+        }
+        f.placesGained = placesOf(*game.world, computer) - placesBefore;
+        f.pointsGained = pointsOf(game, computer) - pointsBefore;
+        if (const SideRoot* root = game.world->sides.find(computer))
+            for (const Formation* a = root->firstChild; a; a = a->nextSibling) {
+                ++f.armies;
+                if (a->aiState && a->aiState->task == AiTaskDefend) ++f.defending;
+            }
+        makeCurrentCampaign(nullptr);
+        return f;
+    }
+
+    static bool longWars() {
+        const char* v = std::getenv("MRK_LONG_WARS");
+        return v && *v && std::string(v) != "0";
+    }
+
     world_test::WorldOptions options_;
     SilentReports reports_;
 };
@@ -103,6 +151,29 @@ TEST_F(OpponentCampaign, TheComputerTakesPlacesAndPointsFromAnIdleSideAndIsNotBe
         EXPECT_TRUE(built);
         makeCurrentCampaign(nullptr);
     }
+}
+
+// The figures go to the test's output, one line a war.
+TEST_F(OpponentCampaign, ReportsItsWarsAtTheseSettingsAndAtANewPlayersSettings) {
+    const bool full = longWars();
+    const int days = full ? WarDays : 60;
+    const std::vector<uint32_t> seeds = full ? std::vector<uint32_t>{1861, 1862, 1863} : std::vector<uint32_t>{1861};
+    const GameOptions& o = options_.options;
+    RealismSetting tested[RealismSettingCount];
+    std::copy(std::begin(o.realism), std::end(o.realism), std::begin(tested));
+    for (const bool newPlayer : {false, true})
+        for (const uint8_t player : {uint8_t(1), uint8_t(2)})
+            for (const uint32_t seed : seeds) {
+                for (int k = 0; k < RealismSettingCount; ++k)
+                    options_.options.realism[k].set(newPlayer ? 0 : tested[k].value());
+                const WarFigures f = playWar(player, seed, days);
+                std::printf("war: %-10s computer side %d seed %u, %d days: %+d places, %+d points, %d of %d armies "
+                            "defending\n",
+                            newPlayer ? "new player" : "tests", int(player ^ 3), unsigned(seed), f.days, f.placesGained,
+                            int(f.pointsGained), f.defending, f.armies);
+                EXPECT_FALSE(f.beaten) << int(player) << " " << seed;
+                EXPECT_GT(f.armies, 0);
+            }
 }
 
 TEST_F(OpponentCampaign, OneSeedPlaysTheSameWar) {
