@@ -198,10 +198,11 @@ void drawWaterRoute(const RouteLabels* labels, const WaterNetwork& network, MapV
     });
 }
 
-void WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
+bool WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
     const Facility& start = placeOf(world, from);
-    const WaterNode& node = nodeAt(start.waterNode);
     placeOf(world, to);
+    if (start.waterNode == NoPlaceId) return false;
+    const WaterNode& node = nodeAt(start.waterNode);
     auto t = std::make_unique<WaterTransport>();
     t->nextNode = start.waterNode;
     t->destination = to;
@@ -210,6 +211,7 @@ void WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, u
     t->due = timeAfter(now, carryTime(start.position, node.position));
     transports.insert(transports.begin(), std::move(t));
     f->setMovementStateDown(MovementInTransit);
+    return true;
 }
 
 void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {

@@ -268,6 +268,46 @@ TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereSto
     EXPECT_FALSE(b->flags & FormationPendingDispatch);
 }
 
+// Counts the reports of the hour.
+class CountedReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override { ++shown; }
+    int shown = 0;
+};
+
+TEST_F(HourlyMovementTest, AJourneyByWaterFromAPlaceOnNoWaterNodeIsGivenUpAndThePlayerTold) {
+    CountedReports reports;
+    currentCampaign->reportSink = &reports;
+    const uint16_t junction = world().places.count();
+    addPlace(world(), "Junction", 1, at(100, 100))->railStation = 1;
+    const uint16_t landing = uint16_t(junction + 1);
+    addPlace(world(), "East Landing", 1, at(270, 100))->landing = 1;
+    const uint16_t crossroads = uint16_t(landing + 1);
+    addPlace(world(), "Crossroads", 2, at(100, 180));
+    addWaterNode(world(), at(262, 100), {}, {landing});
+    world().linkPortsToWaterNodes();
+    Forces own = standingForces(world().sides, 1, {at(100, 100), at(100, 20)});
+    Forces enemy = standingForces(world().sides, 2, {at(100, 180), at(20, 190)});
+    Formation* ours = own.brigades[0];
+    Formation* theirs = enemy.brigades[0];
+    orderTo(ours, 0, at(300, 100), TransportWater, int16_t(junction), int16_t(landing));
+    orderTo(theirs, 0, at(300, 180), TransportWater, int16_t(crossroads), int16_t(landing));
+
+    EXPECT_EQ(errorOf([&] { hour(7); }), "<no error>");
+    for (Formation* b : {ours, theirs}) {
+        EXPECT_TRUE(world().waterNetwork.transports.empty());
+        EXPECT_EQ(b->currentOrder.transport, TransportRoad);
+        EXPECT_EQ(b->destinationOrder.transport, TransportRoad);
+        EXPECT_EQ(b->movementState, MovementUnderWay);
+    }
+    // Only the player hears of its own formation.
+    EXPECT_EQ(reports.shown, 1);
+    hour(8);
+    EXPECT_GT(ours->position.x, at(100, 100).x);
+    EXPECT_EQ(ours->currentOrder.point, at(300, 100));
+    currentCampaign->reportSink = nullptr;
+}
+
 TEST_F(HourlyMovementTest, ATreeNestedDeeperThanTheLevelsFillsTheWalksStack) {
     Forces f = standingForces(world().sides, 1, {at(20, 20)});
     EXPECT_EQ(errorOf([&] { hour(7); }), "<no error>");

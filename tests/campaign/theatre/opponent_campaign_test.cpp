@@ -9,22 +9,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <iterator>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "campaign/game/campaign_game.h"
-#include "campaign/movement/hourly_movement.h"
 #include "campaign/opponent/ai_unit_state.h"
-#include "campaign/rules/battle_outcome.h"
-#include "framework/files/language.h"
-#include "tests/campaign/world/world_fixture.h"
-#include "tests/framework/data_dir_fixture.h"
-#include "tests/campaign/theatre/headless_day.h"
-#include "tests/campaign/theatre/theatre_data.h"
+#include "tests/campaign/theatre/computer_war.h"
 
 namespace {
 
@@ -34,53 +24,8 @@ constexpr int WarDays = 400;
 constexpr int PlacesGained = 3;
 constexpr int32_t PointsGained = 3 * VictoryPointsPerObjective;
 
-// The reports of the day, read by nobody.
-class SilentReports : public CampaignReportSink {
-public:
-    void showReport(const char*, const char*) override {}
-};
-
-class OpponentCampaign : public DataDirTest {
+class OpponentCampaign : public theatre_data::ComputerWar {
 protected:
-    void SetUp() override {
-        DataDirTest::SetUp();
-        if (!theatre_data::copyTheatre()) GTEST_SKIP() << "the data tree has not been built";
-        resetLanguageForTest();
-        options_.options.players = 1;
-    }
-    void TearDown() override {
-        makeCurrentCampaign(nullptr);
-        DataDirTest::TearDown();
-    }
-
-    // A new campaign against the computer, the player on that side.
-    CampaignGame& start(uint8_t playerSide, uint32_t seed) {
-        options_.options.ownSide = playerSide;
-        options_.options.seedGenerators(seed);
-        makeCurrentCampaign(std::make_unique<CampaignGame>());
-        currentCampaign->createNewWorld();
-        currentCampaign->reportSink = &reports_;
-        return *currentCampaign;
-    }
-
-    // One day as the day loop plays it, without screens; the player orders nothing.
-    static void playDay(CampaignGame& game) {
-        game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world);
-        theatre_data::playRestOfDay(game);
-        game.balance = CampaignGame::balanceOf(game.points);
-    }
-
-    static int placesOf(const CampaignWorld& world, uint8_t side) {
-        int n = 0;
-        for (const auto& p : world.places)
-            if (p && p->owner() == side) ++n;
-        return n;
-    }
-    static int32_t pointsOf(const CampaignGame& game, uint8_t side) {
-        return side == 2 ? game.points.csa : game.points.usa;
-    }
-
     // What one war against the idle side came to for the computer.
     struct WarFigures {
         int placesGained = 0;
@@ -114,14 +59,6 @@ protected:
         makeCurrentCampaign(nullptr);
         return f;
     }
-
-    static bool longWars() {
-        const char* v = std::getenv("MRK_LONG_WARS");
-        return v && *v && std::string(v) != "0";
-    }
-
-    world_test::WorldOptions options_;
-    SilentReports reports_;
 };
 
 TEST_F(OpponentCampaign, TheComputerTakesPlacesAndPointsFromAnIdleSideAndIsNotBeaten) {
