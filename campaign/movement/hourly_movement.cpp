@@ -124,6 +124,8 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
             stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
         }
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
+        // The regiments march with it: their supply and ground are reckoned where they stand.
+        for (Formation* r = b.firstChild; r; r = r->nextSibling) r->position = b.position;
         b.state |= BrigadeMovedThisHour;
         hour.world.encounters.joinNearby(&b, hour.now);
     }

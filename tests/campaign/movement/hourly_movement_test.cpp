@@ -195,6 +195,25 @@ TEST_F(SiblingPlacementTest, WithoutAnIndependentFirstChildTheDivisionsFormAColu
     EXPECT_EQ(divisions[1]->firstChild->waypoint, divisions[1]->waypoint);
 }
 
+TEST_F(HourlyMovementTest, ABrigadeMarchesWithItsRegimentsSoTheirSupplyIsReckonedWhereItStands) {
+    options.options.realism[RealismAttrition].set(1);
+    Facility* depot = addPlace(world(), "Depot", 1, at(100, 20));
+    depot->typeFlags |= PlaceDepot;
+    // 80 map units from the depot, beyond its reach of 56.25; a day's march brings it within.
+    Forces f = standingForces(world().sides, 1, {at(20, 20), at(20, 190)});
+    Formation* b = f.brigades[0];
+    army_test::addRegiment(b, "2nd", 400)->position = at(20, 20);
+    orderTo(b, 0, depot->position);
+    for (int h = 7; h < 20; ++h) hour(h);
+    ASSERT_LT(campaignDistance(b->position, depot->position), supplyRadius);
+    for (Formation* r = b->firstChild; r; r = r->nextSibling) {
+        EXPECT_EQ(r->position, b->position);
+        asRegiment(r)->supply = 100;
+    }
+    world().dailyPass(4);
+    for (Formation* r = b->firstChild; r; r = r->nextSibling) EXPECT_EQ(asRegiment(r)->supply, 255);
+}
+
 TEST_F(HourlyMovementTest, AStrayingBrigadeGoesItsOwnWayUntilItIsBackWithinReachOfItsDivision) {
     Forces f = standingForces(world().sides, 1, {at(100, 100), at(120, 100)});
     Formation* b = f.brigades[1];
