@@ -110,6 +110,8 @@ TEST_F(OpponentCampaign, ReportsItsWarsAtTheseSettingsAndAtANewPlayersSettings) 
                             int(f.pointsGained), f.defending, f.armies);
                 EXPECT_FALSE(f.beaten) << int(player) << " " << seed;
                 EXPECT_GT(f.armies, 0);
+                // The defend task ends once the threat has gone: it holds no army for good.
+                EXPECT_LT(f.defending, f.armies) << int(player) << " " << seed;
             }
 }
 
