@@ -222,12 +222,19 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             Formation* u = t.unit;
             const int64_t step = timeValue(lastStep);
             if (step < timeValue(t.due)) {
-                const MapPoint a = t.atNode != NoRoute ? nodeAt(t.atNode).position
-                                                       : placeOf(world, u->currentOrder.originPlace).position;
-                const MapPoint b = t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
-                const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
-                const int64_t rest = (timeValue(t.due) - step) / CentisecondsPerMinute;
-                if (total > 0) u->setPositionDown(pointOnLeg(a, b, rest, total));
+                // Before the first node the leg starts at the place the order embarks from. An
+                // order given on the way (a battle's, the player's) may name no place: the
+                // unit then stays where it is until it reaches the node.
+                const int16_t origin = u->currentOrder.originPlace;
+                const bool placed = t.atNode != NoRoute || world.places.find(origin);
+                if (placed) {
+                    const MapPoint a = t.atNode != NoRoute ? nodeAt(t.atNode).position : placeOf(world, origin).position;
+                    const MapPoint b =
+                        t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
+                    const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
+                    const int64_t rest = (timeValue(t.due) - step) / CentisecondsPerMinute;
+                    if (total > 0) u->setPositionDown(pointOnLeg(a, b, rest, total));
+                }
                 ++i;
                 continue;
             }
