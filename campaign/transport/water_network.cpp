@@ -228,7 +228,8 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
                 const int16_t origin = u->currentOrder.originPlace;
                 const bool placed = t.atNode != NoRoute || world.places.find(origin);
                 if (placed) {
-                    const MapPoint a = t.atNode != NoRoute ? nodeAt(t.atNode).position : placeOf(world, origin).position;
+                    const MapPoint a =
+                        t.atNode != NoRoute ? nodeAt(t.atNode).position : placeOf(world, origin).position;
                     const MapPoint b =
                         t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
                     const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
