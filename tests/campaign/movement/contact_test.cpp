@@ -150,6 +150,20 @@ TEST_F(ContactTest, AFormationLeavingAPlaceGivesUpTheGarrisonSlotOnlyWhenItNames
     EXPECT_EQ(fort->garrison, nullptr);
 }
 
+TEST_F(ContactTest, ABesiegerSentElsewhereOrDisbandedLeavesNoPlaceNamingIt) {
+    Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
+    Formation* besieger = loneBrigade(1, at(101, 100), 0, fort->position);
+    attachToPlace(fort, besieger, AttachedBesieging);
+    ASSERT_EQ(fort->besieger, besieger);
+    setAttachment(besieger, nullptr, AttachedNone, true);  // as the computer sends it on
+    EXPECT_EQ(fort->besieger, nullptr);
+
+    attachToPlace(fort, besieger, AttachedBesieging);
+    SideList::deleteTree(world().sides.first);
+    world().sides.first = nullptr;
+    EXPECT_EQ(fort->besieger, nullptr);
+}
+
 TEST_F(ContactTest, AFormationSentAwayFromWhereItStandsGoesTheDistanceOnARandomBearing) {
     Facility* fort = addPlace(world(), "Fort", 1, at(100, 100));
     Forces f = standingForces(world().sides, 1, {at(100, 100)});
