@@ -28,18 +28,19 @@ bool isCavalry(const RegimentUnit& u) { return u.arm() == ArmCavalry; }
 bool isArtillery(const RegimentUnit& u) { return u.arm() == ArmArtillery; }
 
 // The enemy regiments in tree order: into armies, corps and divisions that have a unit or
-// independent or ordered descendants, into brigades with a unit. Stops when visit says so.
-template <class Visit>
-bool forEachEnemyRegiment(Formation* f, Visit& visit) {
+// independent or ordered descendants, into brigades with a unit. Brigades that farFrom says
+// hold nothing to look at are passed over. Stops when visit says so.
+template <class Visit, class Far>
+bool forEachEnemyRegiment(Formation* f, Visit& visit, Far& farFrom) {
     for (; f; f = f->nextSibling) {
         if (f->level == LevelBrigade) {
-            if (!f->battleUnit) continue;
+            if (!f->battleUnit || farFrom(*f)) continue;
             for (Formation* x = f->firstChild; x; x = x->nextSibling)
                 if (x->level == LevelRegiment && !visit(x)) return false;
         } else if (f->level < LevelBrigade) {
             if (f->battleUnit || (f->flags & FormationDescendantIndependent) || f->hasIndependentDescendant() ||
                 f->hasDescendantWithOwnOrders())
-                if (!forEachEnemyRegiment(f->firstChild, visit)) return false;
+                if (!forEachEnemyRegiment(f->firstChild, visit, farFrom)) return false;
         }
     }
     return true;
@@ -47,10 +48,10 @@ bool forEachEnemyRegiment(Formation* f, Visit& visit) {
 
 // Takes the enemy as the target at that distance, unless a nearer target is held.
 bool takeTarget(RegimentUnit& r, Formation& enemy, int32_t d) {
-    if (r.target && d >= r.targetDistance && r.target != &enemy) return false;
-    if (r.target != &enemy) {
+    if (r.target() && d >= r.targetDistance && r.target() != &enemy) return false;
+    if (r.target() != &enemy) {
         r.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest));
-        r.target = &enemy;
+        r.setTarget(&enemy);
     }
     r.targetDistance = d;
     return true;
@@ -139,7 +140,7 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
     case 5: {
         const int32_t limit = isArtillery(r) ? ColumnHaltRange : own.closeDistance;
         if (d > limit) {
-            if (!r.target && !enemy.unit->isMoving() && battleRoll(100) < 50) return change(r, 4);
+            if (!r.target() && !enemy.unit->isMoving() && battleRoll(100) < 50) return change(r, 4);
             return false;
         }
         if (!takeTarget(r, e, d)) return false;
@@ -173,7 +174,7 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
 // gets on the move (or back to firing once far enough).
 void withdrawAfterScan(RegimentUnit& r) {
     if (!r.isMoving()) {
-        if (!r.target) return;
+        if (!r.target()) return;
         if (isCavalry(r)) r.combat |= CombatDeploy;
         const int8_t type = isCavalry(r) && !r.canDismount() && r.order.type != OrderRetreat ? 5 : 3;
         changeOrderType(r, type);
@@ -194,33 +195,68 @@ void withdrawAfterScan(RegimentUnit& r) {
 
 } // namespace
 
-ContactRecord contactRecord(RegimentUnit& unit) {
+namespace {
+
+ContactRecord recordOf(RegimentUnit& unit, bool byExperience) {
     ContactRecord c;
     c.unit = &unit;
-    const uint8_t band = realismLevel(RealismCommand) < 2 ? battledistance::PlainCloseBand
-                                                          : combat::qualityBand(unit.regiment().quality);
+    const uint8_t band = byExperience ? combat::qualityBand(unit.regiment().quality) : battledistance::PlainCloseBand;
     c.closeDistance = battledistance::closeDistance[band];
     c.reach = std::max(battledistance::fireRange[unit.arm()][unit.kind()], c.closeDistance);
     return c;
 }
 
+bool closeByExperience() { return realismLevel(RealismCommand) >= 2; }
+
+// Half a block's frontage and depth, and its extent toward a point that lies along the bearing
+// from its centre.
+struct HalfBlock {
+    int32_t across = 0, deep = 0;
+    uint16_t facing = 0;
+
+    explicit HalfBlock(const FormationUnit& unit) : facing(unit.facing) {
+        int32_t frontage, depth;
+        unit.footprint(frontage, depth);
+        across = frontage / 2;
+        deep = depth / 2;
+    }
+    int32_t extentAlong(uint16_t towards) const {
+        const uint16_t a = uint16_t(facing - towards);
+        return octagonalDistance(fixedCos(across, a), fixedSin(deep, a));
+    }
+    // No extent of the block is longer.
+    int64_t longestExtent() const { return std::max(across, deep) + std::min(across, deep) / 2; }
+};
+
+// No regiment reaches farther than this.
+constexpr int32_t longestReach() {
+    int32_t most = 0;
+    for (const auto& arm : battledistance::fireRange)
+        for (int32_t r : arm) most = std::max(most, r);
+    for (int32_t c : battledistance::closeDistance) most = std::max(most, c);
+    return most;
+}
+constexpr int32_t LongestReach = longestReach();
+static_assert(LongestReach >= ExtentRange, "beyond the longest reach the extents never count");
+
+} // namespace
+
+ContactRecord contactRecord(RegimentUnit& unit) { return recordOf(unit, closeByExperience()); }
+
 int32_t extentToward(const FormationUnit& unit, MapPoint point) {
-    int32_t frontage, depth;
-    unit.footprint(frontage, depth);
-    const uint16_t a = uint16_t(unit.facing - bearing(unit.position, point));
-    return octagonalDistance(fixedCos(frontage / 2, a), fixedSin(depth / 2, a));
+    return HalfBlock(unit).extentAlong(bearing(unit.position, point));
 }
 
 void dropTarget(RegimentUnit& r) {
     setEngagement(r, EngagementNone);
     r.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest | CombatOutOfReach));
-    r.target = nullptr;
+    r.setTarget(nullptr);
     // A regiment whose brigade has no unit keeps its own order.
     if (const BrigadeUnit* brigade = brigadeUnitOf(r.formation)) r.order = brigade->order;
 }
 
 void checkTargetAlive(RegimentUnit& r) {
-    if (r.target && !liveUnitOf(r.target)) dropTarget(r);
+    if (r.target() && !liveUnitOf(r.target())) dropTarget(r);
 }
 
 void setEngagement(RegimentUnit& r, uint8_t state) {
@@ -243,7 +279,7 @@ void changeOrderType(RegimentUnit& r, int8_t type) {
     r.distanceWalked = 0;
     const BrigadeUnit* brigade = brigadeUnitOf(r.formation);
     if (brigade && brigade->order.type == 6) return;
-    const FormationUnit* t = unitOf(r.target);
+    const FormationUnit* t = unitOf(r.target());
     const uint16_t away = uint16_t((t ? bearing(r.position, t->position) : r.heading) + 0x8000);
     const int32_t k = type == 6 ? 3490 : type == 7 ? 6981 : 13963;
     r.order.point = along(r.position, k, away);
@@ -265,11 +301,11 @@ void closeCombat(RegimentUnit& r, RegimentUnit& x) {
     for (RegimentUnit* side : {&x, &r}) {
         RegimentUnit& u = *side;
         if (u.engagement == EngagementClose) continue;
-        if (u.target) dropTarget(u);
+        if (u.target()) dropTarget(u);
         setEngagement(u, EngagementClose);
         Formation& other = side == &x ? r.formation : x.formation;
-        if (u.target != &other) u.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest));
-        u.target = &other;
+        if (u.target() != &other) u.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest));
+        u.setTarget(&other);
         u.targetDistance = 0;
         u.meleeUntil = uint16_t(minute + 5);
         changed = true;
@@ -282,42 +318,70 @@ void closeCombat(RegimentUnit& r, RegimentUnit& x) {
 }
 
 void scanEnemy(RegimentUnit& r) {
-    const ContactRecord own = contactRecord(r);
+    const bool byExperience = closeByExperience();
+    const ContactRecord own = recordOf(r, byExperience);
     const SideRoot* enemySide = r.battle().sides->find(uint8_t(r.side() ^ 3));
     if (!enemySide) return;
     const Terrain& terrain = *r.battle().terrain;
     RegimentUnit* candidate = nullptr;
     int32_t candidateDistance = 0;
+    // Its own block changes only in close combat, which ends the look at that enemy.
+    HalfBlock ownBlock(r);
     auto visit = [&](Formation* xf) {
-        RegimentUnit* x = regimentUnitOf(xf);
+        RegimentUnit* x = static_cast<RegimentUnit*>(xf->battleUnit.get());
         if (!x || x->isDestroyed()) {
-            if (r.target == xf) dropTarget(r);
+            if (r.target() == xf) dropTarget(r);
             return true;
         }
-        const ContactRecord enemy = contactRecord(*x);
         int32_t d = distance(r.position, x->position);
-        if (d < ExtentRange) d = std::max(0, d - extentToward(r, x->position) - extentToward(*x, r.position));
+        // Beyond both reaches, however the blocks stand, neither sees the other: only their
+        // targets are dropped.
+        auto outOfReach = [&] {
+            if (x->target() == &r.formation) dropTarget(*x);
+            if (r.target() == xf) dropTarget(r);
+            return true;
+        };
+        if (d >= LongestReach) return outOfReach();
+        const ContactRecord enemy = recordOf(*x, byExperience);
+        if (d < ExtentRange) {
+            const HalfBlock other(*x);
+            if (d >= std::max(own.reach, enemy.reach) + ownBlock.longestExtent() + other.longestExtent()) return outOfReach();
+            // The bearing back is the bearing there turned about, exactly.
+            const uint16_t there = bearing(r.position, x->position);
+            d = std::max(0, d - ownBlock.extentAlong(there) - other.extentAlong(uint16_t(there + 0x8000)));
+        }
         if (d < 1) {
             closeCombat(r, *x);
+            ownBlock = HalfBlock(r);
             // A regiment that has lost its last man fights no further.
             return !r.isDestroyed();
         }
         if (d < enemy.reach && hasLineOfSight(terrain, r.position, x->position))
             reactToEnemy(enemy, own, d);
-        else if (x->target == &r.formation)
+        else if (x->target() == &r.formation)
             dropTarget(*x);
         if (d < own.reach && hasLineOfSight(terrain, x->position, r.position)) {
             if (!candidate || d < candidateDistance) {
                 candidate = x;
                 candidateDistance = d;
             }
-        } else if (r.target == xf) {
+        } else if (r.target() == xf) {
             dropTarget(r);
         }
         return true;
     };
-    forEachEnemyRegiment(enemySide->firstChild, visit);
+    // A brigade all of whose regiments stand beyond every reach changes nothing, unless one of
+    // them is this regiment's target or has engaged it: those would let go.
+    auto farFrom = [&](const Formation& brigade) {
+        const auto* b = static_cast<const BrigadeUnit*>(brigade.battleUnit.get());
+        if (b->boxDistance(r.position) < LongestReach) return false;
+        if (r.target() && r.target()->parent == &brigade) return false;
+        for (const Formation* e : r.engagedBy())
+            if (e->parent == &brigade) return false;
+        return true;
+    };
+    forEachEnemyRegiment(enemySide->firstChild, visit, farFrom);
     if (r.isDestroyed()) return;
-    if (candidate) reactToEnemy(own, contactRecord(*candidate), candidateDistance);
+    if (candidate) reactToEnemy(own, recordOf(*candidate, byExperience), candidateDistance);
     if (r.order.category() == 2) withdrawAfterScan(r);
 }

@@ -28,7 +28,7 @@ bool hasLiveChild(const Formation* f) {
 } // namespace
 
 void fireVolley(RegimentUnit& u) {
-    RegimentUnit* target = regimentUnitOf(u.target);
+    RegimentUnit* target = regimentUnitOf(u.target());
     if (!target) return;
     u.reload &= 0xFF;
     u.fired |= 1;
@@ -68,7 +68,7 @@ uint32_t meleeLosses(const RegimentUnit& u) {
 }
 
 void endMeleeIfDue(RegimentUnit& u) {
-    if (uint32_t(u.meleeUntil) * CentisecondsPerMinute <= u.battle().clock.timeOfDay && u.target) dropTarget(u);
+    if (uint32_t(u.meleeUntil) * CentisecondsPerMinute <= u.battle().clock.timeOfDay && u.target()) dropTarget(u);
 }
 
 void applyLosses(RegimentUnit& u, uint32_t casualties) {

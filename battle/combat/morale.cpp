@@ -64,7 +64,7 @@ void markRouted(RegimentUnit& u) {
 void rout(RegimentUnit& u) {
     markRouted(u);
     u.regiment().morale = 0;
-    const FormationUnit* t = unitOf(u.target);
+    const FormationUnit* t = unitOf(u.target());
     const uint16_t from = t ? bearing(u.position, t->position) : u.heading;
     u.facing = u.heading = uint16_t(from + 0x8000);
 }

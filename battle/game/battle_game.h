@@ -55,6 +55,13 @@ public:
     std::unique_ptr<Terrain> terrain;
     // This machine's ears; none while nobody listens (not owned).
     BattleSounds* sounds = nullptr;
+
+    // While the unit update runs, each brigade knows the box its regiments stand in, so that a
+    // contact scan can pass over brigades beyond every reach. Never part of the lockstep.
+    struct ScanAid {
+        uint32_t cycle = 0;
+        bool active = false;
+    } scanAid;
 };
 
 // The battle that runs, null when none does.

@@ -4,6 +4,7 @@
 
 #include "battle/game/battle_game.h"
 #include "battle/units/battle_geometry.h"
+#include "battle/units/command_unit.h"
 #include "battle/units/formation_unit.h"
 #include "campaign/army/order_messages.h"
 #include "campaign/army/side_list.h"
@@ -73,9 +74,43 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
     battle_.clock.advance(step);
 }
 
+namespace {
+
+// The brigades' boxes are kept for the length of one unit update.
+class ScanAidGuard {
+public:
+    explicit ScanAidGuard(BattleGame& battle) : battle_(battle) {
+        ++battle.scanAid.cycle;
+        battle.scanAid.active = true;
+        for (Formation* f : brigadesOf(battle.sides->first)) static_cast<BrigadeUnit*>(f->battleUnit.get())->refreshBox();
+    }
+    ~ScanAidGuard() { battle_.scanAid.active = false; }
+
+private:
+    static std::vector<Formation*> brigadesOf(Formation* first) {
+        std::vector<Formation*> all;
+        std::vector<Formation*> stack;
+        for (Formation* f = first; f; f = f->nextSibling) stack.push_back(f);
+        while (!stack.empty()) {
+            Formation* f = stack.back();
+            stack.pop_back();
+            if (f->level == LevelBrigade) {
+                if (f->battleUnit) all.push_back(f);
+                continue;
+            }
+            for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
+        }
+        return all;
+    }
+    BattleGame& battle_;
+};
+
+} // namespace
+
 void BattleLoop::updateUnits(bool realLink, uint32_t deadline) {
     SideList* sides = battle_.sides;
     if (!sides) return;
+    ScanAidGuard aid(battle_);
     bool done = false;
     int count = 0;
     while (!done) {

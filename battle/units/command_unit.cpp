@@ -190,6 +190,35 @@ bool BrigadeUnit::advanceTo(const GameTime& now) {
     return false;
 }
 
+void BrigadeUnit::refreshBox() {
+    minX_ = minY_ = 0;
+    maxX_ = maxY_ = -1;
+    boxCycle_ = battle().scanAid.cycle;
+    for (const Formation* c = formation.firstChild; c; c = c->nextSibling)
+        if (const FormationUnit* u = unitOf(c)) widenBox(u->position);
+}
+
+void BrigadeUnit::widenBox(MapPoint p) {
+    if (boxCycle_ != battle().scanAid.cycle) return;
+    if (maxX_ < minX_) {
+        minX_ = maxX_ = p.x;
+        minY_ = maxY_ = p.y;
+        return;
+    }
+    minX_ = std::min(minX_, p.x);
+    maxX_ = std::max(maxX_, p.x);
+    minY_ = std::min(minY_, p.y);
+    maxY_ = std::max(maxY_, p.y);
+}
+
+int32_t BrigadeUnit::boxDistance(MapPoint p) const {
+    const BattleGame& b = battle();
+    if (!b.scanAid.active || boxCycle_ != b.scanAid.cycle || maxX_ < minX_) return 0;
+    const int64_t dx = std::max<int64_t>({0, int64_t(minX_) - p.x, int64_t(p.x) - maxX_});
+    const int64_t dy = std::max<int64_t>({0, int64_t(minY_) - p.y, int64_t(p.y) - maxY_});
+    return clamp32(dx > dy ? dx + dy / 2 : dy + dx / 2);
+}
+
 namespace {
 
 // The pattern row for a brigade of a artillery and i infantry regiments among those arranged.
@@ -236,6 +265,7 @@ void BrigadeUnit::arrange(bool immediate) {
             MapPoint slot;
             r.slotTarget(slot);
             r.position = slot;
+            widenBox(slot);
             r.facing = r.heading = facing;
         }
     }

@@ -48,7 +48,18 @@ public:
     // Every live regiment onto the brigade, then arranged at once.
     void placeRegiments();
 
+    // The box of the regiments' positions, kept while the unit update runs: made afresh at its
+    // start and widened by every regiment's move.
+    void refreshBox();
+    void widenBox(MapPoint p);
+    // No regiment of the brigade is nearer to the point than this (0 when the box is not kept).
+    int32_t boxDistance(MapPoint p) const;
+
     uint8_t mirror = 0;  // exchanges the two flanks
+
+private:
+    int32_t minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;
+    uint32_t boxCycle_ = 0;
 };
 
 // The brigade unit of a regiment, null when its brigade has none.

@@ -47,6 +47,16 @@ RegimentUnit::RegimentUnit(Regiment& r, BattleGame& b)
 
 TroopUnit::TroopUnit(Regiment& r, BattleGame& b) : RegimentUnit(r, b) {}
 
+void RegimentUnit::setTarget(Formation* enemy) {
+    if (enemy == target_) return;
+    if (RegimentUnit* old = regimentUnitOf(target_)) {
+        std::vector<Formation*>& list = old->engagedBy_;
+        list.erase(std::remove(list.begin(), list.end(), &formation), list.end());
+    }
+    target_ = enemy;
+    if (RegimentUnit* now = regimentUnitOf(enemy)) now->engagedBy_.push_back(&formation);
+}
+
 void RegimentUnit::footprint(int32_t& frontage, int32_t& depth) const {
     frontage = files * figureSpacing[arm()][0];
     depth = ranks * figureSpacing[arm()][1];
@@ -57,7 +67,7 @@ void RegimentUnit::digest(Digest& d) const {
     const SideList& sides = *battle().sides;
     d.u32(uint32_t(figureRemainder) | uint32_t(combat) << 8 | uint32_t(ranks) << 16 | uint32_t(files) << 24);
     d.u32(uint32_t(orderedFacing) | uint32_t(wantedShape) << 16 | uint32_t(engagement) << 24);
-    d.u32(encodeUnitRef(sides, target));
+    d.u32(encodeUnitRef(sides, target_));
     d.u32(uint32_t(targetDistance));
     d.u32(uint32_t(distanceWalked));
     d.u32(uint32_t(reload) | uint32_t(meleeUntil) << 16);
@@ -169,6 +179,7 @@ void RegimentUnit::retreat(uint32_t dt) {
     const int64_t speed = int64_t(summary.speed) + summary.speed / 2;
     const int32_t step = clamp32(int64_t(dt) * speed / 256);
     position = along(position, step, heading);
+    if (BrigadeUnit* brigade = brigadeUnitOf(formation)) brigade->widenBox(position);
     distanceWalked = saturatingAdd(distanceWalked, step);
     if (distanceWalked > march::RetreatDistance) {
         flags &= uint8_t(~UnitRouted);
@@ -195,7 +206,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
     bool slow = false;
     if (engagement == EngagementFiring) {
         // The target's unit may be gone already: then the regiment stops firing first.
-        if (const FormationUnit* t = unitOf(target))
+        if (const FormationUnit* t = unitOf(target_))
             wantHeading = wantFacing = bearing(position, t->position);
         else
             dropTarget(*this);
@@ -242,6 +253,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
         terrainSpeed(speed);
         int32_t step = 0;
         const bool arrived = stepOnHeading(heading, position, goal, uint32_t(speed), dt, &step);
+        if (BrigadeUnit* brigade = brigadeUnitOf(formation)) brigade->widenBox(position);
         if (arrived)
             combat &= uint8_t(~CombatMoving);
         else
@@ -294,7 +306,7 @@ void RegimentUnit::reloadAndFire(uint32_t dt) {
     uint64_t total = uint64_t(reload) + gain;
     if (engagement != EngagementFiring) total = std::min<uint64_t>(total, ReloadFull);
     reload = uint16_t(std::min<uint64_t>(total, 0xFFFF));
-    const FormationUnit* t = unitOf(target);
+    const FormationUnit* t = unitOf(target_);
     if (t && !t->isDestroyed() && engagement == EngagementFiring && reload >= ReloadFull) fireVolley(*this);
 }
 

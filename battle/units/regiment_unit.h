@@ -4,6 +4,7 @@
 // (it limbers to move and unlimbers to fire).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "battle/units/formation_unit.h"
 #include "campaign/army/formation_classes.h"
@@ -62,6 +63,14 @@ public:
     bool isMounted() const { return combat & CombatMounted; }
     bool isMoving() const { return combat & CombatMoving; }
 
+    // The enemy regiment engaged, or null. Every change goes through setTarget, which keeps the
+    // enemy's list of who has engaged it.
+    Formation* target() const { return target_; }
+    void setTarget(Formation* enemy);
+    // Enemies that engaged this regiment (some may since have let go or lost their unit): the
+    // contact scan needs every one that still has.
+    const std::vector<Formation*>& engagedBy() const { return engagedBy_; }
+
     uint8_t smokeFrame = 0;           // the view's
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own
     uint8_t figureRemainder = 0;      // losses not yet shown as a fallen figure
@@ -70,7 +79,6 @@ public:
     uint8_t files = 0;
     uint16_t orderedFacing = 0;       // kept by a withdrawal of type 6 at a halt
     uint8_t wantedShape = ShapeLine;
-    Formation* target = nullptr;      // the enemy regiment engaged
     int32_t targetDistance = 0;
     uint8_t engagement = EngagementNone;
     uint8_t fired = 0;                // bit 0: fired in this advance
@@ -92,6 +100,8 @@ private:
 
     uint8_t armOf_;
     uint8_t kindOf_;
+    Formation* target_ = nullptr;
+    std::vector<Formation*> engagedBy_;
 };
 
 class TroopUnit : public RegimentUnit {

@@ -69,8 +69,8 @@ TEST_F(CombatTest, BlocksWhoseExtentsOverlapFightHandToHand) {
         EXPECT_EQ(r->targetDistance, 0);
         EXPECT_EQ(r->meleeUntil, Morning / CentisecondsPerMinute + 5);
     }
-    EXPECT_EQ(north().target, &south().formation);
-    EXPECT_EQ(south().target, &north().formation);
+    EXPECT_EQ(north().target(), &south().formation);
+    EXPECT_EQ(south().target(), &north().formation);
     EXPECT_LT(north().regiment().menPresent, 1000);
     EXPECT_LT(south().regiment().menPresent, 1000);
     ASSERT_EQ(ears.heard.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(CombatTest, BlocksWhoseExtentsOverlapFightHandToHand) {
     later(5 * CentisecondsPerMinute);
     endMeleeIfDue(north());
     EXPECT_EQ(north().engagement, EngagementNone);
-    EXPECT_EQ(north().target, nullptr);
+    EXPECT_EQ(north().target(), nullptr);
     EXPECT_EQ(north().order, unit(northBrigade).order);
 }
 
@@ -97,7 +97,7 @@ TEST_F(CombatTest, FarBlocksAreMeasuredCentreToCentre) {
     duel(infantry(1000), infantry(1000), 122880);
     scanEnemy(north());
     EXPECT_EQ(north().engagement, EngagementNone);
-    EXPECT_EQ(north().target, nullptr);
+    EXPECT_EQ(north().target(), nullptr);
 }
 
 TEST_F(CombatTest, ReachIsTheFireRangeOrTheCloseDistanceByExperience) {
@@ -130,7 +130,7 @@ TEST_F(CombatTest, DistanceBandsCountTheBoundsBelow) {
 
 TEST_F(CombatTest, AVolleyCostsTheTargetByRangeQualityAndChance) {
     duel(infantry(500), infantry(600), 5000);
-    north().target = &south().formation;
+    north().setTarget(&south().formation);
     north().engagement = EngagementFiring;
     north().reload = 300;
     // 5000 units is 71 in the scaled measure: band 1, base rate 5. Quality 100: 0; supply 200:
@@ -155,7 +155,7 @@ TEST_F(CombatTest, AVolleyCostsTheTargetByRangeQualityAndChance) {
 
 TEST_F(CombatTest, OneManFiringAtAnyPositiveRateHitsOne) {
     duel(infantry(1), infantry(600), 5000);
-    north().target = &south().formation;
+    north().setTarget(&south().formation);
     north().regiment().morale = 255;  // +2
     north().regiment().supply = 255;  // 0
     int hits = 0;
@@ -285,7 +285,7 @@ TEST_F(CombatTest, EachLossThatCompletesAFigureScattersOneSetOfMarkersByArm) {
 TEST_F(CombatTest, AGoneTargetLeavesTheRegimentTurningOnItsOwnHeading) {
     duel(infantry(500), infantry(500), 20000);
     RegimentUnit& r = north();
-    r.target = &south().formation;
+    r.setTarget(&south().formation);
     r.heading = 0x4000;
     south().formation.battleUnit.reset();
     changeOrderType(r, 7);
@@ -299,13 +299,13 @@ TEST_F(CombatTest, AFiringRegimentWhoseTargetIsGoneStopsFiringAndKeepsItsFacing)
     duel(infantry(500), infantry(500), 20000);
     RegimentUnit& r = north();
     scanEnemy(r);
-    ASSERT_EQ(r.target, &south().formation);
+    ASSERT_EQ(r.target(), &south().formation);
     ASSERT_EQ(r.engagement, EngagementFiring);
     r.facing = r.heading = 0x1000;
     south().formation.battleUnit.reset();
     later(100);
     r.advanceTo(battle->clock);
-    EXPECT_EQ(r.target, nullptr);
+    EXPECT_EQ(r.target(), nullptr);
     EXPECT_EQ(r.engagement, EngagementNone);
     EXPECT_EQ(r.facing, 0x1000);
 }
@@ -313,7 +313,7 @@ TEST_F(CombatTest, AFiringRegimentWhoseTargetIsGoneStopsFiringAndKeepsItsFacing)
 TEST_F(CombatTest, ARegimentWithoutABrigadeUnitKeepsItsOwnOrderAndIsItsOwnGuide) {
     duel(infantry(500), infantry(500), 20000);
     RegimentUnit& r = north();
-    r.target = &south().formation;
+    r.setTarget(&south().formation);
     r.order = BattleOrder(1, {1000, 2000});
     r.slotGuide = &r.formation;
     northBrigade->battleUnit.reset();
@@ -335,7 +335,7 @@ TEST_F(CombatTest, AReactionThatSwingsBetweenTwoOrdersStopsAfterItsRestarts) {
     const ContactRecord own = contactRecord(r), enemy = contactRecord(south());
     auto reset = [&](uint8_t morale) {
         r.order.type = 2;
-        r.target = nullptr;
+        r.setTarget(nullptr);
         r.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest));
         r.engagement = EngagementNone;
         r.regiment().morale = morale;

@@ -15,43 +15,6 @@
 
 namespace battle_test {
 
-// The formation at a path of 1-based places below a side's root.
-inline Formation* pathOf(const SideList& sides, uint8_t side, const std::vector<int>& path) {
-    Formation* f = sides.find(side);
-    for (int p : path) f = f ? f->childAt(p - 1) : nullptr;
-    return f;
-}
-
-// A brigade a side, 60000 apart across the field's middle, facing each other.
-inline void buildBrigadeDuel(SideList& sides) {
-    Command north = addCommand(sides, 1, {-40000, 0});
-    addBrigade(sides, north.division, {-40000, 0}, {infantry(600), infantry(500, 2), artillery(120)});
-    Command south = addCommand(sides, 2, {40000, 5000});
-    Formation* b = addBrigade(sides, south.division, {40000, 5000}, {infantry(550), cavalry(300, 2), infantry(450, 1)});
-    b->heading = int16_t(0x8000);
-    makeUnits(sides);
-}
-
-// Two divisions a side of four brigades of five regiments: over a hundred units.
-inline void buildDivisions(SideList& sides) {
-    for (uint8_t side = 1; side <= 2; ++side) {
-        const int32_t x = side == 1 ? -90000 : 90000;
-        Command c = addCommand(sides, side, {x, 0});
-        for (int d = 0; d < 2; ++d) {
-            Formation* division = d == 0 ? c.division : addDivision(sides, c.corps, {x, 0});
-            for (int b = 0; b < 4; ++b) {
-                const MapPoint at = {x + (side == 1 ? -1 : 1) * 20000 * d, -150000 + 100000 * b};
-                Formation* brigade = addBrigade(sides, division, at,
-                                                {infantry(500), infantry(450, 2), cavalry(280, side == 1 ? 2 : 1),
-                                                 artillery(110, b % 3), infantry(400, 1)},
-                                                uint8_t(60 + 40 * b));
-                if (side == 2) brigade->heading = int16_t(0x8000);
-            }
-        }
-    }
-    makeUnits(sides);
-}
-
 struct ScriptedOrder {
     uint32_t at;  // time of day
     uint8_t side;
