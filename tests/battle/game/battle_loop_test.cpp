@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/combat/contact.h"
 #include "battle/combat/fire.h"
 #include "battle/game/battle_messages.h"
 #include "framework/files/byte_order.h"
@@ -269,6 +270,64 @@ TEST_F(LoopTest, ScriptedBattlesPlayToTheirEndAlikeTwice) {
         EXPECT_GT(runs[0].killed, 0u);
         EXPECT_GT(runs[0].markers, 0);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LoopTest, AClockStalledForLongStepsTheWholeStall) {
+    buildBrigadeDuel(sides());
+    HeadlessBattle headless(*battle);
+    battle->clock.timeOfDay = 0;
+    // 40 minutes of ticks at 240 game seconds a second: 160 game hours, past 32 bits on the way.
+    headless.loop().stepClock(40 * 60 * TicksPerSecond);
+    EXPECT_EQ(battle->clock.day, 906);
+    EXPECT_EQ(battle->clock.timeOfDay, 16 * CentisecondsPerHour);
+}
+
+TEST_F(LoopTest, ThePlannerIsAskedWhenItsSideIsThreatenedFinishesAMoveOrFallsBack) {
+    options.players = 1;  // the computer commands side 2
+    buildDivisions(sides());
+    auto planner = std::make_unique<RecordingPlanner>();
+    RecordingPlanner& calls = *planner;
+    battle->aiPlanner = std::move(planner);
+    HeadlessBattle headless(*battle);
+    tickTimer->waitTicks(8);
+    headless.pass();
+    // The player sends a brigade at the enemy's line: the enemy's nearest regiment is close
+    // to the point, so its group is threatened.
+    Formation* brigade = pathOf(sides(), 1, {1, 1, 1, 2});
+    std::vector<OrderVerdict> verdicts;
+    headless.loop().onOrderVerdict = [&](OrderVerdict v) { verdicts.push_back(v); };
+    sendBattleOrder(*battle, *brigade, 2, {80000, -45000});
+    tickTimer->waitTicks(8);
+    headless.pass();
+    EXPECT_EQ(verdicts, std::vector<OrderVerdict>{OrderVerdict::Queued});
+    EXPECT_EQ(unit(brigade).order.type, 2);
+    ASSERT_FALSE(calls.threats.empty());
+    EXPECT_EQ(calls.threats[0].first, brigade);
+    EXPECT_EQ(calls.threats[0].second->side(), 2);
+    EXPECT_TRUE(calls.threats[0].second->isIndependent());
+    // An independent command of the computer's side that has arrived is planned anew.
+    Formation* army = pathOf(sides(), 2, {1});
+    unit(army).control |= ControlNewOrder;
+    unit(army).order = BattleOrder(0, {0, 0});
+    for (int i = 0; i < 3; ++i) {
+        tickTimer->waitTicks(8);
+        headless.pass();
+    }
+    EXPECT_NE(std::find(calls.replans.begin(), calls.replans.end(), army), calls.replans.end());
+    // A regiment of the computer's side that turns to withdraw reports its group.
+    RegimentUnit& r = regimentUnit(pathOf(sides(), 2, {1, 1, 1, 1, 1}));
+    changeOrderType(r, 7);
+    ASSERT_FALSE(calls.fallBacks.empty());
+    EXPECT_EQ(calls.fallBacks.back(), r.formation.independentAncestor());
+    // The player's own never are.
+    const size_t before = calls.fallBacks.size();
+    changeOrderType(regimentUnit(pathOf(sides(), 1, {1, 1, 1, 1, 1})), 7);
+    EXPECT_EQ(calls.fallBacks.size(), before);
+    battle->aiPlanner.reset();
 }
 
 } // namespace

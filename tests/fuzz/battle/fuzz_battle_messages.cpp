@@ -17,6 +17,7 @@
 #include "battle/game/battle_loop.h"
 #include "battle/game/battle_messages.h"
 #include "framework/files/byte_order.h"
+#include "framework/files/language.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 #include "tests/battle/battle_builders.h"
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t i = 0;
     auto byte = [&] { return i < size ? data[i++] : uint8_t(0); };
 
+    // The clock's date names its month: an empty language table answers without a file.
+    languageTable.loaded = true;
     GameOptions options;
     options.players = 2;
     options.seedGenerators(1861);
