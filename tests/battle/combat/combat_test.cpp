@@ -371,3 +371,25 @@ TEST_F(CombatTest, AReactionThatSwingsBetweenTwoOrdersStopsAfterItsRestarts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CombatTest, ARegimentThatLosesItsLastManInCloseCombatFightsNoFurther) {
+    Command a = addCommand(sides(), 1, {0, 0});
+    Command b = addCommand(sides(), 2, {2000, 0});
+    Formation* lone = addBrigade(sides(), a.division, {0, 0}, {infantry(1)});
+    Formation* many = addBrigade(sides(), b.division, {2000, 0}, {infantry(900), infantry(900)});
+    makeUnits(sides());
+    RegimentUnit& r = regimentUnit(regimentsOf(lone)[0]);
+    const std::vector<Regiment*> enemies = regimentsOf(many);
+    // Both enemy blocks touch the lone man; the first fight takes him.
+    for (Regiment* e : enemies) regimentUnit(e).position = {1000, 0};
+    r.regiment().quality = 0;
+    scanEnemy(r);
+    ASSERT_TRUE(r.isDestroyed());
+    EXPECT_EQ(regimentUnit(enemies[0]).engagement, EngagementClose);
+    EXPECT_EQ(regimentUnit(enemies[1]).engagement, EngagementNone);
+    EXPECT_EQ(regimentUnit(enemies[1]).regiment().menPresent, 900);
+}
+
+} // namespace

@@ -287,3 +287,23 @@ TEST_F(MotionTest, ARoutedRegimentRetreatsItsFullDistanceHoweverFarItHadMarched)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MotionTest, ARegimentOrderedOnItsOwnLeavesItsPlaceInTheLine) {
+    Formation* b = brigadeOf({infantry(), infantry(), infantry()});
+    RegimentUnit& second = regimentUnit(regimentsOf(b)[1]);
+    ASSERT_NE(second.slotGuide, nullptr);
+    const MapPoint start = second.position;
+    second.queueOrder(TimedBattleOrder(1, {start.x + 20000, start.y}, battle->clock));
+    second.advanceTo(battle->clock);
+    EXPECT_EQ(second.slotGuide, nullptr);
+    EXPECT_TRUE(regimentsOf(b)[1]->isIndependent());
+    for (int i = 0; i < 20; ++i) {
+        later(100);
+        second.advanceTo(battle->clock);
+    }
+    EXPECT_GT(second.position.x - start.x, 1000);
+}
+
+} // namespace
