@@ -4,10 +4,12 @@
 #include <cmath>
 #include <memory>
 
+#include "battle/entries/install_battle.h"
 #include "campaign/army/army_services.h"
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
 #include "campaign/rules/campaign_rules.h"
+#include "framework/core/error.h"
 #include "framework/core/fixed_trig.h"
 #include "tools/scenario/battle_field.h"
 #include "tools/scenario/theatre_world.h"
@@ -226,21 +228,22 @@ void buildBattleArmies(const BattleSource& battle, SideList& sides, std::vector<
 }
 
 void giveStartsToUnits(const std::vector<UnitStart>& starts) {
+    // The battle's own units, whatever the program installed.
+    installBattleServices();
     for (const UnitStart& s : starts) {
         Formation* f = s.formation;
-        BattleCounterpart* unit = f->createBattleUnit();
-        if (!unit) {
-            f->battleUnit = std::make_unique<BattleCounterpart>();
-            unit = f->battleUnit.get();
-        }
+        BattleUnit* unit = f->createBattleUnit();
+        if (!unit) throw Error::format("No battle unit for a formation of level %u", unsigned(f->level));
         unit->position = s.position;
         unit->order = s.order;
-        unit->facing = unit->heading = s.facing;
         // The battle copies of own orders, descendant own orders, independent, descendant
         // independent.
         unit->flags = uint8_t((f->flags >> 1) & 0x0F);
         if (f->totalMen() == 0) unit->flags |= UnitDestroyed;
-        unit->shape = 1;
+        BattleUnitRecord record = unit->record();
+        record.facing = record.heading = s.facing;
+        record.shape = 1;
+        unit->restore(record);
     }
 }
 
