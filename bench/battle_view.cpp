@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,7 +35,14 @@ struct ViewData {
         if (!mkdtemp(pattern)) abort();
         dir = pattern;
         std::filesystem::create_directories(dir + "/art");
+        std::filesystem::create_directories(dir + "/dbdata");
         std::filesystem::current_path(dir);
+        // An empty language file, so that the data-file lookup finds its tables.
+        if (FILE* f = fopen("dbdata/language.ENG", "wb")) {
+            fputc(0, f);
+            fputc(0, f);
+            fclose(f);
+        }
         setDataFileRetryHook([](const char*, const char*) { return 1; });
         std::vector<kit::SpriteSource> battle(18);
         for (size_t i = 0; i < battle.size(); ++i) {

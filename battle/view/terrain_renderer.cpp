@@ -23,19 +23,17 @@ constexpr uint8_t RoadSide = 69;
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
 // One step of a value along an edge: the quotient each step, and an error term that adds the
-// remainder's units.
+// remainder's units. Without branches: the overflows follow no pattern a predictor learns.
 struct Stepper {
     int64_t value, quotient, remainder, error, major, direction;
     Stepper(int64_t start, int64_t difference, int64_t major_)
         : value(start), quotient(difference / (major_ + 1)), remainder(magnitude(difference) % (major_ + 1)),
           error(remainder / 2), major(major_), direction(difference < 0 ? -1 : 1) {}
     void step() {
-        value += quotient;
         error += remainder;
-        if (error >= major) {
-            value += direction;
-            error -= major;
-        }
+        const int64_t over = error >= major;
+        value += quotient + over * direction;
+        error -= over * major;
     }
 };
 
@@ -104,15 +102,16 @@ inline void fillRun(uint8_t* pixels, Element* depths, const uint8_t* texels, int
                     Element depth, uint8_t base) {
     while (x0 < x1) {
         const int32_t end = std::min(x1, (x0 | mask) + 1);
-        const uint8_t* t = texels + (x0 & mask);
-        uint8_t* p = pixels + x0;
-        Element* d = depths + x0;
+        const uint8_t* __restrict t = texels + (x0 & mask);
+        uint8_t* __restrict p = pixels + x0;
+        Element* __restrict d = depths + x0;
         const int32_t n = end - x0;
+        // Without branches, so the compiler fills many pixels at once.
         for (int32_t i = 0; i < n; ++i) {
             const Element old = d[i];
-            const bool nearer = old > depth;
-            d[i] = nearer ? depth : old;
-            p[i] = nearer ? uint8_t(t[i] + base) : p[i];
+            const uint8_t nearer = uint8_t(-uint8_t(old > depth));
+            d[i] = old > depth ? depth : old;
+            p[i] = uint8_t((p[i] & ~nearer) | (uint8_t(t[i] + base) & nearer));
         }
         x0 = end;
     }
@@ -181,22 +180,25 @@ void SpanBuffer::addEdge(const TerrainVertex& a, const TerrainVertex& b) {
     const int64_t dx = int64_t(e.x) - s.x, dy = int64_t(e.y) - s.y;
     const bool xMajor = magnitude(dy) < magnitude(dx);
     const int64_t major = xMajor ? magnitude(dx) : magnitude(dy), minor = xMajor ? magnitude(dy) : magnitude(dx);
-    const int64_t majorStep = xMajor ? 1 : (dy < 0 ? -1 : 1), minorStep = xMajor ? (dy < 0 ? -1 : 1) : 1;
-    int64_t x = s.x, y = s.y;
-    addPoint(int32_t(x), int32_t(y), s.z, s.shade);
+    const int64_t yStep = dy < 0 ? -1 : 1;
+    addPoint(s.x, s.y, s.z, s.shade);
     if (major == 0) return;
     const int64_t increment = minor * 65536 / major;
-    int64_t fraction = 0x8000;
+    int64_t fraction = 0x8000, x = s.x, y = s.y;
     Stepper depth(s.z, int64_t(e.z) - s.z, major), shade(s.shade, int64_t(e.shade) - s.shade, major);
     for (int64_t k = 0; k < major; ++k) {
         fraction += increment;
-        if (fraction >= 0x10000) {
-            (xMajor ? y : x) += minorStep;
-            fraction -= 0x10000;
+        const int64_t carry = fraction >> 16;
+        fraction &= 0xFFFF;
+        if (xMajor) {
+            y += carry * yStep;
+            ++x;
+        } else {
+            x += carry;
+            y += yStep;
         }
         depth.step();
         shade.step();
-        (xMajor ? x : y) += majorStep;
         addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
     }
 }
