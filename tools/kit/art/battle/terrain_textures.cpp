@@ -48,18 +48,34 @@ uint8_t furrows(int x, int y) {
     return level(row * 0.75 + tiled(x, y, 0.5, 73, 2) * 0.25, 0.42, 0.7, x, y);
 }
 
-// Woods and orchards: clumps of crowns, lit on top, with dark gaps between them.
+// Woods and orchards: a canopy of crowns, lit where they rise, with shadowed gaps between
+// them. Two sizes of crown, so the pattern does not read as a grid of blobs.
 uint8_t clumps(int x, int y) {
-    const double crowns = tiled(x, y, 1 / 5.0, 74, 3);
-    const double lit = tiled(x, y - 2, 1 / 5.0, 74, 3);
-    const uint8_t base = level(crowns, 0.47, 0.62, x, y);
-    return base == 2 && lit < crowns - 0.02 ? 1 : base;
+    const double crowns = tiled(x, y, 1 / 6.0, 74, 2) * 0.65 + tiled(x, y, 1 / 2.5, 77, 2) * 0.35;
+    return level(crowns, 0.42, 0.58, x, y);
 }
 
-// Rough ground and roads: sparse coarse specks on a plain ground.
+// A hash of a whole-number point, 0 to 1.
+double hash(int x, int y, unsigned seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xFFFF) / 65535.0;
+}
+
+// Rough ground and roads: stones and clods scattered at random on a plain ground, a few pixels
+// each, lit on one side.
 uint8_t coarseScatter(int x, int y) {
-    const double specks = tiled(x / 2 * 2, y / 2 * 2, 0.35, 75, 1);
-    return level(specks * 0.8 + tiled(x, y, 0.08, 76, 2) * 0.2, 0.58, 0.7, x, y);
+    // Cells of 4 x 4 pixels, 16 to a side, so the scatter tiles at 64.
+    for (int cy = y / 4 - 1; cy <= y / 4; ++cy)
+        for (int cx = x / 4 - 1; cx <= x / 4; ++cx) {
+            const int wx = (cx + 16) % 16, wy = (cy + 16) % 16;
+            if (hash(wx, wy, 75) > 0.45) continue;
+            const int sx = cx * 4 + int(hash(wx, wy, 76) * 4), sy = cy * 4 + int(hash(wx, wy, 77) * 4);
+            const int size = hash(wx, wy, 78) > 0.6 ? 2 : 1;
+            if (x >= sx && x < sx + size && y >= sy && y < sy + size) return x == sx && y == sy ? 2 : 1;
+            if (x == sx + size && y >= sy && y <= sy + size) return 0;
+        }
+    return level(tiled(x, y, 0.7, 79, 1), 0.55, 2.0, x, y);
 }
 
 } // namespace
