@@ -1,7 +1,8 @@
-// book_maker SOURCE_DIR DATA_DIR: compiles the encyclopedia's sources (data/encyclopedia) into
+// book_maker SOURCE_DIR DATA_DIR [PREVIEW_DIR]: compiles the encyclopedia's sources (data/encyclopedia) into
 // the index "dbdata\ptr" and the page files of the data tree, then reads them back and checks
 // them with the game's own code and the fonts of DATA_DIR. A problem names the source file and
-// line; with any problem the files written are removed again and the exit status is 1.
+// line; with any problem the files written are removed again and the exit status is 1. With
+// PREVIEW_DIR every display page is also written there as a PNG to look at.
 #include <unistd.h>
 
 #include <chrono>
@@ -36,12 +37,14 @@ int report(const std::vector<kit::book::Problem>& problems) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s source-dir data-dir\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s source-dir data-dir [preview-dir]\n", argv[0]);
         return 2;
     }
     auto started = std::chrono::steady_clock::now();
     const std::string sources = std::filesystem::absolute(argv[1]).string();
+    const std::string previews = argc == 4 ? std::filesystem::absolute(argv[3]).string() : "";
+    if (!previews.empty()) std::filesystem::create_directories(previews);
     kit::book::BookSource source;
     try {
         source = kit::book::readBookSource(sources);
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         FontsInUse fonts;
-        problems = kit::book::checkBook(source, compiled, &figures);
+        problems = kit::book::checkBook(source, compiled, &figures, previews);
     } catch (const Error& e) {
         problems.push_back({sources + "/sections.txt:1", std::string("the game's code failed: ") + (e.message() ? e.message() : "")});
     }

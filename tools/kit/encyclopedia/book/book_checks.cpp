@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -171,7 +170,8 @@ struct PageRef {
 
 class Checker {
 public:
-    Checker(const BookSource& source, const CompiledBook& compiled) : source_(source), compiled_(compiled) {
+    Checker(const BookSource& source, const CompiledBook& compiled, std::string previews)
+        : source_(source), compiled_(compiled), previews_(std::move(previews)) {
         index_.parse(compiled.book.index.data(), int32_t(compiled.book.index.size()));
     }
 
@@ -807,7 +807,6 @@ private:
                 b.displayIndex = 0;
                 b.recreateArea0(b.areas[0].w, b.areas[0].h);
                 int displays = walkPage(b, s, p);
-                if (getenv("BOOK_DEBUG")) fprintf(stderr, "%c %zu: %d displays\n", section(s).letter, p, displays);
                 ++figures.pages;
                 figures.displays += displays;
                 figures.mostDisplays = std::max(figures.mostDisplays, displays);
@@ -836,19 +835,7 @@ private:
             if (links > MostLinks)
                 add(placeOf(s, p, drawnFrom), "display page " + std::to_string(displays) + " holds " +
                                                   std::to_string(links) + " links; the game keeps 28");
-            if (const char* dir = getenv("BOOK_DEBUG_DIR")) {
-                b.blitArea0();
-                std::vector<uint8_t> pal(768, 0);
-                pal[240 * 3] = pal[240 * 3 + 1] = pal[240 * 3 + 2] = 255;
-                pal[23 * 3 + 2] = 255;
-                pal[23 * 3 + 1] = 128;
-                Image* c = b.canvas();
-                char name[300];
-                snprintf(name, sizeof name, "%s/%c_%02zu_%02d.png", dir, section(s).letter == ':' ? 'c' : section(s).letter == '?' ? 'q' : section(s).letter == '@' ? 'a' : section(s).letter, p, displays);
-                art::savePng(name, c->pixels, c->width, c->height, 1, pal);
-                Viewport whole(c, Box());
-                whole.clear(0);
-            }
+            if (!previews_.empty()) keepPreview(b, s, p, displays);
             uint8_t status = b.render.status;
             bool ended = status == renderstatus::PageEnd || status == renderstatus::TextEnd || status >= renderstatus::Both;
             if (ended || to >= end) return displays;
@@ -861,6 +848,21 @@ private:
             b.recreateArea0(b.areas[0].w, b.areas[0].h);
         }
     }
+    // The display as drawn, light text on a dark ground, to look at.
+    void keepPreview(EncyclopediaBrowser& b, size_t s, size_t p, int display) {
+        b.blitArea0();
+        std::vector<uint8_t> palette(768, 24);
+        for (int c = 0; c < 3; ++c) palette[size_t(TextColour * 3 + c)] = 235;
+        palette[size_t(LinkColour * 3)] = 90;
+        palette[size_t(LinkColour * 3 + 1)] = 150;
+        palette[size_t(LinkColour * 3 + 2)] = 255;
+        Image* c = b.canvas();
+        char name[64];
+        snprintf(name, sizeof name, "/%02x-%02zu-%02d.png", unsigned(uint8_t(section(s).letter)), p, display);
+        art::savePng(previews_ + name, c->pixels, c->width, c->height, 1, palette);
+        Viewport(c, Box()).clear(0);
+    }
+
     static int countLinks(const uint8_t* t, int32_t from, int32_t to) {
         int n = 0;
         for (int32_t i = from; i < to; ++i) {
@@ -910,6 +912,7 @@ private:
 
     const BookSource& source_;
     const CompiledBook& compiled_;
+    std::string previews_;
     PageIndex index_;
     std::vector<Problem> problems_;
     std::vector<LinkUse> links_;
@@ -971,10 +974,11 @@ CompiledBook compileBook(const BookSource& source, std::vector<Problem>& problem
     return out;
 }
 
-std::vector<Problem> checkBook(const BookSource& source, const CompiledBook& compiled, BookFigures* figures) {
+std::vector<Problem> checkBook(const BookSource& source, const CompiledBook& compiled, BookFigures* figures,
+                               const std::string& previews) {
     BookFigures local;
     if (source.sections.empty() || compiled.book.index.empty()) return {};
-    Checker checker(source, compiled);
+    Checker checker(source, compiled, previews);
     std::vector<Problem> problems = checker.run(figures ? *figures : local);
     return problems;
 }

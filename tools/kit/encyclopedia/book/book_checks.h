@@ -48,7 +48,9 @@ struct BookFigures {
 
 // Everything the game needs of the content, on a book whose files lie in the current
 // directory's data tree (as hostPathOf names them), with the game's fonts loaded and its
-// language file readable. No problems: the game shows every page as written.
-std::vector<Problem> checkBook(const BookSource& source, const CompiledBook& compiled, BookFigures* figures = nullptr);
+// language file readable. No problems: the game shows every page as written. With a folder for
+// previews, every display page is also written there as a picture to look at.
+std::vector<Problem> checkBook(const BookSource& source, const CompiledBook& compiled, BookFigures* figures = nullptr,
+                               const std::string& previews = "");
 
 } // namespace kit::book
