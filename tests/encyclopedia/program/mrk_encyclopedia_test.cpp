@@ -131,6 +131,24 @@ TEST_F(MrkEncyclopedia, TheBuiltBookOpensAtItsBiographies) {
     EXPECT_TRUE(screenPixels(shot("menu")) == screenPixels(shot("back")));
 }
 
+// The book's text without its pictures: the first background is asked for like any missing
+// data file, given up, said to be missing, and the main menu comes back as it was.
+TEST_F(MrkEncyclopedia, WithoutItsPicturesItAsksForThemAndTheMenuComesBack) {
+    if (!fs::exists(MRK_DATA_DIR "/dbdata/ptr.ENG")) GTEST_SKIP() << "the data tree has no encyclopedia";
+    if (fs::exists(MRK_DATA_DIR "/dbdata/datamain.LBM")) GTEST_SKIP() << "the data tree has the pictures";
+    Outcome r = run(std::string("wait 3000\n") + Rest + "shot menu\n" +
+                    "click 190 420\nwait 1500\nshot retry\n"
+                    "key Esc\nwait 1000\nshot missing\n"
+                    "key Enter\nwait 3000\n" + Rest + "shot back\n" +
+                    "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    for (const char* name : {"menu", "retry", "missing", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
+    EXPECT_NE(screenPixels(shot("retry")), screenPixels(shot("menu")));
+    EXPECT_NE(screenPixels(shot("missing")), screenPixels(shot("retry")));
+    EXPECT_TRUE(screenPixels(shot("back")) == screenPixels(shot("menu")));
+}
+
 TEST_F(MrkEncyclopedia, WithoutAnIndexItSaysSoAndTheMenuComesBack) {
     if (fs::exists(MRK_DATA_DIR "/dbdata/ptr.ENG")) GTEST_SKIP() << "the data tree has an encyclopedia";
     Outcome r = run(std::string("wait 3000\n") + Rest + "shot menu\n" +
