@@ -1,7 +1,6 @@
 // The game program. It runs in its game directory, the data tree: the current directory when
 // that holds "install.dat", else the tree beside the program; MRK_DATA names another.
 #include "battle/entries/install_battle.h"
-#include "campaign/army/army_services.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/day_loop.h"
@@ -39,8 +38,6 @@ int main(int argc, char** argv) {
     installEncyclopedia();
     installBattle(gameScreens);
     campaignScreenHooks.showEndGame = showCurrentEndGame;
-    // Until the battle exists, the order messages act on the campaign's side trees.
-    orderOfBattleServices.activeSideList = campaignSideList;
     int status = runGameProgram(argc, argv, gameScreens);
     // The last campaign goes while the display and the sound it uses are still up.
     try {

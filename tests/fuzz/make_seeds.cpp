@@ -281,6 +281,12 @@ int main(int argc, char** argv) {
     put("fuzz_reorganisation", "seed-moves",
         {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
     put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
+    // Battle messages (see fuzz_battle_messages.cpp): an army of each side ordered forward by
+    // its own player, a clock step, a recall, passes between; then a type out of range.
+    put("fuzz_battle_messages", "seed-orders",
+        {0, 0x18, 0x81, 1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x03, 20, 0x1C, 0xB0, 2,
+         0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x10, 0x27, 0x00, 0x00, 0x4A, 0x81, 0x03, 50,
+         0x03, 50, 0x18, 0x85, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 10});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));
@@ -310,6 +316,19 @@ int main(int argc, char** argv) {
         seed.insert(seed.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
         seed.insert(seed.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
         put("fuzz_battlefield", code == 7 ? "seed-open" : "seed-mountains", seed);
+        // The same field in the 3-D view: near and looking east, and from afar with the focus
+        // off the field, through the low-memory depth buffer.
+        for (const bool near : {true, false}) {
+            std::vector<uint8_t> view = {uint8_t(near ? 0 : 0x84)};
+            bytes::appendLe16(view, near ? 0x4000 : 0x8000);
+            bytes::appendLe16(view, 0x1555);
+            bytes::appendLe32(view, uint32_t(near ? 1200 : 90000));
+            bytes::appendLe32(view, uint32_t(near ? -300 : -90000));
+            for (int16_t v : {243, 156, 10, 300, 480, 60, -5, 400}) bytes::appendLe16(view, uint16_t(v));
+            view.insert(view.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
+            view.insert(view.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
+            put("fuzz_battle_view", std::string(code == 7 ? "seed-open" : "seed-mountains") + (near ? "-near" : "-far"), view);
+        }
     }
     // The encyclopedia: an index with headers, entries and a doubled keyword, and a page file
     // with every kind of mark-up.
