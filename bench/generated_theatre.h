@@ -13,6 +13,7 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/world/campaign_world.h"
+#include "tools/kit/files/language_writer.h"
 #include "tools/kit/files/terrain_writer.h"
 
 namespace generated_theatre {

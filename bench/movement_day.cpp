@@ -9,6 +9,7 @@
 
 #include "campaign/game/campaign_game.h"
 #include "campaign/movement/hourly_movement.h"
+#include "campaign/opponent/computer_opponent.h"
 #include "shell/options/game_options.h"
 
 #include "generated_theatre.h"
@@ -47,10 +48,10 @@ public:
 
 protected:
     // A fresh world, the same every time.
-    CampaignWorld& newWorld() {
+    CampaignWorld& newWorld(int scale = 1) {
         options_->seedGenerators(1861);
         currentCampaign->world = std::make_unique<CampaignWorld>();
-        buildWorld(*currentCampaign->world);
+        buildWorld(*currentCampaign->world, scale);
         return *currentCampaign->world;
     }
 
@@ -70,5 +71,35 @@ BENCHMARK_F(MovementDay, ThirteenHours)(benchmark::State& state) {
     }
     state.counters["encounters"] = double(encounters);
 }
+
+// A whole day of the war at a multiple of the theatre's size against the computer: its turn,
+// the day's preparations (spotting), thirteen hours and the daily pass. A day should cost in
+// step with the size of the war.
+BENCHMARK_DEFINE_F(MovementDay, WholeDayAtScale)(benchmark::State& state) {
+    const int scale = int(state.range(0));
+    options_->players = 1;
+    options_->ownSide = 1;
+    int64_t encounters = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CampaignWorld& world = newWorld(scale);
+        auto opponent = std::make_unique<ComputerOpponent>();
+        opponent->setUp(world, 2, false);
+        state.ResumeTiming();
+        const GameTime morning(Day, 7 * CentisecondsPerHour);
+        opponent->takeTurn(world);
+        world.prepareDay(morning, [](const char*, const char*) {});
+        for (int h = 7; h < 20; ++h) moveOneHour(world, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
+        world.dailyPass(6);
+        encounters = world.encounters.count();
+        state.PauseTiming();
+        opponent.reset();
+        currentCampaign->world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["brigades"] = double(2 * ArmiesPerSide * scale * BrigadesPerArmy);
+    state.counters["encounters"] = double(encounters);
+}
+BENCHMARK_REGISTER_F(MovementDay, WholeDayAtScale)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 } // namespace
