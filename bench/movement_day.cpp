@@ -7,6 +7,9 @@
 // captures. Each day starts again from the same generated world.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "campaign/game/campaign_game.h"
 #include "campaign/movement/hourly_movement.h"
 #include "campaign/opponent/computer_opponent.h"
@@ -80,6 +83,10 @@ BENCHMARK_DEFINE_F(MovementDay, WholeDayAtScale)(benchmark::State& state) {
     options_->players = 1;
     options_->ownSide = 1;
     int64_t encounters = 0;
+    // Where the day goes: the computer's turn, the preparations, the hours, the daily pass.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration part[4] = {};
+    int days = 0;
     for (auto _ : state) {
         state.PauseTiming();
         CampaignWorld& world = newWorld(scale);
@@ -87,10 +94,20 @@ BENCHMARK_DEFINE_F(MovementDay, WholeDayAtScale)(benchmark::State& state) {
         opponent->setUp(world, 2, false);
         state.ResumeTiming();
         const GameTime morning(Day, 7 * CentisecondsPerHour);
+        const auto t0 = Clock::now();
         opponent->takeTurn(world);
+        const auto t1 = Clock::now();
         world.prepareDay(morning, [](const char*, const char*) {});
+        const auto t2 = Clock::now();
         for (int h = 7; h < 20; ++h) moveOneHour(world, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
+        const auto t3 = Clock::now();
         world.dailyPass(6);
+        const auto t4 = Clock::now();
+        part[0] += t1 - t0;
+        part[1] += t2 - t1;
+        part[2] += t3 - t2;
+        part[3] += t4 - t3;
+        ++days;
         encounters = world.encounters.count();
         state.PauseTiming();
         opponent.reset();
@@ -99,6 +116,9 @@ BENCHMARK_DEFINE_F(MovementDay, WholeDayAtScale)(benchmark::State& state) {
     }
     state.counters["brigades"] = double(2 * ArmiesPerSide * scale * BrigadesPerArmy);
     state.counters["encounters"] = double(encounters);
+    const char* names[4] = {"turn_ms", "prepare_ms", "hours_ms", "pass_ms"};
+    for (int i = 0; i < 4; ++i)
+        state.counters[names[i]] = std::chrono::duration<double, std::milli>(part[i]).count() / std::max(days, 1);
 }
 BENCHMARK_REGISTER_F(MovementDay, WholeDayAtScale)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
