@@ -166,7 +166,7 @@ void CampaignGame::advanceClockByTicks() {
         clock.setTimeOfDay(MorningTime);
         refreshDate();
     }
-    if (clockWidget) clockWidget->markForRedraw();
+    if (clockWidget) clockWidget->markIfMoved();
 }
 
 void CampaignGame::startMorning() {

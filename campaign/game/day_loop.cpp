@@ -138,7 +138,7 @@ void runDayPhase(CampaignGame& game, bool skipToBattles) {
                 for (uint32_t done = 0; done < CentisecondsPerHour; done += ClockStep) {
                     game.clock.advance(ClockStep);
                     game.refreshDate();
-                    if (game.clockWidget) game.clockWidget->markForRedraw();
+                    if (game.clockWidget) game.clockWidget->markIfMoved();
                     screen->step();
                 }
             } else {
