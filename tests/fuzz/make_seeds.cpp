@@ -316,6 +316,19 @@ int main(int argc, char** argv) {
         seed.insert(seed.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
         seed.insert(seed.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
         put("fuzz_battlefield", code == 7 ? "seed-open" : "seed-mountains", seed);
+        // The same field in the 3-D view: near and looking east, and from afar with the focus
+        // off the field, through the low-memory depth buffer.
+        for (const bool near : {true, false}) {
+            std::vector<uint8_t> view = {uint8_t(near ? 0 : 0x84)};
+            bytes::appendLe16(view, near ? 0x4000 : 0x8000);
+            bytes::appendLe16(view, 0x1555);
+            bytes::appendLe32(view, uint32_t(near ? 1200 : 90000));
+            bytes::appendLe32(view, uint32_t(near ? -300 : -90000));
+            for (int16_t v : {243, 156, 10, 300, 480, 60, -5, 400}) bytes::appendLe16(view, uint16_t(v));
+            view.insert(view.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
+            view.insert(view.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
+            put("fuzz_battle_view", std::string(code == 7 ? "seed-open" : "seed-mountains") + (near ? "-near" : "-far"), view);
+        }
     }
     // The encyclopedia: an index with headers, entries and a doubled keyword, and a page file
     // with every kind of mark-up.

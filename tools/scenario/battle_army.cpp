@@ -4,12 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include "battle/entries/install_battle.h"
 #include "campaign/army/army_services.h"
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
 #include "campaign/rules/campaign_rules.h"
-#include "framework/core/error.h"
 #include "framework/core/fixed_trig.h"
 #include "tools/scenario/battle_field.h"
 #include "tools/scenario/theatre_world.h"
@@ -227,20 +225,32 @@ void buildBattleArmies(const BattleSource& battle, SideList& sides, std::vector<
     }
 }
 
+namespace {
+
+// What the maker writes of a unit: its start, no live battle behind it.
+class StartRecord : public BattleUnit {
+public:
+    BattleUnitRecord record() const override { return saved_; }
+    void restore(const BattleUnitRecord& saved) override { saved_ = saved; }
+
+private:
+    BattleUnitRecord saved_;
+};
+
+} // namespace
+
 void giveStartsToUnits(const std::vector<UnitStart>& starts) {
-    // The battle's own units, whatever the program installed.
-    installBattleServices();
     for (const UnitStart& s : starts) {
         Formation* f = s.formation;
-        BattleUnit* unit = f->createBattleUnit();
-        if (!unit) throw Error::format("No battle unit for a formation of level %u", unsigned(f->level));
+        f->battleUnit = std::make_unique<StartRecord>();
+        BattleUnit* unit = f->battleUnit.get();
         unit->position = s.position;
         unit->order = s.order;
         // The battle copies of own orders, descendant own orders, independent, descendant
         // independent.
         unit->flags = uint8_t((f->flags >> 1) & 0x0F);
         if (f->totalMen() == 0) unit->flags |= UnitDestroyed;
-        BattleUnitRecord record = unit->record();
+        BattleUnitRecord record;
         record.facing = record.heading = s.facing;
         record.shape = 1;
         unit->restore(record);
