@@ -9,6 +9,7 @@
 #include "campaign/army/side_list.h"
 #include "campaign/files/chunk_records.h"
 #include "campaign/files/order_of_battle_chunk.h"
+#include "campaign/places/facility.h"
 #include "tests/battle/files/battle_files_fixture.h"
 #include "tests/framework/error_of.h"
 
@@ -63,8 +64,8 @@ TEST_F(ChunksTest, TheClockTheFieldAndItsObjectsAreTheBytesOfTheirLayouts) {
     addObject(11, {-7000, -7001}, 3);
     EXPECT_EQ(encodeFieldObjects(*battle),
               (std::vector<uint8_t>{0, 0, 2, 0,                                                   //
-                                    1, 0x98, 0xE4, 0xFF, 0xFF, 0x97, 0xE4, 0xFF, 0xFF, 11, 3,   // (-7000, -7001)
-                                    1, 100, 0, 0, 0, 0x98, 0xE4, 0xFF, 0xFF, 5, 2}));           // (100, -7000)
+                                    1, 0xA8, 0xE4, 0xFF, 0xFF, 0xA7, 0xE4, 0xFF, 0xFF, 11, 3,   // (-7000, -7001)
+                                    1, 100, 0, 0, 0, 0xA8, 0xE4, 0xFF, 0xFF, 5, 2}));           // (100, -7000)
 }
 
 TEST_F(ChunksTest, ReadersConvertTheOldTilesAndRefuseWhatNoBattleHolds) {
@@ -87,11 +88,13 @@ TEST_F(ChunksTest, ReadersConvertTheOldTilesAndRefuseWhatNoBattleHolds) {
     };
     std::vector<uint8_t> clock = encodeBattleClock(*battle);
     clock[5] = 0x00, clock[6] = 0xD6, clock[7] = 0x83, clock[8] = 0x00;  // 8640000
+    std::vector<uint8_t> shortMap = mapChunk(1, 128, {});
+    shortMap.pop_back();
     std::vector<uint8_t> oneObject{0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 23, 0};
     const Case cases[] = {
         {"a grid of 64 cells", [&] { decodeBattleMap(mapChunk(1, 64, {}), *battle); }, "Grid size is wrong in battle file"},
         {"a version-1 tile of 80", [&] { decodeBattleMap(mapChunk(1, 128, {80}), *battle); }, "Tile code 80"},
-        {"a grid cut short", [&] { decodeBattleMap(std::vector<uint8_t>(mapChunk(1, 128, {}).begin(), mapChunk(1, 128, {}).end() - 1), *battle); },
+        {"a grid cut short", [&] { decodeBattleMap(shortMap, *battle); },
          "BMAP chunk is damaged (too short)"},
         {"a time of day past midnight", [&] { decodeBattleClock(clock, *battle); }, "BATL chunk is damaged (time of day)"},
         {"a clock cut short", [&] { decodeBattleClock({0, 0, 0, 1}, *battle); }, "BATL chunk is damaged (too short)"},
@@ -138,6 +141,7 @@ void writeScenario(const char* path, const BattleGame& battle, uint16_t flags) {
 TEST_F(ChunksTest, AScenarioComesBackWholeAndItsFlagsSayWhetherItHasObjects) {
     buildBrigadeDuel(sides());
     battle->clock.timeOfDay = Morning + 4500;
+    battle->clock.toDate(battle->date);
     battle->terrain->finest().setTile(3, 4, 65);
     addObject(2, {1000, 2000}, 1);
     addObject(3, {-3000, 500}, 2);
@@ -161,8 +165,12 @@ TEST_F(ChunksTest, AScenarioComesBackWholeAndItsFlagsSayWhetherItHasObjects) {
     for (Formation* f : army_test::everyFormation(*read->sides)) EXPECT_EQ(f->attachment, AttachedNone);
 
     writeScenario("bare.btl", *battle, 0);
-    readBattleScenario("bare.btl", *read.get());
+    read.reset();
+    read = std::make_unique<BattleGame>(nullptr);
+    currentBattle = read.get();
+    readBattleScenario("bare.btl", *read);
     EXPECT_EQ(read->fieldObjects->bucket(SceneryGrid::bucketOf(1000, 2000)), nullptr);
+    EXPECT_EQ(sideListHash(*read->sides), sideListHash(sides()));
     currentBattle = battle.get();
     read.reset();
 

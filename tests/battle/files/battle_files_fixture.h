@@ -1,4 +1,5 @@
-// The battle's file tests: the battle fixture in a fresh working directory of its own.
+// The battle's file tests: the battle fixture in a fresh working directory of its own, with an
+// empty language file so that the data-file lookup finds its tables without asking.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,10 +31,18 @@ protected:
         ASSERT_NE(mkdtemp(buffer.data()), nullptr);
         dir_ = buffer.data();
         fs::current_path(dir_);
+        // An empty language file, and a missing file given up on at once instead of asking.
+        fs::create_directories("dbdata");
+        fs::create_directories("gamedata");
+        std::ofstream("dbdata/language.ENG", std::ios::binary).write("\0\0", 2);
+        resetLanguageForTest();
+        setDataFileRetryHook([](const char*, const char*) { return 1; });
         BattleTest::SetUp();
     }
     void TearDown() override {
         BattleTest::TearDown();
+        setDataFileRetryHook(nullptr);
+        resetLanguageForTest();
         std::filesystem::current_path(previous_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
