@@ -283,6 +283,8 @@ private:
         const uint8_t units = in.u8();
         checkComplete(in, ChunkOBAT);
         SideRoot* r = root.get();
+        // The whole tree waits for its world, as the campaign left it.
+        if (keepIds_) r->flags |= FormationSavedLinks;
         sides_.append(root.release());
         for (int i = 0; i < units; ++i) {
             auto regiment = std::make_unique<Regiment>();
