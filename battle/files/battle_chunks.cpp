@@ -100,8 +100,10 @@ void decodeFieldObjects(const std::vector<uint8_t>& chunk, BattleGame& battle) {
         made.push_back(std::make_unique<SceneryObject>(r[9], at, r[10]));
     }
     battle.fieldObjects->clear();
-    // An object outside the grid's area comes back and is deleted here.
-    for (auto& object : made) (void)battle.fieldObjects->insert(std::move(object));
+    // A bucket takes each new object at its head: inserted last to first, every bucket holds
+    // its objects in the order they were written, so a battle read and written again is the
+    // same file. An object outside the grid's area comes back and is deleted here.
+    for (auto it = made.rbegin(); it != made.rend(); ++it) (void)battle.fieldObjects->insert(std::move(*it));
 }
 
 void writeBattleChunks(ChunkWriter& writer, const BattleGame& battle, BattleLinks links) {

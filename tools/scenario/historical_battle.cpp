@@ -44,7 +44,7 @@ std::unique_ptr<HistoricalBattle> makeHistoricalBattle(const BattleSourcePaths& 
         rasteriseField(s, *battle->terrain, *battle->fieldObjects);
         game.clock.day = battle->start.day;
         game.clock.timeOfDay = battle->start.timeOfDay;
-        game.clock.toDate(game.date);
+        // The date is the reader's to work out: the kit has no language file for month names.
         buildBattleArmies(s, *battle->sides, battle->starts);
         giveStartsToUnits(battle->starts);
     } catch (...) {

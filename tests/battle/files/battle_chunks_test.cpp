@@ -12,6 +12,7 @@
 #include "campaign/places/facility.h"
 #include "tests/battle/files/battle_files_fixture.h"
 #include "tests/framework/error_of.h"
+#include "tools/scenario/historical_battle.h"
 
 using namespace battle_test;
 
@@ -145,13 +146,15 @@ TEST_F(ChunksTest, AScenarioComesBackWholeAndItsFlagsSayWhetherItHasObjects) {
     battle->terrain->finest().setTile(3, 4, 65);
     addObject(2, {1000, 2000}, 1);
     addObject(3, {-3000, 500}, 2);
+    // Two in one bucket: read back in the order they stood.
+    addObject(5, {1010, 2010}, 0);
     writeScenario("duel.btl", *battle, 1);
     {
         ChunkReader reader("duel.btl", BattleScenarioFile);
         ASSERT_EQ(reader.directoryCount(), 4);
         const uint32_t order[] = {ChunkBATL, ChunkBMAP, ChunkOBAT, ChunkSOBS};
         for (int i = 0; i < 4; ++i) EXPECT_EQ(reader.directoryEntry(i).id, order[i]);
-        EXPECT_EQ(reader.directoryEntry(3).length, 4u + 2 * 11);
+        EXPECT_EQ(reader.directoryEntry(3).length, 4u + 3 * 11);
     }
 
     auto read = std::make_unique<BattleGame>(nullptr);
@@ -185,6 +188,47 @@ TEST_F(ChunksTest, AScenarioComesBackWholeAndItsFlagsSayWhetherItHasObjects) {
     const std::string wrong = errorOf([&] { readBattleScenario("wrong.btl", *other); });
     EXPECT_NE(wrong.find("wrong.btl"), std::string::npos) << wrong;
     EXPECT_NE(wrong.find("wrong type"), std::string::npos) << wrong;
+}
+
+// Child numbers from the side root down to the formation.
+std::vector<int> pathTo(const Formation* f) {
+    std::vector<int> path;
+    for (; f->parent; f = f->parent) {
+        int n = 1;
+        for (const Formation* s = f->parent->firstChild; s && s != f; s = s->nextSibling) ++n;
+        path.insert(path.begin(), n);
+    }
+    return path;
+}
+
+// The data kit writes each historical battle with the game's own battle object and writers:
+// the game reads it back as it was made, units' starts included.
+TEST_F(ChunksTest, AHistoricalBattleOfTheKitIsReadBackAsItWasMade) {
+    const kit::battle::BattleSourcePaths paths{MRK_SOURCE_DIR "/data/battles", MRK_SOURCE_DIR "/data/campaign"};
+    const std::string name = kit::battle::readBattleList(paths.battles).front();
+    currentBattle = nullptr;
+    const auto made = kit::battle::makeHistoricalBattle(paths, name);
+    EXPECT_EQ(currentBattle, nullptr);
+    kit::battle::writeBattleScenario(*made, "made.btl");
+    EXPECT_EQ(kit::battle::scenarioFileName(*made), "gamedata\\" + made->source.fileName + ".BTL");
+
+    CurrentBattle read(nullptr);
+    readBattleScenario("made.btl", *read);
+    // The field as the file holds it (the game builds its coarse levels from the finest).
+    EXPECT_EQ(encodeBattleMap(*read), encodeBattleMap(*made->game));
+    EXPECT_EQ(encodeFieldObjects(*read), encodeFieldObjects(*made->game));
+    EXPECT_EQ(read->clock.day, made->start.day);
+    EXPECT_EQ(read->clock.timeOfDay, made->start.timeOfDay);
+    // The order of battle as the file holds it, byte for byte.
+    EXPECT_EQ(encodeOrderOfBattle(*read->sides, nullptr, 0), encodeOrderOfBattle(*made->sides, nullptr, 0));
+    for (const kit::battle::UnitStart& start : made->starts) {
+        const Formation* f = pathOf(*read->sides, start.formation->side(), pathTo(start.formation));
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f->battleUnit, nullptr);
+        EXPECT_EQ(f->battleUnit->position, start.position);
+        EXPECT_EQ(f->battleUnit->record().facing, start.facing);
+    }
+    currentBattle = battle.get();
 }
 
 TEST_F(ChunksTest, ABattleUnitRecordWithAnOrderTypeOfNineIsRefused) {
