@@ -67,56 +67,85 @@ void readSavedCampaign(ChunkReader& reader, CampaignGame& game) {
 
 // --- CBAT ---------------------------------------------------------------------------------------
 
-std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world) {
+namespace {
+
+void appendEncounter(std::vector<uint8_t>& out, const Encounter& e, const SideList& sides) {
+    const int n = e.participantCount();
+    if (uint32_t(n) > MaxPending) throw Error::format("Too many formations in a pending battle (%d)", n);
+    appendPoint(out, e.point);
+    appendTime(out, e.when);
+    out.push_back(uint8_t(n));
+    out.push_back(e.kind);
+    for (const EncounterParticipant* p = e.firstParticipant.get(); p; p = p->next.get()) {
+        bytes::appendLe32(out, encodeUnitRef(sides, p->formation));
+        appendTime(out, p->joined);
+    }
+}
+
+std::unique_ptr<Encounter> takeEncounter(bytes::ByteReader& in, const SideList& sides, bool wide) {
+    auto e = std::make_unique<Encounter>();
+    e->point = takePoint(in);
+    e->when = takeTime(in);
+    const uint8_t n = in.u8();
+    e->kind = in.u8();
+    checkComplete(in, ChunkCBAT);
+    if (e->kind > EncounterBattle) damagedChunk(ChunkCBAT, "kind");
+    for (int k = 0; k < n; ++k) {
+        Formation* f = takeUnitRef(in, sides, wide);
+        const GameTime joined = takeTime(in);
+        checkComplete(in, ChunkCBAT);
+        if (f) e->appendParticipant(f, joined);
+    }
+    return e;
+}
+
+} // namespace
+
+std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world, const FoughtEncounter* fought) {
     const int count = world.encounters.count();
     if (uint32_t(count) > MaxPending) throw Error::format("Too many pending battles to save (%d)", count);
     std::vector<uint8_t> out{PendingBattlesVersion, uint8_t(count)};
-    for (const Encounter* e = world.encounters.first(); e; e = e->next.get()) {
-        const int n = e->participantCount();
-        if (uint32_t(n) > MaxPending) throw Error::format("Too many formations in a pending battle (%d)", n);
-        appendPoint(out, e->point);
-        appendTime(out, e->when);
-        out.push_back(uint8_t(n));
-        out.push_back(e->kind);
-        for (const EncounterParticipant* p = e->firstParticipant.get(); p; p = p->next.get()) {
-            bytes::appendLe32(out, encodeUnitRef(world.sides, p->formation));
-            appendTime(out, p->joined);
-        }
+    for (const Encounter* e = world.encounters.first(); e; e = e->next.get()) appendEncounter(out, *e, world.sides);
+    out.push_back(fought && fought->encounter ? 1 : 0);
+    if (fought && fought->encounter) {
+        appendEncounter(out, *fought->encounter, world.sides);
+        const BattleTotals& t = fought->before;
+        for (int32_t v : {t.presentSide2, t.presentSide1, t.absentSide2, t.absentSide1, t.killedSide2, t.killedSide1})
+            bytes::appendLe32(out, uint32_t(v));
     }
     return out;
 }
 
-void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world, const SideList& sides) {
+std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world,
+                                                const SideList& sides, BattleTotals* before) {
     bytes::ByteReader in(chunk);
     const uint8_t version = in.u8();
     const uint8_t count = in.u8();
     checkComplete(in, ChunkCBAT);
     if (version > PendingBattlesVersion) damagedChunk(ChunkCBAT, "version");
     const bool wide = version >= 2;
-    for (int i = 0; i < count; ++i) {
-        auto e = std::make_unique<Encounter>();
-        e->point = takePoint(in);
-        e->when = takeTime(in);
-        const uint8_t n = in.u8();
-        e->kind = in.u8();
-        checkComplete(in, ChunkCBAT);
-        if (e->kind > EncounterBattle) damagedChunk(ChunkCBAT, "kind");
-        for (int k = 0; k < n; ++k) {
-            Formation* f = takeUnitRef(in, sides, wide);
-            const GameTime joined = takeTime(in);
-            checkComplete(in, ChunkCBAT);
-            if (f) e->appendParticipant(f, joined);
-        }
-        world.encounters.append(std::move(e));
-    }
+    for (int i = 0; i < count; ++i) world.encounters.append(takeEncounter(in, sides, wide));
+    if (version < 3) return nullptr;
+    const uint8_t foughtFollows = in.u8();
+    checkComplete(in, ChunkCBAT);
+    if (foughtFollows > 1) damagedChunk(ChunkCBAT, "fought battle");
+    if (!foughtFollows) return nullptr;
+    std::unique_ptr<Encounter> fought = takeEncounter(in, sides, wide);
+    BattleTotals t;
+    for (int32_t* v : {&t.presentSide2, &t.presentSide1, &t.absentSide2, &t.absentSide1, &t.killedSide2, &t.killedSide1})
+        *v = int32_t(in.le32());
+    checkComplete(in, ChunkCBAT);
+    if (before) *before = t;
+    return fought;
 }
 
-void writePendingBattles(ChunkWriter& writer, const CampaignGame& game) {
-    writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world));
+void writePendingBattles(ChunkWriter& writer, const CampaignGame& game, const FoughtEncounter* fought) {
+    writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world, fought));
 }
 
-void readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides) {
-    decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides);
+std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides,
+                                              BattleTotals* before) {
+    return decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides, before);
 }
 
 // --- CTMP ---------------------------------------------------------------------------------------
