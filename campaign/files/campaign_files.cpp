@@ -7,7 +7,7 @@
 #include "campaign/files/chunk_records.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
-#include "campaign/game/campaign_game.h"
+#include "campaign/world/campaign_war.h"
 #include "framework/core/error.h"
 #include "platform/file_rewrite.h"
 #include "platform/host_paths.h"
@@ -27,7 +27,7 @@ struct FileCloser {
 
 // --- whole files --------------------------------------------------------------------------------
 
-void readNewCampaign(const char* fileName, CampaignGame& game) {
+void readNewCampaign(const char* fileName, CampaignWar& game) {
     ChunkReader reader(fileName, CampaignScenarioFile);
     CampaignWorld& world = *game.world;
     readScenarioFixedChunks(reader, world);
@@ -41,18 +41,18 @@ void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world) {
     readScenarioFixedChunks(reader, world);
 }
 
-void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
+void writeTemporaryCampaign(const char* path, const CampaignWar& game) {
     ChunkWriter writer(path, TemporaryCampaignFile, "Temporary Campaign", TemporaryFlags, TemporaryCapacity);
     writeChangingChunks(writer, game);
     writer.close();
 }
 
-void readTemporaryCampaign(const char* path, CampaignGame& game) {
+void readTemporaryCampaign(const char* path, CampaignWar& game) {
     ChunkReader reader(path, TemporaryCampaignFile);
     readCampaignWorldChunks(reader, game);
 }
 
-void readSavedCampaign(ChunkReader& reader, CampaignGame& game) {
+void readSavedCampaign(ChunkReader& reader, CampaignWar& game) {
     readOrderOfBattle(reader, game.world->sides, game.world.get());
     readCampaignWorldChunks(reader, game);
 }
@@ -103,17 +103,17 @@ void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& worl
     }
 }
 
-void writePendingBattles(ChunkWriter& writer, const CampaignGame& game) {
+void writePendingBattles(ChunkWriter& writer, const CampaignWar& game) {
     writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world));
 }
 
-void readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides) {
+void readPendingBattles(ChunkReader& reader, CampaignWar& game, const SideList& sides) {
     decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides);
 }
 
 // --- CTMP ---------------------------------------------------------------------------------------
 
-void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
+void embedTemporaryCampaign(ChunkWriter& writer, const CampaignWar& game) {
     std::unique_ptr<FILE, FileCloser> file;
     if (!game.workFilePath.empty()) file.reset(platform::openFile(game.workFilePath.c_str(), "rb"));
     if (!file) throw Error::format("The campaign's work file is missing: the battle cannot be saved");
@@ -135,7 +135,7 @@ void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
     writer.endChunk();
 }
 
-void extractTemporaryCampaign(ChunkReader& reader, CampaignGame& game) {
+void extractTemporaryCampaign(ChunkReader& reader, CampaignWar& game) {
     // A missing chunk is the container's error.
     if (!hasChunk(reader, ChunkCTMP)) reader.findChunk(ChunkCTMP);
     const uint32_t chunkBytes = chunkLength(reader, ChunkCTMP);

@@ -328,7 +328,7 @@ TEST_F(CampaignGameTest, TwoRunsOfOneSeedHashAlikeDayAfterDay) {
         std::vector<uint64_t> hashes{campaignHash(game)};
         for (int day = 0; day < 3; ++day) {
             game.startMorning();
-            game.world->prepareDay(game.clock, [](const char*, const char*) {});
+            game.world->prepareDay(game.clock, [](const char*, const char*) {}, nullptr);
             game.world->dailyPass(game.date.month);
             game.clock.setTimeOfDay(EveningTime);
             hashes.push_back(campaignHash(game));
