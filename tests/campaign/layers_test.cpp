@@ -16,11 +16,6 @@ namespace {
 const char* const RulesFolders[] = {"army", "places", "world", "rules", "transport", "movement", "files", "opponent"};
 const char* const Above[] = {"campaign/screens/", "campaign/game/", "framework/dialogs/", "framework/toolkit/"};
 
-// Includes of the rules that still reach up, as "file -> header"; the list only shrinks.
-const std::set<std::string> NotYetMoved = {
-    "campaign/world/build_queue.cpp -> framework/dialogs/message_box.h",
-};
-
 // Every "file -> header" include of the rules folders that names a header above them.
 std::set<std::string> upwardIncludes() {
     std::set<std::string> found;
@@ -48,9 +43,7 @@ std::set<std::string> upwardIncludes() {
 TEST(CampaignLayers, TheRulesIncludeNothingOfTheScreensTheLoopOrTheDialogs) {
     ASSERT_TRUE(fs::is_directory(fs::path(MRK_SOURCE_DIR) / "campaign" / "rules")) << MRK_SOURCE_DIR;
     const std::set<std::string> found = upwardIncludes();
-    for (const std::string& arrow : found) EXPECT_TRUE(NotYetMoved.count(arrow)) << "new upward include: " << arrow;
-    for (const std::string& arrow : NotYetMoved)
-        EXPECT_TRUE(found.count(arrow)) << "moved (take it off the list): " << arrow;
+    for (const std::string& arrow : found) ADD_FAILURE() << "upward include: " << arrow;
 }
 
 } // namespace
