@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "campaign/digest.h"
+#include "campaign/screens/end_game_screen.h"
 #include "campaign/screens/map_view.h"
 #include "framework/core/tick_timer.h"
 #include "framework/dialogs/message_box.h"
@@ -14,7 +15,6 @@
 #include "shell/screens/clock_widget.h"
 #include "shell/screens/text_panel.h"
 
-CampaignScreenHooks campaignScreenHooks;
 CampaignGame* currentCampaign = nullptr;
 
 namespace {
@@ -99,7 +99,7 @@ void CampaignGame::advanceClockByTicks() {
 bool CampaignGame::checkEndOfWar() {
     const std::optional<WarEnd> end = endOfWar();
     if (!end) return false;
-    if (campaignScreenHooks.showEndGame) campaignScreenHooks.showEndGame(end->winner, end->kind);
+    showEndGame(*this, end->winner, end->kind);
     return true;
 }
 

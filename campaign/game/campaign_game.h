@@ -41,15 +41,6 @@ public:
     }
 };
 
-// What the game object needs of the campaign screens; each entry is filled by the screens when
-// they exist, and stays null until then.
-struct CampaignScreenHooks {
-    // The end-of-war screen with the winner and the kind of ending; returns when the player
-    // has left it.
-    void (*showEndGame)(uint8_t winner, uint8_t kind) = nullptr;
-};
-extern CampaignScreenHooks campaignScreenHooks;
-
 class CampaignGame : public CampaignWar {
 public:
     // A new campaign's starting state (see CampaignWar), the status bar and side panel on the

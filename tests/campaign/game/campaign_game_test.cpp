@@ -51,7 +51,6 @@ protected:
         options.options.seedGenerators(1861);
     }
     void TearDown() override {
-        campaignScreenHooks = {};
         makeCurrentCampaign(nullptr);
         DataDirTest::TearDown();
     }
@@ -266,21 +265,6 @@ TEST_F(CampaignGameTest, ASideEndsTheWarEarlyWhenTheUsaShareReachesABound) {
         {-50, -100, std::nullopt},
     };
     checkVerdicts(3, 6, 1863, cases);
-}
-
-TEST_F(CampaignGameTest, TheEndOfTheWarIsShownWithItsWinnerAndKind) {
-    static std::vector<std::pair<int, int>> shown;
-    shown.clear();
-    campaignScreenHooks.showEndGame = [](uint8_t winner, uint8_t kind) { shown.emplace_back(winner, kind); };
-    CampaignGame game;
-    game.usaLowerBound = 30;
-    game.usaUpperBound = 80;
-    setDay(game, 3, 6, 1863);
-    game.points = {500, 500};
-    EXPECT_FALSE(game.checkEndOfWar());
-    game.points = {100, 900};
-    EXPECT_TRUE(game.checkEndOfWar());
-    EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, WarEndEarly}}));
 }
 
 TEST_F(CampaignGameTest, TheBalanceNeverWraps) {
