@@ -69,7 +69,7 @@ BENCHMARK_F(MovementDay, ThirteenHours)(benchmark::State& state) {
         state.PauseTiming();
         CampaignWorld& world = newWorld();
         state.ResumeTiming();
-        for (int h = 7; h < 20; ++h) moveOneHour(world, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
+        for (int h = 7; h < 20; ++h) moveOneHour(world, currentCampaign, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
         encounters = world.encounters.count();
     }
     state.counters["encounters"] = double(encounters);

@@ -7,7 +7,7 @@
 #include "campaign/files/chunk_records.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
-#include "campaign/game/campaign_game.h"
+#include "campaign/world/campaign_war.h"
 #include "framework/core/error.h"
 #include "platform/file_rewrite.h"
 #include "platform/host_paths.h"
@@ -27,7 +27,7 @@ struct FileCloser {
 
 // --- whole files --------------------------------------------------------------------------------
 
-void readNewCampaign(const char* fileName, CampaignGame& game) {
+void readNewCampaign(const char* fileName, CampaignWar& game) {
     withFileNamed(fileName, [&] {
         ChunkReader reader(fileName, CampaignScenarioFile);
         CampaignWorld& world = *game.world;
@@ -45,7 +45,7 @@ void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world) {
     });
 }
 
-void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
+void writeTemporaryCampaign(const char* path, const CampaignWar& game) {
     withFileNamed(path, [&] {
         ChunkWriter writer(path, TemporaryCampaignFile, "Temporary Campaign", TemporaryFlags, TemporaryCapacity);
         writeChangingChunks(writer, game);
@@ -53,14 +53,14 @@ void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
     });
 }
 
-void readTemporaryCampaign(const char* path, CampaignGame& game) {
+void readTemporaryCampaign(const char* path, CampaignWar& game) {
     withFileNamed(path, [&] {
         ChunkReader reader(path, TemporaryCampaignFile);
         readCampaignWorldChunks(reader, game);
     });
 }
 
-void readSavedCampaign(ChunkReader& reader, CampaignGame& game) {
+void readSavedCampaign(ChunkReader& reader, CampaignWar& game) {
     readOrderOfBattle(reader, game.world->sides, game.world.get());
     readCampaignWorldChunks(reader, game);
 }
@@ -139,18 +139,18 @@ std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chun
     return fought;
 }
 
-void writePendingBattles(ChunkWriter& writer, const CampaignGame& game, const FoughtEncounter* fought) {
+void writePendingBattles(ChunkWriter& writer, const CampaignWar& game, const FoughtEncounter* fought) {
     writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world, fought));
 }
 
-std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides,
+std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignWar& game, const SideList& sides,
                                               BattleTotals* before) {
     return decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides, before);
 }
 
 // --- CTMP ---------------------------------------------------------------------------------------
 
-void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
+void embedTemporaryCampaign(ChunkWriter& writer, const CampaignWar& game) {
     std::unique_ptr<FILE, FileCloser> file;
     if (!game.workFilePath.empty()) file.reset(platform::openFile(game.workFilePath.c_str(), "rb"));
     if (!file) throw Error::format("The campaign's work file is missing: the battle cannot be saved");
@@ -172,7 +172,7 @@ void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
     writer.endChunk();
 }
 
-void extractTemporaryCampaign(ChunkReader& reader, CampaignGame& game) {
+void extractTemporaryCampaign(ChunkReader& reader, CampaignWar& game) {
     // A missing chunk is the container's error.
     if (!hasChunk(reader, ChunkCTMP)) reader.findChunk(ChunkCTMP);
     const uint32_t chunkBytes = chunkLength(reader, ChunkCTMP);

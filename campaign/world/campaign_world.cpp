@@ -77,12 +77,12 @@ void CampaignWorld::linkPortsToWaterNodes() {
     }
 }
 
-void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report) {
+void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report, CampaignWar* war) {
     buildQueue.processDay(*this, now, report);
     updateAllFacilities(*this);
     sides.startOfDayUpkeep();
     if (terrainRulesOn()) spotEnemies();
-    waterNetwork.dailyUpdate(*this, report);
+    waterNetwork.dailyUpdate(*this, war);
 }
 
 void CampaignWorld::spotEnemies() {

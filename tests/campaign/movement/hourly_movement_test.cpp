@@ -37,7 +37,7 @@ TEST_F(HourlyMovementTest, ANightOrderTakesEffectInTheFirstHourAndATimedOneInThe
     hour(8);
     EXPECT_EQ(timed->timedOrders.size(), 1u);
     EXPECT_FALSE(timed->isIndependent());
-    moveOneHour(world(), GameTime(MovementDay, 9 * CentisecondsPerHour - 1), 1);
+    moveOneHour(world(), currentCampaign, GameTime(MovementDay, 9 * CentisecondsPerHour - 1), 1);
     EXPECT_EQ(timed->timedOrders.size(), 1u) << "just before 09:00";
     hour(9);
     EXPECT_TRUE(timed->timedOrders.empty());

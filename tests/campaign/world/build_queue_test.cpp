@@ -12,6 +12,7 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/rules/campaign_rules.h"
+#include "campaign/screens/build_amount.h"
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
@@ -416,13 +417,14 @@ TEST_F(BuildQueueTest, ThePlayersSideHearsOfFinishedOrdersNineLinesAndOnePlaceTo
     EXPECT_TRUE(day().empty());
 }
 
-TEST_F(BuildQueueTest, WithoutACampaignTheReportIsAMessageBoxOfItsOwn) {
-    // Before the graphics start a message box throws its message: the report went there.
+TEST_F(BuildQueueTest, WithoutAReportTheDayTellsNobodyAndStillBuilds) {
+    // A rule opens no box of its own: before the graphics start one would throw its message.
     City* richmond = richCity("Richmond", 1);
+    const uint8_t before = richmond->fortification();
     queue(17, 1, 1, richmond);
-    EXPECT_EQ(errorOf([&] { world.buildQueue.processDay(world, {}, nullptr); })
-                  .rfind("Fortifications completed at Richmond.", 0),
-              0u);
+    EXPECT_EQ(errorOf([&] { world.buildQueue.processDay(world, {}, nullptr); }), "<no error>");
+    EXPECT_EQ(world.buildQueue.count(), 0);
+    EXPECT_EQ(richmond->fortification(), before + 1);
 }
 
 TEST_F(BuildQueueTest, ALongQueueIsFreedWithoutRecursion) {
