@@ -39,10 +39,11 @@ function(mrk_write_test_entries target exe file workdir every_test_own tests_per
     foreach(_i RANGE ${_last})
       math(EXPR _n "${_i} + 1")
       set(_name "${target}/${_n}of${_shards}")
+      # A shard of many tests may take longer than one test; a hung one is still stopped.
       string(APPEND _text "add_test([==[${_name}]==] [==[${exe}]==] --mrk_skip_own)\n"
                           "set_tests_properties([==[${_name}]==] PROPERTIES ENVIRONMENT"
                           " [==[${_sharded}GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}]==]"
-                          " WORKING_DIRECTORY [==[${workdir}]==])\n")
+                          " WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT 900)\n")
     endforeach()
   endif()
   file(WRITE ${file} "${_text}")
