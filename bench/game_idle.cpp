@@ -2,10 +2,11 @@
 // the wake-ups a second of the whole program on the main menu, in the question a new campaign
 // asks first (a dialog), on the realism screen and on the campaign's orders screen (the night
 // with the strategic map, its clock running), each measured over some seconds once the screen
-// has settled. Run under an X server (e.g. xvfb-run) with MRK_BACKEND=sdl; with no
+// has settled; and the same in the sound set-up's dialog (`tonecheck`). Run under an X server (e.g. xvfb-run) with MRK_BACKEND=sdl; with no
 // sound device at hand, SDL_AUDIODRIVER=dummy lets the music play as it would on a card.
 // The clicks and keys are put in as the window would put them in.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -22,6 +23,8 @@
 #include "platform/devices/keyboard.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/machine.h"
+#include "programs/tonecheck/sound_setup_dialog.h"
+#include "programs/tonecheck/tonecheck_program.h"
 #include "shell/program/game_main.h"
 #include "shell/screens/main_menu.h"
 #include "shell/screens/realism_screen.h"
@@ -63,10 +66,11 @@ struct Step {
     double seconds = 0;
     int clickX = -1, clickY = -1;
     const char* key = nullptr;
+    bool setupOk = false;   // a click on the sound set-up's OK button
 };
 
 const double MeasureSeconds = 8;
-const std::vector<Step> steps = {
+const std::vector<Step> gameSteps = {
     {4.0, "menu", MeasureSeconds},
     {0.0, nullptr, 0, 578, 317},          // new campaign: asked first
     {1.5, "dialog", MeasureSeconds},
@@ -81,7 +85,14 @@ const std::vector<Step> steps = {
     {1.0, nullptr, 0, -1, -1, "Enter"},
 };
 
+// Card "None": OK writes the set-up and ends the program.
+const std::vector<Step> setupSteps = {
+    {3.0, "setup_dialog", MeasureSeconds},
+    {0.0, nullptr, 0, -1, -1, nullptr, true},
+};
+
 struct Run {
+    const std::vector<Step>* steps = &gameSteps;
     size_t step = 0;
     Clock::time_point stepStarted;
     bool measuring = false;
@@ -102,8 +113,8 @@ void player() {
         platform::mouseHostButtons(0);
         r.releaseButton = false;
     }
-    if (r.step >= steps.size()) return;
-    const Step& s = steps[r.step];
+    if (r.step >= r.steps->size()) return;
+    const Step& s = (*r.steps)[r.step];
     const double elapsed = std::chrono::duration<double>(now - r.stepStarted).count();
     if (s.measure) {
         if (!r.measuring && elapsed >= s.wait) {
@@ -126,6 +137,12 @@ void player() {
     if (s.key) {
         platform::KeyCode key;
         if (platform::keyFromName(s.key, key)) platform::pushKey(key);
+    } else if (s.setupOk) {
+        const SoundSetupLayout l = soundSetupLayout();
+        const Box ok = l.okButton();
+        platform::mouseHostMove(l.panel.x + ok.x + ok.w / 2, l.panel.y + ok.y + ok.h / 2);
+        platform::mouseHostButtons(1);
+        r.releaseButton = true;
     } else {
         platform::mouseHostMove(s.clickX, s.clickY);
         platform::mouseHostButtons(1);
@@ -173,5 +190,49 @@ void BM_GameIdleInTheWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The sound set-up's dialog, in a game directory of its own (the set-up it writes stays there).
+void BM_SoundSetupIdleInTheWindow(benchmark::State& state) {
+    if (platform::backend() != platform::BackendKind::Sdl) {
+        state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
+        return;
+    }
+    const fs::path previous = fs::current_path();
+    std::string pattern = fs::temp_directory_path().string() + "/mrk_bench_XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        state.SkipWithError("no scratch directory");
+        return;
+    }
+    const fs::path tree = pattern;
+    fs::copy_file(MRK_DATA_DIR "/install.dat", tree / "install.dat");
+    fs::current_path(tree);
+    unsetenv("MRK_BLASTER");
+    unsetenv("MRK_ULTRASND");
+    const char* argv[] = {"tonecheck"};
+    int status = -1;
+    for (auto _ : state) {
+        run = Run();
+        run.steps = &setupSteps;
+        run.stepStarted = Clock::now();
+        platform::setYieldHook(player);
+        status = tonecheck::run(1, argv);
+        platform::setYieldHook(nullptr);
+        graphicsSystem.shutDown();
+        soundSystem.stop();
+    }
+    fs::current_path(previous);
+    std::error_code ignored;
+    fs::remove_all(tree, ignored);
+    if (status != tonecheck::ExitNormal || run.results.size() != 1) {
+        state.SkipWithError("the set-up did not show its dialog and end");
+        return;
+    }
+    const Run::Result& r = run.results[0];
+    state.counters[r.name + "_cpu_percent"] = r.cpuPercent;
+    state.counters[r.name + "_wakeups_per_s"] = r.wakeups;
+    state.counters[r.name + "_wakeups_all_threads_per_s"] = r.wakeupsAll;
+    state.counters[r.name + "_yields_per_s"] = r.yields;
+}
+BENCHMARK(BM_SoundSetupIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 } // namespace

@@ -33,6 +33,9 @@ struct Backend {
     void (*idle)(uint64_t now);
     // The PC's date and time: seconds since 1970 and the local time they are.
     void (*dateTime)(std::time_t& seconds, std::tm& local);
+    // Clock-driven output as it is mixed (stereo frames at the rate); `audible` is false for
+    // the silent device, whose output nobody hears. Null when the back-end keeps none.
+    void (*audioOut)(const int16_t* stereo, uint32_t frames, uint32_t rate, bool audible);
 };
 
 extern const Backend headlessBackend;

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace platform {
 namespace {
@@ -227,6 +230,23 @@ std::string findDataTree(const char* marker, const char* named, const std::strin
         looked += dir;
     }
     return std::string();
+}
+
+bool enterGameDirectory(const std::string& tree, std::string& error) {
+    std::error_code code;
+    std::filesystem::path start = std::filesystem::current_path(code);
+    if (std::filesystem::equivalent(start, tree, code)) return true;
+    for (const char* variable : {"MRK_SCRIPT", "MRK_SHOTS", "MRK_AUDIO"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value && value[0] != '/') setenv(variable, (start / value).c_str(), 1);
+    }
+    if (!std::getenv("MRK_SHOTS")) setenv("MRK_SHOTS", start.c_str(), 1);
+    std::filesystem::current_path(tree, code);
+    if (code) {
+        error = code.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

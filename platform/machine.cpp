@@ -230,6 +230,8 @@ void stopRun(int status, const char* format, ...) {
     vfprintf(stderr, format, args);
     va_end(args);
     fputc('\n', stderr);
+    // What the back-end writes at the end (an audio recording) is completed.
+    if (state().backend) state().backend->close();
     _exit(status);
 }
 

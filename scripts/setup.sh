@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ clang pkg-config libsdl2-dev libgtest-dev libgmock-dev googletest
       libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra zlib1g-dev
-      xvfb x11-apps sox)
+      xvfb x11-apps sox libx11-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -141,7 +141,14 @@ void FlicPlayer::nextFrame() {
     if (ringFrameNext) {
         ringFrameNext = 0;
         frameNumber = 1;
-        if (!seekTo(header.secondFrame)) status = Failed;
+        if (!seekTo(header.secondFrame)) {
+            status = Failed;
+        } else if (header.frames == 1) {
+            // One frame has no second: the ring frame comes round again, where the next frame
+            // would otherwise be read from past the end of the file.
+            ringFrameNext = 1;
+            ++loopCount;
+        }
         return;
     }
     ++frameNumber;

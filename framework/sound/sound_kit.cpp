@@ -52,10 +52,33 @@ bool openDevice(platform::AudioOutput output, uint32_t rate) {
 bool validChannel(int channel) { return channel >= 0 && channel < KitChannels; }
 
 constexpr SdiDriver sdiDrivers[] = {
-    {1, "Sound Blaster"},       {2, "Sound Blaster Pro"},   {3, "Pro Audio Spectrum"},
-    {4, "Pro Audio Spectrum+"}, {5, "Pro Audio Spectrum 16"}, {6, "Sound Blaster 16"},
-    {9, "Windows Sound System"},
+    {1, "Sound Blaster", 0, 1, 3000, 21000},
+    {2, "Sound Blaster Pro", 1, 1, 3000, 22050},
+    {3, "Pro Audio Spectrum", 1, 1, 4000, 44100},
+    {4, "Pro Audio Spectrum+", 1, 1, 4000, 44100},
+    {5, "Pro Audio Spectrum 16", 1, 2, 4000, 44100},
+    {6, "Sound Blaster 16", 1, 2, 4000, 44100},
+    {9, "Windows Sound System", 1, 2, 5000, 48000},
 };
+// The UltraSound mixes in its own hardware.
+constexpr SdiDriver ultraSound = {10, "Gravis Ultra Sound", 1, 1, 19293, 44100};
+
+int fillDetected(SoundSetup* setup, const SdiDriver* card, const platform::CardProbe& probe) {
+    if (!setup || !card) return -1;
+    *setup = SoundSetup{};
+    setup->cardId = card->cardId;
+    setup->version = probe.version;
+    setSetupName(*setup, card->name);
+    setup->port = probe.port;
+    setup->irq = probe.irq;
+    setup->dma = probe.dma;
+    setup->minRate = card->minRate;
+    setup->maxRate = card->maxRate;
+    setup->stereo = card->stereo;
+    setup->mixer = 0;
+    setup->sampleSize = card->sampleSize;
+    return 0;
+}
 
 } // namespace
 
@@ -63,6 +86,26 @@ const SdiDriver* sdiDriverFor(uint8_t cardId) {
     for (const SdiDriver& d : sdiDrivers)
         if (d.cardId == cardId) return &d;
     return nullptr;
+}
+
+// --- card detection ----------------------------------------------------------------------------
+
+int detectUltraSound(SoundSetup* setup) {
+    platform::CardProbe probe;
+    if (!platform::probeSoundCard(platform::CardFamily::UltraSound, probe)) return -1;
+    return fillDetected(setup, &ultraSound, probe);
+}
+
+int detectProAudio(SoundSetup* setup) {
+    platform::CardProbe probe;
+    if (!platform::probeSoundCard(platform::CardFamily::ProAudio, probe)) return -1;
+    return fillDetected(setup, sdiDriverFor(probe.cardId), probe);
+}
+
+int detectBlaster(SoundSetup* setup) {
+    platform::CardProbe probe;
+    if (!platform::probeSoundCard(platform::CardFamily::Blaster, probe)) return -1;
+    return fillDetected(setup, sdiDriverFor(probe.cardId), probe);
 }
 
 // --- MCP ---------------------------------------------------------------------------------------

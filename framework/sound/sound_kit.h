@@ -98,6 +98,11 @@ void ampTick();
 struct SdiDriver {
     uint8_t cardId;
     const char* name;
+    // What the card can do, as its detection reports it.
+    uint8_t stereo;
+    uint8_t sampleSize;
+    uint16_t minRate;
+    uint16_t maxRate;
 };
 // The driver of a mixer card; null for 0, 7, 8, 10 and any id above 10.
 const SdiDriver* sdiDriverFor(uint8_t cardId);
@@ -129,6 +134,15 @@ void gusStart(int cardId);
 void gusClose();
 // The driver's service routine, for timerAddRoutine at divisor 11813.
 void gusService();
+
+// --- card detection -----------------------------------------------------------------------------
+
+// Each fills the whole record (card id, name, port, IRQ, DMA, rates, stereo, mixer, sample
+// size, version, extra values) and returns 0 when it finds its card; nonzero, the record
+// untouched, otherwise. The machine says which cards it has (platform::probeSoundCard).
+int detectUltraSound(SoundSetup* setup);
+int detectProAudio(SoundSetup* setup);
+int detectBlaster(SoundSetup* setup);
 
 // --- channel layer ---------------------------------------------------------------------------
 

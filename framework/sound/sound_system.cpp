@@ -56,6 +56,14 @@ void readExtra(const char* text, uint8_t* extra) {
 
 } // namespace
 
+void setSetupName(SoundSetup& setup, const char* name, size_t limit) {
+    memset(setup.name, 0, sizeof setup.name);
+    if (!name) return;
+    memcpy(setup.name, name, std::min({strlen(name), limit, sizeof setup.name}));
+}
+
+std::string setupName(const SoundSetup& setup) { return std::string(setup.name, strnlen(setup.name, sizeof setup.name)); }
+
 void setSoundFailureBox(SoundFailureBox box) { failureBox = box ? box : defaultFailureBox; }
 
 uint8_t findSetupKey(const char* line) {
@@ -67,7 +75,7 @@ uint8_t findSetupKey(const char* line) {
 bool SoundSystem::readSetup() {
     setup = SoundSetup{};
     setup.cardId = NoCard;
-    strncpy(setup.name, getString(texts::NoSound), 31);
+    setSetupName(setup, getString(texts::NoSound), sizeof setup.name - 1);
 
     FILE* f = platform::openFile("sndsetup.dat", "r");
     if (!f) return false;
@@ -83,10 +91,7 @@ bool SoundSystem::readSetup() {
             switch (findSetupKey(line)) {
             case KeyId: setup.cardId = uint8_t(number(value)); break;
             case KeyVersion: readVersion(value, setup.version); break;
-            case KeyName:
-                memset(setup.name, 0, sizeof setup.name);
-                memcpy(setup.name, value, std::min(strlen(value), sizeof setup.name));
-                break;
+            case KeyName: setSetupName(setup, value); break;
             case KeyPort: setup.port = uint16_t(strtoul(value, nullptr, 16)); break;
             case KeyDma: setup.dma = uint8_t(number(value)); break;
             case KeyIrq: setup.irq = uint8_t(number(value)); break;
@@ -120,9 +125,9 @@ void SoundSystem::sizeDmaBuffer(uint32_t& total, uint16_t& size) const {
     size = uint16_t(bytes);
 }
 
-void SoundSystem::start() {
+void SoundSystem::start(bool readFile) {
     if (started) return;
-    readSetup();
+    if (readFile) readSetup();
     const uint8_t card = setup.cardId;
     if (card == UltraSound) {
         setup.extra[2] = 1;

@@ -1,7 +1,9 @@
 // The sound start-up: the card description in "sndsetup.dat", the kit started for that card
 // (or silently), and the music operations the jukebox uses.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "framework/sound/sound_kit.h"
 
@@ -20,6 +22,11 @@ struct SoundSetup {
     uint8_t sampleSize = 0;
     uint8_t extra[8] = {};
 };
+
+// Puts the name into the record, NUL-padded, at most `limit` characters (32 at most).
+void setSetupName(SoundSetup& setup, const char* name, size_t limit = sizeof(SoundSetup::name));
+// The record's name as text (a 32-character name has no terminator in the record).
+std::string setupName(const SoundSetup& setup);
 
 // Card ids of "sndsetup.dat".
 enum : uint8_t {
@@ -55,8 +62,10 @@ public:
     // Reads "sndsetup.dat" from the current directory; true when the header matched and the
     // whole file was read.
     bool readSetup();
-    // Once; later calls return at once. A card that fails shows its box and stays off.
-    void start();
+    // Once; later calls return at once. A card that fails shows its box and stays off. Reads
+    // "sndsetup.dat" first unless told to start with the set-up in hand (the set-up program,
+    // when it could not write the file).
+    void start(bool readFile = true);
     void stop();
 
     AmfModule* loadMusic(const char* name);

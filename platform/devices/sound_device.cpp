@@ -3,6 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/machine.h"
@@ -56,6 +60,7 @@ void pumpTo(uint64_t now) {
         a.block.assign(size_t(n) * 2, 0);
         a.routine(a.user, a.block.data(), n);
         a.framesDone += n;
+        if (const auto out = detail::backendInUse().audioOut) out(a.block.data(), n, a.rate, keep);
         if (keep) {
             a.captured.insert(a.captured.end(), a.block.begin(), a.block.end());
             if (a.captured.size() > 2 * cap)
@@ -134,6 +139,74 @@ std::vector<int16_t> takeCapturedAudio() {
     std::vector<int16_t> out;
     out.swap(a.captured);
     return out;
+}
+
+namespace {
+
+// A number of the probe's words: all digits of the base, at most `limit`.
+bool probeNumber(const std::string& text, int base, unsigned long limit, unsigned long& value) {
+    if (text.empty() || text.size() > 8) return false;
+    for (char c : text)
+        if (!(base == 16 ? isxdigit(uint8_t(c)) : isdigit(uint8_t(c)))) return false;
+    value = strtoul(text.c_str(), nullptr, base);
+    return value <= limit;
+}
+
+} // namespace
+
+bool parseCardProbe(CardFamily family, const char* text, CardProbe& found) {
+    if (family == CardFamily::ProAudio || !text) return false;
+    CardProbe probe;
+    probe.cardId = family == CardFamily::UltraSound ? 10 : 1;
+    bool havePort = false, haveIrq = false, haveDma = false;
+    const char* p = text;
+    while (true) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        const char* end = p;
+        while (*end && *end != ' ' && *end != '\t') ++end;
+        std::string word(p, end);
+        p = end;
+        size_t eq = word.find('=');
+        if (eq == std::string::npos) return false;
+        std::string key = word.substr(0, eq), value = word.substr(eq + 1);
+        for (char& c : key) c = char(tolower(uint8_t(c)));
+        unsigned long v = 0;
+        if (key == "port" && probeNumber(value, 16, 0xFFFF, v)) {
+            probe.port = uint16_t(v);
+            havePort = true;
+        } else if (key == "irq" && probeNumber(value, 10, 15, v)) {
+            probe.irq = uint8_t(v);
+            haveIrq = true;
+        } else if (key == "dma" && probeNumber(value, 10, 7, v)) {
+            probe.dma = uint8_t(v);
+            haveDma = true;
+        } else if (key == "card" && family == CardFamily::Blaster && probeNumber(value, 10, 255, v) &&
+                   (v == 1 || v == 2 || v == 6)) {
+            probe.cardId = uint8_t(v);
+        } else {
+            return false;
+        }
+    }
+    if (!havePort || !haveIrq || !haveDma) return false;
+    // What each card's own version query answers.
+    switch (probe.cardId) {
+    case 1: probe.version = 0x0201; break;
+    case 2: probe.version = 0x0302; break;
+    case 6: probe.version = 0x0405; break;
+    default: probe.version = 0x0100; break;
+    }
+    found = probe;
+    return true;
+}
+
+bool probeSoundCard(CardFamily family, CardProbe& found) {
+    switch (family) {
+    case CardFamily::UltraSound: return parseCardProbe(family, getenv("MRK_ULTRASND"), found);
+    case CardFamily::Blaster: return parseCardProbe(family, getenv("MRK_BLASTER"), found);
+    case CardFamily::ProAudio: break;
+    }
+    return false;
 }
 
 namespace detail {

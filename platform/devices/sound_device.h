@@ -46,6 +46,25 @@ public:
 constexpr uint32_t MaxCapturedSeconds = 60;
 std::vector<int16_t> takeCapturedAudio();
 
+// The cards the machine has, as the kit's detection finds them. There is no hardware to probe:
+// each card family is described by an environment variable of words "key=value" separated by
+// blanks, "port" in hexadecimal, "irq", "dma" and "card" in decimal:
+//   MRK_ULTRASND="port=240 irq=11 dma=1"           the UltraSound
+//   MRK_BLASTER="port=220 irq=5 dma=1 card=6"       a Sound Blaster (card 1, 2 or 6; default 1)
+// The Pro Audio Spectrum family is never found. A variable that is missing, names another key
+// or holds a value out of range finds nothing, so a detection is always the same.
+enum class CardFamily { UltraSound, ProAudio, Blaster };
+struct CardProbe {
+    uint8_t cardId = 0;     // 10 for the UltraSound, 1, 2 or 6 for the Sound Blaster family
+    uint16_t version = 0;   // what the card reports: major * 256 + minor
+    uint16_t port = 0;
+    uint8_t irq = 0;
+    uint8_t dma = 0;
+};
+bool probeSoundCard(CardFamily family, CardProbe& found);
+// The variable's text as probeSoundCard reads it.
+bool parseCardProbe(CardFamily family, const char* text, CardProbe& found);
+
 namespace detail {
 // Called by yield(): clock-driven output up to `nowMicros`.
 void audioPump(uint64_t nowMicros);

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/date_time.h"
+#include "platform/headless/audio_recording.h"
 #include "platform/headless/input_script.h"
 #include "platform/timer_service.h"
 
@@ -35,10 +36,11 @@ bool open() {
     if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
         h.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
     scriptLoadFromEnvironment();
+    audioRecordingOpen();   // a recording that cannot be made is reported; the run goes on
     return true;
 }
 
-void close() {}
+void close() { audioRecordingFinish(); }
 
 void reset() {
     HeadlessState& h = headless();
@@ -46,6 +48,7 @@ void reset() {
     h.realClock = false;
     h.scriptLimitApplies = false;
     scriptReset();
+    audioRecordingFinish();
 }
 
 uint64_t now() {
@@ -82,6 +85,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 
 const Backend headlessBackend = {
     BackendKind::Headless, "headless", "", false, open, close, reset, now, scriptRun, present, idle, dateTime,
+    audioRecordingAdd,
 };
 
 } // namespace platform::detail

@@ -374,6 +374,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 
 const Backend sdlBackend = {
     BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
+    nullptr,
 };
 
 } // namespace platform::detail

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "framework/core/exit_status.h"
 #include "framework/core/idle_task.h"
 
 class Arena;
@@ -57,14 +58,7 @@ public:
     bool run() override;
 };
 
-// The game program's exit statuses. A failure never ends with 0: whoever started the program
-// (a script, a launcher) can tell a quit from a crash.
-constexpr int ExitNormal = 0;        // quit from the main menu, or Escape agreed
-constexpr int ExitFatalError = 1;    // an Error ended the program; its message was printed
-constexpr int ExitUnknownError = 2;  // anything else ended it ("Unknown Error")
-constexpr int ExitNoGameData = 6;    // no data tree was found to start in
-
-// What `main` does after the platform is up: one of the statuses above. Errors are printed
+// What `main` does after the platform is up: one of the statuses of exit_status.h. Errors are printed
 // to out.
 int runGameProgram(int argc, const char* const* argv, const GameScreens& screens,
                    uint32_t arenaSize = WorkArenaSize, FILE* out = stdout);

@@ -4,18 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
 #include "framework/core/error.h"
+#include "framework/core/random.h"
 #include "framework/files/byte_order.h"
 #include "framework/files/chunk_file.h"
 #include "framework/files/config_file.h"
+#include "tools/kit/encyclopedia/page_file_writer.h"
 #include "tools/kit/images/flic_writer.h"
 #include "tools/kit/images/font_writer.h"
 #include "tools/kit/files/install_writer.h"
@@ -276,6 +281,12 @@ int main(int argc, char** argv) {
     put("fuzz_reorganisation", "seed-moves",
         {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
     put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
+    // Battle messages (see fuzz_battle_messages.cpp): an army of each side ordered forward by
+    // its own player, a clock step, a recall, passes between; then a type out of range.
+    put("fuzz_battle_messages", "seed-orders",
+        {0, 0x18, 0x81, 1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x03, 20, 0x1C, 0xB0, 2,
+         0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x10, 0x27, 0x00, 0x00, 0x4A, 0x81, 0x03, 50,
+         0x03, 50, 0x18, 0x85, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 10});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));
@@ -289,6 +300,64 @@ int main(int argc, char** argv) {
         for (size_t i = 0; i < codes.size(); ++i) codes[i] = uint8_t(i / 9 == 2 ? 4 : i % 16);
         for (size_t x = 0; x < 9; ++x) codes[4 * 9 + x] = codes[x];
         put("fuzz_terrain", "seed-grid", kit::writeTerrainFile(kit::encodeTerrain(9, 5, codes)));
+    }
+    // Battlefields: generated fields as the finest level, with points across and off them.
+    for (uint8_t code : {7, 8}) {
+        Terrain terrain;
+        SceneryGrid objects;
+        Random random;
+        random.seed(1861);
+        uint8_t window[9];
+        std::fill(window, window + 9, code);
+        terrain.generate(window, random, objects);
+        std::vector<uint8_t> seed = {uint8_t(code == 7 ? 1 | 4 : 0), 128, 0};
+        const int32_t points[8] = {-400000, -400000, 400000, 400000, 0, 0, 600000, -20000};
+        for (int32_t v : points) bytes::appendLe32(seed, uint32_t(v));
+        seed.insert(seed.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
+        seed.insert(seed.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
+        put("fuzz_battlefield", code == 7 ? "seed-open" : "seed-mountains", seed);
+        // The same field in the 3-D view: near and looking east, and from afar with the focus
+        // off the field, through the low-memory depth buffer.
+        for (const bool near : {true, false}) {
+            std::vector<uint8_t> view = {uint8_t(near ? 0 : 0x84)};
+            bytes::appendLe16(view, near ? 0x4000 : 0x8000);
+            bytes::appendLe16(view, 0x1555);
+            bytes::appendLe32(view, uint32_t(near ? 1200 : 90000));
+            bytes::appendLe32(view, uint32_t(near ? -300 : -90000));
+            for (int16_t v : {243, 156, 10, 300, 480, 60, -5, 400}) bytes::appendLe16(view, uint16_t(v));
+            view.insert(view.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
+            view.insert(view.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
+            put("fuzz_battle_view", std::string(code == 7 ? "seed-open" : "seed-mountains") + (near ? "-near" : "-far"), view);
+        }
+    }
+    // The encyclopedia: an index with headers, entries and a doubled keyword, and a page file
+    // with every kind of mark-up.
+    {
+        std::string page = "~hRobert Anderson~^of Kentucky~\n~jMajor~\nHe held ~bFort Sumter~, see @Lee@ and "
+                           "@Nowhere@.\n\n~sA single line~\n~HIn the text~\n~x3Gun\nShot\nRange~\n~c1 Napoleon "
+                           "~c2 12 lb ~c3 1600\n~sRifles~\n~c1 *Parrott ~c2\n10 lb ~c3 1900\n~x\n~tTab~#forced\n";
+        auto entry = [&](const char* keyword, uint16_t media, const char* second) {
+            kit::BookPage p;
+            p.keyword = keyword;
+            p.text = page;
+            p.media = media;
+            p.keyword2 = second;
+            return p;
+        };
+        kit::BookSection biographies, battles;
+        biographies.letter = '2';
+        biographies.file = "biotxt";
+        biographies.title = "Anderson";
+        biographies.page0 = page;
+        biographies.pages = {entry("Lee", 2, ""), entry("Grant", 0, "Ulysses")};
+        battles.letter = '4';
+        battles.file = "battles";
+        battles.title = "Battles";
+        battles.page0 = page;
+        battles.pages = {entry("Shiloh", 0, "")};
+        kit::Book book = kit::buildBook({biographies, battles});
+        put("fuzz_encyclopedia_index", "seed-two-sections", book.index);
+        put("fuzz_encyclopedia_page", "seed-biographies", book.files["biotxt"]);
     }
     try {
         campaignSeeds();

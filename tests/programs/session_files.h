@@ -41,9 +41,9 @@ inline bool dataTreeBuilt() {
 }
 
 // The RGB pixels of a screen picture as the headless machine writes it (one IDAT, no filters).
-inline std::vector<uint8_t> screenPixels(const std::string& png) {
-    const size_t rowBytes = 640 * 3 + 1;
-    std::vector<uint8_t> raw(480 * rowBytes);
+inline std::vector<uint8_t> screenPixels(const std::string& png, size_t width = 640, size_t height = 480) {
+    const size_t rowBytes = width * 3 + 1;
+    std::vector<uint8_t> raw(height * rowBytes);
     size_t at = 8;
     while (at + 8 <= png.size()) {
         uint32_t length = bytes::be32(reinterpret_cast<const uint8_t*>(png.data() + at));
@@ -53,7 +53,7 @@ inline std::vector<uint8_t> screenPixels(const std::string& png) {
                 size != raw.size())
                 return {};
             std::vector<uint8_t> rgb;
-            for (size_t y = 0; y < 480; ++y)
+            for (size_t y = 0; y < height; ++y)
                 rgb.insert(rgb.end(), raw.begin() + long(y * rowBytes + 1), raw.begin() + long((y + 1) * rowBytes));
             return rgb;
         }

@@ -3,20 +3,55 @@
 // picture is shown at a whole scale of 640 x 480: every bar is a whole multiple of 80 pixels.
 // With --flipped the middle row must show them right to left and the row halfway to the top
 // still left to right: only the middle rows were drawn again.
+// With --picture REF.png the dump must show the headless program's screenshot REF.png instead:
+// found by its background colour, at a whole scale, every pixel alike but for a few (the
+// pointer).
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "framework/files/byte_order.h"
 #include "smoke_pattern.h"
 
 using bytes::be32;
 
+// The RGB rows of a 640 x 480 screenshot as the headless machine writes it (one IDAT, no
+// filters); empty when it is not one.
+static std::vector<uint8_t> screenshotRgb(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return {};
+    std::vector<uint8_t> png;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) png.insert(png.end(), buf, buf + n);
+    fclose(f);
+    const size_t rowBytes = 640 * 3 + 1;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = be32(&png[at]);
+        if (memcmp(&png[at + 4], "IDAT", 4) == 0 && at + 8 + length <= png.size()) {
+            std::vector<uint8_t> raw(480 * rowBytes);
+            uLongf size = uLongf(raw.size());
+            if (uncompress(raw.data(), &size, &png[at + 8], length) != Z_OK || size != raw.size()) return {};
+            std::vector<uint8_t> rgb;
+            for (size_t y = 0; y < 480; ++y)
+                rgb.insert(rgb.end(), raw.begin() + long(y * rowBytes + 1), raw.begin() + long((y + 1) * rowBytes));
+            return rgb;
+        }
+        at += 12 + size_t(length);
+    }
+    return {};
+}
+
 int main(int argc, char** argv) {
     const bool flipped = argc == 3 && std::string(argv[1]) == "--flipped";
-    if (argc != 2 && !flipped) {
-        fprintf(stderr, "usage: xwd_check [--flipped] FILE.xwd\n");
+    const bool picture = argc == 4 && std::string(argv[1]) == "--picture";
+    if (argc != 2 && !flipped && !picture) {
+        fprintf(stderr, "usage: xwd_check [--flipped | --picture REF.png] FILE.xwd\n");
         return 2;
     }
     const char* path = argv[argc - 1];
@@ -104,6 +139,49 @@ int main(int argc, char** argv) {
         }
         return firstLength;
     };
+    if (picture) {
+        const std::vector<uint8_t> ref = screenshotRgb(argv[2]);
+        if (ref.empty()) {
+            fprintf(stderr, "xwd_check: %s is no screenshot\n", argv[2]);
+            return 2;
+        }
+        auto near = [](uint32_t a, uint32_t b) { return (a > b ? a - b : b - a) <= 4; };
+        auto alike = [&](const uint32_t c[3], const uint8_t* r) {
+            return near(c[0], r[0]) && near(c[1], r[1]) && near(c[2], r[2]);
+        };
+        // The picture's frame: where its background colour (its top-left pixel) is shown.
+        uint32_t left = width, top = height, right = 0, bottom = 0;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) {
+                uint32_t c[3];
+                rgbAt(x, y, c);
+                if (!alike(c, ref.data())) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        const uint32_t shownWidth = right + 1 - left, shownHeight = bottom + 1 - top;
+        if (left >= right || shownWidth % 640 != 0 || shownHeight != shownWidth / 640 * 480) {
+            fprintf(stderr, "xwd_check: the picture's background covers %u x %u at (%u, %u), no whole scale of 640 x 480\n",
+                    shownWidth, shownHeight, left, top);
+            return 1;
+        }
+        const uint32_t scale = shownWidth / 640;
+        uint32_t differ = 0;
+        for (uint32_t y = 0; y < 480; ++y)
+            for (uint32_t x = 0; x < 640; ++x) {
+                uint32_t c[3];
+                rgbAt(left + x * scale, top + y * scale, c);
+                if (!alike(c, &ref[(size_t(y) * 640 + x) * 3])) ++differ;
+            }
+        if (differ > 640 * 480 / 200) {
+            fprintf(stderr, "xwd_check: %u pixels differ from %s\n", differ, argv[2]);
+            return 1;
+        }
+        printf("xwd_check: the window shows %s at scale %u (%u pixels differ)\n", argv[2], scale, differ);
+        return 0;
+    }
     const uint32_t barWidth = barsAlong(height / 2, flipped);
     if (!barWidth || (flipped && !barsAlong(height / 4, false))) return 1;
     printf("xwd_check: all %d bars shown%s, %u pixels each\n", SmokeBars, flipped ? " (middle rows reversed)" : "",

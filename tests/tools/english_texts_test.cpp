@@ -37,7 +37,7 @@ TEST(EnglishTexts, FormatsTakeTheirCallersArguments) {
         {texts::MissingFile, "%s"},     {texts::UnitCount, "%d"},         {texts::PortFallen, "%s"},
         {texts::PortShelled, "%s"},     {texts::SampleRateQuestion, "%u%u"}, {texts::CannotLoad, "%s"},
         {texts::BuildCompleted, "%s%s"}, {texts::BuildQuestion, "%s%d"}, {texts::NoRailRoute, "%s"},
-        {texts::TooBigForTrain, "%s"},
+        {texts::TooBigForTrain, "%s"},  {texts::NoLandingHere, "%s%s"},
     };
     for (const auto& [number, text] : englishTexts()) {
         auto format = formats.find(number);

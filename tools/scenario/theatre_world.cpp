@@ -13,8 +13,6 @@
 
 namespace kit {
 
-namespace {
-
 std::unique_ptr<General> generalOf(const GeneralSource& source, uint8_t side, uint8_t rank) {
     auto general = General::constructNamed(source.name.c_str(), side);
     general->setRank(rank);
@@ -22,14 +20,19 @@ std::unique_ptr<General> generalOf(const GeneralSource& source, uint8_t side, ui
     return general;
 }
 
+void fillRegiment(Regiment& regiment, const FormationSource& source) {
+    regiment.type = regimentType(source.arm, source.grade);
+    regiment.menPresent = source.men;
+    regiment.morale = source.morale;
+    regiment.quality = source.experience;
+}
+
+namespace {
+
 void addFormation(const FormationSource& source, Formation* parent, const CampaignWorld& world, uint8_t side) {
     const MapPoint at = world.places.at(uint16_t(source.place))->position;
     if (source.level == LevelRegiment) {
-        auto* regiment = static_cast<Regiment*>(parent->createChild(at, source.name.c_str()));
-        regiment->type = regimentType(source.arm, source.grade);
-        regiment->menPresent = source.men;
-        regiment->morale = source.morale;
-        regiment->quality = source.experience;
+        fillRegiment(*static_cast<Regiment*>(parent->createChild(at, source.name.c_str())), source);
         return;
     }
     Formation* formation = parent->createChild(at, source.level == LevelArmy && !source.name.empty()

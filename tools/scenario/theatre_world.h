@@ -8,10 +8,19 @@
 #include "tools/kit/files/scenario_writer.h"
 #include "tools/kit/theatre/theatre_sources.h"
 
+#include <memory>
+
 class CampaignWorld;
+class General;
+class Regiment;
 class SideList;
 
 namespace kit {
+
+// A commander as the order of battle holds one: named, of the side, the rank of the level.
+std::unique_ptr<General> generalOf(const GeneralSource& source, uint8_t side, uint8_t rank);
+// A regiment's arm and class, men present, morale and experience.
+void fillRegiment(Regiment& regiment, const FormationSource& source);
 
 // The fixed part of the world from the statics, as the game reads SSTA, SFAC, RAIL and SWAT,
 // with every port linked to its water node.

@@ -53,15 +53,15 @@ inline void decorateFormations(SideList& sides) {
             f->aiState->task = uint8_t(n % 6);
         }
         if (f->parent && n % 3 == 1 && f->createBattleUnit()) {
-            BattleCounterpart& u = *f->battleUnit;
+            army_test::TestUnit& u = *army_test::unitOf(f);
             u.position = {n, -n};
             u.order.set(int8_t(n % 9), {n * 5, n * 6});
-            u.facing = uint16_t(n * 300);
-            u.heading = uint16_t(n * 301);
+            u.saved.facing = uint16_t(n * 300);
+            u.saved.heading = uint16_t(n * 301);
             u.flags = uint8_t((n * 37) & 0xBF);
-            u.control = uint8_t(n & 0x0F);
-            u.shape = uint8_t(n % 2);
-            u.disengaged = uint16_t(n * 3);
+            u.saved.control = uint8_t(n & 0x0F);
+            u.saved.shape = uint8_t(n % 2);
+            u.saved.disengaged = uint16_t(n * 3);
         }
         if (Regiment* r = asRegiment(f)) {
             r->fatigue = uint8_t(n);

@@ -40,8 +40,7 @@ TEST_F(OrderOfBattleChunkTest, BothSidesComeBackByteForByteWithPoolsFlagsRecords
         ASSERT_EQ(bool(now[i]->aiState), bool(was[i]->aiState) && !pooled) << i;
         if (now[i]->battleUnit) {
             ++battleUnits;
-            EXPECT_EQ(now[i]->battleUnit->facing, was[i]->battleUnit->facing);
-            EXPECT_EQ(now[i]->battleUnit->control, was[i]->battleUnit->control);
+            EXPECT_EQ(now[i]->battleUnit->record(), was[i]->battleUnit->record());
         }
         if (now[i]->aiState) {
             ++aiStates;

@@ -111,6 +111,24 @@ TEST_F(Flic, FliSpeedAndSecondFrameOffsetZero) {
     }
 }
 
+// One frame has no second frame to go on with: its ring frame comes round again and again.
+TEST_F(Flic, AOneFrameAnimationLoopsOnItsRingFrame) {
+    Frames frames = makeFrames(8, 4, 1);
+    std::vector<uint8_t> palette = makePalette();
+    for (bool flc : {true, false}) {
+        kit::FlicOptions options;
+        options.flc = flc;
+        write("still.flc", kit::makeAnimation(frames, 8, 4, palette.data(), options));
+        FlicPlayer player("still.flc", 0);
+        for (int call = 0; call < 5; ++call) {
+            player.nextFrame();
+            expectFrame(player, frames[0], (flc ? "flc call " : "fli call ") + std::to_string(call));
+            EXPECT_EQ(player.ringFrameNext, 1);
+        }
+        EXPECT_EQ(player.loopCount, 5);
+    }
+}
+
 TEST_F(Flic, PaletteChunksAndModes) {
     std::vector<uint8_t> all(768);
     for (int i = 0; i < 768; ++i) all[i] = uint8_t(i % 64);

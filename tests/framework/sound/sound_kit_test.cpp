@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <filesystem>
@@ -200,6 +201,46 @@ TEST_F(ModuleTest, EverySongOfTheDataSetCompilesAndSounds) {
         amfFree(m);
     }
     EXPECT_EQ(songs, 16);
+}
+
+} // namespace
+
+namespace {
+
+// The detections fill the whole record from what the machine says it has; a card it lacks
+// leaves the record alone.
+TEST(CardDetection, FillsTheRecordOfTheCardFound) {
+    setenv("MRK_BLASTER", "port=220 irq=5 dma=1 card=6", 1);
+    setenv("MRK_ULTRASND", "port=240 irq=11 dma=3", 1);
+    SoundSetup s;
+    memset(s.extra, 9, sizeof s.extra);
+    ASSERT_EQ(detectBlaster(&s), 0);
+    EXPECT_EQ(s.cardId, SoundBlaster16);
+    EXPECT_EQ(setupName(s), "Sound Blaster 16");
+    EXPECT_EQ(s.version, 0x0405);
+    EXPECT_EQ(s.port, 0x220);
+    EXPECT_EQ(s.irq, 5);
+    EXPECT_EQ(s.dma, 1);
+    EXPECT_EQ(s.minRate, 4000);
+    EXPECT_EQ(s.maxRate, 44100);
+    EXPECT_EQ(s.stereo, 1);
+    EXPECT_EQ(s.sampleSize, 2);
+    EXPECT_EQ(s.mixer, 0);
+    EXPECT_EQ(s.extra[0], 0);
+
+    ASSERT_EQ(detectUltraSound(&s), 0);
+    EXPECT_EQ(s.cardId, UltraSound);
+    EXPECT_EQ(setupName(s), "Gravis Ultra Sound");
+    EXPECT_EQ(s.port, 0x240);
+    EXPECT_EQ(s.dma, 3);
+
+    unsetenv("MRK_BLASTER");
+    unsetenv("MRK_ULTRASND");
+    EXPECT_NE(detectBlaster(&s), 0);
+    EXPECT_NE(detectUltraSound(&s), 0);
+    EXPECT_NE(detectProAudio(&s), 0);
+    EXPECT_EQ(s.cardId, UltraSound);
+    EXPECT_EQ(s.port, 0x240);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// The reader of union_1861.txt and confederate_1861.txt (their header comments give the
-// format).
+// The order-of-battle lines, and the campaign's reader of union_1861.txt and
+// confederate_1861.txt over them (their header comments give the format).
 #include <cctype>
 #include <map>
 #include <set>
 
+#include "tools/kit/theatre/order_of_battle_lines.h"
 #include "tools/kit/theatre/source_table.h"
 #include "tools/kit/theatre/theatre_sources.h"
 
@@ -16,7 +17,6 @@ using theatre_text::readSourceLines;
 
 namespace {
 
-constexpr size_t MostRegimentsInBrigade = 6;  // the computer opponent fills brigades up to six
 constexpr size_t MostUnassignedGenerals = 255;
 constexpr size_t MostNodes = 65535;
 
@@ -56,24 +56,14 @@ int leadingOrdinal(const SourceLine& line, const std::string& name, std::string&
 }
 
 struct Reader {
-    explicit Reader(const TheatreSources& sources) : known(sources) {}
+    explicit Reader(const OrderOfBattleForm& f) : form(f) {}
 
-    const TheatreSources& known;
+    const OrderOfBattleForm& form;
     OrderOfBattleSource result;
     std::vector<FormationSource*> open = std::vector<FormationSource*>(6, nullptr);  // by level
     std::set<std::string> commanders;
     std::set<std::pair<std::string, int>> regiments;  // name and arm
     size_t nodes = 0;
-
-    int placeOf(const SourceLine& line, const std::string& text, const FormationSource* parent) {
-        if (text == "-") {
-            if (!parent) line.fail("an army needs a place");
-            return parent->place;
-        }
-        int place = known.placeIndex(text);
-        if (place == NoIndex) line.fail("no place \"" + text + "\" in the places");
-        return place;
-    }
 
     void readGeneral(const SourceLine& line, const std::string& name, const std::string& ratings,
                      GeneralSource& general) {
@@ -86,7 +76,7 @@ struct Reader {
     }
 
     void formation(const SourceLine& line, uint8_t level) {
-        line.expectFields(5, 5, "LEVEL | NAME | PLACE | COMMANDER | RATINGS");
+        line.expectFields(5 + form.extraFormationFields, 5 + form.extraFormationFields, form.formationForm.c_str());
         FormationSource* parent = level == LevelArmy ? nullptr : open[level - 1];
         if (level != LevelArmy && !parent) line.fail("nothing of the level above to stand under");
         FormationSource unit;
@@ -99,7 +89,8 @@ struct Reader {
         } else if (name != "-") {
             line.fail("only armies and regiments are named");
         }
-        unit.place = placeOf(line, line.field(2, "place"), parent);
+        unit.line = line.number;
+        form.place(line, unit, parent);
         const std::string& commander = line.field(3, "commander");
         const std::string& ratings = line.field(4, "ratings");
         if (commander == "-") {
@@ -126,7 +117,7 @@ struct Reader {
         unit.level = LevelRegiment;
         unit.name = line.field(1, "name");
         if (unit.name.size() > 255) line.fail("a name longer than 255 bytes");
-        unit.place = brigade->place;
+        unit.line = line.number;
         const std::string& state = line.field(2, "state");
         const char* regulars = result.side == OwnerUsa ? "U.S." : "C.S.";
         std::string rest;
@@ -134,7 +125,7 @@ struct Reader {
         if (state == regulars) {
             unit.state = NoIndex;
         } else {
-            unit.state = known.stateIndex(state);
+            unit.state = form.stateIndex(state);
             if (unit.state == NoIndex) line.fail("no state \"" + state + "\" in the states (regulars are " + regulars + ")");
             if (number != 0) {
                 if (rest.compare(0, state.size(), state) != 0 ||
@@ -153,6 +144,7 @@ struct Reader {
             unit.morale = uint8_t(parseInteger(line, line.field(5, "morale"), 0, 255, "morale"));
             unit.experience = uint8_t(parseInteger(line, line.field(6, "experience"), 0, 255, "experience"));
         }
+        if (form.regiment) form.regiment(line, unit, *brigade);
         brigade->children.push_back(std::move(unit));
         countNode(line);
     }
@@ -174,39 +166,58 @@ struct Reader {
 
 } // namespace
 
+OrderOfBattleSource readOrderOfBattleLines(const std::string& path, const OrderOfBattleForm& form) {
+    Reader reader(form);
+    bool haveSide = false;
+    for (const SourceLine& line : readSourceLines(path)) {
+        const std::string& what = line.field(0, "level");
+        if (!haveSide) {
+            if (what != "side") line.fail("the file starts with side | usa or side | csa");
+            line.expectFields(2, 2, "side | usa or side | csa");
+            reader.result.side = theatre_text::parseOwner(line, line.field(1, "side"));
+            if (reader.result.side == OwnerNone) line.fail("the side is usa or csa");
+            haveSide = true;
+            continue;
+        }
+        if (what == "army") reader.formation(line, LevelArmy);
+        else if (what == "corps") reader.formation(line, LevelCorps);
+        else if (what == "division") reader.formation(line, LevelDivision);
+        else if (what == "brigade") reader.formation(line, LevelBrigade);
+        else if (what == "regiment") reader.regiment(line);
+        else if (what == "general") {
+            line.expectFields(3, 3, "general | NAME | RATINGS");
+            GeneralSource general;
+            reader.readGeneral(line, line.field(1, "name"), line.field(2, "ratings"), general);
+            reader.result.unassigned.push_back(general);
+            if (reader.result.unassigned.size() > MostUnassignedGenerals) line.fail("more than 255 unassigned generals");
+        } else {
+            line.fail("a line is side, army, corps, division, brigade, regiment or general");
+        }
+    }
+    if (!haveSide) throw SourceError(path + ": no side line");
+    for (const FormationSource& army : reader.result.armies) reader.requireFull(army, path);
+    return reader.result;
+}
+
 OrderOfBattleSource readOrderOfBattleSource(const std::string& path, const TheatreSources& known, std::string& error) {
     error.clear();
-    try {
-        Reader reader(known);
-        bool haveSide = false;
-        for (const SourceLine& line : readSourceLines(path)) {
-            const std::string& what = line.field(0, "level");
-            if (!haveSide) {
-                if (what != "side") line.fail("the file starts with side | usa or side | csa");
-                line.expectFields(2, 2, "side | usa or side | csa");
-                reader.result.side = theatre_text::parseOwner(line, line.field(1, "side"));
-                if (reader.result.side == OwnerNone) line.fail("the side is usa or csa");
-                haveSide = true;
-                continue;
-            }
-            if (what == "army") reader.formation(line, LevelArmy);
-            else if (what == "corps") reader.formation(line, LevelCorps);
-            else if (what == "division") reader.formation(line, LevelDivision);
-            else if (what == "brigade") reader.formation(line, LevelBrigade);
-            else if (what == "regiment") reader.regiment(line);
-            else if (what == "general") {
-                line.expectFields(3, 3, "general | NAME | RATINGS");
-                GeneralSource general;
-                reader.readGeneral(line, line.field(1, "name"), line.field(2, "ratings"), general);
-                reader.result.unassigned.push_back(general);
-                if (reader.result.unassigned.size() > MostUnassignedGenerals) line.fail("more than 255 unassigned generals");
-            } else {
-                line.fail("a line is side, army, corps, division, brigade, regiment or general");
-            }
+    OrderOfBattleForm form;
+    form.stateIndex = [&](const std::string& name) { return known.stateIndex(name); };
+    form.place = [&](const SourceLine& line, FormationSource& unit, const FormationSource* parent) {
+        const std::string& text = line.field(2, "place");
+        if (text == "-") {
+            if (!parent) line.fail("an army needs a place");
+            unit.place = parent->place;
+            return;
         }
-        if (!haveSide) throw SourceError(path + ": no side line");
-        for (const FormationSource& army : reader.result.armies) reader.requireFull(army, path);
-        return reader.result;
+        unit.place = known.placeIndex(text);
+        if (unit.place == NoIndex) line.fail("no place \"" + text + "\" in the places");
+    };
+    form.regiment = [](const SourceLine&, FormationSource& unit, const FormationSource& brigade) {
+        unit.place = brigade.place;
+    };
+    try {
+        return readOrderOfBattleLines(path, form);
     } catch (const SourceError& failure) {
         error = failure.what();
         return {};

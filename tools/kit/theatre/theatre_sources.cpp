@@ -273,6 +273,8 @@ int TheatreSources::stateIndex(const std::string& name) const { return indexByNa
 int TheatreSources::placeIndex(const std::string& name) const { return indexByName(places, name); }
 int TheatreSources::waterNodeIndex(const std::string& name) const { return indexByName(waterNodes, name); }
 
+std::vector<StateSource> readStateList(const std::string& path) { return parseStates(path); }
+
 TheatreSources readTheatreSources(const std::string& folder, std::string& error) {
     return guarded(error, [&] {
         TheatreSources sources;

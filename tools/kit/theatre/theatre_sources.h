@@ -121,6 +121,9 @@ struct FormationSource {
     uint16_t men = 0;
     uint8_t morale = 200;
     uint8_t experience = 0;
+    // Where the line stands in its file, and a number the file's own reader may give it.
+    int line = 0;
+    int tag = NoIndex;
 };
 
 struct OrderOfBattleSource {
@@ -148,6 +151,9 @@ struct TheatreSources {
 // confederate_1861.txt and census_1860.txt from the folder, checks them against each other and
 // fills every state's next regiment number. Empty error on success, else "file:line: what".
 TheatreSources readTheatreSources(const std::string& folder, std::string& error);
+
+// states.txt alone; a failure throws a theatre_text::SourceError naming the file and line.
+std::vector<StateSource> readStateList(const std::string& path);
 
 // An order of battle against the states and places read before; the side comes from the file.
 OrderOfBattleSource readOrderOfBattleSource(const std::string& path, const TheatreSources& known, std::string& error);

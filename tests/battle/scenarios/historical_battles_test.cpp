@@ -1,0 +1,188 @@
+// The historical battles made from data/battles, checked as the game and a student of the war
+// would check them: the field holds only the battle's tiles and objects, every unit stands on
+// dry ground in its brigade's slots, every formation of the sources is there under its
+// commander with its men, and the day starts before nightfall.
+#include "tools/scenario/historical_battle.h"
+
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
+#include "battle/ground/tile_codes.h"
+#include "campaign/army/formation_classes.h"
+#include "campaign/army/side_list.h"
+#include "tools/scenario/battle_field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using kit::battle::HistoricalBattle;
+
+const kit::battle::BattleSourcePaths paths{MRK_SOURCE_DIR "/data/battles", MRK_SOURCE_DIR "/data/campaign"};
+constexpr int32_t FieldEdge = 491520;
+
+const std::vector<std::string>& battleNames() {
+    static const std::vector<std::string> names = kit::battle::readBattleList(paths.battles);
+    return names;
+}
+
+const HistoricalBattle& made(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<HistoricalBattle>> cache;
+    auto& slot = cache[name];
+    if (!slot) slot = kit::battle::makeHistoricalBattle(paths, name);
+    return *slot;
+}
+
+// Who a unit is, without the generated names (they need the language's texts).
+std::string who(const Formation* f) {
+    if (f->level == LevelRegiment) return static_cast<const Regiment*>(f)->regimentName;
+    return f->commander ? f->commander->name : "a formation without a commander";
+}
+
+bool onField(MapPoint p) { return std::abs(p.x) < FieldEdge && std::abs(p.y) < FieldEdge; }
+
+uint8_t tileUnder(const HistoricalBattle& b, MapPoint p) {
+    return b.terrain->tileAt(Terrain::cellIndex(p.x >> 6), Terrain::cellIndex(p.y >> 6));
+}
+
+class HistoricalBattleTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HistoricalBattleTest, FieldHoldsOnlyBattleTilesAndObjects) {
+    const HistoricalBattle& b = made(GetParam());
+    for (int level = 0; level < Terrain::LevelCount; ++level)
+        for (uint8_t code : b.terrain->level(level).tiles()) ASSERT_LT(code, tile::CodeCount) << "level " << level;
+    int objects = 0, water = 0;
+    for (SceneryIterator it(*b.fieldObjects); const GridObject* o = it.next(); ++objects) {
+        const auto* s = dynamic_cast<const SceneryObject*>(o);
+        ASSERT_NE(s, nullptr);
+        EXPECT_LT(s->type(), SceneryObject::FieldObjectTypes);
+        EXPECT_LT(s->facing(), 4);
+    }
+    for (uint8_t code : b.terrain->finest().tiles()) water += tile::isWater(code);
+    EXPECT_GT(objects, 0) << "no buildings";
+    EXPECT_GT(water, 0) << "no stream";
+    // Every building of the sources stands on its yard.
+    EXPECT_GE(objects, int(b.source.buildings.size()));
+}
+
+TEST_P(HistoricalBattleTest, UnitsStandOnDryGroundInTheirSlots) {
+    const HistoricalBattle& b = made(GetParam());
+    std::map<const Formation*, const kit::battle::UnitStart*> startOf;
+    for (const auto& s : b.starts) startOf[s.formation] = &s;
+    for (const auto& s : b.starts) {
+        const Formation* f = s.formation;
+        ASSERT_NE(f->battleUnit, nullptr);
+        EXPECT_EQ(f->battleUnit->position, s.position);
+        EXPECT_EQ(f->battleUnit->order, s.order);
+        if (s.arriving) {
+            if (!f->parent || !startOf.count(f->parent) || !startOf[f->parent]->arriving || f->level == LevelRegiment) {
+                if (f->level != LevelRegiment) {
+                    EXPECT_FALSE(onField(s.position)) << who(f);
+                    EXPECT_TRUE(f->isIndependent()) << who(f);
+                    EXPECT_EQ(s.order.type, 0) << who(f);
+                }
+            }
+            continue;
+        }
+        ASSERT_TRUE(onField(s.position)) << who(f);
+        const uint8_t code = tileUnder(b, s.position);
+        EXPECT_FALSE(tile::holdsWater(code)) << who(f) << " stands in water at " << s.position.x / 140 << " "
+                                             << s.position.y / 140 << " (yards)";
+    }
+    // Each brigade's regiments stand in the slots the battle arranges them in, near it.
+    for (const auto& s : b.starts) {
+        if (s.formation->level != LevelBrigade) continue;
+        Formation& brigade = *s.formation;
+        const auto slots = kit::battle::brigadeSlots(brigade, s.position, s.facing);
+        EXPECT_EQ(int(slots.size()), std::min<int>(6, brigade.childCount)) << who(&brigade);
+        for (const auto& slot : slots) {
+            const auto* r = startOf.at(slot.regiment);
+            const MapPoint d = r->position - slot.position;
+            EXPECT_LE(octagonalDistance(d.x, d.y), 349) << who(slot.regiment);
+            const MapPoint fromBrigade = r->position - s.position;
+            EXPECT_LE(octagonalDistance(fromBrigade.x, fromBrigade.y), 61440) << who(slot.regiment);
+        }
+    }
+}
+
+// Walks the sources' tree beside the built one.
+void expectSame(const kit::FormationSource& source, const Formation& built) {
+    ASSERT_EQ(built.level, source.level);
+    if (source.level == LevelRegiment) {
+        const auto& r = static_cast<const Regiment&>(built);
+        EXPECT_EQ(r.regimentName, source.name);
+        EXPECT_EQ(r.menPresent, source.men);
+        EXPECT_EQ(r.arm(), source.arm);
+        return;
+    }
+    if (source.hasCommander) {
+        ASSERT_NE(built.commander, nullptr) << "line " << source.line;
+        EXPECT_EQ(std::string(built.commander->name), source.commander.name);
+    } else {
+        EXPECT_EQ(built.commander, nullptr) << "line " << source.line;
+    }
+    ASSERT_EQ(size_t(built.childCount), source.children.size()) << "line " << source.line;
+    const Formation* child = built.firstChild;
+    for (const auto& c : source.children) {
+        expectSame(c, *child);
+        child = child->nextSibling;
+    }
+}
+
+TEST_P(HistoricalBattleTest, EveryFormationOfTheSourcesIsThereWithItsCommanderAndMen) {
+    const HistoricalBattle& b = made(GetParam());
+    for (uint8_t side = 1; side <= 2; ++side) {
+        const SideRoot* root = b.sides->find(side);
+        ASSERT_NE(root, nullptr);
+        const auto& armies = b.source.sides[side - 1].armies;
+        const Formation* army = root->firstChild;
+        for (const auto& a : armies) {
+            ASSERT_NE(army, nullptr);
+            expectSame(a, *army);
+            army = army->nextSibling;
+        }
+        const double men = kit::battle::menOfSide(b, side), total = b.source.totals[side - 1].men;
+        EXPECT_NEAR(men, total, total * 0.03) << (side == 1 ? "usa" : "csa") << ": " << b.source.totals[side - 1].source;
+    }
+}
+
+TEST_P(HistoricalBattleTest, DayStartsBeforeNightfall) {
+    const HistoricalBattle& b = made(GetParam());
+    EXPECT_LT(b.start.timeOfDay, 20u * CentisecondsPerHour);
+    EXPECT_GE(b.start.timeOfDay, 4u * CentisecondsPerHour);
+    for (const auto& s : b.starts)
+        if (s.arriving) {
+            EXPECT_LT(s.arrivalMinutes, 20 * 60);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Battles, HistoricalBattleTest, ::testing::ValuesIn(battleNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(HistoricalBattles, FileNamesAreDistinctEightThreeNames) {
+    std::set<std::string> names;
+    for (const std::string& battle : battleNames()) {
+        const HistoricalBattle& b = made(battle);
+        EXPECT_TRUE(names.insert(b.source.fileName).second) << b.source.fileName;
+        EXPECT_LE(b.source.fileName.size(), 8u);
+    }
+}
+
+TEST(HistoricalBattles, MakingTwiceGivesTheSameField) {
+    const std::string& first = battleNames().front();
+    const auto again = kit::battle::makeHistoricalBattle(paths, first);
+    const HistoricalBattle& b = made(first);
+    EXPECT_EQ(battlefieldDigest(*again->terrain, *again->fieldObjects), battlefieldDigest(*b.terrain, *b.fieldObjects));
+    ASSERT_EQ(again->starts.size(), b.starts.size());
+    for (size_t i = 0; i < b.starts.size(); ++i) {
+        EXPECT_EQ(again->starts[i].position, b.starts[i].position);
+        EXPECT_EQ(again->starts[i].order, b.starts[i].order);
+        EXPECT_EQ(again->starts[i].facing, b.starts[i].facing);
+    }
+}
+
+} // namespace
