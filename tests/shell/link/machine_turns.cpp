@@ -1,6 +1,7 @@
 #include "tests/shell/link/machine_turns.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -173,9 +174,31 @@ struct MachineTurns::Sync {
         std::abort();  // a machine that has ended never runs again
     }
 
+    // Each machine's directory, entered at every turn: through a handle kept open, as a lockstep
+    // run hands over many thousand times and a path is looked up again each time.
+    void enterDirectory(int i, const std::string& path) {
+        Directory& d = directories[size_t(i)];
+        if (d.path != path) {
+            if (d.handle >= 0) close(d.handle);
+            d.path = path;
+            d.handle = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (d.handle < 0 || fchdir(d.handle) != 0) std::filesystem::current_path(path);
+    }
+    ~Sync() {
+        for (const Directory& d : directories)
+            if (d.handle >= 0) close(d.handle);
+    }
+
+    struct Directory {
+        std::string path;
+        int handle = -1;
+    };
+
     MachineTurns& turns;
     const std::vector<std::function<void()>>& scripts;
     std::vector<Flow> machines;
+    std::vector<Directory> directories = std::vector<Directory>(machines.size());
     Flow test;
     Flow* leaving = nullptr;
 
@@ -260,7 +283,7 @@ void MachineTurns::enter(int i) {
         platform::outPort(0x21, mask);
     }
     if (m.ipxCard >= 0) platform::selectIpxCard(m.ipxCard);
-    if (!m.directory.empty()) std::filesystem::current_path(m.directory);
+    if (!m.directory.empty()) sync_->enterDirectory(i, m.directory);
     restore(i);
     if (!m.scriptDone && platform::nowMicros() > deadline_) throw TurnTimeout{};
 }
