@@ -97,9 +97,9 @@ BENCHMARK_DEFINE_F(MovementDay, WholeDayAtScale)(benchmark::State& state) {
         const auto t0 = Clock::now();
         opponent->takeTurn(world);
         const auto t1 = Clock::now();
-        world.prepareDay(morning, [](const char*, const char*) {});
+        world.prepareDay(morning, [](const char*, const char*) {}, nullptr);
         const auto t2 = Clock::now();
-        for (int h = 7; h < 20; ++h) moveOneHour(world, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
+        for (int h = 7; h < 20; ++h) moveOneHour(world, nullptr, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
         const auto t3 = Clock::now();
         world.dailyPass(6);
         const auto t4 = Clock::now();

@@ -4,6 +4,7 @@
 
 #include "battle/game/battle_game.h"
 #include "battle/ground/terrain.h"
+#include "campaign/game/campaign_game.h"
 #include "campaign/world/campaign_world.h"
 #include "campaign/world/encounter.h"
 #include "data/texts/names.h"
@@ -30,7 +31,8 @@ int32_t fightBattle(BattleGame& battle, Encounter* encounter, uint8_t aiFlag, co
     const int32_t result = run(battle, aiFlag);
     if (result >= 1 && result <= 3) {
         BattleOutcome decided;
-        decided.compute(encounter, &battle.startTotals, result == 2);
+        // A running campaign takes the orders and the victory points.
+        decided.compute(encounter, &battle.startTotals, result == 2, currentCampaign);
         if (outcome) *outcome = decided;
     }
     return result;

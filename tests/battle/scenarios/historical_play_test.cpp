@@ -35,12 +35,8 @@ protected:
         battle.reset();
         made = kit::battle::makeHistoricalBattle(paths, name);
         options.seedGenerators(1863);
-        battle = std::make_unique<BattleGame>(made->sides.get());
+        battle = std::move(made->game);
         currentBattle = battle.get();
-        battle->terrain = std::move(made->terrain);
-        battle->fieldObjects = std::move(made->fieldObjects);
-        battle->clock.day = made->start.day;
-        battle->clock.timeOfDay = made->start.timeOfDay;
         battle->clock.rate = 240;
         for (const kit::battle::UnitStart& s : made->starts) {
             Formation* f = s.formation;

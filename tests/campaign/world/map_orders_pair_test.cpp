@@ -249,7 +249,7 @@ TEST_F(PeerUnitOrders, AnOrderNamingWhatTheWorldLacksIsRefusedAndTheDayMovesOn) 
         // The first hours: a journey starts at once from where the brigade stands.
         for (GameTime hour(600, 7 * CentisecondsPerHour); hour.timeOfDay < 9 * CentisecondsPerHour;
              hour.add(CentisecondsPerHour))
-            ASSERT_EQ(errorOf([&] { moveOneHour(w, hour, CentisecondsPerHour); }), "<no error>");
+            ASSERT_EQ(errorOf([&] { moveOneHour(w, nullptr, hour, CentisecondsPerHour); }), "<no error>");
     }
 }
 
