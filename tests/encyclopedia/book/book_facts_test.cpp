@@ -94,13 +94,17 @@ TEST(BookFacts, PeopleAreNamedAsTheOrdersOfBattleNameThem) {
         std::vector<std::string> w = wordsOf(n);
         if (w.size() >= 2) byName[{w.front(), w.back()}] = std::vector<std::string>(w.begin() + 1, w.end() - 1);
     }
-    // A portrait's sitter who commands in the orders is named exactly so.
+    // A portrait's sitter who commands in the orders is named short or with the middle names
+    // the orders' initials give ("Nathan Bedford Forrest" for "Nathan B. Forrest"); a sitter
+    // named short may be a namesake (the President beside General Jefferson C. Davis).
     for (const Portrait& p : book.portraits) {
         std::vector<std::string> w = wordsOf(p.name);
         auto it = byName.find({w.front(), w.back()});
-        if (it != byName.end()) {
-            EXPECT_TRUE(known.count(p.name)) << p.place.text() << ": " << p.name;
-        }
+        if (it == byName.end() || w.size() < 3) continue;
+        const std::vector<std::string>& middles = it->second;
+        bool agrees = w.size() - 2 == middles.size();
+        for (size_t k = 0; agrees && k < middles.size(); ++k) agrees = w[k + 1][0] == middles[k][0];
+        EXPECT_TRUE(agrees) << p.place.text() << ": " << p.name;
     }
     // In the text a commander may be named short or in full, but every middle name matches
     // the orders' initial ("Thomas Jonathan Jackson" for "Thomas J. Jackson").
@@ -112,7 +116,10 @@ TEST(BookFacts, PeopleAreNamedAsTheOrdersOfBattleNameThem) {
                 auto it = byName.find({w[i], nameCore(w[i + n + 1])});
                 if (it == byName.end() || it->second.empty()) continue;
                 bool allNames = true;
-                for (size_t k = 1; k <= n; ++k) allNames = allNames && isNameWord(w[i + k]);
+                // A word that ends a sentence ("Henry Hill. There Jackson") is no middle name;
+                // an initial's stop is.
+                for (size_t k = 1; k <= n; ++k)
+                    allNames = allNames && isNameWord(w[i + k]) && (w[i + k].size() <= 2 || nameCore(w[i + k]) == w[i + k]);
                 if (!allNames) continue;
                 ++checked;
                 const std::vector<std::string>& middles = it->second;
