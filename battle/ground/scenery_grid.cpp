@@ -4,6 +4,7 @@
 #include "framework/files/chunk_file.h"
 
 GridObject::~GridObject() {
+    leaveView();
     // Unlinks the rest of a chain one by one, so a long bucket never recurses.
     std::unique_ptr<GridObject> rest = std::move(next_);
     while (rest) rest = std::move(rest->next_);
@@ -44,6 +45,11 @@ std::unique_ptr<GridObject> SceneryGrid::insert(std::unique_ptr<GridObject> obje
 
 void SceneryGrid::clear() {
     for (std::unique_ptr<GridObject>& head : buckets_) head.reset();
+}
+
+void SceneryGrid::hideAll() {
+    for (std::unique_ptr<GridObject>& head : buckets_)
+        for (GridObject* o = head.get(); o; o = o->nextInBucket()) o->leaveView();
 }
 
 void SceneryIterator::restart() {

@@ -12,6 +12,13 @@ struct GroundPoint {
     int32_t z = 0;
 };
 
+// What a view keeps of an object while the object is shown (its sprite, its place in the draw
+// list). Deleting it takes the object out of the view; the ground knows nothing more of it.
+class ObjectView {
+public:
+    virtual ~ObjectView() = default;
+};
+
 class GridObject {
 public:
     // The record a battle file keeps of an object.
@@ -28,9 +35,15 @@ public:
 
     // The next object of the same bucket.
     const GridObject* nextInBucket() const { return next_.get(); }
+    GridObject* nextInBucket() { return next_.get(); }
+
+    // Out of the view: whatever the view kept of the object is given back.
+    void leaveView() { view.reset(); }
 
     int32_t x;
     int32_t z;
+    // Null while the object is not shown.
+    std::unique_ptr<ObjectView> view;
 
 private:
     friend class SceneryGrid;
@@ -76,8 +89,11 @@ public:
     [[nodiscard]] std::unique_ptr<GridObject> insert(std::unique_ptr<GridObject> object);
     // Deletes every object.
     void clear();
+    // Every object leaves the view.
+    void hideAll();
 
     const GridObject* bucket(int index) const { return buckets_[size_t(index)].get(); }
+    GridObject* bucket(int index) { return buckets_[size_t(index)].get(); }
 
 private:
     std::array<std::unique_ptr<GridObject>, Side * Side> buckets_;
