@@ -33,10 +33,9 @@ V3 unit(V3 a) {
     return l > 0 ? V3{a.x / l, a.y / l, a.z / l} : a;
 }
 
-// The light, in the view's frame: from the upper left and a little from the viewer.
+// The light, in the view's frame (x right, up, towards the viewer): from the upper left and a
+// little from the viewer.
 const V3 Light = unit({-0.55, 0.75, 0.45});
-// Towards the viewer.
-const V3 Eye = {0, std::sin(Pitch), std::cos(Pitch)};
 
 // A material: a run of colours from dark to light, and the entries it may use.
 struct Material {
@@ -71,10 +70,15 @@ const Material Brush{{16, 36, 14}, {120, 134, 80}, both(range(64, 69), range(32,
 // Something painted: a screen polygon or a disc, with its tone at each pixel.
 struct Shape {
     std::vector<std::pair<double, double>> ring;   // a polygon when not empty
+    // A limb: from (ax, ay) width aw to (bx, by) width bw, never thinner than a pixel.
+    bool limb = false;
+    double ax = 0, ay = 0, aw = 0, bx = 0, by = 0, bw = 0;
     double cx = 0, cy = 0, r = 0;                   // else a disc
     const Material* material = nullptr;
     std::function<double(double x, double y)> tone;
 };
+
+std::vector<std::pair<double, double>> limbRing(const Shape& s, double least);
 
 // A model: faces and clumps in world units, turned and projected into shapes, farthest first.
 class Model {
@@ -85,8 +89,10 @@ public:
     void face(std::vector<V3> points, const Material& m, double relief = 1) {
         std::vector<V3> v;
         for (V3 p : points) v.push_back(view(p));
-        V3 n = unit(cross(v[1] - v[0], v[2] - v[0]));
-        if (dot(n, Eye) <= 1e-6) return;
+        // The normal in a right-handed frame: up the screen, not down.
+        auto up = [](V3 p) { return V3{p.x, -p.y, p.z}; };
+        V3 n = unit(cross(up(v[1]) - up(v[0]), up(v[2]) - up(v[0])));
+        if (n.z <= 1e-6) return;
         const double t = std::clamp(0.42 + 0.55 * relief * dot(n, Light), 0.0, 1.0);
         Shape s;
         for (V3 p : v) s.ring.push_back({p.x, p.y});
@@ -153,11 +159,10 @@ public:
     // A limb from a to b, width w at a narrowing to w2 at b, lit from the left.
     void limb(V3 a, V3 b, double w, double w2, const Material& m) {
         V3 p = view(a), q = view(b);
-        const double dx = q.x - p.x, dy = q.y - p.y, l = std::max(1e-6, std::hypot(dx, dy));
-        const double nx = -dy / l, ny = dx / l;
         Shape s;
-        s.ring = {{p.x + nx * w / 2, p.y + ny * w / 2}, {q.x + nx * w2 / 2, q.y + ny * w2 / 2},
-                  {q.x - nx * w2 / 2, q.y - ny * w2 / 2}, {p.x - nx * w / 2, p.y - ny * w / 2}};
+        s.limb = true;
+        s.ax = p.x, s.ay = p.y, s.aw = w, s.bx = q.x, s.by = q.y, s.bw = w2;
+        s.ring = limbRing(s, 0);
         s.material = &m;
         const double mx = (p.x + q.x) / 2, half = std::max(0.5, w / 2);
         s.tone = [=](double x, double) { return std::clamp(0.5 - 0.35 * (x - mx) / half, 0.1, 0.85); };
@@ -209,6 +214,13 @@ private:
     std::vector<std::pair<double, size_t>> order_;
 };
 
+// A limb's outline, at least least wide.
+std::vector<std::pair<double, double>> limbRing(const Shape& s, double least) {
+    const double dx = s.bx - s.ax, dy = s.by - s.ay, l = std::max(1e-6, std::hypot(dx, dy));
+    const double nx = -dy / l, ny = dx / l, w = std::max(s.aw, least) / 2, w2 = std::max(s.bw, least) / 2;
+    return {{s.ax + nx * w, s.ay + ny * w}, {s.bx + nx * w2, s.by + ny * w2}, {s.bx - nx * w2, s.by - ny * w2}, {s.ax - nx * w, s.ay - ny * w}};
+}
+
 bool insideRing(const std::vector<std::pair<double, double>>& ring, double x, double y) {
     bool in = false;
     for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
@@ -234,7 +246,9 @@ SpriteSource render(const std::vector<Shape>& shapes, double scale, const painte
     const int ox = int(std::floor(left * scale)) - 1, oy = int(std::floor(top * scale)) - 1;
     const int w = int(std::ceil(right * scale)) - ox + 2, h = int(std::ceil(bottom * scale)) - oy + 2;
     std::vector<uint8_t> px(size_t(w) * size_t(h), 0);
-    for (const Shape& s : shapes) {
+    for (const Shape& shape : shapes) {
+        Shape s = shape;
+        if (s.limb) s.ring = limbRing(s, 1.1 / scale);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 // The pixel's centre in world units of the view.
