@@ -20,6 +20,15 @@ SceneryObject::SceneryObject(uint8_t type, GroundPoint position, uint8_t facing)
     if (type >= TypeCount) throw Error::format("Unknown field object type %d", int(type));
 }
 
+void SceneryObject::remake(uint8_t type, GroundPoint position, uint8_t facing) {
+    if (type >= TypeCount) throw Error::format("Unknown field object type %d", int(type));
+    leaveView();
+    x = position.x;
+    z = position.z;
+    type_ = type;
+    facing_ = facing;
+}
+
 void SceneryObject::save(Record& record) const {
     record[0] = 1;
     writeBattlePoint(&record[1], GroundPoint{x, z});
@@ -50,6 +59,16 @@ void SceneryGrid::clear() {
 void SceneryGrid::hideAll() {
     for (std::unique_ptr<GridObject>& head : buckets_)
         for (GridObject* o = head.get(); o; o = o->nextInBucket()) o->leaveView();
+}
+
+void SceneryGrid::takeAll(std::vector<std::unique_ptr<GridObject>>& spare) {
+    for (std::unique_ptr<GridObject>& head : buckets_)
+        while (head) {
+            std::unique_ptr<GridObject> object = std::move(head);
+            head = std::move(object->next_);
+            object->leaveView();
+            spare.push_back(std::move(object));
+        }
 }
 
 void SceneryIterator::restart() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A point on the field in world units: x east, z south, the field's centre at the origin.
 struct GroundPoint {
@@ -62,6 +63,9 @@ public:
 
     // Kind 1, the position, the type and the facing.
     void save(Record& record) const override;
+    // The object made anew in place (out of the view): for objects kept for reuse. Refuses a
+    // type of 23 or more like the constructor, changing nothing.
+    void remake(uint8_t type, GroundPoint position, uint8_t facing);
 
     uint8_t type() const { return type_; }
     uint8_t facing() const { return facing_; }
@@ -91,6 +95,8 @@ public:
     void clear();
     // Every object leaves the view.
     void hideAll();
+    // Every object out of the view and moved to the end of spare; the grid is left empty.
+    void takeAll(std::vector<std::unique_ptr<GridObject>>& spare);
 
     const GridObject* bucket(int index) const { return buckets_[size_t(index)].get(); }
     GridObject* bucket(int index) { return buckets_[size_t(index)].get(); }

@@ -29,12 +29,12 @@ void BasicBattleScene<Element>::rebuild(const Terrain& terrain) {
 
 template <class Element>
 void BasicBattleScene<Element>::rebuildView(const Terrain& terrain) {
-    decorationObjects.clear();
+    decorationObjects.takeAll(decorationPool);
     fieldObjects.hideAll();
     effectObjects.hideAll();
     camera.frameTerrain(terrain);
     renderTerrain(*this, terrain);
-    decorateView(decorationObjects, terrain, camera, month);
+    decorateView(decorationObjects, terrain, camera, month, &decorationPool);
     drawList.clear();
     const SceneryContext context = sceneryContext(terrain);
     updateView(fieldObjects, context);

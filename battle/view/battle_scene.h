@@ -66,6 +66,8 @@ public:
     SceneryGrid fieldObjects;
     SceneryGrid decorationObjects;
     SceneryGrid effectObjects;
+    // The decoration of earlier rebuilds, out of the view, for the next one.
+    SceneryPool decorationPool;
     // The battle's month (1-12): how many trees are bare.
     int month = 7;
 

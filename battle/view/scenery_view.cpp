@@ -78,13 +78,22 @@ void updateView(SceneryGrid& grid, const SceneryContext& context) {
             }
 }
 
-void decorateView(SceneryGrid& decoration, const Terrain& terrain, const BattleCamera& camera, int month) {
+void decorateView(SceneryGrid& decoration, const Terrain& terrain, const BattleCamera& camera, int month,
+                  SceneryPool* pool) {
     if (month < 1 || month > 12) throw Error::format("Array out of range (id=%d)", month);
     const int zoom = camera.zoom;
     const CellWindow& w = camera.finestWindow;
     auto place = [&](uint8_t type, int32_t x, int32_t z) {
+        std::unique_ptr<GridObject> object;
+        if (pool && !pool->empty()) {
+            object = std::move(pool->back());
+            pool->pop_back();
+            static_cast<SceneryObject&>(*object).remake(type, GroundPoint{x, z}, 0);
+        } else {
+            object = std::make_unique<SceneryObject>(type, GroundPoint{x, z}, 0);
+        }
         // Every cell of the window lies on the field, so the grid always keeps the object.
-        (void)decoration.insert(std::make_unique<SceneryObject>(type, GroundPoint{x, z}, 0));
+        (void)decoration.insert(std::move(object));
     };
     for (int row = 0; row < w.rows; ++row)
         for (int column = 0; column < w.columns; ++column) {

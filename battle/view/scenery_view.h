@@ -3,6 +3,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/tile_codes.h"
@@ -64,7 +66,12 @@ void drawSceneryObject(GridObject& object, const SceneryContext& context);
 // Objects inside the camera's window (west..east - 1, north..south - 1) are drawn, every
 // other one leaves the view; row by row, column by column, each bucket from its front.
 void updateView(SceneryGrid& grid, const SceneryContext& context);
+// Decoration objects kept between rebuilds, so a rebuild does not go to the heap for each tree.
+using SceneryPool = std::vector<std::unique_ptr<GridObject>>;
+
 // New decoration of the cells in the camera's window, into the grid: scrub on ground kind 74
 // and trees on wooded ground, each cell from a generator seeded with its corner alone, so the
-// same cell always shows the same trees. Month 1-12.
-void decorateView(SceneryGrid& decoration, const Terrain& terrain, const BattleCamera& camera, int month);
+// same cell always shows the same trees. Month 1-12. Objects are taken from the pool while it
+// holds any (only SceneryObjects are to be put there).
+void decorateView(SceneryGrid& decoration, const Terrain& terrain, const BattleCamera& camera, int month,
+                  SceneryPool* pool = nullptr);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -230,6 +231,25 @@ TEST_F(SceneryView, ATourOfEveryZoomAndYawChangesNothingTheBattleKeeps) {
         }
     EXPECT_GT(shown, 0);
     EXPECT_EQ(battlefieldDigest(terrain, scene->fieldObjects), before);
+    // A second rebuild of the same view reuses the decoration's objects for the same trees.
+    auto decoration = [&] {
+        std::map<const GridObject*, std::tuple<int32_t, int32_t, int>> objects;
+        for (SceneryIterator it(scene->decorationObjects); const GridObject* o = it.next();)
+            objects[o] = {o->x, o->z, static_cast<const SceneryObject*>(o)->type()};
+        return objects;
+    };
+    show(terrain, 4, 0x4000, 900, -1300);
+    const auto first = decoration();
+    ASSERT_GT(first.size(), 0u);
+    show(terrain, 4, 0x4000, 900, -1300);
+    std::multiset<std::tuple<int32_t, int32_t, int>> a, b;
+    for (const auto& [object, placed] : first) a.insert(placed);
+    for (const auto& [object, placed] : decoration()) {
+        b.insert(placed);
+        EXPECT_TRUE(first.count(object)) << "a new object where the pool held one";
+    }
+    EXPECT_EQ(a, b);
+
     const int next = libraryRandom();
     seedLibraryRandom(5);
     EXPECT_EQ(next, libraryRandom());
