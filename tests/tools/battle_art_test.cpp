@@ -78,9 +78,12 @@ Extent extentOf(const Sprite& s) {
 
 TEST_F(BattleArtData, SceneryStandsOnItsHotSpotAndHalvesWithEachZoomStep) {
     SpriteLibrary battle("art\\battle");
+    // Trees, the six field objects (the paddock has no farthest size) and the scrub.
     std::vector<int> numbers;
-    for (int n = 33; n <= 418; ++n)
-        if (n < 175 - 8 || n >= 175) numbers.push_back(n);   // the paddock has no farthest size
+    for (int n = 33; n < 63; ++n) numbers.push_back(n);
+    for (int base : {63, 143, 175, 255, 295, 375})
+        for (int k = 0; k < (base == 143 ? 32 : 40); ++k) numbers.push_back(base + k);
+    for (int n = 415; n <= 418; ++n) numbers.push_back(n);
     for (int n : numbers) {
         Sprite* s = battle.get(n);
         const Extent e = extentOf(*s);
