@@ -310,7 +310,9 @@ private:
         }
     }
 
-    static OrderRecord takeOrder(bytes::ByteReader& in) {
+    // With a world, the places must be its own and the point near the map: movement looks
+    // the places up and measures to the point. A battle file has no world to check against.
+    OrderRecord takeOrder(bytes::ByteReader& in) const {
         OrderRecord o;
         o.type = int8_t(in.u8());
         o.transport = in.u8();
@@ -318,6 +320,7 @@ private:
         o.originPlace = int16_t(in.le16());
         o.destinationPlace = int16_t(in.le16());
         if (o.transport > TransportWater) damaged("order transport");
+        if (in.ok() && world_ && !world_->orderReadable(o)) damaged("order");
         return o;
     }
 

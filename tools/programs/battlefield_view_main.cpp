@@ -16,6 +16,11 @@
 //   battlefield_view --view-sheet PNG SEED [CODES]
 //       the 3-D view (with the field objects and the trees and scrub of July) of one field (default the window 7,7,3,9,7,3,9,8,3) at the five zoom
 //       steps (rows) and the four quarter turns (columns), the focus at the field's centre
+//   battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]
+//       the 3-D view of each historical battle's field (data/battles, every one battles.txt
+//       lists or those named) into PNG_DIR/<battle>-view.png, looking north and looking south:
+//       the whole field at zoom step 4 and, at step 2, the ground between the two armies as
+//       they stand at the start
 // The 3-D view reads "art\battle" and "art\texture.spr" from the game's data tree: the
 // directory MRK_DATA names, else the current directory when it holds install.dat, else the
 // tree beside the program. Prints the field's digest (the four levels and the field objects), which two
@@ -34,6 +39,7 @@
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
 #include "battle/view/battle_scene.h"
+#include "campaign/army/formation.h"
 #include "framework/core/error.h"
 #include "framework/core/memory.h"
 #include "framework/core/random.h"
@@ -42,6 +48,7 @@
 #include "framework/media/sprite_library.h"
 #include "platform/data_tree.h"
 #include "tools/scenario/field_picture.h"
+#include "tools/scenario/historical_battle.h"
 
 namespace {
 
@@ -82,7 +89,8 @@ bool parseNumber(const char* text, int64_t low, int64_t high, int64_t& out) {
 int usage() {
     fprintf(stderr, "usage: battlefield_view CODES SEED [PNG] [--view ZOOM YAW X Z] [--sight AX AZ BX BZ]...\n"
                     "       battlefield_view --sheet PNG SEED\n"
-                    "       battlefield_view --view-sheet PNG SEED [CODES]\n");
+                    "       battlefield_view --view-sheet PNG SEED [CODES]\n"
+                    "       battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]\n");
     return 2;
 }
 
@@ -182,6 +190,47 @@ int contactSheet(const char* path, uint32_t seed) {
     return 0;
 }
 
+// Where the armies meet: halfway between the middles of the two sides' regiments on the field
+// at the start, in world units.
+Camera contactFocus(const kit::battle::HistoricalBattle& battle) {
+    int64_t sum[2][2] = {}, count[2] = {};
+    for (const auto& u : battle.starts) {
+        const int side = u.formation->side();
+        if (u.arriving || u.formation->level != LevelRegiment || side < 1 || side > 2) continue;
+        sum[side - 1][0] += u.position.x;
+        sum[side - 1][1] += u.position.y;
+        ++count[side - 1];
+    }
+    if (!count[0] || !count[1]) return {2, 0, 0, 0};
+    // Battle units are 64 to a world unit.
+    auto middle = [&](int axis) { return int32_t((sum[0][axis] / count[0] + sum[1][axis] / count[1]) / 2 / 64); };
+    return {2, 0, middle(0), middle(1)};
+}
+
+int battleViews(const char* directory, const char* battles, const char* campaign, std::vector<std::string> folders) {
+    const std::string out = absolute(directory);
+    const kit::battle::BattleSourcePaths paths{absolute(battles), absolute(campaign)};
+    if (folders.empty()) folders = kit::battle::readBattleList(paths.battles);
+    if (!enterDataTree()) return 1;
+    constexpr int gap = 8, title = 16;
+    ViewPainter painter;
+    for (const std::string& folder : folders) {
+        const auto battle = kit::battle::makeHistoricalBattle(paths, folder);
+        kit::FieldPicture sheet(2 * BattleViewWidth + 3 * gap, title + 2 * BattleViewHeight + 3 * gap, {28, 28, 28});
+        sheet.text(gap, gap / 2 + 2, battle->source.name + ": zoom 4 and 2, looking north and looking south", {240, 240, 240});
+        const Camera near = contactFocus(*battle);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column) {
+                Camera c = row == 0 ? Camera{4, 0, 0, 0} : near;
+                c.yaw = uint16_t(column * 0x8000);
+                painter.paint(*battle->terrain, c, sheet, gap + column * (BattleViewWidth + gap),
+                              title + gap + row * (BattleViewHeight + gap));
+            }
+        if (!save(out + "/" + folder + "-view.png", sheet)) return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) try {
@@ -190,6 +239,8 @@ int main(int argc, char** argv) try {
         if (!parseNumber(argv[3], 0, UINT32_MAX, seed)) return usage();
         return contactSheet(argv[2], uint32_t(seed));
     }
+    if (argc >= 5 && std::strcmp(argv[1], "--battles") == 0)
+        return battleViews(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     uint8_t codes[9];
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--view-sheet") == 0) {
         if (!parseNumber(argv[3], 0, UINT32_MAX, seed) || !parseCodes(argc == 5 ? argv[4] : "7,7,3,9,7,3,9,8,3", codes))
@@ -257,5 +308,8 @@ int main(int argc, char** argv) try {
     return 0;
 } catch (const Error& e) {
     fprintf(stderr, "battlefield_view: %s\n", e.message() ? e.message() : "error");
+    return 1;
+} catch (const std::exception& e) {
+    fprintf(stderr, "battlefield_view: %s\n", e.what());
     return 1;
 }

@@ -36,8 +36,12 @@ inline void decorateFormations(SideList& sides) {
     for (Formation* f : army_test::everyFormation(sides)) {
         ++n;
         if (f->level == LevelSide) continue;
-        f->currentOrder = {int8_t(n % 9), uint8_t(n % 3), {n * 1000, -n * 7}, int16_t(n % 4), int16_t(-1)};
-        f->destinationOrder = {int8_t((n + 4) % 9), uint8_t((n + 1) % 3), {-n, n * 3}, int16_t(-1), int16_t(n % 5)};
+        // A journey by water names both its places, as every order the game gives does.
+        const uint8_t now = uint8_t(n % 3), next = uint8_t((n + 1) % 3);
+        f->currentOrder = {int8_t(n % 9), now, {n * 1000, -n * 7}, int16_t(n % 4),
+                           int16_t(now == TransportWater ? n % 5 : -1)};
+        f->destinationOrder = {int8_t((n + 4) % 9), next, {-n, n * 3}, int16_t(next == TransportWater ? n % 4 : -1),
+                               int16_t(n % 5)};
         f->waypoint = {n * 11, n * 13};
         f->heading = int16_t(n * 1234);
         f->movementState = uint8_t(n % 4);
