@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -44,12 +45,19 @@ struct ViewData {
             fclose(f);
         }
         setDataFileRetryHook([](const char*, const char*) { return 1; });
-        std::vector<kit::SpriteSource> battle(18);
+        // Sky and face, then blocks of about the painted sizes for the trees (33-62), the
+        // field objects (63-414) and the scrub (415-418): halved at each zoom step.
+        std::vector<kit::SpriteSource> battle(419);
         for (size_t i = 0; i < battle.size(); ++i) {
-            const int w = i == 17 ? 256 : 32, h = i == 17 ? 320 : 32;
-            battle[i].width = w;
-            battle[i].height = h;
-            battle[i].pixels.assign(size_t(w) * h, uint8_t(i == 17 ? 62 : 34));
+            int w = i == 17 ? 256 : 32, h = i == 17 ? 320 : 32;
+            if (i >= 33 && i < 63) w = 36 >> ((i - 33) % 5), h = 46 >> ((i - 33) % 5);
+            if (i >= 63 && i < 415) w = 90 >> ((i - 63) % 40 / 8), h = 60 >> ((i - 63) % 40 / 8);
+            if (i >= 415) w = 24 >> (i - 415), h = 12 >> (i - 415);
+            battle[i].width = std::max(w, 1);
+            battle[i].height = std::max(h, 1);
+            battle[i].hotSpotX = int16_t(battle[i].width / 2);
+            battle[i].hotSpotY = int16_t(battle[i].height - 1);
+            battle[i].pixels.assign(size_t(battle[i].width) * size_t(battle[i].height), uint8_t(i == 17 ? 62 : 34));
         }
         if (!kit::saveSpriteLibrary("art/battle.SPR", battle) ||
             !kit::saveSpriteLibrary("art/texture.SPR", kit::art::drawTerrainTextures()))
@@ -174,5 +182,106 @@ void BM_ViewMemory(benchmark::State& state) {
     state.counters["texture_bytes"] = textures;
 }
 BENCHMARK(BM_ViewMemory);
+
+// The rebuild as the battle runs it: the decoration of the window made, the objects out of
+// the view, the terrain drawn, the draw list refilled with the field objects and decoration.
+void BM_RebuildWithScenery(benchmark::State& state) {
+    Arena arena(BattleViewWidth * BattleViewHeight * 2);
+    BattleScene scene(*data().sprites, arena);
+    scene.buildView();
+    Terrain terrain;
+    Random random;
+    random.seed(1864);
+    const uint8_t codes[9] = {6, 6, 7, 6, 6, 3, 7, 8, 3};   // woods, mostly
+    terrain.generate(codes, random, scene.fieldObjects);
+    scene.month = 11;
+    scene.camera.setZoomAt(int(state.range(0)), 600, -900);
+    scene.camera.yaw = 0x4000;
+    for (auto _ : state) {
+        scene.rebuildView(terrain);
+        benchmark::DoNotOptimize(scene.background.image->pixels);
+    }
+    state.counters["entries"] = scene.drawList.size();
+}
+BENCHMARK(BM_RebuildWithScenery)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+// Items of the draw list with sprites of a far tree (4 x 6) at random places and depths.
+struct ListItem : Drawable {
+    DrawEntry* entry = nullptr;
+};
+
+void BM_PaintDrawList(benchmark::State& state) {
+    Arena arena(BattleViewWidth * BattleViewHeight * 2);
+    BattleScene scene(*data().sprites, arena);
+    scene.buildView();
+    scene.camera.setZoomAt(4, 0, 0);
+    scene.rebuild(field());
+    const int n = int(state.range(0));
+    std::vector<ListItem> items(static_cast<size_t>(n));
+    Random random(1865);
+    for (ListItem& item : items) {
+        item.sprite = data().sprites->get(37 + 5 * int(random.next() % 6));
+        const ViewPoint p{int32_t(random.next() % BattleViewWidth), int32_t(random.next() % BattleViewHeight),
+                          int32_t(30000 + random.next() % 50000)};
+        scene.drawList.insert(item, p, item.entry);
+    }
+    OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
+    for (auto _ : state) {
+        scene.drawList.paintAll(frame, scene.depthBuffer);
+        benchmark::DoNotOptimize(frame.image->pixels);
+    }
+    scene.drawList.clear();
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+BENCHMARK(BM_PaintDrawList)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// One insert and one remove, per entry, in a list of 2,000 entries.
+void BM_DrawListInsertRemove(benchmark::State& state) {
+    DrawList list;
+    std::vector<ListItem> items(2000);
+    Random random(1866);
+    for (ListItem& item : items) list.insert(item, ViewPoint{0, 0, int32_t(random.next() % 80000)}, item.entry);
+    size_t k = 0;
+    for (auto _ : state) {
+        ListItem& item = items[k];
+        list.remove(item.entry);
+        list.insert(item, ViewPoint{0, 0, int32_t(random.next() % 80000)}, item.entry);
+        k = (k + 1) % items.size();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(BM_DrawListInsertRemove);
+
+// After a tour of every zoom and quarter: the pool's records, the buckets and the objects.
+void BM_SceneryMemory(benchmark::State& state) {
+    Arena arena(BattleViewWidth * BattleViewHeight * 2);
+    BattleScene scene(*data().sprites, arena);
+    scene.buildView();
+    Terrain terrain;
+    Random random;
+    random.seed(1864);
+    const uint8_t codes[9] = {6, 6, 7, 6, 6, 3, 7, 8, 3};
+    terrain.generate(codes, random, scene.fieldObjects);
+    uint32_t mostPool = 0, mostBuckets = 0, mostObjects = 0, mostShown = 0;
+    for (auto _ : state)
+        for (int zoom = 0; zoom < 5; ++zoom)
+            for (uint16_t yaw : {0x0000, 0x4000, 0x8000, 0xC000}) {
+                scene.camera.setZoomAt(zoom, 0, 0);
+                scene.camera.yaw = yaw;
+                scene.rebuildView(terrain);
+                uint32_t objects = 0;
+                for (const SceneryGrid* grid : {&scene.fieldObjects, &scene.decorationObjects})
+                    for (SceneryIterator it(*grid); it.next();) ++objects;
+                mostPool = std::max(mostPool, scene.drawList.pooledEntries());
+                mostBuckets = std::max(mostBuckets, scene.drawList.bucketCount());
+                mostObjects = std::max(mostObjects, objects);
+                mostShown = std::max(mostShown, scene.drawList.size());
+            }
+    state.counters["pool_bytes"] = double(mostPool) * sizeof(DrawEntry);
+    state.counters["bucket_bytes"] = double(mostBuckets) * sizeof(DrawBucket);
+    state.counters["object_bytes"] = double(mostObjects) * sizeof(SceneryObject) + double(mostShown) * sizeof(ShownObject);
+    state.counters["most_objects"] = mostObjects;
+}
+BENCHMARK(BM_SceneryMemory)->Iterations(1);
 
 } // namespace

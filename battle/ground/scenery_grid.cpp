@@ -4,6 +4,7 @@
 #include "framework/files/chunk_file.h"
 
 GridObject::~GridObject() {
+    leaveView();
     // Unlinks the rest of a chain one by one, so a long bucket never recurses.
     std::unique_ptr<GridObject> rest = std::move(next_);
     while (rest) rest = std::move(rest->next_);
@@ -17,6 +18,15 @@ void GridObject::save(Record& record) const {
 SceneryObject::SceneryObject(uint8_t type, GroundPoint position, uint8_t facing)
     : GridObject(position), facing_(facing), type_(type) {
     if (type >= TypeCount) throw Error::format("Unknown field object type %d", int(type));
+}
+
+void SceneryObject::remake(uint8_t type, GroundPoint position, uint8_t facing) {
+    if (type >= TypeCount) throw Error::format("Unknown field object type %d", int(type));
+    leaveView();
+    x = position.x;
+    z = position.z;
+    type_ = type;
+    facing_ = facing;
 }
 
 void SceneryObject::save(Record& record) const {
@@ -44,6 +54,21 @@ std::unique_ptr<GridObject> SceneryGrid::insert(std::unique_ptr<GridObject> obje
 
 void SceneryGrid::clear() {
     for (std::unique_ptr<GridObject>& head : buckets_) head.reset();
+}
+
+void SceneryGrid::hideAll() {
+    for (std::unique_ptr<GridObject>& head : buckets_)
+        for (GridObject* o = head.get(); o; o = o->nextInBucket()) o->leaveView();
+}
+
+void SceneryGrid::takeAll(std::vector<std::unique_ptr<GridObject>>& spare) {
+    for (std::unique_ptr<GridObject>& head : buckets_)
+        while (head) {
+            std::unique_ptr<GridObject> object = std::move(head);
+            head = std::move(object->next_);
+            object->leaveView();
+            spare.push_back(std::move(object));
+        }
 }
 
 void SceneryIterator::restart() {

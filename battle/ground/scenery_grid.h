@@ -5,11 +5,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // A point on the field in world units: x east, z south, the field's centre at the origin.
 struct GroundPoint {
     int32_t x = 0;
     int32_t z = 0;
+};
+
+// What a view keeps of an object while the object is shown (its sprite, its place in the draw
+// list). Deleting it takes the object out of the view; the ground knows nothing more of it.
+class ObjectView {
+public:
+    virtual ~ObjectView() = default;
 };
 
 class GridObject {
@@ -28,9 +36,15 @@ public:
 
     // The next object of the same bucket.
     const GridObject* nextInBucket() const { return next_.get(); }
+    GridObject* nextInBucket() { return next_.get(); }
+
+    // Out of the view: whatever the view kept of the object is given back.
+    void leaveView() { view.reset(); }
 
     int32_t x;
     int32_t z;
+    // Null while the object is not shown.
+    std::unique_ptr<ObjectView> view;
 
 private:
     friend class SceneryGrid;
@@ -49,6 +63,9 @@ public:
 
     // Kind 1, the position, the type and the facing.
     void save(Record& record) const override;
+    // The object made anew in place (out of the view): for objects kept for reuse. Refuses a
+    // type of 23 or more like the constructor, changing nothing.
+    void remake(uint8_t type, GroundPoint position, uint8_t facing);
 
     uint8_t type() const { return type_; }
     uint8_t facing() const { return facing_; }
@@ -76,8 +93,13 @@ public:
     [[nodiscard]] std::unique_ptr<GridObject> insert(std::unique_ptr<GridObject> object);
     // Deletes every object.
     void clear();
+    // Every object leaves the view.
+    void hideAll();
+    // Every object out of the view and moved to the end of spare; the grid is left empty.
+    void takeAll(std::vector<std::unique_ptr<GridObject>>& spare);
 
     const GridObject* bucket(int index) const { return buckets_[size_t(index)].get(); }
+    GridObject* bucket(int index) { return buckets_[size_t(index)].get(); }
 
 private:
     std::array<std::unique_ptr<GridObject>, Side * Side> buckets_;

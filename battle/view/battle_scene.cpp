@@ -4,7 +4,7 @@
 
 template <class Element>
 BasicBattleScene<Element>::BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, const char* textureLibrary)
-    : textures(textureLibrary), skyBand(battleSprites), arena_(workArena) {
+    : textures(textureLibrary), skyBand(battleSprites), sprites_(battleSprites), arena_(workArena) {
     camera.init(0, 0, 0, BattleCamera::StartPitch, BattleCamera::ZoomSteps - 1);
     light.a = 0x1555;
     light.b = 0;
@@ -28,9 +28,24 @@ void BasicBattleScene<Element>::rebuild(const Terrain& terrain) {
 }
 
 template <class Element>
+void BasicBattleScene<Element>::rebuildView(const Terrain& terrain) {
+    decorationObjects.takeAll(decorationPool);
+    fieldObjects.hideAll();
+    effectObjects.hideAll();
+    camera.frameTerrain(terrain);
+    renderTerrain(*this, terrain);
+    decorateView(decorationObjects, terrain, camera, month, &decorationPool);
+    drawList.clear();
+    const SceneryContext context = sceneryContext(terrain);
+    updateView(fieldObjects, context);
+    updateView(decorationObjects, context);
+}
+
+template <class Element>
 void BasicBattleScene<Element>::drawFrame(Viewport& target) {
     if (background.image && background.image->pixels && target.image)
         Image::blit(*target.image, *background.image, Point(target.x, target.y), Box(0, 0, background.w, background.h));
+    drawList.paintAll(target, depthBuffer);
     skyBand.drawFace(target);
 }
 

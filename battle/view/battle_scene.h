@@ -5,8 +5,11 @@
 #include <cstdint>
 
 #include "battle/view/battle_camera.h"
+#include "battle/ground/scenery_grid.h"
 #include "battle/view/depth_buffer.h"
+#include "battle/view/draw_list.h"
 #include "battle/view/sky_band.h"
+#include "battle/view/scenery_view.h"
 #include "battle/view/terrain_renderer.h"
 #include "battle/view/texture_set.h"
 #include "framework/graphics/viewport.h"
@@ -31,11 +34,18 @@ public:
     // The view's own setting-up: the camera's screen size, the background image as the render
     // target, and the depth buffer of the same size in the work arena.
     void buildView(int width = BattleViewWidth, int height = BattleViewHeight);
-    // A rebuild of the background without the battle's objects: frame, then draw the terrain.
+    // A rebuild of the background alone: frame, then draw the terrain.
     void rebuild(const Terrain& terrain);
-    // A frame without the battle's objects: the background copied to the target (of the
-    // background's size), then the terrain block's front face over it.
+    // The scenery's part of the battle's rebuild around the terrain's: the decoration cleared,
+    // every object out of the view, the terrain framed and drawn, the decoration of the
+    // visible cells made, the draw list emptied and refilled with the visible field objects,
+    // then the decoration.
+    void rebuildView(const Terrain& terrain);
+    // The frame: the background copied to the target (of the background's size), the draw
+    // list painted over it, then the terrain block's front face.
     void drawFrame(Viewport& target);
+    // What the scenery is drawn with.
+    SceneryContext sceneryContext(const Terrain& terrain) { return {camera, terrain, sprites_, drawList}; }
 
     BattleCamera camera;
     BattleLight light;
@@ -50,7 +60,19 @@ public:
     SpanBuffer spans;
     std::vector<TerrainVertex> vertices;
 
+    // The sprites on the field: the list first, so that the objects holding its entries go
+    // before it.
+    DrawList drawList;
+    SceneryGrid fieldObjects;
+    SceneryGrid decorationObjects;
+    SceneryGrid effectObjects;
+    // The decoration of earlier rebuilds, out of the view, for the next one.
+    SceneryPool decorationPool;
+    // The battle's month (1-12): how many trees are bare.
+    int month = 7;
+
 private:
+    SpriteLibrary& sprites_;
     Arena& arena_;
 };
 

@@ -8,13 +8,14 @@ namespace {
 
 uint32_t libraryRandomState = 1;
 
+// The bits mirrored, by swapping ever larger groups (the battle view seeds a generator for
+// every cell it decorates, so this is kept short).
 uint32_t reverseBits(uint32_t v) {
-    uint32_t r = 0;
-    for (int i = 0; i < 32; ++i) {
-        r = (r << 1) | (v & 1);
-        v >>= 1;
-    }
-    return r;
+    v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+    v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+    v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+    v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+    return (v >> 16) | (v << 16);
 }
 
 const char InitialState[6] = {'V', 'O', 'R', 'L', 'E', 'N'};

@@ -13,6 +13,8 @@ class Random {
 public:
     // Seeded from four results of the library generator.
     Random();
+    // Seeded from the value alone; the library generator is left as it is.
+    explicit Random(uint32_t value) { seed(value); }
 
     void seed(uint32_t value);
     // One step; the 32-bit word s0..s3 after it.

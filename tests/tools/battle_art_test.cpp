@@ -2,6 +2,8 @@
 // read back with the game's loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,59 @@ TEST_F(BattleArtData, EveryNumberKeepsToTheScreensColoursAndTheSkyAndFaceFitTheV
         // Each pattern uses every level, none swamps the texture.
         for (int v : seen) EXPECT_GT(v, 64) << "texture " << n;
         textures.release(t);
+    }
+}
+
+// The opaque columns of a sprite, from its leftmost to its rightmost, and its lowest opaque row.
+struct Extent {
+    int width = 0;
+    int lowest = -1;
+};
+
+Extent extentOf(const Sprite& s) {
+    int left = s.width, right = -1;
+    Extent e;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x)
+            if (s.pixels[y * s.width + x] != s.keyColour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                e.lowest = y;
+            }
+    e.width = right - left + 1;
+    return e;
+}
+
+TEST_F(BattleArtData, SceneryStandsOnItsHotSpotAndHalvesWithEachZoomStep) {
+    SpriteLibrary battle("art\\battle");
+    // Trees, the six field objects (the paddock has no farthest size) and the scrub.
+    std::vector<int> numbers;
+    for (int n = 33; n < 63; ++n) numbers.push_back(n);
+    for (int base : {63, 143, 175, 255, 295, 375})
+        for (int k = 0; k < (base == 143 ? 32 : 40); ++k) numbers.push_back(base + k);
+    for (int n = 415; n <= 418; ++n) numbers.push_back(n);
+    for (int n : numbers) {
+        Sprite* s = battle.get(n);
+        const Extent e = extentOf(*s);
+        EXPECT_EQ(s->hotSpotY, e.lowest) << "sprite " << n;
+        EXPECT_LT(s->hotSpotX, s->width) << "sprite " << n;
+        battle.release(s);
+    }
+    // A tree's width halves, within a pixel, from each zoom step to the next, as the ground's
+    // scale does; so does a field object's.
+    std::vector<int> runs = {33, 38, 43, 48, 53, 58};
+    for (int base : {63, 295, 375})
+        for (int frame = 0; frame < 8; ++frame) runs.push_back(-(base + frame));
+    for (int run : runs) {
+        const int first = run > 0 ? run : -run, step = run > 0 ? 1 : 8;
+        for (int zoom = 0; zoom < 4; ++zoom) {
+            Sprite* a = battle.get(first + step * zoom);
+            Sprite* b = battle.get(first + step * (zoom + 1));
+            const int wa = extentOf(*a).width, wb = extentOf(*b).width;
+            EXPECT_LE(std::abs(wa - 2 * wb), 2) << "sprite " << first + step * zoom << ": " << wa << " then " << wb;
+            battle.release(a);
+            battle.release(b);
+        }
     }
 }
 

@@ -8,12 +8,13 @@
 //              field objects marked
 //       --view writes PNG as the 3-D view instead (486 x 312): the camera at zoom step ZOOM
 //              (0 nearest to 4, the whole field), turned by YAW (0 looks north, 0x4000
-//              east), its focus at world point (X, Z) (x east, z south, from -7680 to 7680)
+//              east), its focus at world point (X, Z) (x east, z south, from -7680 to 7680),
+//              with the field objects, and the trees and scrub of July
 //       --sight asks whether battle position (AX, AZ) sees (BX, BZ)
 //   battlefield_view --sheet PNG SEED
 //       the fields of the ten campaign codes 0-9 (each a window of one code) side by side
 //   battlefield_view --view-sheet PNG SEED [CODES]
-//       the 3-D view of one field (default the window 7,7,3,9,7,3,9,8,3) at the five zoom
+//       the 3-D view (with the field objects and the trees and scrub of July) of one field (default the window 7,7,3,9,7,3,9,8,3) at the five zoom
 //       steps (rows) and the four quarter turns (columns), the focus at the field's centre
 //   battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]
 //       the 3-D view of each historical battle's field (data/battles, every one battles.txt
@@ -116,11 +117,14 @@ public:
         loadLbm("art\\palette.lbm", nullptr, palette_, nullptr);
     }
 
+    // The field objects the view shows: generate the field into them.
+    SceneryGrid& fieldObjects() { return scene_.fieldObjects; }
+
     // The view's picture as RGB, into a picture at (left, top).
     void paint(const Terrain& terrain, const Camera& c, kit::FieldPicture& picture, int left, int top) {
         scene_.camera.setZoomAt(c.zoom, c.x, c.z);
         scene_.camera.yaw = c.yaw;
-        scene_.rebuild(terrain);
+        scene_.rebuildView(terrain);
         OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
         scene_.drawFrame(frame);
         uint8_t colours[768];
@@ -157,6 +161,7 @@ int viewSheet(const char* path, uint32_t seed, const uint8_t (&codes)[9]) {
     constexpr int gap = 6;
     kit::FieldPicture sheet(4 * BattleViewWidth + 5 * gap, 5 * BattleViewHeight + 6 * gap, {28, 28, 28});
     ViewPainter painter;
+    generate(codes, seed, terrain, painter.fieldObjects());
     for (int zoom = 0; zoom < 5; ++zoom)
         for (int quarter = 0; quarter < 4; ++quarter)
             painter.paint(terrain, {zoom, uint16_t(quarter * 0x4000), 0, 0}, sheet, gap + quarter * (BattleViewWidth + gap),
@@ -288,6 +293,7 @@ int main(int argc, char** argv) try {
         if (!enterDataTree()) return 1;
         kit::FieldPicture picture(BattleViewWidth, BattleViewHeight, {0, 0, 0});
         ViewPainter painter;
+        generate(codes, uint32_t(seed), terrain, painter.fieldObjects());
         painter.paint(terrain, *view, picture, 0, 0);
         return save(out, picture) ? 0 : 1;
     }

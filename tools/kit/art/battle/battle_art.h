@@ -3,11 +3,16 @@
 // 112-239 hold the terrain's shades, so every battle sprite keeps to the screen's own colours.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/sources/sprite_list.h"
+
+namespace kit::painter {
+class Palette;
+}
 
 namespace kit::art {
 
@@ -20,6 +25,10 @@ constexpr int BattleFaceColumns = 32;
 // later work paints, an empty mark of the listed size. Throws Error when a colour of the
 // terrain's shades (112-239) is used, or the face or the sky is too small for the view.
 std::vector<SpriteSource> drawBattleSprites(const std::vector<ListedSprite>& list, const std::vector<uint8_t>& palette);
+// Trees (33-62), field objects (63-414, eight turns by zoom step) and scrub (415-418) by
+// number, each cut to its opaque pixels with the hot spot on its lowest row. Frame f + 2 of a
+// field object shows it turned a quarter clockwise (seen from above) from frame f.
+std::map<int, SpriteSource> paintFieldSprites(const painter::Palette& palette);
 // The four 64 x 64 terrain textures, texels 0-2: fine grain, furrows, clumps, coarse scatter.
 std::vector<SpriteSource> drawTerrainTextures();
 // Throws Error naming the first sprite with a pixel in 112-239.

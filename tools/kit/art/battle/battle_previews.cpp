@@ -12,6 +12,51 @@ namespace {
 // Hue and saturation of the terrain ramps the game builds at run time.
 constexpr uint8_t rampColours[8][2] = {{58, 255}, {79, 255}, {65, 97}, {0, 30}, {40, 100}, {30, 76}, {40, 200}, {138, 215}};
 
+// The trees, the field objects and the scrub: one row per run of five sizes (a field object's
+// row holds its eight turns at each size), on a grass-coloured ground, each sprite's hot spot
+// marked by a pixel of white below it.
+bool saveScenerySheet(const std::string& path, const std::vector<SpriteSource>& sprites, const std::vector<uint8_t>& palette) {
+    std::vector<std::vector<int>> rows;
+    for (int base : {33, 38, 43, 48, 53, 58}) rows.push_back({base, base + 1, base + 2, base + 3, base + 4});
+    for (int base : {63, 143, 175, 255, 295, 375}) {
+        std::vector<int> row;
+        for (int zoom = 0; zoom < 5; ++zoom)
+            for (int frame = 0; frame < 8 && !(base == 143 && zoom == 4); ++frame) row.push_back(base + 8 * zoom + frame);
+        rows.push_back(row);
+    }
+    rows.push_back({415, 416, 417, 418});
+    constexpr int gap = 4;
+    int width = 0, height = gap;
+    std::vector<int> rowHeights;
+    for (const std::vector<int>& row : rows) {
+        int w = gap, h = 0;
+        for (int n : row) {
+            w += sprites[size_t(n)].width + gap;
+            h = std::max(h, sprites[size_t(n)].height);
+        }
+        width = std::max(width, w);
+        rowHeights.push_back(h + 2);
+        height += h + 2 + gap;
+    }
+    constexpr uint8_t ground = 69, mark = 255;
+    std::vector<uint8_t> sheet(size_t(width) * size_t(height), ground);
+    int top = gap;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        int left = gap;
+        for (int n : rows[r]) {
+            const SpriteSource& s = sprites[size_t(n)];
+            const int y0 = top + rowHeights[r] - 2 - s.height;
+            for (int y = 0; y < s.height; ++y)
+                for (int x = 0; x < s.width; ++x)
+                    if (const uint8_t p = s.pixels[size_t(y * s.width + x)]) sheet[size_t((y0 + y) * width + left + x)] = p;
+            sheet[size_t((y0 + s.hotSpotY + 1) * width + left + s.hotSpotX)] = mark;
+            left += s.width + gap;
+        }
+        top += rowHeights[r] + gap;
+    }
+    return savePng(path, sheet.data(), width, height, 2, palette);
+}
+
 } // namespace
 
 bool saveBattlePreviews(const std::string& dir, const std::vector<SpriteSource>& sprites,
@@ -20,6 +65,7 @@ bool saveBattlePreviews(const std::string& dir, const std::vector<SpriteSource>&
     const SpriteSource& face = sprites[size_t(battlesprite::FrontFace)];
     if (!savePng(dir + "/sky.png", sky.pixels.data(), sky.width, sky.height, 1, palette)) return false;
     if (!savePng(dir + "/front_face.png", face.pixels.data(), face.width, face.height, 4, palette)) return false;
+    if (!saveScenerySheet(dir + "/scenery.png", sprites, palette)) return false;
     // Each texture on the ramp it serves, at a middle shade, tiled twice each way.
     std::vector<uint8_t> shaded = palette;
     for (int k = 0; k < 8; ++k)

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -120,16 +121,31 @@ std::vector<SpriteSource> drawBattleSprites(const std::vector<ListedSprite>& lis
         {battlesprite::FrontFace, [&](Image& i) { paintFace(i, paints); }},
         {battlesprite::Sky, [&](Image& i) { paintSky(i, paints); }},
     };
+    const std::map<int, SpriteSource> field = paintFieldSprites(paints);
+    std::string unlike;
     std::vector<SpriteSource> sprites(list.empty() ? 0 : size_t(list.back().number) + 1);
     for (const ListedSprite& s : list) {
         auto found = painted.find(s.number);
         SpriteSource& out = sprites[size_t(s.number)];
+        if (auto model = field.find(s.number); model != field.end()) {
+            // Painted to the model's own size: the list must say what was painted.
+            out = model->second;
+            if (out.width != s.width || out.height != s.height || out.hotSpotX != s.hotSpotX || out.hotSpotY != s.hotSpotY)
+                unlike += "\n" + std::to_string(s.number) + " " + std::to_string(out.width) + "x" + std::to_string(out.height) +
+                          " @" + std::to_string(out.hotSpotX) + "," + std::to_string(out.hotSpotY);
+            continue;
+        }
         if (found != painted.end())
             out = sprite(s.width, s.height, found->second);
         else
             out = sprite(s.width, s.height, [](Image& i) { Viewport(&i, Box()).rectangle(0, 0, i.width, i.height, BevelDark); });
         out.hotSpotX = int16_t(s.hotSpotX);
         out.hotSpotY = int16_t(s.hotSpotY);
+    }
+    if (!unlike.empty()) {
+        // The whole list of what was painted, so the list can be brought in line at once.
+        std::fprintf(stderr, "Painted sizes and hot spots:%s\n", unlike.c_str());
+        throw Error::format("art\\battle: the list's sizes and hot spots differ from the painted sprites");
     }
     for (SpriteSource& s : sprites)
         if (s.width == 0)

@@ -1,0 +1,232 @@
+#include "battle/view/draw_list.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "framework/media/sprite_library.h"
+
+void Drawable::releaseSprite() {
+    if (sprite) sprite->release();
+    sprite = nullptr;
+}
+
+const DrawBucket* DrawList::leftmost(const DrawBucket* b) {
+    if (!b) return nullptr;
+    while (b->flags & DrawBucket::LeftChild) b = b->left;
+    return b;
+}
+
+DrawBucket* DrawList::leftmost(DrawBucket* b) {
+    if (!b) return nullptr;
+    while (b->flags & DrawBucket::LeftChild) b = b->left;
+    return b;
+}
+
+DrawBucket* DrawList::rightmost(DrawBucket* b) {
+    while (b->flags & DrawBucket::RightChild) b = b->right;
+    return b;
+}
+
+const DrawBucket* DrawList::successor(const DrawBucket* b) {
+    return (b->flags & DrawBucket::RightChild) ? leftmost(b->right) : b->right;
+}
+
+DrawBucket* DrawList::newBucket() {
+    buckets_.push_back(std::make_unique<DrawBucket>());
+    return buckets_.back().get();
+}
+
+DrawEntry* DrawList::allocate() {
+    if (!free_) {
+        chunks_.push_back(std::make_unique<DrawEntry[]>(ChunkEntries));
+        DrawEntry* block = chunks_.back().get();
+        // In address order onto the free list: the block's last record comes out first.
+        for (int i = 0; i < ChunkEntries; ++i) {
+            block[i].next = free_;
+            free_ = &block[i];
+        }
+    }
+    DrawEntry* e = free_;
+    free_ = e->next;
+    return e;
+}
+
+DrawBucket* DrawList::find(int32_t d) const {
+    DrawBucket* b = root_;
+    for (;;) {
+        if (d > b->largest && (b->flags & DrawBucket::LeftChild)) {
+            b = b->left;
+        } else if (d < b->smallest && (b->flags & DrawBucket::RightChild)) {
+            b = b->right;
+        } else if (d == b->smallest && (b->flags & DrawBucket::RightChild) && leftmost(b->right)->largest == d) {
+            // Entries of this depth go on in the next bucket: the new one goes after them.
+            b = b->right;
+        } else {
+            return b;
+        }
+    }
+}
+
+DrawBucket* DrawList::split(DrawBucket* b, int32_t d) {
+    DrawEntry* e[DrawBucket::Capacity];
+    int n = 0;
+    for (DrawEntry* x = b->head; x; x = x->next) e[n++] = x;
+    DrawBucket* l = newBucket();
+    DrawBucket* r = newBucket();
+    // Entries 0-9 to the left, 10-21 stay, 22-31 to the right.
+    l->head = e[0];
+    e[9]->next = nullptr;
+    b->head = e[10];
+    e[10]->previous = nullptr;
+    e[21]->next = nullptr;
+    r->head = e[22];
+    e[22]->previous = nullptr;
+    for (int i = 0; i < 10; ++i) e[i]->bucket = l;
+    for (int i = 22; i < 32; ++i) e[i]->bucket = r;
+    l->count = 10;
+    b->count = 12;
+    r->count = 10;
+    l->largest = b->largest;
+    l->smallest = e[9]->point.z;
+    r->largest = e[22]->point.z;
+    r->smallest = b->smallest;
+    b->largest = e[10]->point.z;
+    b->smallest = e[21]->point.z;
+
+    l->left = b->left;
+    l->flags = uint8_t(b->flags & DrawBucket::LeftChild);
+    l->right = b;
+    r->right = b->right;
+    r->flags = uint8_t(b->flags & DrawBucket::RightChild);
+    r->left = b;
+    b->left = l;
+    b->right = r;
+    b->flags = DrawBucket::LeftChild | DrawBucket::RightChild;
+    if (l->flags & DrawBucket::LeftChild) rightmost(l->left)->right = l;
+    if (r->flags & DrawBucket::RightChild) leftmost(r->right)->left = r;
+
+    if (d < b->smallest || (d == b->smallest && r->largest == d)) return r;
+    if (d > b->largest) return l;
+    return b;
+}
+
+void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& holder) {
+    remove(holder);
+    const int32_t d = point.z;
+    if (!root_) {
+        root_ = newBucket();
+        root_->smallest = std::numeric_limits<int32_t>::min();
+        root_->largest = std::numeric_limits<int32_t>::max();
+    }
+    DrawBucket* b = find(d);
+    if (b->count == DrawBucket::Capacity) b = split(b, d);
+    if (b->count++ == 0) {
+        b->smallest = b->largest = d;
+    } else {
+        b->smallest = std::min(b->smallest, d);
+        b->largest = std::max(b->largest, d);
+    }
+    DrawEntry* e = allocate();
+    *e = DrawEntry{b, nullptr, nullptr, &drawable, point, &holder};
+    // Before the first entry that lies nearer: after every entry of the same depth.
+    DrawEntry* before = nullptr;
+    DrawEntry* after = b->head;
+    while (after && after->point.z >= d) {
+        before = after;
+        after = after->next;
+    }
+    e->previous = before;
+    e->next = after;
+    if (before) before->next = e;
+    else b->head = e;
+    if (after) after->previous = e;
+    holder = e;
+    ++live_;
+}
+
+void DrawList::remove(DrawEntry*& holder) {
+    DrawEntry* e = holder;
+    if (!e) return;
+    DrawBucket* b = e->bucket;
+    if (e->previous) e->previous->next = e->next;
+    else b->head = e->next;
+    if (e->next) e->next->previous = e->previous;
+    --b->count;
+    if (e->holder) *e->holder = nullptr;
+    holder = nullptr;
+    *e = DrawEntry{};
+    e->next = free_;
+    free_ = e;
+    --live_;
+}
+
+void DrawList::clear() {
+    for (const std::unique_ptr<DrawBucket>& b : buckets_)
+        for (DrawEntry* e = b->head; e;) {
+            DrawEntry* next = e->next;
+            if (e->holder) *e->holder = nullptr;
+            *e = DrawEntry{};
+            e->next = free_;
+            free_ = e;
+            e = next;
+        }
+    buckets_.clear();
+    root_ = nullptr;
+    live_ = 0;
+}
+
+std::vector<const DrawBucket*> DrawList::buckets() const {
+    std::vector<const DrawBucket*> out;
+    for (const DrawBucket* b = leftmost(root_); b; b = successor(b)) out.push_back(b);
+    return out;
+}
+
+namespace {
+
+bool drawableTarget(const Viewport& t) {
+    return t.image && t.image->pixels && t.w > 0 && t.h > 0 && t.x >= 0 && t.y >= 0 && t.x + t.w <= t.image->width &&
+           t.y + t.h <= t.image->height;
+}
+
+} // namespace
+
+template <class Element>
+void drawSpriteBehindGround(Viewport& target, const Sprite& sprite, int32_t x, int32_t y, int32_t depth,
+                            const DepthBuffer<Element>& depths) {
+    if (!sprite.pixels || !drawableTarget(target)) return;
+    // Clipped to the target and to the depth buffer (they are the same size in the view).
+    const int64_t w = std::min<int>(target.w, depths.width), h = std::min<int>(target.h, depths.height);
+    const int x0 = int(std::max<int64_t>(0, -int64_t(x))), y0 = int(std::max<int64_t>(0, -int64_t(y)));
+    const int x1 = int(std::min<int64_t>(sprite.width, w - x)), y1 = int(std::min<int64_t>(sprite.height, h - y));
+    const Element limit = DepthBuffer<Element>::stored(int32_t(std::max<int64_t>(0, int64_t(depth) - DrawList::DepthAllowance)));
+    const uint8_t key = sprite.keyColour;
+    for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* src = sprite.row(sy);
+        uint8_t* dst = target.image->row(target.y + y + sy) + target.x + x;
+        const Element* ground = depths.row(y + sy) + x;
+        for (int sx = x0; sx < x1; ++sx)
+            if (src[sx] != key && ground[sx] >= limit) dst[sx] = src[sx];
+    }
+}
+
+template <class Element>
+void DrawList::paintAll(Viewport& target, const DepthBuffer<Element>& depths) const {
+    if (!depths.depths) {
+        paintAll(target);
+        return;
+    }
+    forEach([&](const DrawEntry& e) {
+        if (e.drawable->sprite) drawSpriteBehindGround(target, *e.drawable->sprite, e.point.x, e.point.y, e.point.z, depths);
+    });
+}
+
+void DrawList::paintAll(Viewport& target) const {
+    forEach([&](const DrawEntry& e) {
+        if (e.drawable->sprite) target.drawKeyed(*e.drawable->sprite, Point(e.point.x, e.point.y));
+    });
+}
+
+template void DrawList::paintAll(Viewport&, const DepthBuffer<uint16_t>&) const;
+template void DrawList::paintAll(Viewport&, const DepthBuffer<uint8_t>&) const;
+template void drawSpriteBehindGround(Viewport&, const Sprite&, int32_t, int32_t, int32_t, const DepthBuffer<uint16_t>&);
+template void drawSpriteBehindGround(Viewport&, const Sprite&, int32_t, int32_t, int32_t, const DepthBuffer<uint8_t>&);

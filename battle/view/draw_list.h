@@ -1,0 +1,119 @@
+// The sprites standing on the battlefield, sorted by depth and painted farthest first over the
+// terrain. The list is a threaded tree of buckets, each holding a depth range of at most 32
+// entries in depth order; a full bucket splits into three. Entries are records of a pool taken
+// in chunks of 500 and reused until the list dies.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "battle/view/depth_buffer.h"
+
+class Sprite;
+class Viewport;
+
+// The sprite part of anything drawn; the holder gives the sprite back.
+class Drawable {
+public:
+    Drawable() = default;
+    Drawable(const Drawable&) = delete;
+    Drawable& operator=(const Drawable&) = delete;
+    virtual ~Drawable() { releaseSprite(); }
+
+    void releaseSprite();
+
+    Sprite* sprite = nullptr;   // held from its library while not null
+};
+
+struct DrawBucket;
+
+struct DrawEntry {
+    DrawBucket* bucket = nullptr;
+    DrawEntry* next = nullptr;
+    DrawEntry* previous = nullptr;
+    const Drawable* drawable = nullptr;
+    ViewPoint point;               // screen x, y (the sprite's top-left corner) and depth
+    DrawEntry** holder = nullptr;  // the pointer its holder keeps; nulled when the entry goes
+};
+
+struct DrawBucket {
+    static constexpr uint8_t LeftChild = 1, RightChild = 2;
+    static constexpr int Capacity = 32;
+
+    DrawBucket* left = nullptr;    // greater depths: a child, or a thread to the predecessor
+    DrawBucket* right = nullptr;   // smaller depths: a child, or a thread to the successor
+    uint8_t flags = 0;
+    int32_t smallest = 0;
+    int32_t largest = 0;
+    DrawEntry* head = nullptr;     // in decreasing depth
+    uint8_t count = 0;
+};
+
+class DrawList {
+public:
+    static constexpr int ChunkEntries = 500;
+    // How much nearer than the ground under a pixel a sprite's point may lie and still be
+    // drawn there: a sprite stands on its point, and the ground around its foot lies about
+    // as near as the foot itself.
+    static constexpr int32_t DepthAllowance = 160;
+
+    DrawList() = default;
+    DrawList(const DrawList&) = delete;
+    DrawList& operator=(const DrawList&) = delete;
+    // Holders still in the list lose their entries (their pointers are nulled).
+    ~DrawList() { clear(); }
+
+    // Puts the drawable in at the point (its depth in z) after every entry of the same depth;
+    // the holder's pointer gets the entry and is nulled when the entry leaves the list. An
+    // entry the holder already had is removed first.
+    void insert(const Drawable& drawable, ViewPoint point, DrawEntry*& holder);
+    // Takes the entry out and nulls the holder's pointer; nothing when it is null. The
+    // bucket keeps its range.
+    void remove(DrawEntry*& holder);
+    // Every entry back to the pool, every bucket deleted. Holders still in the list have
+    // their pointers nulled, so none is left pointing at a freed entry.
+    void clear();
+
+    // Every entry's sprite at its point, farthest first, each pixel only where the ground of
+    // the depth buffer does not lie nearer than the entry (by more than DepthAllowance).
+    template <class Element>
+    void paintAll(Viewport& target, const DepthBuffer<Element>& depths) const;
+    // The same without a depth buffer.
+    void paintAll(Viewport& target) const;
+
+    // Entries in the order they are painted.
+    template <class F>
+    void forEach(F&& f) const {
+        for (const DrawBucket* b = leftmost(root_); b; b = successor(b))
+            for (const DrawEntry* e = b->head; e; e = e->next) f(*e);
+    }
+    // The buckets in order (farthest first), for the tests.
+    std::vector<const DrawBucket*> buckets() const;
+
+    uint32_t size() const { return live_; }
+    // Records the pool holds, in use or free.
+    uint32_t pooledEntries() const { return uint32_t(chunks_.size()) * ChunkEntries; }
+    uint32_t bucketCount() const { return uint32_t(buckets_.size()); }
+
+private:
+    static const DrawBucket* leftmost(const DrawBucket* b);
+    static DrawBucket* leftmost(DrawBucket* b);
+    static DrawBucket* rightmost(DrawBucket* b);
+    static const DrawBucket* successor(const DrawBucket* b);
+    DrawBucket* newBucket();
+    DrawBucket* find(int32_t d) const;
+    DrawBucket* split(DrawBucket* b, int32_t d);
+    DrawEntry* allocate();
+
+    DrawBucket* root_ = nullptr;
+    std::vector<std::unique_ptr<DrawBucket>> buckets_;
+    std::vector<std::unique_ptr<DrawEntry[]>> chunks_;
+    DrawEntry* free_ = nullptr;
+    uint32_t live_ = 0;
+};
+
+// The keyed sprite with its top-left corner at (x, y), clipped to the target, each pixel only
+// where the stored ground is not nearer than depth - allowance.
+template <class Element>
+void drawSpriteBehindGround(Viewport& target, const Sprite& sprite, int32_t x, int32_t y, int32_t depth,
+                            const DepthBuffer<Element>& depths);
