@@ -75,6 +75,7 @@ FileRewrite::FileRewrite(const char* dosName) {
     temporary_ = directory_ + "/" + base + TemporaryMark + std::string(UniquePartLength, 'X');
     int fd = mkstemp(temporary_.data());
     if (fd < 0) {
+        failed(errno);
         temporary_.clear();
         return;
     }
@@ -82,9 +83,14 @@ FileRewrite::FileRewrite(const char* dosName) {
     fchmod(fd, 0644);
     out_ = fdopen(fd, "w");
     if (!out_) {
+        failed(errno);
         close(fd);
         discard();
     }
+}
+
+void FileRewrite::failed(int error) {
+    if (!error_) error_ = error ? error : EIO;
 }
 
 FileRewrite::~FileRewrite() {
@@ -100,12 +106,25 @@ void FileRewrite::discard() {
 }
 
 bool FileRewrite::commit() {
-    if (!out_) return false;
+    if (!out_) {
+        failed(EBADF);
+        return false;
+    }
+    // A write that failed earlier left its mark on the stream, and maybe no error number.
+    errno = 0;
     bool ok = fflush(out_) == 0 && ferror(out_) == 0 && fsync(fileno(out_)) == 0;
+    if (!ok) failed(errno);
     FILE* file = out_;
     out_ = nullptr;
-    if (fclose(file) != 0) ok = false;
-    if (!ok || rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (fclose(file) != 0 && ok) {
+        failed(errno);
+        ok = false;
+    }
+    if (ok && rename(temporary_.c_str(), target_.c_str()) != 0) {
+        failed(errno);
+        ok = false;
+    }
+    if (!ok) {
         discard();
         return false;
     }

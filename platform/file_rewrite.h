@@ -28,15 +28,20 @@ public:
     // Flushes the new file to the disk and renames it over the old one. False, with the old
     // file as it was, when anything failed (a write before it included).
     bool commit();
+    // The system's error number of the step that failed (creating the temporary file, or
+    // flushing, closing or renaming it), 0 while nothing has.
+    int error() const { return error_; }
 
 private:
     void discard();
+    void failed(int error);
 
     std::string directory_;
     std::string target_;
     std::string temporary_;
     int lock_ = -1;
     FILE* out_ = nullptr;
+    int error_ = 0;
 };
 
 } // namespace platform

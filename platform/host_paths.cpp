@@ -236,7 +236,7 @@ bool enterGameDirectory(const std::string& tree, std::string& error) {
     std::error_code code;
     std::filesystem::path start = std::filesystem::current_path(code);
     if (std::filesystem::equivalent(start, tree, code)) return true;
-    for (const char* variable : {"MRK_SCRIPT", "MRK_SHOTS", "MRK_AUDIO"}) {
+    for (const char* variable : {"MRK_SCRIPT", "MRK_SHOTS", "MRK_AUDIO", "MRK_HASH"}) {
         const char* value = std::getenv(variable);
         if (value && *value && value[0] != '/') setenv(variable, (start / value).c_str(), 1);
     }

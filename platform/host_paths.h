@@ -46,7 +46,7 @@ std::string programDirectory();
 std::string findDataTree(const char* marker, const char* named, const std::string& programDir, std::string& looked);
 
 // Makes the game directory the current one. The headless variables that name files
-// (MRK_SCRIPT, MRK_SHOTS, MRK_AUDIO) keep meaning what they meant where the program was started, and
+// (MRK_SCRIPT, MRK_SHOTS, MRK_AUDIO, MRK_HASH) keep meaning what they meant where the program was started, and
 // screenshots land there unless MRK_SHOTS says otherwise. Call it before the machine starts.
 // False with the reason when the directory cannot be entered.
 bool enterGameDirectory(const std::string& tree, std::string& error);

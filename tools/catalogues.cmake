@@ -5,6 +5,7 @@
 #   data/art/system.rcp   ->  "data/art/system.h"   namespace systemsprite
 #   data/art/mice.rcp     ->  "data/art/mice.h"     namespace mousepointer
 #   data/art/game.txt     ->  "data/art/game.h"     namespace gamesprite
+#   data/art/battle.txt   ->  "data/art/battle.h"   namespace battlesprite
 # A run (a name with more than one number) gives its first number as NAME and its length as
 # NAMECount. CMake runs again whenever a source changes; a header is rewritten only when its
 # text changes, so an edit that leaves the names alone rebuilds nothing.
@@ -230,14 +231,14 @@ function(_cat_recipe library namespace)
   _cat_write(data/art/${library}.h ${namespace} int data/art/${library}.rcp LIBRARY)
 endfunction()
 
-# --- The game's own sprites: "NUMBER [NAME] WxH [@X,Y] what it shows".
-function(_cat_sprite_list)
+# --- Sprite lists of the libraries the kit paints: "NUMBER [NAME] WxH [@X,Y] what it shows".
+function(_cat_sprite_list library namespace)
   set(_pattern "^([0-9]+)[ \t]+(([A-Za-z_][A-Za-z0-9_]*)[ \t]+)?([0-9]+)x([0-9]+)([ \t]+@[0-9]+,[0-9]+)?([ \t]+(.*[^ \t]))?[ \t]*$")
-  _cat_rows(art/game.txt "${_pattern}" "NUMBER [NAME] WIDTHxHEIGHT [@X,Y] [what it shows]" _rows)
+  _cat_rows(art/${library}.txt "${_pattern}" "NUMBER [NAME] WIDTHxHEIGHT [@X,Y] [what it shows]" _rows)
   _cat_begin()
   foreach(_row IN LISTS _rows)
     string(REGEX MATCH "^([0-9]+):(.*)$" _ "${_row}")
-    set(_where "data/art/game.txt:${CMAKE_MATCH_1}")
+    set(_where "data/art/${library}.txt:${CMAKE_MATCH_1}")
     string(REGEX MATCH "${_pattern}" _ "${CMAKE_MATCH_2}")
     if("${CMAKE_MATCH_3}" STREQUAL "")
       _cat_extend(${_where} ${CMAKE_MATCH_1})
@@ -249,14 +250,15 @@ function(_cat_sprite_list)
       _cat_add(${_where} ${CMAKE_MATCH_1} ${CMAKE_MATCH_3} "${_note}")
     endif()
   endforeach()
-  _cat_write(data/art/game.h gamesprite int data/art/game.txt LIBRARY)
+  _cat_write(data/art/${library}.h ${namespace} int data/art/${library}.txt LIBRARY)
 endfunction()
 
 file(MAKE_DIRECTORY ${_cat_out}/data/texts ${_cat_out}/data/art)
 _cat_texts()
 _cat_recipe(system systemsprite)
 _cat_recipe(mice mousepointer)
-_cat_sprite_list()
+_cat_sprite_list(game gamesprite)
+_cat_sprite_list(battle battlesprite)
 
 add_library(catalogues INTERFACE)
 target_include_directories(catalogues INTERFACE ${_cat_out})

@@ -1,10 +1,28 @@
 #include "battle/entries/install_battle.h"
 
 #include "battle/entries/battle_stand_ins.h"
+#include "battle/game/battle_game.h"
+#include "battle/units/formation_unit.h"
+#include "campaign/army/army_services.h"
 #include "campaign/game/battle_services.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/rules/combat_strength.h"
 #include "shell/program/game_main.h"
 
+namespace {
+
+SideList* battleOrCampaignSides() { return currentBattle ? currentBattle->sides : campaignSideList(); }
+
+} // namespace
+
+void installBattleServices() {
+    orderOfBattleServices.makeBattleUnit = makeBattleUnit;
+    orderOfBattleServices.activeSideList = battleOrCampaignSides;
+    battleGroundServices.groundModifier = battleGroundModifier;
+}
+
 void installBattle(GameScreens& screens) {
+    installBattleServices();
     screens.battleScenario = runBattleScenarioStandIn;
     battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
 }

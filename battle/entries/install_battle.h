@@ -5,3 +5,7 @@
 struct GameScreens;
 
 void installBattle(GameScreens& screens);
+// The part of it the order of battle and the combat rules use: battle units for formations,
+// the battle term of combat strength, and the battle's side list for the reorganisation
+// messages while a battle runs (the campaign's otherwise).
+void installBattleServices();

@@ -135,7 +135,7 @@ bool Formation::battleUnitKind(BattleUnitKind& kind) const {
     return true;
 }
 
-BattleCounterpart* Formation::createBattleUnit() {
+BattleUnit* Formation::createBattleUnit() {
     battleUnit.reset();
     BattleUnitKind kind;
     if (battleUnitKind(kind) && orderOfBattleServices.makeBattleUnit)
@@ -143,7 +143,7 @@ BattleCounterpart* Formation::createBattleUnit() {
     return battleUnit.get();
 }
 
-BattleCounterpart* Formation::createBattleUnits() {
+BattleUnit* Formation::createBattleUnits() {
     bool childGotOne = false;
     for (Formation* c = firstChild; c; c = c->nextSibling)
         if (!(c->flags & FormationIndependent) && c->createBattleUnits()) childGotOne = true;

@@ -104,7 +104,7 @@ public:
     // names live in four static buffers used in turn; null for a side root.
     virtual const char* name(bool longForm) const = 0;
     // Replaces the battle unit with a new one of the formation's class; null for none.
-    virtual BattleCounterpart* createBattleUnit();
+    virtual BattleUnit* createBattleUnit();
 
     // --- order flags, read from the battle unit while there is one -----------------------
     bool hasOwnOrders() const { return flag(FormationOwnOrders, UnitOwnOrders); }
@@ -163,7 +163,7 @@ public:
     // --- the battle ----------------------------------------------------------------------------
     // Battle units for the dependent part of the subtree (Encounter set-up); the formation's
     // own unit, or null when neither it nor any child got one.
-    BattleCounterpart* createBattleUnits();
+    BattleUnit* createBattleUnits();
     void deleteBattleUnits();
     // The panel of the battle screens, with the battle unit's order.
     void drawBattleInfoPanel(Viewport& viewport);
@@ -191,7 +191,7 @@ public:
     std::unique_ptr<AiUnitState> aiState;
     Facility* place = nullptr;          // not owned
     uint16_t savedPlace = 0xFFFF;       // the place's index while the links are saved
-    std::unique_ptr<BattleCounterpart> battleUnit;
+    std::unique_ptr<BattleUnit> battleUnit;
 
 protected:
     // The common set-up of every level: empty, at rest, both orders cleared, spotted, the order

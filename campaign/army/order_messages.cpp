@@ -1,7 +1,6 @@
 #include "campaign/army/order_messages.h"
 
 #include "campaign/army/formation.h"
-#include "campaign/army/orders.h"
 #include "campaign/army/side_list.h"
 #include "framework/files/byte_order.h"
 #include "shell/link/link_payloads.h"
@@ -191,38 +190,4 @@ bool applyReorganisationMessage(const LinkMessage& message, bool inBattle) {
     case RecallAll: return inBattle ? applyRecallAllMessageInBattle(message) : applyRecallAllMessage(message);
     default: return false;
     }
-}
-
-int sendUnitOrderMessage(const SideList& sides, Formation* formation, const OrderRecord& order) {
-    if (!gameOptions || !gameOptions->link) return -1;
-    auto* payload = new uint8_t[UnitOrderSize];
-    bytes::putLe32(payload, encodeUnitRef(sides, formation));
-    payload[4] = uint8_t(order.type);
-    payload[5] = order.transport;
-    bytes::putLe32(payload + 6, uint32_t(order.point.x));
-    bytes::putLe32(payload + 10, uint32_t(order.point.y));
-    bytes::putLe16(payload + 14, uint16_t(order.originPlace));
-    bytes::putLe16(payload + 16, uint16_t(order.destinationPlace));
-    return gameOptions->link->sendMessage(UnitOrder, payload, UnitOrderSize);
-}
-
-bool applyUnitOrderMessage(const LinkMessage& message) {
-    if (message.length != UnitOrderSize || !orderOfBattleServices.activeSideList) return false;
-    SideList* sides = orderOfBattleServices.activeSideList();
-    if (!sides) return false;
-    const uint8_t own = gameOptions ? gameOptions->ownSide : 1;
-    const uint8_t sender = message.fromPeer ? uint8_t(3 - own) : own;
-    const uint32_t reference = bytes::le32(message.payload);
-    if (referenceSide(reference) != sender) return false;
-    Formation* formation = decodeUnitRef(*sides, reference);
-    if (!formation || formation->level == LevelSide || !inTree(formation)) return false;
-    OrderRecord order;
-    order.type = int8_t(message.payload[4]);
-    order.transport = message.payload[5];
-    if (order.type < 0 || order.type > 8 || order.transport > TransportWater) return false;
-    order.point = MapPoint{int32_t(bytes::le32(message.payload + 6)), int32_t(bytes::le32(message.payload + 10))};
-    order.originPlace = int16_t(bytes::le16(message.payload + 14));
-    order.destinationPlace = int16_t(bytes::le16(message.payload + 16));
-    formation->giveOrder(order);
-    return true;
 }

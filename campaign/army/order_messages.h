@@ -10,7 +10,6 @@
 #include "shell/link/link.h"
 
 class Formation;
-struct OrderRecord;
 class SideList;
 struct General;
 
@@ -33,12 +32,6 @@ bool applyRecallAllMessage(const LinkMessage& message);
 bool applyRejoinMessageInBattle(const LinkMessage& message);
 bool applyRecallMessageInBattle(const LinkMessage& message);
 bool applyRecallAllMessageInBattle(const LinkMessage& message);
-
-// UnitOrder (15): a formation's new order, {unit reference, type, transport, x, y, start place,
-// end place}. Applied by Formation::giveOrder when the reference names a formation of the
-// sender's side below the side root; a type outside 0 to 8 or a transport above 2 is dropped.
-int sendUnitOrderMessage(const SideList& sides, Formation* formation, const OrderRecord& order);
-bool applyUnitOrderMessage(const LinkMessage& message);
 
 // The one of the above for the message's type, in the campaign or the battle; false for a
 // message of another type (and, in the battle, for types 22 to 24).

@@ -39,6 +39,12 @@ void leaveGarrison(Formation* f) {
     if (f->place && f->place->garrison == f) attachToPlace(f->place, f, AttachedNone);
 }
 
+// A formation that goes leaves no place naming it (a besieger's above all).
+void leavePlace(Formation* f) {
+    leaveGarrison(f);
+    forgetPlace(f);
+}
+
 } // namespace
 
 SideList::~SideList() {
@@ -57,7 +63,7 @@ void SideList::append(SideRoot* root) { appendToChain(first, root); }
 void SideList::deleteTree(Formation* chain) {
     while (chain) {
         Formation* next = chain->nextSibling;
-        leaveGarrison(chain);
+        leavePlace(chain);
         deleteTree(chain->firstChild);
         chain->firstChild = nullptr;
         chain->childCount = 0;
@@ -67,7 +73,7 @@ void SideList::deleteTree(Formation* chain) {
 }
 
 void SideList::deleteFormation(Formation* formation) {
-    leaveGarrison(formation);
+    leavePlace(formation);
     deleteTree(formation->firstChild);
     formation->firstChild = nullptr;
     formation->nextSibling = nullptr;

@@ -28,28 +28,36 @@ struct FileCloser {
 // --- whole files --------------------------------------------------------------------------------
 
 void readNewCampaign(const char* fileName, CampaignGame& game) {
-    ChunkReader reader(fileName, CampaignScenarioFile);
-    CampaignWorld& world = *game.world;
-    readScenarioFixedChunks(reader, world);
-    readOrderOfBattle(reader, world.sides, &world);
-    readCampaignWorldChunks(reader, game);
-    world.linkPortsToWaterNodes();
+    withFileNamed(fileName, [&] {
+        ChunkReader reader(fileName, CampaignScenarioFile);
+        CampaignWorld& world = *game.world;
+        readScenarioFixedChunks(reader, world);
+        readOrderOfBattle(reader, world.sides, &world);
+        readCampaignWorldChunks(reader, game);
+        world.linkPortsToWaterNodes();
+    });
 }
 
 void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world) {
-    ChunkReader reader(fileName, CampaignScenarioFile);
-    readScenarioFixedChunks(reader, world);
+    withFileNamed(fileName, [&] {
+        ChunkReader reader(fileName, CampaignScenarioFile);
+        readScenarioFixedChunks(reader, world);
+    });
 }
 
 void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
-    ChunkWriter writer(path, TemporaryCampaignFile, "Temporary Campaign", TemporaryFlags, TemporaryCapacity);
-    writeChangingChunks(writer, game);
-    writer.close();
+    withFileNamed(path, [&] {
+        ChunkWriter writer(path, TemporaryCampaignFile, "Temporary Campaign", TemporaryFlags, TemporaryCapacity);
+        writeChangingChunks(writer, game);
+        writer.close();
+    });
 }
 
 void readTemporaryCampaign(const char* path, CampaignGame& game) {
-    ChunkReader reader(path, TemporaryCampaignFile);
-    readCampaignWorldChunks(reader, game);
+    withFileNamed(path, [&] {
+        ChunkReader reader(path, TemporaryCampaignFile);
+        readCampaignWorldChunks(reader, game);
+    });
 }
 
 void readSavedCampaign(ChunkReader& reader, CampaignGame& game) {

@@ -154,7 +154,7 @@ private:
 
     void writeTrailing(const Formation* f, bool withCommander) {
         if (withCommander && f->commander) writeGeneral(*f->commander);
-        if (const BattleCounterpart* u = f->battleUnit.get()) writeBattleUnit(*u);
+        if (const BattleUnit* u = f->battleUnit.get()) writeBattleUnit(*u);
         if (const AiUnitState* ai = f->aiState.get()) {
             for (int bit = 0; bit < 5; ++bit) out_.push_back((ai->flags >> bit) & 1);
             out_.push_back(ai->task);
@@ -169,19 +169,20 @@ private:
         appendString(out_, g.name);
     }
 
-    void writeBattleUnit(const BattleCounterpart& u) {
+    void writeBattleUnit(const BattleUnit& u) {
+        const BattleUnitRecord saved = u.record();
         appendPoint(out_, u.position);
         out_.push_back(uint8_t(u.order.type));
         appendPoint(out_, u.order.point);
-        bytes::appendLe16(out_, u.facing);
-        bytes::appendLe16(out_, u.heading);
+        bytes::appendLe16(out_, saved.facing);
+        bytes::appendLe16(out_, saved.heading);
         for (int bit = 0; bit < 6; ++bit) out_.push_back((u.flags >> bit) & 1);
         out_.push_back((u.flags >> 7) & 1);
-        out_.push_back(u.control & 1);
-        out_.push_back((u.control >> 1) & 3);
-        out_.push_back((u.control >> 3) & 1);
-        out_.push_back(u.shape);
-        bytes::appendLe16(out_, u.disengaged);
+        out_.push_back(saved.control & 1);
+        out_.push_back((saved.control >> 1) & 3);
+        out_.push_back((saved.control >> 3) & 1);
+        out_.push_back(saved.shape);
+        bytes::appendLe16(out_, saved.disengaged);
     }
 
     const CampaignWorld* world_;
@@ -309,7 +310,9 @@ private:
         }
     }
 
-    static OrderRecord takeOrder(bytes::ByteReader& in) {
+    // With a world, the places must be its own and the point near the map: movement looks
+    // the places up and measures to the point. A battle file has no world to check against.
+    OrderRecord takeOrder(bytes::ByteReader& in) const {
         OrderRecord o;
         o.type = int8_t(in.u8());
         o.transport = in.u8();
@@ -317,6 +320,7 @@ private:
         o.originPlace = int16_t(in.le16());
         o.destinationPlace = int16_t(in.le16());
         if (o.transport > TransportWater) damaged("order transport");
+        if (in.ok() && world_ && !world_->orderReadable(o)) damaged("order");
         return o;
     }
 
@@ -401,26 +405,28 @@ private:
     void readBattleUnit(bytes::ByteReader& in, Formation* f) {
         const uint8_t* b = in.view(34);
         if (!b) damaged("battle unit");
-        BattleCounterpart* u = f->battleUnit ? f->battleUnit.get() : f->createBattleUnit();
+        BattleUnit* u = f->battleUnit ? f->battleUnit.get() : f->createBattleUnit();
         if (!u) return;
         bytes::ByteReader r(b, 34);
+        BattleUnitRecord saved = u->record();
         u->position = takePoint(r);
         u->order.type = int8_t(r.u8());
         u->order.point = takePoint(r);
-        u->facing = r.le16();
-        u->heading = r.le16();
+        saved.facing = r.le16();
+        saved.heading = r.le16();
         uint8_t flags = u->flags & UnitRouted;
         for (int bit = 0; bit < 6; ++bit)
             if (r.u8()) flags |= uint8_t(1 << bit);
         if (r.u8()) flags |= 0x80;
         u->flags = flags;
-        uint8_t control = u->control & 0xF0;
+        uint8_t control = saved.control & 0xF0;
         control |= r.u8() & 1;
         control |= uint8_t((r.u8() & 3) << 1);
         control |= uint8_t((r.u8() & 1) << 3);
-        u->control = control;
-        u->shape = r.u8();
-        u->disengaged = r.le16();
+        saved.control = control;
+        saved.shape = r.u8();
+        saved.disengaged = r.le16();
+        u->restore(saved);
     }
 
     void readAiState(bytes::ByteReader& in, Formation* f) {

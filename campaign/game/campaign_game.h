@@ -83,12 +83,17 @@ public:
     }
 };
 
-// What the game object needs of the campaign screens; each entry is filled by the screens when
-// they exist, and stays null until then.
+class CampaignGame;
+
+// What the game object needs of the campaign screens and the program; each entry is filled by
+// them when they exist, and stays null until then.
 struct CampaignScreenHooks {
     // The end-of-war screen with the winner and the kind of ending; returns when the player
     // has left it.
     void (*showEndGame)(uint8_t winner, uint8_t kind) = nullptr;
+    // At the start of every night, before the orders screen opens: the program records the
+    // campaign (a headless run's world hash).
+    void (*nightBegins)(const CampaignGame& game) = nullptr;
 };
 extern CampaignScreenHooks campaignScreenHooks;
 

@@ -51,6 +51,7 @@ const char* formationName(const Formation* f) {
 
 // The orders phase: false when the screen closed otherwise than at 07:00 (result in result).
 bool runNight(CampaignGame& game, int32_t& result) {
+    if (campaignScreenHooks.nightBegins) campaignScreenHooks.nightBegins(game);
     auto screen = std::make_unique<OrdersScreen>();
     game.flags |= CampaignNight;
     screen->drawNow();
@@ -162,7 +163,7 @@ int32_t dayLoop(CampaignGame& game) {
         int32_t result = 0;
         if (!runNight(game, result)) return result;
         runDayPhase(game, false);
-            if (game.checkEndOfWar()) return 0;
+        if (game.checkEndOfWar()) return 0;
     }
 }
 

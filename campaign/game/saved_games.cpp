@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/world_chunks.h"
@@ -27,10 +28,13 @@ struct CurrentGamesGuard {
     ~CurrentGamesGuard() { makeCurrentCampaign(nullptr); }
 };
 
-void tellCannotLoad(const char* fileName) {
+// The file's name, then what was wrong with it.
+void tellCannotLoad(const char* fileName, const char* why) {
     char text[CannotLoadSize];
-    std::snprintf(text, sizeof text, getString(texts::CannotLoad), fileName);
-    runMessageBox(nullptr, text, getString(texts::Ok));
+    std::snprintf(text, sizeof text, checkedFormat(texts::CannotLoad, "%s", "Unable to load %s."), fileName);
+    std::string shown = text;
+    if (why && *why) shown += std::string("\r\r") + why;
+    runMessageBox(nullptr, shown.c_str(), getString(texts::Ok));
 }
 
 } // namespace
@@ -92,10 +96,10 @@ int32_t loadGameFile(const char* fileName) {
         } else {
             return 0;
         }
-    } catch (const Error&) {
+    } catch (const Error& e) {
         // A damaged or foreign file: what was made of it goes with the guard.
         makeCurrentCampaign(nullptr);
-        tellCannotLoad(fileName);
+        tellCannotLoad(fileName, e.message());
         return 0;
     }
     return continueCampaign(*currentCampaign);

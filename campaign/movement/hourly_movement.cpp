@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/strength_summary.h"
@@ -11,8 +12,10 @@
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/stepping.h"
 #include "campaign/world/campaign_world.h"
+#include "data/texts/names.h"
 #include "framework/core/error.h"
 #include "framework/core/fixed_trig.h"
+#include "framework/files/language.h"
 
 const uint8_t orderSpeedPercent[OrderTypeCount] = {50, 45, 70, 50, 50, 50, 50, 50, 70};
 
@@ -121,6 +124,8 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
             stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
         }
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
+        // The regiments march with it: their supply and ground are reckoned where they stand.
+        for (Formation* r = b.firstChild; r; r = r->nextSibling) r->position = b.position;
         b.state |= BrigadeMovedThisHour;
         hour.world.encounters.joinNearby(&b, hour.now);
     }
@@ -156,6 +161,26 @@ bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
 
 // --- cohesion and arrival ------------------------------------------------------------------------
 
+// A journey by water that starts from a place on no water node cannot begin: the formation
+// marches to its order's point instead, its player is told and the computer opponent drops
+// its plan for it. The same on both machines: nothing is drawn.
+void dropWaterLeg(const Hour& hour, Formation* f) {
+    const int16_t from = f->currentOrder.originPlace;
+    for (OrderRecord* order : {&f->currentOrder, &f->destinationOrder})
+        if (order->transport == TransportWater && order->originPlace == from) {
+            order->transport = TransportRoad;
+            order->originPlace = order->destinationPlace = -1;
+        }
+    f->setMovementStateDown(MovementUnderWay);
+    hour.reportStuck(f);
+    if (!hour.campaign || !hour.campaign->reportSink || f->side() != playerSide()) return;
+    const Facility* place = hour.world.places.at(from);
+    char text[200];
+    std::snprintf(text, sizeof text, checkedFormat(texts::NoLandingHere, "%s%s", "%s cannot embark at %s."),
+                  f->name(true) ? f->name(true) : "", place ? place->name() : "");
+    hour.campaign->reportSink->showReport(text, getString(texts::Ok));
+}
+
 void keepCohesion(const Hour& hour, Formation* f) {
     if (Formation* parent = f->parent) {
         const int32_t d = campaignDistance(f->position, parent->position);
@@ -175,9 +200,10 @@ void keepCohesion(const Hour& hour, Formation* f) {
     const OrderRecord& order = f->currentOrder;
     if (order.transport == TransportRail)
         hour.world.railNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace));
-    else if (order.transport == TransportWater)
-        hour.world.waterNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace),
-                                         hour.now);
+    else if (order.transport == TransportWater &&
+             !hour.world.waterNetwork.planMove(hour.world, f, uint16_t(order.originPlace),
+                                               uint16_t(order.destinationPlace), hour.now))
+        dropWaterLeg(hour, f);
 }
 
 void moveFormation(const Hour& hour, Formation* f, SiblingGroup& group) {

@@ -234,11 +234,12 @@ void ComputerOpponent::strikeFromDetachments(Formation* first) {
 
 uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, Formation* e, Facility* c,
                                           Formation* responder) {
+    const bool given = responder != nullptr;
     if (!responder && c && c->garrison && c->owner() == ownSide) responder = c->garrison;
     if (!responder || !aiOf(responder)) return gatherAndSend(target, phaseNow, e, c, nullptr);
     // Only what this response commits is sent with it.
     forEachFormation(ownRoot, [](Formation* f) { mark(f, AiCommitted, false); });
-    if (!e) {
+    if (!e && given) {
         mark(responder, AiCommitted);
         return gatherAndSend(target, phaseNow, nullptr, c, responder);
     }
@@ -269,6 +270,8 @@ uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, For
     }
     int64_t total = strength(responder);
     if (responder->level == LevelArmy || !c) return gatherAndSend(target, phaseNow, e, c, nullptr);
+    // The responder goes with the divisions it adds (and is never added to itself).
+    mark(responder, AiCommitted);
     Formation* army = armyOf(responder);
     for (;;) {
         if (!army || !freeFor(army, phaseNow)) return gatherAndSend(target, phaseNow, e, c, nullptr);

@@ -3,6 +3,7 @@
 // are left and how a threatened garrison reacts. They are the player's own orders, given with
 // Formation::giveOrder; the hourly movement carries them out.
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 #include "campaign/army/strength_summary.h"
@@ -26,8 +27,17 @@ constexpr int8_t LadderB[3] = {2, 0, 1};
 constexpr int8_t LadderC[3] = {1, 4, 3};
 int8_t onLadder(const int8_t (&ladder)[3], uint8_t h) { return ladder[h >= 5 ? 0 : h >= 3 ? 1 : 2]; }
 
-// The order types from the boldest to the most careful; a supply shortage steps a march down.
-constexpr int8_t FallBack[OrderTypeCount] = {2, 0, 1, 4, 5, 3, 6, 7, 8};
+// The order types from the boldest to the most careful, then 9 and two 0s: a supply shortage
+// steps a march down the ladder, never past its last rung.
+constexpr int8_t FallBack[] = {2, 0, 1, 4, 5, 3, 6, 7, 8, 9, 0, 0};
+constexpr std::ptrdiff_t FallBackLastRung = std::size(FallBack) - 1;
+constexpr std::ptrdiff_t RungOfOtherTypes = 9;
+
+// The rung of an order type: its place on the ladder, or 9.
+std::ptrdiff_t rungOf(int8_t type) {
+    const int8_t* at = std::find(std::begin(FallBack), std::end(FallBack), type);
+    return at == std::end(FallBack) ? RungOfOtherTypes : at - FallBack;
+}
 
 // -1, 0 or 1 as a roll of 0 to 99 falls below, on or above the commander's third rating; a
 // formation without a commander counts as a roll above it.
@@ -40,7 +50,7 @@ int8_t attackType(const Formation* f) {
     const int r = ratingRoll(f->commander.get());
     return r < 0 ? 2 : r == 0 ? 0 : 1;
 }
-int8_t holdType(const Formation* f) { return ratingRoll(f->commander.get()) < 0 ? 4 : 3; }
+int8_t holdType(const General* rater) { return ratingRoll(rater) < 0 ? 4 : 3; }
 int8_t retreatType(const Formation* f) {
     const int r = ratingRoll(f->commander.get());
     return r < 0 ? 6 : r == 0 ? 7 : 8;
@@ -67,6 +77,10 @@ StrengthSummary summaryOf(const Formation* f) {
     return s;
 }
 
+// The supply the opponent reads: a formation without men of its own (every subordinate
+// detached) counts as supplied, or it would be held on the defend task for good.
+uint8_t supplyOf(const StrengthSummary& s) { return s.men == 0 ? 255 : s.supply; }
+
 Formation* firstBrigadeBelow(Formation* f) {
     while (f && f->level < LevelBrigade && f->firstChild) f = f->firstChild;
     return f && f->level == LevelBrigade ? f : nullptr;
@@ -81,8 +95,9 @@ Formation* upToSiblingOrArmy(Formation* f) {
     return f;
 }
 
-void holdAsGarrison(Formation* f, bool posted) {
-    orderDirectly(f, holdType(f), f->position);
+// A hold where the formation stands, its type rolled against the rater.
+void holdAsGarrison(Formation* f, bool posted, const General* rater) {
+    orderDirectly(f, holdType(rater), f->position);
     setTask(f, AiTaskGarrison);
     if (posted) setFlags(f, AiPosted, true);
 }
@@ -121,17 +136,15 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         s->flags &= uint8_t(~AiAtTarget);
     }
     if (!arrived && f->hasOwnOrders() && f->destinationOrder.transport == TransportRoad) {
-        const uint8_t supply = summaryOf(f).supply;
+        const uint8_t supply = supplyOf(summaryOf(f));
         if (supply <= 85) {
-            const int8_t* at = std::find(std::begin(FallBack), std::end(FallBack), f->destinationOrder.type);
+            const std::ptrdiff_t i = rungOf(f->destinationOrder.type);
             const uint8_t h = topCommanderDecision(f);
             int steps = 0;
             if (supply > 50) steps = h >= 5 ? 0 : h >= 3 ? 1 : 2;
             else steps = h >= 5 ? 1 : h >= 3 ? 2 : 3;
-            // A type off the ladder is not stepped; a step never goes past the last rung.
-            if (steps && at != std::end(FallBack)) {
-                const auto rung = std::min<std::ptrdiff_t>(at - FallBack + steps, OrderTypeCount - 1);
-                const int8_t t = FallBack[rung];
+            if (steps) {
+                const int8_t t = FallBack[std::min(i + steps, FallBackLastRung)];
                 Formation* group = f->independentAncestor();
                 if (t < 6) {
                     orderDirectly(group, t, f->destinationOrder.point);
@@ -159,16 +172,17 @@ void ComputerOpponent::reviewFormation(Formation* f) {
     }
     if (f->hasOwnOrders()) {
         const StrengthSummary sum = summaryOf(f);
+        const uint8_t supply = supplyOf(sum);
         const uint8_t enemySide = uint8_t(ownSide ^ 3);
         bool goesOn = false;
-        if (sum.supply < 80 && s->task != AiTaskDefend) {
+        if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) orderDirectly(f, 1, c->position);
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);
         } else {
             switch (s->task) {
             case AiTaskDefend:
-                if (sum.supply < 100) {
+                if (supply < 100) {
                     goesOn = true;
                 } else if (sum.absent > sum.men / 5) {
                     orderDirectly(f, OrderHold, f->position);
@@ -219,10 +233,10 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
     case AiTaskDefend: {
         if (!f->commander) return;
         const uint8_t d = leaderDecision(f->commander.get());
-        const uint8_t h = topCommanderDecision(f);
-        if (d == DecideHold) type = onLadder(LadderA, h);
-        else if (d == (traits.reversedDefence ? DecideWithdraw : DecideAttack)) type = onLadder(LadderB, h);
-        if (type < 0) return;
+        const bool bold = d == (traits.reversedDefence ? DecideWithdraw : DecideAttack);
+        // The commander's result is drawn only for a ladder that is read.
+        if (d != DecideHold && !bold) return;
+        type = onLadder(bold ? LadderB : LadderA, topCommanderDecision(f));
         sendFormation(f, type, point);
         setTask(f, AiTaskDefend);
         if (AiUnitState* s = aiOf(f)) s->target = place;
@@ -268,21 +282,24 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
 void ComputerOpponent::settleGarrison(Facility* place, Formation* f) {
     if (!place || !f) return;
     const uint8_t v = place->objectiveValue;
+    // Every hold of the rule is rolled against the commander of the formation sent here.
+    const General* rater = f->commander.get();
     if (v == 0) {
         if (f->level >= LevelDivision) {
-            holdAsGarrison(f, false);
+            holdAsGarrison(f, false, rater);
         } else if (Formation* d = firstDivisionBelow(f)) {
-            for (Formation* b = d->firstChild; b; b = b->nextSibling) holdAsGarrison(b, false);
+            for (Formation* b = d->firstChild; b; b = b->nextSibling) holdAsGarrison(b, false, rater);
         }
         return;
     }
-    uint32_t n = (v + randomBelow(5) + topCommanderDecision(f)) / 3;
+    const uint32_t roll = randomBelow(5);
+    uint32_t n = (v + roll + topCommanderDecision(f)) / 3;
     if (n == 0) {
-        if (Formation* b = f->level == LevelBrigade ? f : firstBrigadeBelow(f)) holdAsGarrison(b, true);
+        if (Formation* b = f->level == LevelBrigade ? f : firstBrigadeBelow(f)) holdAsGarrison(b, true, rater);
         return;
     }
     if (f->level >= LevelDivision) {
-        if (Formation* g = upToSiblingOrArmy(f)) holdAsGarrison(g, true);
+        if (Formation* g = upToSiblingOrArmy(f)) holdAsGarrison(g, true, rater);
         return;
     }
     if (AiUnitState* s = aiOf(f)) {
@@ -295,7 +312,7 @@ void ComputerOpponent::settleGarrison(Facility* place, Formation* f) {
         d = upToSiblingOrArmy(d);
         n = 1;
     }
-    for (; d && n; d = d->nextSibling, --n) holdAsGarrison(d, true);
+    for (; d && n; d = d->nextSibling, --n) holdAsGarrison(d, true, rater);
 }
 
 bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enemy) {
@@ -312,7 +329,8 @@ bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enem
 void ComputerOpponent::garrisonStance(Facility* place) {
     Formation* g = place ? place->garrison : nullptr;
     if (!g) return;
-    const uint32_t b = place->objectiveValue + randomBelow(5) + topCommanderDecision(g);
+    const uint32_t roll = randomBelow(5);
+    const uint32_t b = place->objectiveValue + roll + topCommanderDecision(g);
     orderDirectly(g, b > 8 ? 5 : b > 3 ? 4 : 3, place->position);
     setTask(g, AiTaskGarrison);
 }

@@ -187,6 +187,8 @@ void setAttachment(Formation* formation, Facility* place, uint8_t mode, bool rel
     if (formation->attachment == mode && formation->place == place) return;
     Facility* old = formation->place;
     if (old && formation->attachment == AttachedGarrison && old->garrison == formation) old->garrison = nullptr;
+    // Nor may a besieger that goes elsewhere stay named by the place (it may be disbanded).
+    if (old && formation->attachment == AttachedBesieging && old->besieger == formation) old->besieger = nullptr;
     formation->place = place;
     formation->attachment = mode;
     if (release)

@@ -10,6 +10,17 @@
 #include "campaign/rules/stores_vector.h"
 
 constexpr int32_t MapUnit = 65536;
+// The whole map: 2400 x 1700 map units, the terrain grid's extent.
+constexpr int32_t MapWidth = 2400 * MapUnit;
+constexpr int32_t MapHeight = 1700 * MapUnit;
+
+// A point the players can point at: on the map.
+inline bool onMap(const MapPoint& p) { return p.x >= 0 && p.x < MapWidth && p.y >= 0 && p.y < MapHeight; }
+// A point some rule may have sent a formation to: within a map's size of the map (a retreat
+// near an edge can leave it), so that no distance between two such points overflows.
+inline bool withinMapReach(const MapPoint& p) {
+    return p.x >= -MapWidth && p.x < 2 * MapWidth && p.y >= -MapHeight && p.y < 2 * MapHeight;
+}
 
 // The octagonal estimate of the distance between two positions.
 inline int32_t campaignDistance(const MapPoint& a, const MapPoint& b) {

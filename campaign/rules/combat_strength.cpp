@@ -133,11 +133,11 @@ int32_t modifiedValue(const Formation* f) {
     int8_t orderType = f->destinationOrder.type;
     if (battleGroundServices.groundModifier && f->battleUnit) {
         int32_t ground = 0;
-        if (battleGroundServices.groundModifier(*f->battleUnit, ground))
-            m += ground;
-        else
-            m -= 100;
-        orderType = f->battleUnit->order.type;
+        const BattleGround where = battleGroundServices.groundModifier(*f->battleUnit, ground);
+        if (where != BattleGround::NoBattle) {
+            m += where == BattleGround::OnField ? ground : -100;
+            orderType = f->battleUnit->order.type;
+        }
     }
     m += byOrderType(orderCombatModifier, orderType);
     return applyPercent(v, m);

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-class BattleCounterpart;
+class BattleUnit;
 class Encounter;
 class Facility;
 class Formation;
@@ -22,11 +22,13 @@ struct ResolutionContext {
     uint8_t odds = 3;
 };
 
-// What a running tactical battle tells the combat rules of a battle unit's ground. Null while no
-// battle runs; the battle fills it. The answer is the unit's cover and height modifier (cover 5
-// or 0, plus height / 10 - 10), or false when the unit is off the field, destroyed or routed.
+// What a running tactical battle tells the combat rules of a battle unit's ground. The battle
+// fills it; while no battle runs it answers NoBattle and the campaign's own rule holds. On the
+// field the modifier is the unit's cover and height (cover 5 or 0, plus height / 10 - 10); off
+// the field, destroyed or routed the unit counts OffField.
+enum class BattleGround : uint8_t { NoBattle, OnField, OffField };
 struct BattleGroundServices {
-    bool (*groundModifier)(const BattleCounterpart& unit, int32_t& modifier) = nullptr;
+    BattleGround (*groundModifier)(const BattleUnit& unit, int32_t& modifier) = nullptr;
 };
 extern BattleGroundServices battleGroundServices;
 

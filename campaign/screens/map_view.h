@@ -26,8 +26,6 @@ constexpr uint8_t MapWholeView = 0;   // the whole map at one fifth
 constexpr uint8_t MapDetailView = 1;  // a window of the map at full scale
 
 constexpr int32_t WholeMapScale = 5 * MapUnit;  // map units per pixel of the whole-map view
-constexpr int32_t MapWidth = 2400 * MapUnit;
-constexpr int32_t MapHeight = 1700 * MapUnit;
 constexpr int32_t MapScrollStep = 120 * MapUnit;
 
 constexpr const char* WholeMapPicture = "art\\maps\\bigmap";

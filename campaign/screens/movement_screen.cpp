@@ -219,6 +219,10 @@ int32_t MovementScreen::ask(const char* text, const char* buttons, int32_t defau
         view->setMode(MapDetailView, focus->position);
         view->markForRedraw();
     }
+    // An answer left over from an earlier question never counts for this one. The peer can
+    // answer this one only once it has passed the sync point below, so nothing of it is lost
+    // here; from now on its answer is kept until it is used, however early it comes.
+    peerAnswered = 0;
     if (n > 1) pump(true);
     int32_t answer = defaultAnswer;
     for (;;) {
@@ -238,8 +242,6 @@ int32_t MovementScreen::ask(const char* text, const char* buttons, int32_t defau
         }
         Link* link = gameOptions ? gameOptions->link : nullptr;
         if (!link || link->isLocal() || n <= 1) break;
-        // Cleared before the question goes out, so an answer of an earlier question never counts.
-        peerAnswered = 0;
         link->sendToPeer(AnswerChoice, encodeAnswerChoice(uint8_t(answer)), AnswerChoiceSize);
         if (!waitForPeer(this, [this] { return peerAnswered != 0; })) break;
         peerAnswered = 0;

@@ -1,11 +1,14 @@
 #include "campaign/screens/orders_screen.h"
 
+#include <cstdio>
+
 #include "campaign/army/order_messages.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/saved_games.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/organisation/org_screen.h"
 #include "campaign/world/map_orders.h"
+#include "framework/core/error.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
 #include "framework/dialogs/message_box.h"
@@ -21,6 +24,14 @@
 namespace {
 
 const char* const OrdersName = "CampaignOrder";
+
+// The word on a save that failed: the file's name and why.
+std::string saveFailureText(const char* fileName, const char* why) {
+    char text[600];
+    std::snprintf(text, sizeof text, checkedFormat(texts::SaveFailed, "%s%s", "The game could not be saved as %s:\r%s"),
+                  fileName ? fileName : "", why ? why : "");
+    return text;
+}
 
 class SidePanelGroup : public LayeredGroup {
 public:
@@ -205,8 +216,16 @@ void OrdersScreen::draw() {
 void OrdersScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
 
 void OrdersScreen::saveGameAs(const char* name) {
-    if (currentCampaign) saveCampaign(name, *currentCampaign);
+    if (!currentCampaign) return;
+    try {
+        saveCampaign(name, *currentCampaign);
+    } catch (const Error& e) {
+        // A save that fails costs nothing but itself: the old file is whole, and play goes on.
+        lastSaveFailure = saveFailureText(name, e.message());
+        runMessageBox(this, lastSaveFailure.c_str(), getString(texts::Ok));
+    }
 }
+
 
 void OrdersScreen::poll() {
     CampaignGame* game = currentCampaign;
@@ -227,15 +246,29 @@ void OrdersScreen::poll() {
 bool followPeerClock(CampaignGame& game, const LinkMessage& message) {
     CampaignClockPayload c;
     if (!decodeCampaignClock(message, c)) return false;
-    GameTime t;
-    t.day = c.day;
-    t.timeOfDay = c.timeOfDay;
-    if (!t.isAfter(game.clock) || t.timeOfDay >= CentisecondsPerDay) return false;
+    const GameTime t(c.day, c.timeOfDay);
+    // The night being played ends at the next 07:00: a peer's clock is followed up to there
+    // and never further, so no peer can move the war on by a day or to its end.
+    GameTime end(game.clock.day, MorningTime);
+    if (game.clock.timeOfDay > MorningTime) end.day = uint16_t(end.day + 1);
+    if (!t.isAfter(game.clock) || t.isAfter(end) || t.timeOfDay >= CentisecondsPerDay) return false;
     game.clock.day = t.day;
     game.clock.timeOfDay = t.timeOfDay;
     game.refreshDate();
     if (game.clockWidget) game.clockWidget->markForRedraw();
     return true;
+}
+
+bool applyOrdersMessage(CampaignGame& game, const LinkMessage& message) {
+    switch (message.type) {
+    case CampaignClock:
+        followPeerClock(game, message);
+        return false;
+    case UnitOrder: return game.world && applyUnitOrderMessage(*game.world, message);
+    case ShipOrder: return game.world && applyShipOrderMessage(*game.world, message);
+    case CityBuild: return game.world && applyCityBuildMessage(*game.world, message);
+    default: return applyReorganisationMessage(message, false);
+    }
 }
 
 void OrdersScreen::onMessage(LinkMessage* message) {
@@ -264,20 +297,8 @@ void OrdersScreen::onMessage(LinkMessage* message) {
         }
         break;
     }
-    case CampaignClock:
-        if (game) followPeerClock(*game, *message);
-        break;
-    case UnitOrder:
-        if (applyUnitOrderMessage(*message) && game) game->redrawMapView();
-        break;
-    case ShipOrder:
-        if (game && game->world && applyShipOrderMessage(*game->world, *message)) game->redrawMapView();
-        break;
-    case CityBuild:
-        if (game && game->world && applyCityBuildMessage(*game->world, *message)) game->redrawMapView();
-        break;
     default:
-        if (applyReorganisationMessage(*message, false) && game) game->redrawMapView();
+        if (game && applyOrdersMessage(*game, *message)) game->redrawMapView();
         break;
     }
 }

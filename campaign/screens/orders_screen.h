@@ -5,6 +5,7 @@
 // machines keep their clocks equal with CampaignClock messages, each taking the later one.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "campaign/game_time.h"
 #include "campaign/screens/map_controller.h"
@@ -55,13 +56,19 @@ public:
     MapController controller;
     GameTime nextClockMessage;
     uint8_t backgroundColour = 0;
+    // What the player was told when a save failed, empty while none has.
+    std::string lastSaveFailure;
 };
 
 // The status bar of the campaign screens: the text, or the victory gauge for none.
 void showCampaignStatus(const char* text);
 
-// The night's clock follows the peer's CampaignClock message when the peer's is ahead (never
-// back, never past the day's end); true when it moved.
+// The night's clock follows the peer's CampaignClock message when the peer's is ahead, up to
+// the end of the night being played (the next 07:00) and never beyond; true when it moved.
 class CampaignGame;
 struct LinkMessage;
 bool followPeerClock(CampaignGame& game, const LinkMessage& message);
+// What the orders screen does with a message other than a screen result: the clock (19), the
+// orders given on the map (15 to 17) and the reorganisations (22 to 27); true when the map
+// changed.
+bool applyOrdersMessage(CampaignGame& game, const LinkMessage& message);

@@ -285,7 +285,10 @@ void RailNetwork::arrive(CampaignWorld& world, Train& t) {
     const Facility& a = placeOf(world, t.from);
     for (Formation* u : t.units) {
         u->setPositionDown(b.position);
-        u->currentOrder.originPlace = u->destinationOrder.originPlace = int16_t(bId);
+        // The journey by rail goes on from here; an order by water given on the way keeps the
+        // landing it starts from (a station is no landing).
+        for (OrderRecord* order : {&u->currentOrder, &u->destinationOrder})
+            if (order->transport == TransportRail) order->originPlace = int16_t(bId);
     }
     auto endsHere = [&](const Formation* u) {
         const int16_t d = u->currentOrder.destinationPlace;

@@ -198,10 +198,11 @@ void drawWaterRoute(const RouteLabels* labels, const WaterNetwork& network, MapV
     });
 }
 
-void WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
+bool WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
     const Facility& start = placeOf(world, from);
-    const WaterNode& node = nodeAt(start.waterNode);
     placeOf(world, to);
+    if (start.waterNode == NoPlaceId) return false;
+    const WaterNode& node = nodeAt(start.waterNode);
     auto t = std::make_unique<WaterTransport>();
     t->nextNode = start.waterNode;
     t->destination = to;
@@ -210,6 +211,7 @@ void WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, u
     t->due = timeAfter(now, carryTime(start.position, node.position));
     transports.insert(transports.begin(), std::move(t));
     f->setMovementStateDown(MovementInTransit);
+    return true;
 }
 
 void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
@@ -220,12 +222,20 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             Formation* u = t.unit;
             const int64_t step = timeValue(lastStep);
             if (step < timeValue(t.due)) {
-                const MapPoint a = t.atNode != NoRoute ? nodeAt(t.atNode).position
-                                                       : placeOf(world, u->currentOrder.originPlace).position;
-                const MapPoint b = t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
-                const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
-                const int64_t rest = (timeValue(t.due) - step) / CentisecondsPerMinute;
-                if (total > 0) u->setPositionDown(pointOnLeg(a, b, rest, total));
+                // Before the first node the leg starts at the place the order embarks from. An
+                // order given on the way (a battle's, the player's) may name no place: the
+                // unit then stays where it is until it reaches the node.
+                const int16_t origin = u->currentOrder.originPlace;
+                const bool placed = t.atNode != NoRoute || world.places.find(origin);
+                if (placed) {
+                    const MapPoint a =
+                        t.atNode != NoRoute ? nodeAt(t.atNode).position : placeOf(world, origin).position;
+                    const MapPoint b =
+                        t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
+                    const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
+                    const int64_t rest = (timeValue(t.due) - step) / CentisecondsPerMinute;
+                    if (total > 0) u->setPositionDown(pointOnLeg(a, b, rest, total));
+                }
                 ++i;
                 continue;
             }

@@ -142,8 +142,8 @@ public:
     void dailyUpdate(CampaignWorld& world, const PortReport& report);
 
     // The formation goes by water from place from to place to: first to the node of from.
-    // A place without a node is an error.
-    void planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now);
+    // False, and nothing planned, when from lies on no node.
+    bool planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now);
     // Every quarter of an hour up to now: the fleets of every node in id order, then the
     // transports. The first call makes one step.
     void advance(CampaignWorld& world, const GameTime& now);

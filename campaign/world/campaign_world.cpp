@@ -123,6 +123,26 @@ bool CampaignWorld::waterRouteExists(const Facility* a, const Facility* b) const
     return waterRoute(waterNetwork, a->waterNode, b->waterNode, true, nullptr, nullptr) != NoRoute;
 }
 
+bool CampaignWorld::orderFits(const OrderRecord& order) const {
+    if (order.type < 0 || order.type >= OrderTypeCount || order.transport > TransportWater || !onMap(order.point))
+        return false;
+    const Facility* from = places.find(order.originPlace);
+    const Facility* to = places.find(order.destinationPlace);
+    switch (order.transport) {
+    case TransportRoad: return order.originPlace == -1 && order.destinationPlace == -1;
+    case TransportRail: return from && to && from->railLinkCount && to->railLinkCount;
+    default:
+        return from && to && from->waterNode < waterNetwork.nodeCount() && to->waterNode < waterNetwork.nodeCount();
+    }
+}
+
+bool CampaignWorld::orderReadable(const OrderRecord& order) const {
+    auto placeOrNone = [this](int16_t id) { return id == -1 || places.find(id); };
+    if (order.transport > TransportWater || !withinMapReach(order.point)) return false;
+    if (!placeOrNone(order.originPlace) || !placeOrNone(order.destinationPlace)) return false;
+    return order.transport != TransportWater || (order.originPlace != -1 && order.destinationPlace != -1);
+}
+
 bool terrainRulesOn() { return realismLevel(RealismMovement) > 1; }
 
 bool isComputerSide(uint8_t side) { return gameOptions && gameOptions->players == 1 && side != gameOptions->ownSide; }

@@ -69,6 +69,14 @@ public:
     // The water network joins the two places' water nodes.
     bool waterRouteExists(const Facility* a, const Facility* b) const;
 
+    // An order a player may give here: a type of 0 to 8, its point on the map, and places
+    // that agree with its transport: none on the road; by rail two places on the rail
+    // network; by water two places on the water network.
+    bool orderFits(const OrderRecord& order) const;
+    // An order some game may have written: a transport of 0 to 2, each place none or one of
+    // the world's (a water journey names both), its point within a map's size of the map.
+    bool orderReadable(const OrderRecord& order) const;
+
     SideList sides;
     PlaceIdTable places;
     std::vector<uint16_t> railLinks;  // place ids; each place names a run

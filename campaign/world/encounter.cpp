@@ -138,7 +138,7 @@ Encounter* EncounterList::findOrCreate(const SideList& sides, const MapPoint& po
             Formation* group = brigade->independentAncestor();
             if (group->currentOrder.category() == 2) return;
             if (!takesPartInEncounter(campaignDistance(brigade->position, point))) return;
-            if (isEngaged(group)) return;
+            if (keptOut(group, e)) return;
             e->addParticipant(group, when);
             markEngaged(group);
         });
@@ -149,12 +149,26 @@ void EncounterList::joinNearby(Formation* brigade, const GameTime& now) {
     for (Encounter* e = head_.get(); e; e = e->next.get()) {
         if (!movedIntoEncounter(campaignDistance(e->point, brigade->position))) continue;
         Formation* group = brigade->independentAncestor();
-        if (!isEngaged(group)) {
+        if (!keptOut(group, e) && !e->hasParticipant(group)) {
             e->addParticipant(group, now);
             markEngaged(group);
         }
         return;
     }
+}
+
+bool EncounterList::inBattleElsewhere(const Formation* formation, const Encounter* except) const {
+    for (const Encounter* e = head_.get(); e; e = e->next.get())
+        if (e != except && e->kind == EncounterBattle && e->hasParticipant(formation)) return true;
+    return false;
+}
+
+bool EncounterList::keptOut(const Formation* group, const Encounter* joining) const {
+    if (!isEngaged(group)) return false;
+    // A garrison carries the mark from entering its place again at each arrival, not from a
+    // battle: only a battle of its own elsewhere keeps it out.
+    const bool garrison = group->attachment == AttachedGarrison && group->place && group->place->garrison == group;
+    return !garrison || inBattleElsewhere(group, joining);
 }
 
 std::unique_ptr<Encounter> EncounterList::popEncounter() {
@@ -184,6 +198,12 @@ Encounter* encounterAtCity(CampaignWorld& world, Facility* place, Formation* for
     if (!isEngaged(group)) {
         e->addParticipant(group, now);
         markEngaged(group);
+    }
+    // The garrison defends its place.
+    Formation* garrison = place->garrison;
+    if (garrison && !e->hasParticipant(garrison) && !world.encounters.keptOut(garrison, e)) {
+        e->addParticipant(garrison, now);
+        markEngaged(garrison);
     }
     return e;
 }

@@ -71,13 +71,18 @@ public:
     // The encounter nearest to the point below the merge radius (the first among equals),
     // left as it is; else a new one of that kind at the end, which gathers every brigade of
     // both sides within the join radius of the point (inclusive) that is not engaged and whose
-    // group is not retreating: each brigade's group takes part from the time given and is
-    // marked engaged.
+    // group is not retreating nor kept out: each brigade's group takes part from the time
+    // given and is marked engaged.
     Encounter* findOrCreate(const SideList& sides, const MapPoint& point, const GameTime& when, uint8_t kind);
     // A brigade that has just moved joins the first encounter whose point lies below the join
     // radius: its group goes to the front of the participants and is marked engaged, unless it
-    // is engaged already. Only the first such encounter is considered.
+    // is kept out or takes part already. Only the first such encounter is considered.
     void joinNearby(Formation* brigade, const GameTime& now);
+    // The formation takes part in a battle of the list (one still to fight) other than that one.
+    bool inBattleElsewhere(const Formation* formation, const Encounter* except) const;
+    // The group may not join that encounter: it is engaged, and not merely as the garrison of
+    // a place (a garrison is kept out only by a battle of its own elsewhere).
+    bool keptOut(const Formation* group, const Encounter* joining) const;
     // The next encounter with formations of both sides, taken off the list; the encounters
     // before it with one side only are freed. Null when none is left.
     std::unique_ptr<Encounter> popEncounter();
@@ -97,8 +102,9 @@ void markEngaged(Formation* formation);
 bool isEngaged(const Formation* formation);
 
 // An encounter at the midpoint of the place and the formation's group (found or new, of the
-// kind), the group taking part when it is not engaged yet. The contact rules call it when a
-// formation reaches an enemy place.
+// kind), the group taking part when it is not engaged yet, and the place's garrison unless it
+// takes part in another battle still to fight. The contact rules call it when a formation
+// reaches an enemy place.
 Encounter* encounterAtCity(CampaignWorld& world, Facility* place, Formation* formation, uint8_t kind,
                            const GameTime& now);
 // A battle at the midpoint of the two formations' groups, found or new; only what the search

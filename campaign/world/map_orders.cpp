@@ -1,5 +1,8 @@
 #include "campaign/world/map_orders.h"
 
+#include "campaign/army/formation.h"
+#include "campaign/army/orders.h"
+#include "campaign/army/side_list.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/build_queue.h"
 #include "campaign/world/campaign_world.h"
@@ -30,9 +33,40 @@ int sendShipOrderMessage(const CampaignWorld& world, const ShipMix& ships, uint8
     return gameOptions->link->sendMessage(ShipOrder, payload, ShipOrderSize);
 }
 
+int sendUnitOrderMessage(const SideList& sides, Formation* formation, const OrderRecord& order) {
+    if (!gameOptions || !gameOptions->link) return -1;
+    auto* payload = new uint8_t[UnitOrderSize];
+    bytes::putLe32(payload, encodeUnitRef(sides, formation));
+    payload[4] = uint8_t(order.type);
+    payload[5] = order.transport;
+    bytes::putLe32(payload + 6, uint32_t(order.point.x));
+    bytes::putLe32(payload + 10, uint32_t(order.point.y));
+    bytes::putLe16(payload + 14, uint16_t(order.originPlace));
+    bytes::putLe16(payload + 16, uint16_t(order.destinationPlace));
+    return gameOptions->link->sendMessage(UnitOrder, payload, UnitOrderSize);
+}
+
 uint8_t messageSender(const LinkMessage& message) {
     const uint8_t own = gameOptions ? gameOptions->ownSide : 1;
     return message.fromPeer ? uint8_t(3 - own) : own;
+}
+
+bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message) {
+    if (message.length != UnitOrderSize) return false;
+    const uint32_t reference = bytes::le32(message.payload);
+    if (referenceSide(reference) != messageSender(message)) return false;
+    Formation* formation = decodeUnitRef(world.sides, reference);
+    if (!formation || formation->level == LevelSide || !formation->parent) return false;
+    OrderRecord order;
+    order.type = int8_t(message.payload[4]);
+    order.transport = message.payload[5];
+    order.point = MapPoint{int32_t(bytes::le32(message.payload + 6)), int32_t(bytes::le32(message.payload + 10))};
+    order.originPlace = int16_t(bytes::le16(message.payload + 14));
+    order.destinationPlace = int16_t(bytes::le16(message.payload + 16));
+    // Refused alike on both machines: the check reads only the message and the shared world.
+    if (!world.orderFits(order)) return false;
+    formation->giveOrder(order);
+    return true;
 }
 
 bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {

@@ -1,8 +1,9 @@
-// The orders given on the map that are not a formation's: a place's build (CityBuild, 17) and
-// a fleet sent from a water node (ShipOrder, 16). Each travels as its link message and is made
-// only when the message comes back, on both machines in the same order. A message is outside
-// input: it acts only on places and nodes of the sending player's side, on what that place can
-// build and pay for and on the ships that lie at the node, and otherwise changes nothing.
+// The orders given on the map: a formation's order (UnitOrder, 15), a fleet sent from a water
+// node (ShipOrder, 16) and a place's build (CityBuild, 17). Each travels as its link message
+// and is made only when the message comes back, on both machines in the same order. A message
+// is outside input: it acts only on formations, places and nodes of the sending player's side,
+// with places and points the world has, on what that place can build and pay for and on the
+// ships that lie at the node, and otherwise changes nothing.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +13,9 @@
 
 class CampaignWorld;
 class Facility;
+class Formation;
+class SideList;
+struct OrderRecord;
 
 // Both hand a new payload to the current link; the result of Link::sendMessage (-1 without a
 // link, or for a place or node that is not the world's).
@@ -19,9 +23,17 @@ int sendCityBuildMessage(const CampaignWorld& world, uint8_t kind, const Facilit
 int sendShipOrderMessage(const CampaignWorld& world, const ShipMix& ships, uint8_t side, uint16_t from, uint16_t to,
                          const GameTime& time);
 
+// UnitOrder: {unit reference, type, transport, x, y, start place, end place}; the result of
+// Link::sendMessage (-1 without a link).
+int sendUnitOrderMessage(const SideList& sides, Formation* formation, const OrderRecord& order);
+
 // The side that sent the message: the own side for the local echo, the other for the peer's.
 uint8_t messageSender(const LinkMessage& message);
 
+// The formation's new order (Formation::giveOrder) when the reference names a formation of
+// the sender's side below its side root and the order fits the world (CampaignWorld::orderFits);
+// true when it was given.
+bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message);
 // The build is queued (and paid) when the place is the sender's, the kind is available there
 // and the amount is one the place may order and pay for; true when it was queued.
 bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message);

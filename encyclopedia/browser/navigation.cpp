@@ -65,7 +65,8 @@ void EncyclopediaBrowser::followLink() {
 
     uint8_t keepLetter = sectionLetter;
     int page = linkTargetPage(link);
-    int type = page < 0 ? -1 : pageTypeOfLetter(sectionLetter);
+    // A song is shown on its own page, as Back shows it, not on the songs list.
+    int type = page < 0 ? -1 : sectionLetter == 'D' ? int(pagetype::Song) : pageTypeOfLetter(sectionLetter);
     if (page < 0 || (sectionLetter != '0' && !isTextType(type))) {
         sectionLetter = keepLetter;
         greyControls(false);

@@ -1,5 +1,6 @@
 #include "encyclopedia/text/line_drawer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/texts/names.h"
@@ -127,7 +128,9 @@ void drawJustifiedLine(LineTarget& t, char* line) {
             if (stretch && int(i) == lastBlank) {
                 int word = lastWordWidth(font, line + i + 1);
                 if (x + word + blankWidth < t.areaWidth) x = t.areaWidth - blankWidth - word;
-                x -= 2;
+                // The 2-pixel pull never takes the last blank below its own width: with a
+                // narrow blank it would join the last two words.
+                x = std::max(x - 2, style->pen.x + blankWidth);
             }
             style->pen.x = int16_t(x);
             ++blank;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/date_time.h"
 #include "platform/host_paths.h"
@@ -48,6 +49,18 @@ Error Error::outOfMemory() {
     error.message_ = std::shared_ptr<const char[]>(std::shared_ptr<const char[]>(), OutOfMemoryText);
     report(OutOfMemoryText);
     return error;
+}
+
+Error Error::namingFile(const char* fileName, const Error& error) {
+    const char* message = error.message() ? error.message() : "";
+    if (!fileName || !*fileName || std::strstr(message, fileName) || std::strcmp(message, OutOfMemoryText) == 0)
+        return error;
+    // Put together as it stands: the message's line ends are in their console form already.
+    std::string text = std::string(fileName) + ": " + message;
+    if (text.size() >= FormatBufferSize) text.resize(FormatBufferSize - 1);
+    Error named;
+    named.setMessage(text.c_str());
+    return named;
 }
 
 void Error::setMessage(const char* text) {

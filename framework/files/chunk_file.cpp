@@ -1,5 +1,6 @@
 #include "framework/files/chunk_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "framework/core/error.h"
 #include "framework/files/language.h"
+#include "platform/file_rewrite.h"
 #include "platform/host_paths.h"
 #include "data/texts/names.h"
 
@@ -34,9 +36,10 @@ void ChunkFile::closeFile() {
     file_ = nullptr;
 }
 
-void ChunkFile::fail() {
+void ChunkFile::fail(int systemError) {
     error_ = 1;
     closeFile();
+    if (systemError) throw Error::format("Chunk File Error (%s)", std::strerror(systemError));
     throw Error::format("Chunk File Error");
 }
 
@@ -47,7 +50,8 @@ void ChunkFile::showNotice(int16_t text) {
 
 void ChunkFile::seek(uint32_t position) {
     if (error_) return;
-    if (!file_ || fseek(file_, long(position), SEEK_SET) != 0) fail();
+    if (!file_) fail();
+    if (fseek(file_, long(position), SEEK_SET) != 0) fail(errno);
 }
 
 uint32_t ChunkFile::tell() {
@@ -139,19 +143,13 @@ char* ChunkReader::readString() {
 ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description, uint16_t flags,
                          int32_t capacity)
     : uncaughtAtStart_(std::uncaught_exceptions()) {
-    std::string target = name ? name : "";
-    std::string temporary = target + ".tmp";
-    name_ = new char[target.size() + 1];
-    memcpy(name_, target.c_str(), target.size() + 1);
     try {
-        if (target.empty() || capacity < 0 || capacity > MaximumCapacity) fail();
+        if (!name || !*name || capacity < 0 || capacity > MaximumCapacity) fail();
         capacity_ = capacity;
         directory_ = new uint8_t[size_t(capacity) * ChunkDirectoryEntrySize + 1]();
-        file_ = platform::openFile(temporary.c_str(), "wb");
-        if (!file_) fail();
-        // Only a file this writer made is ever removed again.
-        temporaryName_ = new char[temporary.size() + 1];
-        memcpy(temporaryName_, temporary.c_str(), temporary.size() + 1);
+        rewrite_ = std::make_unique<platform::FileRewrite>(name);
+        file_ = rewrite_->out();
+        if (!file_) fail(rewrite_->error());
 
         uint8_t header[ChunkHeaderSize] = {};
         bytes::putLe32(header, ChunkFileMagic);
@@ -164,7 +162,6 @@ ChunkWriter::ChunkWriter(const char* name, uint8_t type, const char* description
         write(directory_, uint32_t(capacity) * ChunkDirectoryEntrySize);
     } catch (...) {
         discard();
-        delete[] name_;
         delete[] directory_;
         throw;
     }
@@ -183,18 +180,16 @@ ChunkWriter::~ChunkWriter() {
             }
         }
     }
-    // A write that failed closed the file already; its temporary file goes here.
     discard();
-    delete[] name_;
     delete[] directory_;
 }
 
+// The stream belongs to the rewrite: dropping it removes the temporary file and its lock.
+void ChunkWriter::closeFile() { discard(); }
+
 void ChunkWriter::discard() {
-    closeFile();
-    if (!temporaryName_) return;
-    platform::removeFile(temporaryName_);
-    delete[] temporaryName_;
-    temporaryName_ = nullptr;
+    file_ = nullptr;
+    rewrite_.reset();
 }
 
 void ChunkWriter::beginChunk(uint32_t id) {
@@ -216,7 +211,8 @@ void ChunkWriter::endChunk() {
 
 void ChunkWriter::write(const void* buffer, uint32_t n) {
     if (error_ || n == 0) return;
-    if (!file_ || fwrite(buffer, 1, n, file_) != n) fail();
+    if (!file_) fail();
+    if (fwrite(buffer, 1, n, file_) != n) fail(errno);
 }
 
 void ChunkWriter::writeString(const char* text) {
@@ -228,19 +224,11 @@ void ChunkWriter::writeString(const char* text) {
 
 void ChunkWriter::close() {
     if (!error_ && !file_) return;  // already closed
-    try {
-        if (error_) fail();
-        seek(ChunkHeaderSize);
-        write(directory_, uint32_t(capacity_) * ChunkDirectoryEntrySize);
-        FILE* file = file_;
-        file_ = nullptr;
-        // The last buffered bytes reach the disk here; a full disk shows up now.
-        if (fclose(file) != 0) fail();
-        if (!platform::renameFile(temporaryName_, name_)) fail();
-        delete[] temporaryName_;  // it is the file now
-        temporaryName_ = nullptr;
-    } catch (...) {
-        discard();
-        throw;
-    }
+    if (error_) fail();
+    seek(ChunkHeaderSize);
+    write(directory_, uint32_t(capacity_) * ChunkDirectoryEntrySize);
+    // The last buffered bytes reach the disk here: a full disk shows up now at the latest.
+    file_ = nullptr;
+    if (!rewrite_->commit()) fail(rewrite_->error());
+    rewrite_.reset();
 }

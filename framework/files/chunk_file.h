@@ -5,9 +5,14 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "framework/files/byte_order.h"
+
+namespace platform {
+class FileRewrite;
+}
 
 constexpr uint32_t fourCC(char a, char b, char c, char d) {
     return uint32_t(uint8_t(a)) << 24 | uint32_t(uint8_t(b)) << 16 | uint32_t(uint8_t(c)) << 8 | uint8_t(d);
@@ -49,10 +54,11 @@ public:
     uint32_t tell();
 
 protected:
-    // Sets the error flag, closes the file and throws "Chunk File Error".
-    [[noreturn]] void fail();
+    // Sets the error flag, closes the file and throws "Chunk File Error", followed by the
+    // system's reason in brackets when a system call failed (its error number).
+    [[noreturn]] void fail(int systemError = 0);
     void showNotice(int16_t text);
-    void closeFile();
+    virtual void closeFile();
 
     FILE* file_ = nullptr;
     uint8_t error_ = 0;
@@ -91,8 +97,9 @@ private:
     uint16_t flags_ = 0;
 };
 
-// Writes to "<name>.tmp" and renames it over the name only when close() succeeds, so a failed
-// save leaves the previous file as it was.
+// Writes through the platform's safe rewrite (a temporary file of the writer's own beside the
+// name, flushed to the disk and renamed over it only when close() succeeds), so a failed or
+// killed save leaves the previous file as it was.
 class ChunkWriter : public ChunkFile {
 public:
     ChunkWriter(const char* name, uint8_t type, const char* description, uint16_t flags, int32_t capacity);
@@ -108,10 +115,10 @@ public:
     void close();
 
 private:
+    void closeFile() override;
     void discard();
 
-    char* name_ = nullptr;
-    char* temporaryName_ = nullptr;
+    std::unique_ptr<platform::FileRewrite> rewrite_;
     int32_t capacity_ = 0;
     int32_t next_ = 0;
     uint8_t* directory_ = nullptr;  // capacity x 12 bytes, as in the file

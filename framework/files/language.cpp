@@ -72,12 +72,9 @@ void readInstallFile() {
             while (n < 3 && (c = fgetc(f)) != EOF && c != '\r')
                 if (c >= 'A' && c <= 'Z') code[n++] = char(c);
         }
-        // Every language code has three letters; fewer would name a file that never exists.
-        if (n != 3) {
-            char what[80];
-            snprintf(what, sizeof what, "its language code \"%s\" is not three capital letters", code);
-            damagedFile(InstallFileName, what);
-        }
+        // A code of one to three capitals names its file ("GR": "dbdata\language.GR"); none
+        // would name a file that never exists.
+        if (n == 0) damagedFile(InstallFileName, "its language line names no language code");
     }
 
     if (length > 0) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
+#include "campaign/world/map_orders.h"
 #include "framework/core/error.h"
 #include "framework/core/random.h"
 #include "framework/files/byte_order.h"
@@ -27,12 +29,14 @@
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tools/kit/images/lz_encoder.h"
+#include "tools/kit/images/raw_bitmap_writer.h"
 #include "tools/kit/sources/melody_compiler.h"
 #include "tools/kit/files/module_writer.h"
 #include "tools/kit/files/terrain_writer.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/files/wav_writer.h"
 #include "data/texts/names.h"
+#include "shell/link/link_payloads.h"
 #include "tests/campaign/files/files_fixture.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
@@ -82,6 +86,67 @@ std::vector<uint8_t> readBack(const std::string& path) {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
+// The orders screen's messages as the map's senders make them, on the small scenario (see
+// fuzz_orders_messages.cpp): each an op byte, then the payload; every op moves an hour on.
+void ordersSeeds() {
+    CampaignWorld w;
+    world_test::buildSmallScenario(w, true);
+    w.linkPortsToWaterNodes();
+    const SideRoot* north = w.sides.find(1);
+    const SideRoot* south = w.sides.find(2);
+    Formation* northBrigades = north->firstChild->firstChild->firstChild->firstChild;
+    Formation* southBrigades = south->firstChild->firstChild->firstChild->firstChild;
+    auto order = [](uint8_t transport, MapPoint point, int16_t from, int16_t to) {
+        OrderRecord o;
+        o.set(0, transport, point);
+        o.originPlace = from;
+        o.destinationPlace = to;
+        return o;
+    };
+    using world_test::at;
+    // Sent in turn on this machine's link; each message is taken back from its echo.
+    auto seed = [](uint8_t ownSide, const std::vector<std::pair<uint8_t, std::function<void()>>>& sends) {
+        gameOptions->ownSide = ownSide;
+        std::vector<uint8_t> bytes = {uint8_t(ownSide - 1)};
+        for (const auto& [op, send] : sends) {
+            send();
+            auto* m = static_cast<LinkMessage*>(gameOptions->link->echo.popFront());
+            if (!m) continue;
+            bytes.push_back(op);
+            bytes.insert(bytes.end(), m->payload, m->payload + m->length);
+            delete m;
+        }
+        return bytes;
+    };
+    constexpr uint8_t Unit = 0x08, Ship = 0x09, Build = 0x0A, Clock = 0x0B, Peer = 0x04;
+    put("fuzz_orders_messages", "seed-union",
+        seed(1, {{Unit, [&] { sendUnitOrderMessage(w.sides, northBrigades->nextSibling, order(0, at(1600, 820), -1, -1)); }},
+                 {Unit, [&] { sendUnitOrderMessage(w.sides, northBrigades, order(2, at(1700, 850), 1, 2)); }},
+                 {Ship | Peer, [&] { sendShipOrderMessage(w, ShipMix{{2, 0, 0, 0}}, 2, 0, 1, GameTime(101, MorningTime)); }},
+                 {Build | Peer, [&] { sendCityBuildMessage(w, 0, w.places.at(world_test::Richmond), 1); }},
+                 {Clock | Peer, [] {
+                      gameOptions->link->sendMessage(CampaignClock, encodeCampaignClock(100, 23 * CentisecondsPerHour),
+                                                     CampaignClockSize);
+                  }}}));
+    put("fuzz_orders_messages", "seed-confederacy",
+        seed(2, {{Unit, [&] { sendUnitOrderMessage(w.sides, southBrigades->nextSibling, order(1, at(1500, 800), 4, 0)); }},
+                 {Unit | Peer, [&] { sendUnitOrderMessage(w.sides, northBrigades, order(0, at(1460, 700), -1, -1)); }},
+                 {Clock, [] {
+                      gameOptions->link->sendMessage(CampaignClock, encodeCampaignClock(101, MorningTime),
+                                                     CampaignClockSize);
+                  }}}));
+    gameOptions->ownSide = 1;
+}
+
+// The full-size map as the kit writes it, read through a window over its corner (see
+// fuzz_map_bitmap.cpp).
+void mapBitmapSeeds() {
+    std::vector<uint8_t> seed = {0xFE, 0xFF, 3, 0, 11, 7};
+    const std::vector<uint8_t> file = kit::writeRawBitmap(20, 12, picture(20, 12));
+    seed.insert(seed.end(), file.begin(), file.end());
+    put("fuzz_map_bitmap", "seed-corner", seed);
+}
+
 // The campaign's files as the game's writers and the kit write them, on the rich test world.
 void campaignSeeds() {
     // The campaign looks its texts up: an empty language file in a scratch directory.
@@ -127,6 +192,7 @@ void campaignSeeds() {
     game.workFilePath.clear();
     put("fuzz_pending_battles", "seed-campaign-battle", readBack(battle));
     orderOfBattleServices.makeBattleUnit = nullptr;
+    ordersSeeds();
 }
 
 } // namespace
@@ -281,6 +347,12 @@ int main(int argc, char** argv) {
     put("fuzz_reorganisation", "seed-moves",
         {0, 0, 0x85, 0x8C, 0, 0x80, 0x80, 2, 0x80, 0x81, 4, 0x81, 5, 0x82, 6, 0, 0x7F, 0xFE, 0xFF, 0xFF, 0x7F, 0x86});
     put("fuzz_reorganisation", "seed-battle", {1, 7, 0x13, 0x90, 0x14, 0xA0, 0x17, 0x0B, 0xB4});
+    // Battle messages (see fuzz_battle_messages.cpp): an army of each side ordered forward by
+    // its own player, a clock step, a recall, passes between; then a type out of range.
+    put("fuzz_battle_messages", "seed-orders",
+        {0, 0x18, 0x81, 1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x03, 20, 0x1C, 0xB0, 2,
+         0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x10, 0x27, 0x00, 0x00, 0x4A, 0x81, 0x03, 50,
+         0x03, 50, 0x18, 0x85, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 10});
     // WAV reader and module loader.
     put("fuzz_wav", "seed-8bit", kit::writeWav8(11025, {128, 200, 40, 128}));
     put("fuzz_wav", "seed-16bit-stereo", kit::writeWav16(22050, 2, {0, 100, -100, 32767, -32768, 5}));
@@ -310,6 +382,19 @@ int main(int argc, char** argv) {
         seed.insert(seed.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
         seed.insert(seed.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
         put("fuzz_battlefield", code == 7 ? "seed-open" : "seed-mountains", seed);
+        // The same field in the 3-D view: near and looking east, and from afar with the focus
+        // off the field, through the low-memory depth buffer.
+        for (const bool near : {true, false}) {
+            std::vector<uint8_t> view = {uint8_t(near ? 0 : 0x84)};
+            bytes::appendLe16(view, near ? 0x4000 : 0x8000);
+            bytes::appendLe16(view, 0x1555);
+            bytes::appendLe32(view, uint32_t(near ? 1200 : 90000));
+            bytes::appendLe32(view, uint32_t(near ? -300 : -90000));
+            for (int16_t v : {243, 156, 10, 300, 480, 60, -5, 400}) bytes::appendLe16(view, uint16_t(v));
+            view.insert(view.end(), terrain.finest().heights().begin(), terrain.finest().heights().end());
+            view.insert(view.end(), terrain.finest().tiles().begin(), terrain.finest().tiles().end());
+            put("fuzz_battle_view", std::string(code == 7 ? "seed-open" : "seed-mountains") + (near ? "-near" : "-far"), view);
+        }
     }
     // The encyclopedia: an index with headers, entries and a doubled keyword, and a page file
     // with every kind of mark-up.
@@ -340,6 +425,7 @@ int main(int argc, char** argv) {
         put("fuzz_encyclopedia_index", "seed-two-sections", book.index);
         put("fuzz_encyclopedia_page", "seed-biographies", book.files["biotxt"]);
     }
+    mapBitmapSeeds();
     try {
         campaignSeeds();
     } catch (const Error& e) {

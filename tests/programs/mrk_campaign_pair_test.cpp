@@ -1,12 +1,23 @@
-// Two game programs play a campaign over the network (two `mrk` processes, headless on the real
-// clock, on a UDP port range of this run): they meet, start a campaign together, give the night
-// up together at the clock, go through the day in step and show the same map on the next night;
-// then one leaves the campaign with the other's consent and quits.
+// Two game programs play a campaign linked by serial cable, modem or network (two `mrk`
+// processes, headless on the real clock, on ports of this run): they meet, start a campaign
+// together, and on the first night the Union sends its army out of Washington and the
+// Confederacy its corps out of Manassas Junction to the same crossroads. The day brings them
+// into contact, and the battle question comes up on both machines; the players answer it a
+// few seconds apart (both fight, both resolve, or differently and then alike). Fighting takes
+// today's stand-in, which says the battle is not available and resolves it. Both machines
+// end the day with the same world hash (MRK_HASH) and the same map; then one leaves the
+// campaign with the other's consent and quits.
+//
+// Each link and pair of answers is a test of its own on ports of its own, so they run side by
+// side; a few of them run unless MRK_CAMPAIGN_PAIR_ALL=1 asks for all nine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/programs/two_programs.h"
 #include "tests/support/free_ports.h"
@@ -15,86 +26,225 @@ namespace {
 
 using namespace session;
 
-// Days played in step: each takes about ten seconds of the real clock, so the suite plays two;
-// MRK_CAMPAIGN_PAIR_DAYS asks for more (ten take about two minutes).
-int Days = 2;
-constexpr int DayMs = 8000;
+enum class LinkKind { Cable, Modem, Network };
+enum class Answers { BothFight, BothResolve, Different };
 
-// Each step waits for the other program's picture of the step before.
-std::string firstScript() {
-    std::string s =
-        "wait 500\nshot start\n"
-        "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
-        "await {other}/menu.png\nmove 300 200\nwait 200\nshot menu\n"
-        "click 578 317\nwait 300\nkey Enter\nwait 200\nshot proposed\n"          // a new campaign, agreed
-        "await {other}/asked.png\nwait 600\nshot realism\n"
-        "click 577 425\nwait 300\nkey Enter\nwait 200\nshot startasked\n"        // start, agreed
-        "await {other}/startagreed.png\nwait 3000\nmove 600 200\nwait 200\nshot night1\n";
-    for (int day = 1; day <= Days; ++day) {
-        const std::string n = std::to_string(day), next = std::to_string(day + 1);
-        // The night's orders end; the day runs; the next night.
-        s += "await {other}/night" + n + ".png\nclick 193 425\nwait 200\nshot endasked" + n + "\n" +
-             "await {other}/begun" + n + ".png\nwait " + std::to_string(DayMs) + "\nmove 600 200\nwait 200\nshot night" +
-             next + "\n";
+struct PairCase {
+    LinkKind link;
+    Answers answers;
+    bool inShortRun;  // run without MRK_CAMPAIGN_PAIR_ALL
+};
+
+// The waits of the scripts. Each program waits for the other's pictures ("await"), but not
+// for what it sees: for a box or screen to come up it waits long enough for the slowest run
+// (the sanitizer build, with the whole suite running beside it). {L}: what this program's own
+// click or key brings up; {R}: what comes from the other over the link; {C}: the campaign
+// made and its first night on screen. Until the night is over the day's movement takes a
+// second or two (many more in the sanitizer build); the battle question waits a minute.
+constexpr int LocalMs = 1200, RemoteMs = 3000, CampaignMs = 6000;
+constexpr int QuestionWaitMs = 15000;
+// The second player answers this long after the first.
+constexpr int AnswerGapMs = 2500;
+
+// Each program's way to the linked main menu (the second starts once the first has shown its
+// first screen). A serial link greets every three seconds, so the second waits two greetings
+// before it looks. By cable and modem the first program becomes master, by network the one on
+// the higher port: the second. The master keeps the Union, the other takes the Confederacy.
+struct Connection {
+    std::string script[2];
+    int unionMachine;
+};
+
+Connection connection(LinkKind link) {
+    switch (link) {
+    case LinkKind::Cable:
+        return {{"wait 500\nshot start\n"
+                 "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
+                 "await {other}/form.png\nclick 256 294\nwait {L}\nshot calling\n"
+                 "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n",
+                 "wait 500\nshot start\n"
+                 "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
+                 "await {other}/calling.png\nclick 256 294\nwait 7000\nmove 300 200\nwait 300\nshot menu\n"},
+                0};
+    case LinkKind::Modem:
+        return {{"wait 500\nshot start\n"
+                 "click 578 100\nwait {L}\nkey Esc\nwait {L}\nclick 256 294\nwait {L}\n"
+                 "click 320 283\nwait 1000\nshot answering\n"
+                 "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n",
+                 "wait 500\nshot start\n"
+                 "click 578 100\nwait {L}\nkey Esc\nwait {L}\nclick 256 294\nwait {L}\n"
+                 "click 400 215\ntext \"5551234\"\nwait 300\n"
+                 "await {other}/answering.png\nclick 224 283\nwait 9000\nmove 300 200\nwait 300\nshot menu\n"},
+                0};
+    default:
+        return {{"wait 500\nshot start\n"
+                 "click 578 100\nwait {L}\nkey N\nwait {L}\nshot searching\n"
+                 "await {other}/menu.png\nmove 300 200\nwait 200\nshot menu\n",
+                 "wait 500\nshot start\n"
+                 "await {other}/searching.png\nclick 578 100\nwait {L}\nkey N\nwait 7000\n"
+                 "move 300 200\nwait 200\nshot menu\n"},
+                1};
     }
-    const std::string last = std::to_string(Days + 1);
-    return s + "await {other}/night" + last + ".png\nclick 64 425\nwait 300\nkey Enter\nwait 200\nshot leaving\n" +  // back, agreed
-           "await {other}/leaveasked.png\nwait 1500\nclick 64 425\nwait 300\nshot quitting\nkey Enter\n"
-           "wait 500\n";
 }
-std::string secondScript() {
-    std::string s =
-        "wait 500\nshot start\n"
-        "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\nwait 600\n"
-        "move 300 200\nwait 200\nshot menu\n"
-        "await {other}/proposed.png\nwait 400\nshot asked\nkey Enter\n"          // the campaign
-        "await {other}/startasked.png\nwait 400\nshot startagreed\nkey Enter\n"  // its start
-        "wait 3000\nmove 600 200\nwait 200\nshot night1\n";
-    for (int day = 1; day <= Days; ++day) {
-        const std::string n = std::to_string(day), next = std::to_string(day + 1);
-        // Begin the day, agreed.
-        s += "await {other}/endasked" + n + ".png\nwait 400\nshot endagreed" + n + "\nkey Enter\nwait 200\nshot begun" +
-             n + "\n" + "wait " + std::to_string(DayMs) + "\nmove 600 200\nwait 200\nshot night" + next + "\n";
+
+// A new campaign, proposed by the first and agreed by the second, and its start likewise.
+const char* const CampaignStart[2] = {
+    "click 578 317\nwait {L}\nkey Enter\nwait 200\nshot proposed\n"
+    "await {other}/asked.png\nwait {R}\nclick 577 425\nwait {L}\nkey Enter\nwait 200\nshot startasked\n"
+    "await {other}/startagreed.png\nwait {C}\nmove 600 200\nwait 200\nshot night1\n",
+    "await {other}/proposed.png\nwait {R}\nshot asked\nkey Enter\n"
+    "await {other}/startasked.png\nwait {R}\nshot startagreed\nkey Enter\n"
+    "wait {C}\nmove 600 200\nwait 200\nshot night1\n"};
+
+// The unit-orders mode, the map at full size around Washington, then the side's force there
+// (the army of the popup at Washington, the corps at Manassas Junction) marching to the
+// crossroads between them, at the pane's (219, 199).
+const char* const FullSizeAroundWashington = "click 579 397\nwait {L}\nclick 579 452\nwait {L}\nclick 384 119\nwait {L}\n";
+const char* const UnionOrders =
+    "move 243 187\nwait {L}\nclick 243 187\nwait {L}\nclick 243 178\nwait {L}\n"
+    "move 219 199\nwait {L}\nclick 219 199\nwait {L}\n";
+const char* const ConfederateOrders =
+    "move 205 207\nwait {L}\nclick 205 207\nwait {L}\nmove 219 199\nwait {L}\nclick 219 199\nwait {L}\n";
+
+// The night ends at the first's clock, agreed by the second once both have given their orders.
+const char* const EndOfNight[2] = {
+    "await {other}/ordered.png\nclick 193 425\nwait 200\nshot endasked\nawait {other}/begun.png\n",
+    "await {other}/endasked.png\nwait {R}\nkey Enter\nwait 200\nshot begun\n"};
+
+// The first answers, the second a few seconds later; each then waits for the other's answer.
+std::string answer(int machine, const char* key, const std::string& name) {
+    if (machine == 0) return std::string("key ") + key + "\nwait 200\nshot " + name + "\nawait {other}/" + name + ".png\n";
+    return "await {other}/" + name + ".png\nwait " + std::to_string(AnswerGapMs) + "\nkey " + key + "\nwait 200\nshot " +
+           name + "\n";
+}
+
+std::string afterTheDay(int machine) {
+    if (machine == 0)
+        return "wait {C}\nmove 600 200\nwait 200\nshot night2\n"
+               "await {other}/night2.png\nclick 64 425\nwait {L}\nkey Enter\nwait 200\nshot leaving\n"  // back, agreed
+               "await {other}/leaveasked.png\nwait {R}\nclick 64 425\nwait {L}\nshot quitting\nkey Enter\nwait 500\n";
+    return "wait {C}\nmove 600 200\nwait 200\nshot night2\n"
+           "await {other}/leaving.png\nwait {R}\nshot leaveasked\nkey Enter\n"  // leave the campaign
+           "await {other}/quitting.png\nwait {R}\nshot lost\nkey Enter\n"
+           "wait {L}\nclick 64 425\nwait {L}\nkey Enter\nwait 500\n";
+}
+
+// The script with its waits filled in.
+std::string withWaits(std::string s) {
+    const std::pair<const char*, int> waits[] = {{"{L}", LocalMs}, {"{R}", RemoteMs}, {"{C}", CampaignMs}};
+    for (const auto& [mark, ms] : waits)
+        for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, 3, std::to_string(ms));
+    return s;
+}
+
+std::string script(const PairCase& c, int machine) {
+    const Connection link = connection(c.link);
+    std::string s = link.script[machine] + CampaignStart[machine] + FullSizeAroundWashington +
+                    (machine == link.unionMachine ? UnionOrders : ConfederateOrders) +
+                    "move 600 200\nwait 200\nshot ordered\n" + EndOfNight[machine] + "wait " +
+                    std::to_string(QuestionWaitMs) + "\nshot question\n";
+    // Enter is the first button (fight it), Esc the second (resolve it).
+    switch (c.answers) {
+    case Answers::BothFight:
+        s += answer(machine, "Enter", "answered") +
+             "wait {R}\nshot notavailable\nkey Enter\n"  // the stand-in says so, then resolves
+             "wait {R}\nshot report\nkey Enter\n";
+        break;
+    case Answers::BothResolve:
+        s += answer(machine, "Esc", "answered") + "wait {R}\nshot report\nkey Enter\n";
+        break;
+    case Answers::Different:
+        s += answer(machine, machine == 0 ? "Enter" : "Esc", "answered") +
+             "wait {R}\nshot differ\nkey Enter\nwait {L}\n" +  // the answers differ: asked again
+             answer(machine, "Esc", "again") + "wait {R}\nshot report\nkey Enter\n";
+        break;
     }
-    return s + "await {other}/leaving.png\nwait 400\nshot leaveasked\nkey Enter\n"  // leave the campaign
-               "await {other}/quitting.png\nwait 600\nshot lost\nkey Enter\n"
-               "wait 300\nclick 64 425\nwait 300\nkey Enter\n"
-               "wait 500\n";
+    return withWaits(s + afterTheDay(machine));
 }
 
-class MrkCampaignPair : public TwoPrograms {};
+std::string caseName(const PairCase& c) {
+    static const char* const links[] = {"Cable", "Modem", "Network"};
+    static const char* const answers[] = {"BothFight", "BothResolve", "Different"};
+    return std::string(links[int(c.link)]) + "_" + answers[int(c.answers)];
+}
 
-TEST_F(MrkCampaignPair, TwoProgramsPlayDaysOfACampaignInStep) {
+void PrintTo(const PairCase& c, std::ostream* out) { *out << caseName(c); }
+
+class MrkCampaignPair : public TwoPrograms, public testing::WithParamInterface<PairCase> {
+protected:
+    // Where a run that failed stopped: the script's last picture that the program took.
+    std::string lastShot(int machine, const std::string& text) {
+        std::string last = "none";
+        for (size_t at = 0; (at = text.find("shot ", at)) != std::string::npos;) {
+            const size_t end = text.find('\n', at);
+            const std::string name = text.substr(at + 5, end - at - 5);
+            if (shot(machine, name.c_str()).empty()) break;
+            last = name;
+            at = end;
+        }
+        return last;
+    }
+};
+
+TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
+    const PairCase& c = GetParam();
+    const char* all = std::getenv("MRK_CAMPAIGN_PAIR_ALL");
+    if (!c.inShortRun && !(all && std::string(all) == "1")) GTEST_SKIP() << "MRK_CAMPAIGN_PAIR_ALL=1 runs it";
     if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/start.cam"))
         GTEST_SKIP() << "the data tree has no campaign yet";
-    if (const char* days = std::getenv("MRK_CAMPAIGN_PAIR_DAYS")) Days = std::clamp(std::atoi(days), 1, 30);
-    patience = std::chrono::seconds(30 + 12 * Days);
-    uint16_t port = freeports::udpRange(2);
-    ASSERT_NE(port, 0);
-    std::vector<std::string> settings = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=none", "MRK_COM2=none",
-                                         "MRK_IPX=127.0.0.1:" + std::to_string(port) + ":2"};
-    start(0, firstScript(), settings);
+    patience = std::chrono::seconds(240);
+    std::vector<std::string> settings[2];
+    for (auto& s : settings) s = {"MRK_SCRIPT_LIMIT=3", "MRK_HASH=hash.txt"};
+    if (c.link == LinkKind::Network) {
+        const uint16_t port = freeports::udpRange(2);
+        ASSERT_NE(port, 0);
+        for (auto& s : settings)
+            s.insert(s.end(), {"MRK_COM1=none", "MRK_COM2=none", "MRK_IPX=127.0.0.1:" + std::to_string(port) + ":2"});
+    } else {
+        const std::string endpoint = "127.0.0.1:" + std::to_string(freeports::tcp());
+        const bool cable = c.link == LinkKind::Cable;
+        for (int m = 0; m < 2; ++m)
+            settings[m].insert(settings[m].end(),
+                               {"MRK_COM1=" + (cable ? std::string(m == 0 ? "listen:" : "connect:") + endpoint : "none"),
+                                "MRK_COM2=" + (cable ? std::string("none") : "modem:" + endpoint), "MRK_IPX=none"});
+    }
+    const std::string scripts[2] = {script(c, 0), script(c, 1)};
+    start(0, scripts[0], settings[0]);
     ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, secondScript(), settings);
+    start(1, scripts[1], settings[1]);
     int status[2];
     finish(status);
+
     for (int m = 0; m < 2; ++m) {
-        EXPECT_EQ(status[m], 0) << m;
-        EXPECT_EQ(output(m), "") << m;
-        for (int night = 1; night <= Days + 1; ++night)
-            ASSERT_FALSE(shot(m, ("night" + std::to_string(night)).c_str()).empty()) << m << " night " << night;
+        SCOPED_TRACE(m);
+        EXPECT_EQ(status[m], 0) << "the last picture taken: " << lastShot(m, scripts[m]);
+        EXPECT_EQ(output(m), "");
+        for (const char* name : {"night1", "ordered", "question", "report", "night2"})
+            ASSERT_FALSE(shot(m, name).empty()) << name;
     }
-    // The same map and the same armies on both machines on every night; each day moved them.
+    // The question came up on both, over the same map; the next night both have the same
+    // world, and the armies have moved.
     const Area MapAndStatus{0, 0, 518, 372};
-    for (int night = 1; night <= Days + 1; ++night) {
-        const std::string name = "night" + std::to_string(night);
-        EXPECT_EQ(compareScreens(shot(0, name.c_str()), shot(1, name.c_str()), MapAndStatus).inside, 0) << name;
-        if (night > 1) {
-            const std::string before = "night" + std::to_string(night - 1);
-            EXPECT_GT(compareScreens(shot(0, before.c_str()), shot(0, name.c_str()), Area{518, 0, 122, 480}).elsewhere, 0)
-                << name;
-        }
-    }
+    const Area Question{1, 372, 518, 107};
+    EXPECT_EQ(compareScreens(shot(0, "question"), shot(1, "question"), MapAndStatus).inside, 0);
+    EXPECT_GT(compareScreens(shot(0, "night1"), shot(0, "question"), Question).inside, 1000);
+    EXPECT_EQ(compareScreens(shot(0, "night2"), shot(1, "night2"), MapAndStatus).inside, 0);
+    EXPECT_GT(compareScreens(shot(0, "night1"), shot(0, "night2"), MapAndStatus).inside, 0);
+    const std::string hashes[2] = {readFile(dirs_[0] / "hash.txt"), readFile(dirs_[1] / "hash.txt")};
+    EXPECT_EQ(std::count(hashes[0].begin(), hashes[0].end(), '\n'), 2) << hashes[0];
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, MrkCampaignPair,
+                         testing::Values(PairCase{LinkKind::Cable, Answers::BothFight, true},
+                                         PairCase{LinkKind::Cable, Answers::BothResolve, true},
+                                         PairCase{LinkKind::Cable, Answers::Different, true},
+                                         PairCase{LinkKind::Modem, Answers::BothFight, false},
+                                         PairCase{LinkKind::Modem, Answers::BothResolve, false},
+                                         PairCase{LinkKind::Modem, Answers::Different, true},
+                                         PairCase{LinkKind::Network, Answers::BothFight, true},
+                                         PairCase{LinkKind::Network, Answers::BothResolve, false},
+                                         PairCase{LinkKind::Network, Answers::Different, false}),
+                         [](const testing::TestParamInfo<PairCase>& info) { return caseName(info.param); });
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -41,6 +42,11 @@ protected:
                 pid = -1;
             }
         std::error_code ignored;
+        // A failed run's directories stay for a look (scripts, outputs, pictures), named here.
+        if (HasFailure()) {
+            for (fs::path& dir : dirs_) std::fprintf(stderr, "kept %s\n", dir.c_str());
+            return;
+        }
         for (fs::path& dir : dirs_) fs::remove_all(dir, ignored);
     }
 

@@ -23,7 +23,7 @@ TEST(EnglishTexts, EveryUsedNumberHasAText) {
     const std::pair<int, int> used[] = {
         {0, 38},    {40, 44},   {46, 47},   {51, 91},   {96, 148},  {150, 154}, {156, 160},
         {162, 198}, {200, 275}, {278, 288}, {291, 292}, {294, 304}, {318, 346}, {350, 353}, {355, 356},
-        {358, 364}, {366, 389}, {420, 421},
+        {358, 364}, {366, 391}, {420, 421},
     };
     auto texts = englishTexts();
     for (auto [first, last] : used)
@@ -37,7 +37,7 @@ TEST(EnglishTexts, FormatsTakeTheirCallersArguments) {
         {texts::MissingFile, "%s"},     {texts::UnitCount, "%d"},         {texts::PortFallen, "%s"},
         {texts::PortShelled, "%s"},     {texts::SampleRateQuestion, "%u%u"}, {texts::CannotLoad, "%s"},
         {texts::BuildCompleted, "%s%s"}, {texts::BuildQuestion, "%s%d"}, {texts::NoRailRoute, "%s"},
-        {texts::TooBigForTrain, "%s"},
+        {texts::TooBigForTrain, "%s"},  {texts::SaveFailed, "%s%s"},  {texts::NoLandingHere, "%s%s"},
     };
     for (const auto& [number, text] : englishTexts()) {
         auto format = formats.find(number);

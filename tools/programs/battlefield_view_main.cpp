@@ -1,19 +1,35 @@
-// battlefield_view: generates the battlefield of a campaign battle and shows it from above.
-//   battlefield_view CODES SEED [PNG] [--sight AX AZ BX BZ]...
+// battlefield_view: generates the battlefield of a campaign battle and shows it from above,
+// or in 3-D as the player will see it.
+//   battlefield_view CODES SEED [PNG] [--view ZOOM YAW X Z] [--sight AX AZ BX BZ]...
 //       CODES  the nine campaign terrain codes around the encounter, row by row, comma
 //              separated ("7,7,3,9,7,3,9,8,3"), or one code for all nine
 //       SEED   the seed of the shared generator
 //       PNG    writes the field from above: heights as relief, tiles by family and kind,
 //              field objects marked
+//       --view writes PNG as the 3-D view instead (486 x 312): the camera at zoom step ZOOM
+//              (0 nearest to 4, the whole field), turned by YAW (0 looks north, 0x4000
+//              east), its focus at world point (X, Z) (x east, z south, from -7680 to 7680)
 //       --sight asks whether battle position (AX, AZ) sees (BX, BZ)
 //   battlefield_view --sheet PNG SEED
 //       the fields of the ten campaign codes 0-9 (each a window of one code) side by side
-// Prints the field's digest (the four levels and the field objects), which two machines that
-// generated the same field share.
+//   battlefield_view --view-sheet PNG SEED [CODES]
+//       the 3-D view of one field (default the window 7,7,3,9,7,3,9,8,3) at the five zoom
+//       steps (rows) and the four quarter turns (columns), the focus at the field's centre
+//   battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]
+//       the 3-D view of each historical battle's field (data/battles, every one battles.txt
+//       lists or those named) into PNG_DIR/<battle>-view.png, looking north and looking south:
+//       the whole field at zoom step 4 and, at step 2, the ground between the two armies as
+//       they stand at the start
+// The 3-D view reads "art\battle" and "art\texture.spr" from the game's data tree: the
+// directory MRK_DATA names, else the current directory when it holds install.dat, else the
+// tree beside the program. Prints the field's digest (the four levels and the field objects), which two
+// machines that generated the same field share.
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +37,17 @@
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
+#include "battle/view/battle_scene.h"
+#include "campaign/army/formation.h"
+#include "framework/core/error.h"
+#include "framework/core/memory.h"
 #include "framework/core/random.h"
+#include "framework/files/language.h"
+#include "framework/media/lbm.h"
+#include "framework/media/sprite_library.h"
+#include "platform/data_tree.h"
 #include "tools/scenario/field_picture.h"
+#include "tools/scenario/historical_battle.h"
 
 namespace {
 
@@ -61,9 +86,82 @@ bool parseNumber(const char* text, int64_t low, int64_t high, int64_t& out) {
 }
 
 int usage() {
-    fprintf(stderr, "usage: battlefield_view CODES SEED [PNG] [--sight AX AZ BX BZ]...\n"
-                    "       battlefield_view --sheet PNG SEED\n");
+    fprintf(stderr, "usage: battlefield_view CODES SEED [PNG] [--view ZOOM YAW X Z] [--sight AX AZ BX BZ]...\n"
+                    "       battlefield_view --sheet PNG SEED\n"
+                    "       battlefield_view --view-sheet PNG SEED [CODES]\n"
+                    "       battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]\n");
     return 2;
+}
+
+struct Camera {
+    int zoom;
+    uint16_t yaw;
+    int32_t x, z;
+};
+
+// The game's data tree, entered so the sprite libraries are found by their game names; a
+// missing file is an error here, not a question.
+bool enterDataTree() {
+    if (!platform::enterDataTree("battlefield_view")) return false;
+    setDataFileRetryHook([](const char*, const char*) { return 1; });
+    return true;
+}
+
+// The 3-D view as the player sees it, without the armies: the rebuilt background and the
+// front face of the terrain block.
+class ViewPainter {
+public:
+    ViewPainter() : sprites_("art\\battle"), arena_(BattleViewWidth * BattleViewHeight * 2), scene_(sprites_, arena_) {
+        scene_.buildView();
+        loadLbm("art\\palette.lbm", nullptr, palette_, nullptr);
+    }
+
+    // The view's picture as RGB, into a picture at (left, top).
+    void paint(const Terrain& terrain, const Camera& c, kit::FieldPicture& picture, int left, int top) {
+        scene_.camera.setZoomAt(c.zoom, c.x, c.z);
+        scene_.camera.yaw = c.yaw;
+        scene_.rebuild(terrain);
+        OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
+        scene_.drawFrame(frame);
+        uint8_t colours[768];
+        std::memcpy(colours, palette_, sizeof colours);
+        std::memcpy(colours + 3 * TextureSet::FirstIndex, scene_.textures.colours().data(), 3 * 128);
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x) {
+                const uint8_t* rgb = colours + 3 * frame.image->row(y)[x];
+                picture.set(left + x, top + y, {rgb[0], rgb[1], rgb[2]});
+            }
+    }
+
+private:
+    SpriteLibrary sprites_;
+    Arena arena_;
+    BattleScene scene_;
+    uint8_t palette_[768] = {};
+};
+
+std::string absolute(const char* path) { return std::filesystem::absolute(path).string(); }
+
+bool save(const std::string& path, const kit::FieldPicture& p) {
+    if (p.write(path)) return true;
+    fprintf(stderr, "battlefield_view: cannot write %s\n", path.c_str());
+    return false;
+}
+
+int viewSheet(const char* path, uint32_t seed, const uint8_t (&codes)[9]) {
+    const std::string out = absolute(path);
+    Terrain terrain;
+    SceneryGrid objects;
+    printf("digest %016" PRIx64 "\n", generate(codes, seed, terrain, objects));
+    if (!enterDataTree()) return 1;
+    constexpr int gap = 6;
+    kit::FieldPicture sheet(4 * BattleViewWidth + 5 * gap, 5 * BattleViewHeight + 6 * gap, {28, 28, 28});
+    ViewPainter painter;
+    for (int zoom = 0; zoom < 5; ++zoom)
+        for (int quarter = 0; quarter < 4; ++quarter)
+            painter.paint(terrain, {zoom, uint16_t(quarter * 0x4000), 0, 0}, sheet, gap + quarter * (BattleViewWidth + gap),
+                          gap + zoom * (BattleViewHeight + gap));
+    return save(out, sheet) ? 0 : 1;
 }
 
 int contactSheet(const char* path, uint32_t seed) {
@@ -87,31 +185,88 @@ int contactSheet(const char* path, uint32_t seed) {
     return 0;
 }
 
+// Where the armies meet: halfway between the middles of the two sides' regiments on the field
+// at the start, in world units.
+Camera contactFocus(const kit::battle::HistoricalBattle& battle) {
+    int64_t sum[2][2] = {}, count[2] = {};
+    for (const auto& u : battle.starts) {
+        const int side = u.formation->side();
+        if (u.arriving || u.formation->level != LevelRegiment || side < 1 || side > 2) continue;
+        sum[side - 1][0] += u.position.x;
+        sum[side - 1][1] += u.position.y;
+        ++count[side - 1];
+    }
+    if (!count[0] || !count[1]) return {2, 0, 0, 0};
+    // Battle units are 64 to a world unit.
+    auto middle = [&](int axis) { return int32_t((sum[0][axis] / count[0] + sum[1][axis] / count[1]) / 2 / 64); };
+    return {2, 0, middle(0), middle(1)};
+}
+
+int battleViews(const char* directory, const char* battles, const char* campaign, std::vector<std::string> folders) {
+    const std::string out = absolute(directory);
+    const kit::battle::BattleSourcePaths paths{absolute(battles), absolute(campaign)};
+    if (folders.empty()) folders = kit::battle::readBattleList(paths.battles);
+    if (!enterDataTree()) return 1;
+    constexpr int gap = 8, title = 16;
+    ViewPainter painter;
+    for (const std::string& folder : folders) {
+        const auto battle = kit::battle::makeHistoricalBattle(paths, folder);
+        kit::FieldPicture sheet(2 * BattleViewWidth + 3 * gap, title + 2 * BattleViewHeight + 3 * gap, {28, 28, 28});
+        sheet.text(gap, gap / 2 + 2, battle->source.name + ": zoom 4 and 2, looking north and looking south", {240, 240, 240});
+        const Camera near = contactFocus(*battle);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column) {
+                Camera c = row == 0 ? Camera{4, 0, 0, 0} : near;
+                c.yaw = uint16_t(column * 0x8000);
+                painter.paint(*battle->terrain, c, sheet, gap + column * (BattleViewWidth + gap),
+                              title + gap + row * (BattleViewHeight + gap));
+            }
+        if (!save(out + "/" + folder + "-view.png", sheet)) return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     int64_t seed = 0;
     if (argc == 4 && std::strcmp(argv[1], "--sheet") == 0) {
         if (!parseNumber(argv[3], 0, UINT32_MAX, seed)) return usage();
         return contactSheet(argv[2], uint32_t(seed));
     }
+    if (argc >= 5 && std::strcmp(argv[1], "--battles") == 0)
+        return battleViews(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     uint8_t codes[9];
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--view-sheet") == 0) {
+        if (!parseNumber(argv[3], 0, UINT32_MAX, seed) || !parseCodes(argc == 5 ? argv[4] : "7,7,3,9,7,3,9,8,3", codes))
+            return usage();
+        return viewSheet(argv[2], uint32_t(seed), codes);
+    }
     if (argc < 3 || !parseCodes(argv[1], codes) || !parseNumber(argv[2], 0, UINT32_MAX, seed)) return usage();
     int next = 3;
     const char* png = nullptr;
-    if (next < argc && std::strcmp(argv[next], "--sight") != 0) png = argv[next++];
+    if (next < argc && argv[next][0] != '-') png = argv[next++];
     struct Query {
         int32_t ax, az, bx, bz;
     };
     std::vector<Query> queries;
+    std::unique_ptr<Camera> view;
     while (next < argc) {
-        if (std::strcmp(argv[next], "--sight") != 0 || next + 4 >= argc) return usage();
         int64_t v[4];
+        if (next + 4 >= argc) return usage();
+        const bool sight = std::strcmp(argv[next], "--sight") == 0;
+        if (!sight && (std::strcmp(argv[next], "--view") != 0 || view)) return usage();
+        const int64_t low[4] = {sight ? INT32_MIN : 0, sight ? INT32_MIN : 0, INT32_MIN, INT32_MIN};
+        const int64_t high[4] = {sight ? INT32_MAX : 4, sight ? INT32_MAX : 0xFFFF, INT32_MAX, INT32_MAX};
         for (int i = 0; i < 4; ++i)
-            if (!parseNumber(argv[next + 1 + i], INT32_MIN, INT32_MAX, v[i])) return usage();
-        queries.push_back({int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])});
+            if (!parseNumber(argv[next + 1 + i], low[i], high[i], v[i])) return usage();
+        if (sight)
+            queries.push_back({int32_t(v[0]), int32_t(v[1]), int32_t(v[2]), int32_t(v[3])});
+        else
+            view = std::make_unique<Camera>(Camera{int(v[0]), uint16_t(v[1]), int32_t(v[2]), int32_t(v[3])});
         next += 5;
     }
+    if (view && !png) return usage();
 
     Terrain terrain;
     SceneryGrid objects;
@@ -128,6 +283,14 @@ int main(int argc, char** argv) {
     for (const Query& q : queries)
         printf("%d %d -> %d %d: %s\n", q.ax, q.az, q.bx, q.bz,
                hasLineOfSight(terrain, q.ax, q.az, q.bx, q.bz) ? "seen" : "hidden");
+    if (png && view) {
+        const std::string out = absolute(png);
+        if (!enterDataTree()) return 1;
+        kit::FieldPicture picture(BattleViewWidth, BattleViewHeight, {0, 0, 0});
+        ViewPainter painter;
+        painter.paint(terrain, *view, picture, 0, 0);
+        return save(out, picture) ? 0 : 1;
+    }
     if (png) {
         kit::FieldPicture picture(MapPixels, MapPixels, {0, 0, 0});
         kit::drawField(picture, 0, 0, CellPixels, terrain, objects);
@@ -137,4 +300,10 @@ int main(int argc, char** argv) {
         }
     }
     return 0;
+} catch (const Error& e) {
+    fprintf(stderr, "battlefield_view: %s\n", e.message() ? e.message() : "error");
+    return 1;
+} catch (const std::exception& e) {
+    fprintf(stderr, "battlefield_view: %s\n", e.what());
+    return 1;
 }

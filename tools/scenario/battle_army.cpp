@@ -225,22 +225,35 @@ void buildBattleArmies(const BattleSource& battle, SideList& sides, std::vector<
     }
 }
 
+namespace {
+
+// What the maker writes of a unit: its start, no live battle behind it.
+class StartRecord : public BattleUnit {
+public:
+    BattleUnitRecord record() const override { return saved_; }
+    void restore(const BattleUnitRecord& saved) override { saved_ = saved; }
+
+private:
+    BattleUnitRecord saved_;
+};
+
+} // namespace
+
 void giveStartsToUnits(const std::vector<UnitStart>& starts) {
     for (const UnitStart& s : starts) {
         Formation* f = s.formation;
-        BattleCounterpart* unit = f->createBattleUnit();
-        if (!unit) {
-            f->battleUnit = std::make_unique<BattleCounterpart>();
-            unit = f->battleUnit.get();
-        }
+        f->battleUnit = std::make_unique<StartRecord>();
+        BattleUnit* unit = f->battleUnit.get();
         unit->position = s.position;
         unit->order = s.order;
-        unit->facing = unit->heading = s.facing;
         // The battle copies of own orders, descendant own orders, independent, descendant
         // independent.
         unit->flags = uint8_t((f->flags >> 1) & 0x0F);
         if (f->totalMen() == 0) unit->flags |= UnitDestroyed;
-        unit->shape = 1;
+        BattleUnitRecord record;
+        record.facing = record.heading = s.facing;
+        record.shape = 1;
+        unit->restore(record);
     }
 }
 

@@ -22,7 +22,8 @@ constexpr Rgb kindColours[16] = {
 constexpr Rgb water = {52, 96, 178};
 constexpr Rgb roadColour = {120, 78, 40};
 constexpr Rgb secondRoadColour = {70, 70, 70};
-constexpr Rgb thirdColour = {235, 235, 225};
+// Walls and fences in amber: white marks the Confederate units over them.
+constexpr Rgb thirdColour = {240, 170, 60};
 constexpr Rgb objectColour = {200, 20, 20};
 
 uint8_t scaled(int c, int factor) { return uint8_t(std::min(255, std::max(0, c * factor / 256))); }

@@ -129,7 +129,9 @@ void writeBattlePicture(const HistoricalBattle& battle, const std::string& path)
     char title[160];
     std::snprintf(title, sizeof title, "%s  %04d-%02d-%02d %s   USA %u  CSA %u", s.name.c_str(), s.year, s.month, s.day,
                   clock(s.startMinutes).c_str(), menOfSide(battle, 1), menOfSide(battle, 2));
-    p.text(Margin, Margin + 4, title, {240, 240, 240}, 2);
+    // Long names and large armies take the small lettering rather than run off the picture.
+    const int titleScale = FieldPicture::textWidth(title, 2) <= p.width - 2 * Margin ? 2 : 1;
+    p.text(Margin, Margin + (titleScale == 2 ? 4 : 8), title, {240, 240, 240}, titleScale);
     if (!p.write(path)) throw std::runtime_error("cannot write " + path);
 }
 

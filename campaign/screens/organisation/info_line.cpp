@@ -34,7 +34,7 @@ void icon(Viewport& v, int n, int x, int y) {
 }
 
 // Within 7.5 map units of the battlefield's centre on both axes.
-bool onBattlefield(const BattleCounterpart& unit) {
+bool onBattlefield(const BattleUnit& unit) {
     constexpr int32_t Edge = 491520;
     return std::abs(unit.position.x) < Edge && std::abs(unit.position.y) < Edge;
 }

@@ -237,7 +237,7 @@ struct TreeDrawing {
             v.bevel(box.x - 1, box.y - 1, box.w + 2, box.h + 2, LineMoving, LineMoving);
         else if (state == StateCurrent || state == StateBelowCurrent)
             v.bevel(box.x - 1, box.y - 1, box.w + 2, box.h + 2, LineCurrent, LineCurrent);
-        const BattleCounterpart* unit = f->battleUnit.get();
+        const BattleUnit* unit = f->battleUnit.get();
         if (!unit) {
             if (!screen.inCampaign()) greyOut(v, box);
             return;

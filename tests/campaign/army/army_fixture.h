@@ -33,15 +33,18 @@ inline std::map<int, std::string> armyTexts() {
 }
 
 // A battle unit that only carries what the order of battle reads and writes.
-class TestUnit : public BattleCounterpart {
+class TestUnit : public BattleUnit {
 public:
     explicit TestUnit(BattleUnitKind k) : kind(k) {}
     void draw(BattleView*) override { ++draws; }
+    BattleUnitRecord record() const override { return saved; }
+    void restore(const BattleUnitRecord& r) override { saved = r; }
     BattleUnitKind kind;
+    BattleUnitRecord saved;
     int draws = 0;
 };
 
-inline std::unique_ptr<BattleCounterpart> makeTestUnit(Formation& formation, BattleUnitKind kind) {
+inline std::unique_ptr<BattleUnit> makeTestUnit(Formation& formation, BattleUnitKind kind) {
     auto unit = std::make_unique<TestUnit>(kind);
     // As the battle does: the campaign flags are copied in.
     unit->flags = uint8_t((formation.flags >> 1) & 0x0F);

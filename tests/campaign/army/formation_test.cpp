@@ -123,7 +123,7 @@ TEST_F(FormationTest, BattleUnitsByClassAndArm) {
                               {3, 0, false, {}}};
     for (const UnitCase& k : cases) {
         first->type = regimentType(k.arm, k.kind);
-        BattleCounterpart* unit = first->createBattleUnit();
+        BattleUnit* unit = first->createBattleUnit();
         EXPECT_EQ(unit != nullptr, k.gets) << int(k.arm) << " " << int(k.kind);
         if (unit) {
             EXPECT_EQ(unitOf(first)->kind, k.unit);

@@ -36,8 +36,12 @@ inline void decorateFormations(SideList& sides) {
     for (Formation* f : army_test::everyFormation(sides)) {
         ++n;
         if (f->level == LevelSide) continue;
-        f->currentOrder = {int8_t(n % 9), uint8_t(n % 3), {n * 1000, -n * 7}, int16_t(n % 4), int16_t(-1)};
-        f->destinationOrder = {int8_t((n + 4) % 9), uint8_t((n + 1) % 3), {-n, n * 3}, int16_t(-1), int16_t(n % 5)};
+        // A journey by water names both its places, as every order the game gives does.
+        const uint8_t now = uint8_t(n % 3), next = uint8_t((n + 1) % 3);
+        f->currentOrder = {int8_t(n % 9), now, {n * 1000, -n * 7}, int16_t(n % 4),
+                           int16_t(now == TransportWater ? n % 5 : -1)};
+        f->destinationOrder = {int8_t((n + 4) % 9), next, {-n, n * 3}, int16_t(next == TransportWater ? n % 4 : -1),
+                               int16_t(n % 5)};
         f->waypoint = {n * 11, n * 13};
         f->heading = int16_t(n * 1234);
         f->movementState = uint8_t(n % 4);
@@ -53,15 +57,15 @@ inline void decorateFormations(SideList& sides) {
             f->aiState->task = uint8_t(n % 6);
         }
         if (f->parent && n % 3 == 1 && f->createBattleUnit()) {
-            BattleCounterpart& u = *f->battleUnit;
+            army_test::TestUnit& u = *army_test::unitOf(f);
             u.position = {n, -n};
             u.order.set(int8_t(n % 9), {n * 5, n * 6});
-            u.facing = uint16_t(n * 300);
-            u.heading = uint16_t(n * 301);
+            u.saved.facing = uint16_t(n * 300);
+            u.saved.heading = uint16_t(n * 301);
             u.flags = uint8_t((n * 37) & 0xBF);
-            u.control = uint8_t(n & 0x0F);
-            u.shape = uint8_t(n % 2);
-            u.disengaged = uint16_t(n * 3);
+            u.saved.control = uint8_t(n & 0x0F);
+            u.saved.shape = uint8_t(n % 2);
+            u.saved.disengaged = uint16_t(n * 3);
         }
         if (Regiment* r = asRegiment(f)) {
             r->fatigue = uint8_t(n);

@@ -40,8 +40,7 @@ TEST_F(OrderOfBattleChunkTest, BothSidesComeBackByteForByteWithPoolsFlagsRecords
         ASSERT_EQ(bool(now[i]->aiState), bool(was[i]->aiState) && !pooled) << i;
         if (now[i]->battleUnit) {
             ++battleUnits;
-            EXPECT_EQ(now[i]->battleUnit->facing, was[i]->battleUnit->facing);
-            EXPECT_EQ(now[i]->battleUnit->control, was[i]->battleUnit->control);
+            EXPECT_EQ(now[i]->battleUnit->record(), was[i]->battleUnit->record());
         }
         if (now[i]->aiState) {
             ++aiStates;
@@ -83,7 +82,7 @@ TEST_F(OrderOfBattleChunkTest, PlacesBecomeIdsWithAWorldAndAreDroppedWithout) {
     // Into a world with the same places: garrison and siege as before.
     CampaignWorld again;
     buildSmallStatics(again);
-    decodeOrderOfBattle(chunk, Base, again.sides, &again);
+    ASSERT_EQ(errorOf([&] { decodeOrderOfBattle(chunk, Base, again.sides, &again); }), "<no error>");
     EXPECT_EQ(encode(again.sides, &again), chunk);
     const Formation* held = again.places.at(Richmond)->garrison;
     ASSERT_NE(held, nullptr);
@@ -244,6 +243,16 @@ TEST_F(OrderOfBattleChunkTest, DamagedChunksAreClearErrors) {
     twice.node({2, 0, 0});
     std::vector<uint8_t> bigMen = withRegiment(0, 0);
     bigMen[bigMen.size() - 2 - 18 + 6] = 1;  // the high half of the men present
+    // An army whose current order goes by that transport to that point between the places.
+    auto withOrder = [&](uint8_t transport, int32_t x, uint16_t from, uint16_t to) {
+        std::vector<uint8_t> army = HandChunk::common(0x08);
+        army[1] = transport;
+        bytes::putLe32(army.data() + 2, uint32_t(x));
+        bytes::putLe16(army.data() + 10, from);
+        bytes::putLe16(army.data() + 12, to);
+        return withArmy(army);
+    };
+    const int32_t farOff = 3 * 2400 * 65536;
     // An army without a name, then its computer record with task 9.
     std::vector<uint8_t> aiTask = HandChunk::common(0x0A);
     aiTask.insert(aiTask.end(), {0, 0, 0, 0, 0, 0, 9, 0xFF, 0xFF});
@@ -263,6 +272,10 @@ TEST_F(OrderOfBattleChunkTest, DamagedChunksAreClearErrors) {
         {"attachment 4", withArmy(HandChunk::common(0x08, 4)), "(attachment)"},
         {"place beyond the table", withArmy(HandChunk::common(0x08, 1, 5)), "Array out of range (id=5)"},
         {"computer task 9", withArmy(aiTask), "(computer task)"},
+        {"water order to a place beyond the table", withOrder(TransportWater, 0, 0, 5), "(order)"},
+        {"water order from nowhere", withOrder(TransportWater, 0, 0xFFFF, 1), "(order)"},
+        {"rail order from a place beyond the table", withOrder(TransportRail, 0, 0xFFFE, 1), "(order)"},
+        {"order to a point far off the map", withOrder(TransportRoad, farOff, 0xFFFF, 0xFFFF), "(order)"},
     };
     for (const Case& c : cases) {
         SideList sides;

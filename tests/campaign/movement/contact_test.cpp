@@ -150,6 +150,20 @@ TEST_F(ContactTest, AFormationLeavingAPlaceGivesUpTheGarrisonSlotOnlyWhenItNames
     EXPECT_EQ(fort->garrison, nullptr);
 }
 
+TEST_F(ContactTest, ABesiegerSentElsewhereOrDisbandedLeavesNoPlaceNamingIt) {
+    Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
+    Formation* besieger = loneBrigade(1, at(101, 100), 0, fort->position);
+    attachToPlace(fort, besieger, AttachedBesieging);
+    ASSERT_EQ(fort->besieger, besieger);
+    setAttachment(besieger, nullptr, AttachedNone, true);  // as the computer sends it on
+    EXPECT_EQ(fort->besieger, nullptr);
+
+    attachToPlace(fort, besieger, AttachedBesieging);
+    SideList::deleteTree(world().sides.first);
+    world().sides.first = nullptr;
+    EXPECT_EQ(fort->besieger, nullptr);
+}
+
 TEST_F(ContactTest, AFormationSentAwayFromWhereItStandsGoesTheDistanceOnARandomBearing) {
     Facility* fort = addPlace(world(), "Fort", 1, at(100, 100));
     Forces f = standingForces(world().sides, 1, {at(100, 100)});
@@ -207,6 +221,58 @@ TEST_F(ContactTest, ABesiegerThatCarriesTheAssaultHoldsThePlaceAndTheBeatenGarri
     const double away = std::hypot(double(garrison->currentOrder.point.x - fort->position.x),
                                    double(garrison->currentOrder.point.y - fort->position.y));
     EXPECT_NEAR(away / displacementDistance, 1.0, 0.01);
+    currentCampaign->reportSink = nullptr;
+}
+
+// A corps of 2000 holds a junction; a lone brigade of 300 marches on it. The garrison fights
+// for its place, though it carries the engaged mark from re-entering it at each arrival,
+// unless it is in a battle of its own elsewhere.
+TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
+    QuietReports reports;
+    currentCampaign->reportSink = &reports;
+    struct Case {
+        const char* what;
+        int8_t garrisonOrder;
+        bool battleElsewhere;
+        uint8_t ownerAfter;
+        uint8_t kind;  // of the encounter at the place
+        bool garrisonTakesPart;
+    } cases[] = {
+        {"assaulted", OrderHold, false, 2, EncounterNothingToFight, true},
+        {"met", 0, false, 2, EncounterBattle, true},
+        {"busy elsewhere", OrderHold, true, 1, EncounterNothingToFight, false},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld& w = world();
+        Facility* junction = addPlace(w, "Manassas Junction", 2, at(100, 100));
+        junction->objectiveValue = 5;
+        junction->setFortification(1);
+        const MapPoint there = junction->position;
+        Forces corps = standingForces(w.sides, 2, {there, there, there, there});
+        corps.corps->setOwnCurrentOrder(c.garrisonOrder, there);
+        occupyPlace(w, junction, corps.corps);
+        clearEngaged(corps.corps);  // a new day: the garrison leaves and re-enters at its arrival
+        Formation* lone = loneBrigade(1, at(130, 100), 0, there);
+        regimentOf(lone)->menPresent = 300;
+        if (c.battleElsewhere) {
+            Encounter* far = w.encounters.findOrCreate(w.sides, at(400, 100), hourOf(7), EncounterBattle);
+            far->addParticipant(corps.corps, hourOf(7));
+        }
+        Encounter* atPlace = nullptr;
+        for (int h = 7; h < 20 && !atPlace; ++h) {
+            hour(h);
+            for (Encounter* e = w.encounters.first(); e; e = e->next.get())
+                if (e->hasParticipant(lone)) atPlace = e;
+        }
+        ASSERT_NE(atPlace, nullptr) << c.what;
+        EXPECT_EQ(atPlace->kind, c.kind) << c.what;
+        EXPECT_EQ(atPlace->hasParticipant(corps.corps), c.garrisonTakesPart) << c.what;
+        EXPECT_EQ(junction->owner(), c.ownerAfter) << c.what;
+        if (c.ownerAfter == 2) {
+            EXPECT_EQ(junction->garrison, corps.corps) << c.what;
+        }
+        emptyWorld();
+    }
     currentCampaign->reportSink = nullptr;
 }
 

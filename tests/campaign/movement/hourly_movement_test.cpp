@@ -195,6 +195,25 @@ TEST_F(SiblingPlacementTest, WithoutAnIndependentFirstChildTheDivisionsFormAColu
     EXPECT_EQ(divisions[1]->firstChild->waypoint, divisions[1]->waypoint);
 }
 
+TEST_F(HourlyMovementTest, ABrigadeMarchesWithItsRegimentsSoTheirSupplyIsReckonedWhereItStands) {
+    options.options.realism[RealismAttrition].set(1);
+    Facility* depot = addPlace(world(), "Depot", 1, at(100, 20));
+    depot->typeFlags |= PlaceDepot;
+    // 80 map units from the depot, beyond its reach of 56.25; a day's march brings it within.
+    Forces f = standingForces(world().sides, 1, {at(20, 20), at(20, 190)});
+    Formation* b = f.brigades[0];
+    army_test::addRegiment(b, "2nd", 400)->position = at(20, 20);
+    orderTo(b, 0, depot->position);
+    for (int h = 7; h < 20; ++h) hour(h);
+    ASSERT_LT(campaignDistance(b->position, depot->position), supplyRadius);
+    for (Formation* r = b->firstChild; r; r = r->nextSibling) {
+        EXPECT_EQ(r->position, b->position);
+        asRegiment(r)->supply = 100;
+    }
+    world().dailyPass(4);
+    for (Formation* r = b->firstChild; r; r = r->nextSibling) EXPECT_EQ(asRegiment(r)->supply, 255);
+}
+
 TEST_F(HourlyMovementTest, AStrayingBrigadeGoesItsOwnWayUntilItIsBackWithinReachOfItsDivision) {
     Forces f = standingForces(world().sides, 1, {at(100, 100), at(120, 100)});
     Formation* b = f.brigades[1];
@@ -266,6 +285,46 @@ TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereSto
     EXPECT_EQ(b->currentOrder.point, start);
     EXPECT_EQ(b->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(b->flags & FormationPendingDispatch);
+}
+
+// Counts the reports of the hour.
+class CountedReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override { ++shown; }
+    int shown = 0;
+};
+
+TEST_F(HourlyMovementTest, AJourneyByWaterFromAPlaceOnNoWaterNodeIsGivenUpAndThePlayerTold) {
+    CountedReports reports;
+    currentCampaign->reportSink = &reports;
+    const uint16_t junction = world().places.count();
+    addPlace(world(), "Junction", 1, at(100, 100))->railStation = 1;
+    const uint16_t landing = uint16_t(junction + 1);
+    addPlace(world(), "East Landing", 1, at(270, 100))->landing = 1;
+    const uint16_t crossroads = uint16_t(landing + 1);
+    addPlace(world(), "Crossroads", 2, at(100, 180));
+    addWaterNode(world(), at(262, 100), {}, {landing});
+    world().linkPortsToWaterNodes();
+    Forces own = standingForces(world().sides, 1, {at(100, 100), at(100, 20)});
+    Forces enemy = standingForces(world().sides, 2, {at(100, 180), at(20, 190)});
+    Formation* ours = own.brigades[0];
+    Formation* theirs = enemy.brigades[0];
+    orderTo(ours, 0, at(300, 100), TransportWater, int16_t(junction), int16_t(landing));
+    orderTo(theirs, 0, at(300, 180), TransportWater, int16_t(crossroads), int16_t(landing));
+
+    EXPECT_EQ(errorOf([&] { hour(7); }), "<no error>");
+    for (Formation* b : {ours, theirs}) {
+        EXPECT_TRUE(world().waterNetwork.transports.empty());
+        EXPECT_EQ(b->currentOrder.transport, TransportRoad);
+        EXPECT_EQ(b->destinationOrder.transport, TransportRoad);
+        EXPECT_EQ(b->movementState, MovementUnderWay);
+    }
+    // Only the player hears of its own formation.
+    EXPECT_EQ(reports.shown, 1);
+    hour(8);
+    EXPECT_GT(ours->position.x, at(100, 100).x);
+    EXPECT_EQ(ours->currentOrder.point, at(300, 100));
+    currentCampaign->reportSink = nullptr;
 }
 
 TEST_F(HourlyMovementTest, ATreeNestedDeeperThanTheLevelsFillsTheWalksStack) {

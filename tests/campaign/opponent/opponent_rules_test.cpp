@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/world/campaign_world.h"
@@ -17,6 +18,9 @@
 using namespace world_test;
 
 namespace {
+
+std::vector<uint8_t> stateOf(const Random& r) { return {r.state(), r.state() + 6}; }
+Regiment* regimentOf(Formation* brigade) { return asRegiment(brigade->firstChild); }
 
 class OpponentRules : public DataDirTest {
 protected:
@@ -93,8 +97,19 @@ TEST_F(OpponentRules, FleetOddsFollowTheStrengthRatioAndTheByte) {
     EXPECT_EQ(nextShipToAdd(mix(0, 0, 1, 1), mix(0, 0, 1, 1)), ShipMix());
 }
 
-TEST_F(OpponentRules, ShortSupplyAtTheLadderEndSendsTheGroupToARefugeNeverPastIt) {
-    for (int8_t type : {int8_t(8), int8_t(3)}) {
+TEST_F(OpponentRules, ShortSupplyStepsTheOrderDownTheLadderToARefugeOrOnToItsLastRungsNeverPast) {
+    // Supply 40 and no commander: three rungs down the ladder 2 0 1 4 5 3 6 7 8 9 0 0.
+    struct Case {
+        int8_t type;
+        bool refuge;  // else the group advances (type 0) to its destination
+    } cases[] = {
+        {3, true},    // rung 5 to rung 8 (type 8)
+        {6, true},    // rung 6 to rung 9 (type 9)
+        {7, false},   // rung 7 to rung 10 (type 0)
+        {8, false},   // rung 8 to rung 11 (type 0)
+        {-1, false},  // off the ladder (rung 9): rung 12 lies past the end, read as the last
+    };
+    for (const Case& c : cases) {
         CampaignWorld w;
         Forces own = addForces(w.sides, 2, {at(100, 100)});
         addForces(w.sides, 1, {at(900, 900)});
@@ -105,15 +120,31 @@ TEST_F(OpponentRules, ShortSupplyAtTheLadderEndSendsTheGroupToARefugeNeverPastIt
         plain->objectiveValue = 3;
         static_cast<Regiment*>(own.brigades[0]->firstChild)->supply = 40;
         OrderRecord order;
-        order.set(type, TransportRoad, at(200, 100));
+        order.set(c.type, TransportRoad, at(200, 100));
         own.army->giveOrder(order);
         ai.setUp(w, 2, true);
         ai.reviewFormation(own.army);
-        EXPECT_EQ(own.army->destinationOrder.type, 6) << int(type);
-        EXPECT_EQ(own.army->destinationOrder.point, refuge->position);
-        EXPECT_EQ(own.army->aiState->target, refuge);
+        const OrderRecord& given = own.army->destinationOrder;
+        EXPECT_EQ(given.type, c.refuge ? 6 : 0) << int(c.type);
+        EXPECT_EQ(given.point, c.refuge ? refuge->position : at(200, 100)) << int(c.type);
+        EXPECT_EQ(own.army->aiState->target, c.refuge ? refuge : nullptr) << int(c.type);
         EXPECT_FALSE(plain->ownerByte & PlaceConsidered);  // the marks were cleared again
     }
+}
+
+TEST_F(OpponentRules, AnArmyWhoseCommandsAreAllDetachedCountsAsSuppliedAndItsDefenceEnds) {
+    Forces own = addForces(world.sides, 2, {at(100, 100)});
+    addForces(world.sides, 1, {at(900, 900)});
+    OrderRecord hold;
+    hold.set(OrderHold, TransportRoad, at(100, 100));
+    own.army->giveOrder(hold);
+    // Its one corps goes its own way: no men are left to the army's summary.
+    own.corps->setOwnOrders(true);
+    own.corps->setIndependent(true);
+    own.army->aiState->task = AiTaskDefend;
+    opponent().reviewFormation(own.army);
+    EXPECT_EQ(own.army->aiState->task, AiTaskNone);
+    EXPECT_EQ(own.army->destinationOrder.type, OrderHold);
 }
 
 TEST_F(OpponentRules, TheComputerBuildsOnlyInItsOwnPlacesWithItsOwnStores) {
@@ -236,6 +267,107 @@ TEST_F(OpponentRules, ATurnWithoutAnyCommanderGivesOrders) {
         ordered = ordered || (f->aiState->flags & AiOrdered) || f->aiState->task;
     EXPECT_TRUE(ordered);
     EXPECT_EQ(enemy.army->aiState->task, 0);
+}
+
+TEST_F(OpponentRules, AResponseTooWeakAloneSendsItsResponderWithTheDivisionsItAdds) {
+    // The responder, a division of 750, cannot face 1000 alone; a division of 4000 of the other
+    // corps, nearer the place, makes the force four times stronger.
+    Forces own = addForces(world.sides, 2, {at(100, 100)});
+    regimentOf(own.brigades[0])->menPresent = 750;
+    Formation* otherCorps = own.army->createChild(at(150, 100), nullptr);
+    Formation* helper = otherCorps->createChild(at(150, 100), nullptr);
+    regimentOf(addBrigade(helper, at(150, 100)))->menPresent = 4000;
+    Forces enemy = addForces(world.sides, 1, {at(200, 100)});
+    regimentOf(enemy.brigades[0])->menPresent = 1000;
+    Facility* ford = addPlace(world, "Ford", 1, at(200, 100));
+    ComputerOpponent& c = opponent();
+    EXPECT_EQ(c.respondToThreat(ford->position, AiTaskEngage, enemy.brigades[0], ford, own.division), 2);
+    for (Formation* sent : {own.division, helper}) {
+        EXPECT_TRUE(sent->aiState->flags & AiOrdered);
+        EXPECT_EQ(sent->aiState->task, AiTaskEngage);
+        EXPECT_EQ(sent->destinationOrder.point, ford->position);
+    }
+}
+
+TEST_F(OpponentRules, AGarrisonsHoldsAreRolledAfreshAgainstTheCommanderSentThere) {
+    // Three brigades without commanders; the army's commander rates 100, above every roll.
+    Forces own = addForces(world.sides, 2, {at(100, 100), at(100, 100), at(100, 100)});
+    addForces(world.sides, 1, {at(900, 900)});
+    own.army->commander = std::make_unique<General>();
+    own.army->commander->ratings[2] = 100;
+    Facility* post = addPlace(world, "Post", 2, at(100, 100));  // of no value: the first division holds
+    Random expected = options.options.random1;
+    for (int i = 0; i < 3; ++i) expected.next();
+    opponent().settleGarrison(post, own.army);
+    for (Formation* b : own.brigades) {
+        EXPECT_EQ(b->destinationOrder.type, 4);
+        EXPECT_EQ(b->aiState->task, AiTaskGarrison);
+    }
+    EXPECT_EQ(stateOf(options.options.random1), stateOf(expected));  // one roll a brigade
+}
+
+TEST_F(OpponentRules, ADefenceDrawsTheCommandersResultOnlyForALadderItReads) {
+    // A commander of second rating 0 withdraws on a roll below 30 and attacks from 90 on; the
+    // defence reads no ladder on a withdrawal (on an attack in personality 6).
+    struct Case {
+        uint8_t personality;
+        bool (*roll)(uint32_t);
+    } cases[] = {
+        {0, [](uint32_t r) { return r < 30; }},
+        {6, [](uint32_t r) { return r >= 90; }},
+    };
+    for (const Case& k : cases) {
+        Forces own = addForces(world.sides, 2, {at(100, 100)});
+        own.division->commander = std::make_unique<General>();
+        ComputerOpponent& c = opponent(k.personality);
+        Random& random = options.options.random1;
+        for (Random peek = random; !k.roll(peek.next() % 100); peek = random) random.next();
+        Random expected = random;
+        expected.next();
+        c.sendByCode(AiTaskDefend, at(150, 100), own.division, nullptr, nullptr);
+        EXPECT_FALSE(own.division->aiState->flags & AiOrdered) << int(k.personality);
+        EXPECT_EQ(stateOf(random), stateOf(expected)) << int(k.personality);
+        SideList::deleteTree(world.sides.first);
+        world.sides.first = nullptr;
+    }
+}
+
+TEST_F(OpponentRules, TheRollAndTheCommandersResultOfAGarrisonAreDrawnInThatOrder) {
+    // Nobody has a commander: the result is a draw of 0 to 2 after the roll of 0 to 4.
+    Forces own = addForces(world.sides, 2, {at(100, 100)});
+    addForces(world.sides, 1, {at(900, 900)});
+    Facility* post = addPlace(world, "Post", 2, at(100, 100));
+    post->objectiveValue = 1;
+    ComputerOpponent& c = opponent();
+    Random& random = options.options.random1;
+    // Until the order of the two draws decides whether n = (1 + roll + result) / 3 is 0.
+    auto n = [](uint32_t roll, uint32_t result) { return (1 + roll % 5 + result % 3) / 3; };
+    for (;;) {
+        Random peek = random;
+        const uint32_t first = peek.next(), second = peek.next();
+        if ((n(first, second) == 0) != (n(second, first) == 0)) break;
+        random.next();
+    }
+    Random peek = random;
+    const uint32_t first = peek.next(), second = peek.next();
+    c.settleGarrison(post, own.division);
+    // n = 0: the first brigade holds; else the first formation up with a sibling, the army.
+    Formation* holds = n(first, second) == 0 ? own.brigades[0] : own.army;
+    EXPECT_EQ(holds->aiState->task, AiTaskGarrison);
+    EXPECT_TRUE(holds->aiState->flags & AiPosted);
+
+    // The garrison's stance: b = value + roll + result; type 4 above 3.
+    post->garrison = own.division;
+    for (;;) {
+        Random look = random;
+        const uint32_t a = look.next(), b = look.next();
+        if ((1 + a % 5 + b % 3 > 3) != (1 + b % 5 + a % 3 > 3)) break;
+        random.next();
+    }
+    Random look = random;
+    const uint32_t a = look.next(), b = look.next();
+    c.garrisonStance(post);
+    EXPECT_EQ(own.division->destinationOrder.type, 1 + a % 5 + b % 3 > 3 ? 4 : 3);
 }
 
 } // namespace

@@ -99,14 +99,17 @@ TEST_F(CombatTest, BattleTermReadsTheUnitsGroundAndOrderWhileABattleRuns) {
     EXPECT_EQ(modifiedValue(f.brigades[0]), 120);
     f.brigades[0]->battleUnit = std::make_unique<army_test::TestUnit>(BattleUnitKind::Brigade);
     f.brigades[0]->battleUnit->order.type = 2;  // +10 in the battle
-    battleGroundServices.groundModifier = [](const BattleCounterpart& u, int32_t& m) {
+    battleGroundServices.groundModifier = [](const BattleUnit& u, int32_t& m) {
         m = 7;
-        return !(u.flags & UnitDestroyed);
+        return u.flags & UnitDestroyed ? BattleGround::OffField : BattleGround::OnField;
     };
     EXPECT_EQ(modifiedValue(f.brigades[0]), 117);
     f.brigades[0]->battleUnit->flags |= UnitDestroyed;
     f.brigades[0]->battleUnit->order.type = OrderHold;
     EXPECT_EQ(modifiedValue(f.brigades[0]), 0);
+    // Once the battle is over the unit's ground and order no longer count.
+    battleGroundServices.groundModifier = [](const BattleUnit&, int32_t&) { return BattleGround::NoBattle; };
+    EXPECT_EQ(modifiedValue(f.brigades[0]), 120);
 }
 
 TEST_F(CombatTest, SideValueSumsDependentBrigadesAndTheHoldersFortification) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "campaign/army/army_services.h"
-#include "campaign/army/order_messages.h"
+#include "campaign/world/map_orders.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/movement/hourly_movement.h"
 #include "campaign/rules/battle_outcome.h"
@@ -37,7 +37,7 @@ class NightOrders : public LinkReceiver {
 public:
     explicit NightOrders(CampaignGame& game) : LinkReceiver("CampaignOrder"), game_(game) {}
     void onMessage(LinkMessage* m) override {
-        if (m->type == UnitOrder) ordersApplied += applyUnitOrderMessage(*m);
+        if (m->type == UnitOrder) ordersApplied += applyUnitOrderMessage(*game_.world, *m);
         if (m->type == CampaignClock) followPeerClock(game_, *m);
     }
     int ordersApplied = 0;

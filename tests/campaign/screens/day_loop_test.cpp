@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/army/order_messages.h"
+#include "campaign/world/map_orders.h"
 #include "campaign/game/day_loop.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/movement_screen.h"

@@ -30,7 +30,7 @@ public:
     Orders() : LinkReceiver("CampaignOrder") {}
     void onMessage(LinkMessage* m) override {
         types.push_back(m->type);
-        if (m->type == UnitOrder) applyUnitOrderMessage(*m);
+        if (m->type == UnitOrder) applyUnitOrderMessage(*currentCampaign->world, *m);
         if (m->type == CityBuild) applyCityBuildMessage(*currentCampaign->world, *m);
     }
     std::vector<uint8_t> types;

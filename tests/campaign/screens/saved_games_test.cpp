@@ -3,16 +3,20 @@
 // save says that the battle is not available yet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "campaign/files/campaign_files.h"
 #include "campaign/game/saved_games.h"
+#include "campaign/screens/orders_screen.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
 #include "framework/files/chunk_file.h"
 #include "tests/campaign/screens/screens_fixture.h"
+#include "tests/framework/error_of.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -116,6 +120,65 @@ TEST_F(SavedGamesTest, DamagedOrForeignFilesShowTheMessageAndLoadNothing) {
     // A missing file too.
     script("wait 500\nkey Enter\nwait 500\n");
     EXPECT_EQ(loadGameFile("missing.sav"), 0);
+}
+
+// A saved order that names a place the world lacks is a damaged file: it would end the game
+// at the next hour of movement.
+TEST_F(SavedGamesTest, ASaveWhoseOrderNamesNoPlaceLoadsNothing) {
+    CampaignGame& game = newCampaign();
+    Formation* brigade = game.world->sides.find(1)->firstChild->firstChild->firstChild->firstChild;
+    OrderRecord order;
+    order.set(0, TransportWater, brigade->position);
+    order.originPlace = 1;
+    order.destinationPlace = int16_t(game.world->places.count() + 5);
+    brigade->currentOrder = order;
+    saveCampaign("order.sav", game);
+    makeCurrentCampaign(nullptr);
+    script("wait 500\nkey Enter\nwait 1000\nclick 64 425\nwait 500\nkey Enter\nwait 500\n");
+    EXPECT_EQ(loadGameFile("order.sav"), 0);
+    EXPECT_EQ(currentCampaign, nullptr);
+}
+
+// A damaged scenario is reported by its name, whatever the reader found wrong.
+TEST_F(SavedGamesTest, ADamagedScenarioIsNamedInItsError) {
+    const std::vector<uint8_t> good = bytesOf("gamedata/start.cam");
+    ASSERT_GT(good.size(), 200u);
+    std::vector<uint8_t> flipped = good;
+    for (size_t i = good.size() / 3; i < good.size(); i += 5) flipped[i] ^= 0x5A;
+    const std::vector<std::vector<uint8_t>> damaged = {
+        std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),
+        std::vector<uint8_t>(good.begin(), good.begin() + 30), flipped};
+    for (const std::vector<uint8_t>& bytes : damaged) {
+        ASSERT_TRUE(writeHostFile("gamedata/start.cam", bytes));
+        const std::string error = errorOf([&] { newCampaign(); });
+        EXPECT_EQ(error.rfind("gamedata\\start.cam", 0), 0u) << error;
+        makeCurrentCampaign(nullptr);
+    }
+}
+
+// A save that cannot be written (the disk is full) is caught on the orders screen, which says
+// which file and why; the game saved before under that name stays whole, and play goes on.
+TEST_F(SavedGamesTest, AFailedSaveOnTheOrdersScreenIsToldAndPlayGoesOn) {
+    CampaignGame& game = newCampaign();
+    OrdersScreen screen;
+    screen.saveGameAs("kept.sav");
+    const std::vector<uint8_t> before = bytesOf("kept.sav");
+    ASSERT_GT(before.size(), 200u);
+    game.points.usa += 5;  // a later game
+    {
+        FileSizeLimit full(before.size() / 2);
+        script("wait 500\nkey Enter\nwait 500\n");
+        screen.saveGameAs("kept.sav");
+    }
+    EXPECT_NE(screen.lastSaveFailure.find("kept.sav"), std::string::npos) << screen.lastSaveFailure;
+    EXPECT_NE(screen.lastSaveFailure.find("File too large"), std::string::npos) << screen.lastSaveFailure;
+    EXPECT_EQ(bytesOf("kept.sav"), before);
+    EXPECT_EQ(currentCampaign, &game);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        EXPECT_EQ(entry.path().filename().string().rfind("kept.sav.tmp", 0), std::string::npos) << entry.path();
+    // The next save, with room on the disk, is written.
+    screen.saveGameAs("kept.sav");
+    EXPECT_NE(bytesOf("kept.sav"), before);
 }
 
 TEST_F(SavedGamesTest, ABattlesSaveSaysTheBattleIsNotAvailableYet) {

@@ -2,8 +2,8 @@
 // loop from 12 April 1861 for thirty days: each night the player's orders go out as unit-order
 // link messages from the orders screen, whose picture shows the map and the armies on it, and
 // the night ends as the clock's click ends it; the movement screen shows the date and the
-// marching armies, and the fighting the orders bring about (Manassas Junction stormed, any battle
-// asked and resolved) is reported in the message panel. Every day's hash comes out the same on a
+// marching armies, and the fighting the orders bring about (Alexandria stormed, any battle asked
+// and resolved) is reported in the message panel. Every day's hash comes out the same on a
 // second run.
 #include <gtest/gtest.h>
 
@@ -156,11 +156,11 @@ TEST_F(TheatreCampaignTest, ThirtyDaysWithOrdersAndFightingPlayAlikeTwice) {
     EXPECT_EQ(first.ordered.size(), theatre_orders::scriptedOrders(1));
     // The movement screen showed the first day's date and the march.
     EXPECT_TRUE(first.messages.count("Apr. 13, 1861")) << *first.messages.begin();
-    // The orders brought on fighting: Manassas Junction stormed, and every battle and storm
-    // reported in the message panel, its text on the report's ground.
+    // The orders brought on fighting: Alexandria stormed, and every battle and storm reported
+    // in the message panel, its text on the report's ground.
     EXPECT_GE(first.reports.size(), size_t(first.battles) + 2);
     EXPECT_TRUE(std::any_of(first.reports.begin(), first.reports.end(), [](const std::string& r) {
-        return r.find("Manassas Junction, Virginia") != std::string::npos;
+        return r.find("Alexandria, Virginia") != std::string::npos;
     }));
     EXPECT_GT(first.reportText, 200);
     EXPECT_GT(first.reportGround, 20000);

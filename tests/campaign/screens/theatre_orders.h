@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "campaign/army/formation.h"
-#include "campaign/army/order_messages.h"
+#include "campaign/world/map_orders.h"
 #include "campaign/army/orders.h"
 #include "campaign/world/campaign_world.h"
 

@@ -1,21 +1,20 @@
 // The computer opponent plays the real theatre against a player who gives no orders: day after
 // day its turn, the day's preparations, thirteen hours of movement, the daily pass and the
 // day's battles resolved. It takes places and points from the idle side, raises armies and
-// builds, is not beaten, and the same seed plays the same war.
+// builds, is not beaten, and the same seed plays the same war. The figures of its wars (places
+// and points gained, armies left on the defend task) are reported for the settings of these
+// tests and for those a new player starts with; MRK_LONG_WARS=1 reports 400 days of several
+// seeds.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <optional>
 #include <vector>
 
-#include "campaign/game/campaign_game.h"
-#include "campaign/movement/hourly_movement.h"
-#include "campaign/rules/battle_outcome.h"
-#include "framework/files/language.h"
-#include "tests/campaign/world/world_fixture.h"
-#include "tests/framework/data_dir_fixture.h"
-#include "tests/campaign/theatre/headless_day.h"
-#include "tests/campaign/theatre/theatre_data.h"
+#include "campaign/opponent/ai_unit_state.h"
+#include "tests/campaign/theatre/computer_war.h"
 
 namespace {
 
@@ -25,55 +24,41 @@ constexpr int WarDays = 400;
 constexpr int PlacesGained = 3;
 constexpr int32_t PointsGained = 3 * VictoryPointsPerObjective;
 
-// The reports of the day, read by nobody.
-class SilentReports : public CampaignReportSink {
-public:
-    void showReport(const char*, const char*) override {}
-};
-
-class OpponentCampaign : public DataDirTest {
+class OpponentCampaign : public theatre_data::ComputerWar {
 protected:
-    void SetUp() override {
-        DataDirTest::SetUp();
-        if (!theatre_data::copyTheatre()) GTEST_SKIP() << "the data tree has not been built";
-        resetLanguageForTest();
-        options_.options.players = 1;
-    }
-    void TearDown() override {
+    // What one war against the idle side came to for the computer.
+    struct WarFigures {
+        int placesGained = 0;
+        int32_t pointsGained = 0;
+        int armies = 0;
+        int defending = 0;  // armies on the defend task at the end
+        int days = 0;
+        bool beaten = false;
+    };
+
+    WarFigures playWar(uint8_t player, uint32_t seed, int days) {
+        CampaignGame& game = start(player, seed);
+        const uint8_t computer = uint8_t(player ^ 3);
+        WarFigures f;
+        const int placesBefore = placesOf(*game.world, computer);
+        const int32_t pointsBefore = pointsOf(game, computer);
+        for (f.days = 0; f.days < days;) {
+            playDay(game);
+            ++f.days;
+            const std::optional<WarEnd> end = game.endOfWar();
+            f.beaten = end && end->winner != computer;
+            if (end) break;
+        }
+        f.placesGained = placesOf(*game.world, computer) - placesBefore;
+        f.pointsGained = pointsOf(game, computer) - pointsBefore;
+        if (const SideRoot* root = game.world->sides.find(computer))
+            for (const Formation* a = root->firstChild; a; a = a->nextSibling) {
+                ++f.armies;
+                if (a->aiState && a->aiState->task == AiTaskDefend) ++f.defending;
+            }
         makeCurrentCampaign(nullptr);
-        DataDirTest::TearDown();
+        return f;
     }
-
-    // A new campaign against the computer, the player on that side.
-    CampaignGame& start(uint8_t playerSide, uint32_t seed) {
-        options_.options.ownSide = playerSide;
-        options_.options.seedGenerators(seed);
-        makeCurrentCampaign(std::make_unique<CampaignGame>());
-        currentCampaign->createNewWorld();
-        currentCampaign->reportSink = &reports_;
-        return *currentCampaign;
-    }
-
-    // One day as the day loop plays it, without screens; the player orders nothing.
-    static void playDay(CampaignGame& game) {
-        game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world);
-        theatre_data::playRestOfDay(game);
-        game.balance = CampaignGame::balanceOf(game.points);
-    }
-
-    static int placesOf(const CampaignWorld& world, uint8_t side) {
-        int n = 0;
-        for (const auto& p : world.places)
-            if (p && p->owner() == side) ++n;
-        return n;
-    }
-    static int32_t pointsOf(const CampaignGame& game, uint8_t side) {
-        return side == 2 ? game.points.csa : game.points.usa;
-    }
-
-    world_test::WorldOptions options_;
-    SilentReports reports_;
 };
 
 TEST_F(OpponentCampaign, TheComputerTakesPlacesAndPointsFromAnIdleSideAndIsNotBeaten) {
@@ -103,6 +88,31 @@ TEST_F(OpponentCampaign, TheComputerTakesPlacesAndPointsFromAnIdleSideAndIsNotBe
         EXPECT_TRUE(built);
         makeCurrentCampaign(nullptr);
     }
+}
+
+// The figures go to the test's output, one line a war.
+TEST_F(OpponentCampaign, ReportsItsWarsAtTheseSettingsAndAtANewPlayersSettings) {
+    const bool full = longWars();
+    const int days = full ? WarDays : 60;
+    const std::vector<uint32_t> seeds = full ? std::vector<uint32_t>{1861, 1862, 1863} : std::vector<uint32_t>{1861};
+    const GameOptions& o = options_.options;
+    RealismSetting tested[RealismSettingCount];
+    std::copy(std::begin(o.realism), std::end(o.realism), std::begin(tested));
+    for (const bool newPlayer : {false, true})
+        for (const uint8_t player : {uint8_t(1), uint8_t(2)})
+            for (const uint32_t seed : seeds) {
+                for (int k = 0; k < RealismSettingCount; ++k)
+                    options_.options.realism[k].set(newPlayer ? 0 : tested[k].value());
+                const WarFigures f = playWar(player, seed, days);
+                std::printf("war: %-10s computer side %d seed %u, %d days: %+d places, %+d points, %d of %d armies "
+                            "defending\n",
+                            newPlayer ? "new player" : "tests", int(player ^ 3), unsigned(seed), f.days, f.placesGained,
+                            int(f.pointsGained), f.defending, f.armies);
+                EXPECT_FALSE(f.beaten) << int(player) << " " << seed;
+                EXPECT_GT(f.armies, 0);
+                // The defend task ends once the threat has gone: it holds no army for good.
+                EXPECT_LT(f.defending, f.armies) << int(player) << " " << seed;
+            }
 }
 
 TEST_F(OpponentCampaign, OneSeedPlaysTheSameWar) {

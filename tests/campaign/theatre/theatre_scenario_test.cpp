@@ -362,7 +362,7 @@ class MapOrdersReceiver : public LinkReceiver {
 public:
     explicit MapOrdersReceiver(CampaignWorld& world) : LinkReceiver("CampaignOrder"), world(world) {}
     void onMessage(LinkMessage* m) override {
-        if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(*m));
+        if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(world, *m));
         if (m->type == CityBuild) acted.push_back(applyCityBuildMessage(world, *m));
         if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(world, *m));
     }

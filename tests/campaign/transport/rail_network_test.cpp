@@ -123,6 +123,25 @@ TEST_F(RailTest, ADivisionTooBigForOneTrainIsSplitAndABrigadeTooBigIsRefused) {
     EXPECT_EQ(told.size(), 1u);
 }
 
+TEST_F(RailTest, AnArrivalStartsTheRailJourneyAgainFromThePlaceButNotAJourneyByWater) {
+    Formation* brigade = sendTo(forces.brigades[0], 2);
+    brigade->currentOrder.transport = TransportRail;
+    brigade->currentOrder.originPlace = 0;
+    rail.advance(world, Start);
+    ASSERT_EQ(brigade->movementState, MovementInTransit);
+    // Given on the way: by water from a landing elsewhere.
+    const int16_t landing = 7;
+    brigade->destinationOrder.set(0, TransportWater, at(90, 0));
+    brigade->destinationOrder.originPlace = landing;
+    brigade->destinationOrder.destinationPlace = 2;
+    rail.advance(world, hoursAfter(Start, 1));
+    rail.advance(world, hoursAfter(Start, 1 + 20 / 60.0));  // through place 1
+    ASSERT_EQ(brigade->movementState, MovementInTransit);
+    EXPECT_EQ(brigade->currentOrder.originPlace, 1);
+    EXPECT_EQ(brigade->destinationOrder.originPlace, landing);
+    EXPECT_EQ(brigade->destinationOrder.transport, TransportWater);
+}
+
 TEST_F(RailTest, WithoutTrainsTheRequestWaitsAndAnEnemyPlaceStopsTheTrainShort) {
     world.places.at(0)->trainsAvailable = 0;
     Formation* brigade = sendTo(forces.brigades[0], 2);

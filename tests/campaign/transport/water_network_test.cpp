@@ -109,6 +109,29 @@ TEST_F(WaterTest, AFormationIsCarriedNodeByNodeAndLandsAtItsDestination) {
     EXPECT_EQ(brigade->currentOrder.type, 0);
 }
 
+TEST_F(WaterTest, AnOrderGivenBeforeTheFirstNodeLeavesTheUnitWhereItIsUntilItGetsThere) {
+    // A port 40 map units off node 0: an hour's row out to it.
+    const uint16_t far = world.places.count();
+    world_test::addPlace(world, "Far Port", 1, at(0, 40));
+    addPorts(world, 0, {0, far});
+    Formation* brigade = forces.brigades[0];
+    brigade->position = at(0, 40);
+    brigade->currentOrder.originPlace = int16_t(far);
+    brigade->currentOrder.point = world.places.at(2)->position;
+    ASSERT_TRUE(water.planMove(world, brigade, far, 2, Start));
+    water.advance(world, hoursAfter(Start, 0.25));
+    const MapPoint halfway = brigade->position;
+    EXPECT_LT(halfway.y, at(0, 40).y);
+    // The day's battle sends it back to hold where it is: its order names no place now.
+    OrderRecord hold;
+    hold.set(OrderHold, TransportRoad, halfway);
+    brigade->currentOrder = hold;
+    water.advance(world, hoursAfter(Start, 0.5));
+    EXPECT_EQ(brigade->position, halfway);
+    water.advance(world, hoursAfter(Start, 1.25));
+    EXPECT_EQ(brigade->position, node(0).position);  // and on from the node as before
+}
+
 TEST_F(WaterTest, AWayBarredByTheEnemyEndsAshoreAtAPortOfTheNodeReached) {
     node(1).owner = 2;
     Formation* brigade = embark(forces.brigades[0], 2);

@@ -1,7 +1,7 @@
 // Builds and fleet orders sent on one machine of a linked pair and applied on both at the next
 // pump: both worlds keep the same hash after every round, and a message naming an unknown
-// place, a place of the other side, a build the place cannot make or pay for, or ships that
-// are not there, changes nothing on either machine.
+// place, a place of the other side, a build the place cannot make or pay for, ships that are
+// not there, or a journey to a place the world lacks, changes nothing on either machine.
 #include "campaign/world/map_orders.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "campaign/army/formation.h"
 #include "campaign/army/order_messages.h"
 #include "campaign/army/orders.h"
+#include "campaign/movement/hourly_movement.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/build_queue.h"
 #include "campaign/world/campaign_world.h"
@@ -21,6 +22,9 @@
 #include "tests/campaign/army/army_fixture.h"
 #include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/forces_fixture.h"
+#include "tests/campaign/world/scenario_fixture.h"
+#include "tests/framework/data_dir_fixture.h"
+#include "tests/framework/error_of.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/shell/link/link_pair.h"
 
@@ -37,7 +41,7 @@ public:
         CampaignWorld& w = *machineWorld[LinkPair::current()];
         if (m->type == CityBuild) acted.push_back(applyCityBuildMessage(w, *m));
         if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(w, *m));
-        if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(*m));
+        if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(w, *m));
     }
     std::vector<bool> acted;
 };
@@ -103,6 +107,14 @@ std::vector<Round> rounds() {
             sendUnitOrderMessage(w.sides, w.sides.find(side)->firstChild->firstChild->firstChild->firstChild, order);
         };
     };
+    // A journey by water to a place the world does not have.
+    auto lostJourney = [](CampaignWorld& w) {
+        OrderRecord order;
+        order.set(0, TransportWater, at(30, 20));
+        order.originPlace = 0;
+        order.destinationPlace = 99;
+        sendUnitOrderMessage(w.sides, w.sides.find(1)->firstChild->firstChild->firstChild->firstChild, order);
+    };
     return {
         // Regiments in both capitals, a fort's walls and a fleet each way.
         {{{build(0, 0, 2), true}, {build(BuildFortification, 3, 1), true}, {fleet(mix(1, 2, 0, 0), 1, 0, 2), true},
@@ -119,7 +131,8 @@ std::vector<Round> rounds() {
           {fleet(mix(2, 0, 0, 0), 1, 0, 2), false},  // only one left
           {fleet(mix(0, 0, 0, 0), 1, 0, 2), false},
           {fleet(mix(1, 0, 0, 0), 1, 0, 0), false},
-          {fleet(mix(1, 0, 0, 0), 1, 0, 9), false}},
+          {fleet(mix(1, 0, 0, 0), 1, 0, 9), false},
+          {lostJourney, false}},
          {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}, {march(1, 35), false}}},
         {{{build(0, 0, 1), true}}, {{build(BuildFortification, 1, 1), true}}},
     };
@@ -175,6 +188,69 @@ TEST_F(MapOrdersPairTest, BothWorldsApplyTheSameOrdersAndRefuseTheSameMessages) 
     EXPECT_NE(hashes[0][1], hashes[0][0]);
     EXPECT_EQ(hashes[0][2], hashes[0][1]);  // the refused round
     EXPECT_NE(hashes[0][3], hashes[0][2]);
+}
+
+// A unit order from the peer is outside input: every field must fit the world before the
+// formation takes it, or the next hour of movement looks up a place that is not there. The
+// same message is refused by both machines alike: the check reads only it and the world.
+class PeerUnitOrders : public DataDirTest {};
+
+TEST_F(PeerUnitOrders, AnOrderNamingWhatTheWorldLacksIsRefusedAndTheDayMovesOn) {
+    world_test::WorldOptions options;
+    options.options.ownSide = 1;
+    const int32_t unit = MapUnit;
+    struct Case {
+        const char* what;
+        int8_t type;
+        uint8_t transport;
+        MapPoint point;
+        int16_t from, to;
+        bool taken;
+    } cases[] = {
+        {"a march on the road", 0, TransportRoad, at(1450, 750), -1, -1, true},
+        {"by rail between two stations", 0, TransportRail, at(1500, 800), Manassas, Richmond, true},
+        {"by water between two ports", 0, TransportWater, at(1700, 850), Richmond, FortMonroe, true},
+        {"by water to a place that is not there", 0, TransportWater, at(1700, 850), Richmond, 99, false},
+        {"by water from no place", 0, TransportWater, at(1700, 850), -1, FortMonroe, false},
+        {"by water to a place off the water", 0, TransportWater, at(1450, 700), Richmond, Manassas, false},
+        {"by rail from a place off the rail", 0, TransportRail, at(1500, 800), Cincinnati, Richmond, false},
+        {"on the road with places", 0, TransportRoad, at(1450, 750), Manassas, Richmond, false},
+        {"to a point left of the map", 0, TransportRoad, MapPoint{-unit, 700 * unit}, -1, -1, false},
+        {"to a point below the map", 0, TransportRoad, MapPoint{1450 * unit, 1700 * unit}, -1, -1, false},
+        {"an order type 9", 9, TransportRoad, at(1450, 750), -1, -1, false},
+        {"by a transport 3", 0, 3, at(1450, 750), -1, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The peer's brigade stands in Richmond, where a journey by water would start.
+        CampaignWorld w;
+        world_test::buildSmallScenario(w, true);
+        w.linkPortsToWaterNodes();
+        Formation* brigade = w.sides.find(2)->firstChild->firstChild->firstChild->firstChild->nextSibling;
+        brigade->setPositionDown(w.places.at(Richmond)->position);
+        const uint32_t reference = encodeUnitRef(w.sides, brigade);
+        LinkMessage m;
+        m.type = UnitOrder;
+        m.length = UnitOrderSize;
+        m.fromPeer = 1;
+        bytes::putLe32(m.payload, reference);
+        m.payload[4] = uint8_t(c.type);
+        m.payload[5] = c.transport;
+        bytes::putLe32(m.payload + 6, uint32_t(c.point.x));
+        bytes::putLe32(m.payload + 10, uint32_t(c.point.y));
+        bytes::putLe16(m.payload + 14, uint16_t(c.from));
+        bytes::putLe16(m.payload + 16, uint16_t(c.to));
+        const uint64_t before = worldHash(w);
+        EXPECT_EQ(applyUnitOrderMessage(w, m), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(worldHash(w), before);
+        }
+        EXPECT_EQ(brigade->destinationOrder.point == c.point, c.taken);
+        // The first hours: a journey starts at once from where the brigade stands.
+        for (GameTime hour(600, 7 * CentisecondsPerHour); hour.timeOfDay < 9 * CentisecondsPerHour;
+             hour.add(CentisecondsPerHour))
+            ASSERT_EQ(errorOf([&] { moveOneHour(w, hour, CentisecondsPerHour); }), "<no error>");
+    }
 }
 
 } // namespace

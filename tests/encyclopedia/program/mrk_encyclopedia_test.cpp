@@ -105,6 +105,50 @@ TEST_F(MrkEncyclopedia, OpensFromTheMainMenuAndTheRealismScreenAndLeavesThemAsTh
     EXPECT_EQ(d.elsewhere, 0);
 }
 
+// The data tree's own book, read by the game: the pages come from the install directory, the
+// pictures the tree does not hold yet from the fixture in the game directory.
+TEST_F(MrkEncyclopedia, TheBuiltBookOpensAtItsBiographies) {
+    if (!fs::exists(MRK_DATA_DIR "/dbdata/ptr.ENG")) GTEST_SKIP() << "the data tree has no encyclopedia";
+    ASSERT_TRUE(encyclopedia_test::writeFixtureTree(encyclopedia_test::fixtureSections(), dir_.string()));
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "dbdata")) {
+        std::string name = e.path().filename().string();
+        if (fs::exists(fs::path(MRK_DATA_DIR) / "dbdata" / name) && e.path().extension() != ".amf") fs::remove(e.path());
+    }
+    ASSERT_FALSE(fs::exists(dir_ / "dbdata/ptr.ENG"));
+    Outcome r = run(std::string("wait 3000\n") + Rest + "shot menu\n" +
+                    "click 190 420\nwait 4000\nshot contents\n"
+                    "click 180 60\nwait 3000\nshot list\n"
+                    "move 110 136\nwait 300\nclick 110 136\nwait 3000\nshot biography\n"
+                    "key Esc\nwait 4000\n" + Rest + "shot back\n" +
+                    "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    for (const char* name : {"menu", "contents", "list", "biography", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
+    EXPECT_GT(share("contents", encyclopedia_test::backgroundColour("datamain")), 50);
+    // Fifty-three names in the list; a life of some hundreds of words on the page.
+    EXPECT_GE(share("list", TextColour), 1);
+    EXPECT_GE(share("biography", TextColour), 2);
+    EXPECT_TRUE(screenPixels(shot("menu")) == screenPixels(shot("back")));
+}
+
+// The book's text without its pictures: the first background is asked for like any missing
+// data file, given up, said to be missing, and the main menu comes back as it was.
+TEST_F(MrkEncyclopedia, WithoutItsPicturesItAsksForThemAndTheMenuComesBack) {
+    if (!fs::exists(MRK_DATA_DIR "/dbdata/ptr.ENG")) GTEST_SKIP() << "the data tree has no encyclopedia";
+    if (fs::exists(MRK_DATA_DIR "/dbdata/datamain.LBM")) GTEST_SKIP() << "the data tree has the pictures";
+    Outcome r = run(std::string("wait 3000\n") + Rest + "shot menu\n" +
+                    "click 190 420\nwait 1500\nshot retry\n"
+                    "key Esc\nwait 1000\nshot missing\n"
+                    "key Enter\nwait 3000\n" + Rest + "shot back\n" +
+                    "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    for (const char* name : {"menu", "retry", "missing", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
+    EXPECT_NE(screenPixels(shot("retry")), screenPixels(shot("menu")));
+    EXPECT_NE(screenPixels(shot("missing")), screenPixels(shot("retry")));
+    EXPECT_TRUE(screenPixels(shot("back")) == screenPixels(shot("menu")));
+}
+
 TEST_F(MrkEncyclopedia, WithoutAnIndexItSaysSoAndTheMenuComesBack) {
     if (fs::exists(MRK_DATA_DIR "/dbdata/ptr.ENG")) GTEST_SKIP() << "the data tree has an encyclopedia";
     Outcome r = run(std::string("wait 3000\n") + Rest + "shot menu\n" +

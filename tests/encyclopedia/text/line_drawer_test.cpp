@@ -10,6 +10,7 @@
 #include "encyclopedia/text/link_table.h"
 #include "framework/graphics/font.h"
 #include "tests/framework/toolkit_fixture.h"
+#include "tools/kit/images/font_writer.h"
 
 namespace {
 
@@ -81,6 +82,47 @@ TEST_F(LineDrawerTest, AFullLineReachesTheRightEdgeAndOthersStayLeft) {
     EXPECT_EQ(draw("aa bb cc\r"), natural - 1);  // the end of a paragraph
     view_.clear(0);
     EXPECT_EQ(draw("aabbcc"), 6 * (GlyphWidth + 1) - 2);  // no blank to widen
+}
+
+TEST_F(LineDrawerTest, TheLastWordKeepsItsBlankWhenTheBlankIsNarrow) {
+    using toolkit_test::GlyphWidth;
+    // The game's page font has a blank of one pixel (two with its spacing).
+    kit::FontSource narrow = toolkit_test::blockFont();
+    narrow.glyphs[0].width = 1;
+    narrow.glyphs[0].pixels.assign(size_t(toolkit_test::GlyphHeight), 0);
+    ASSERT_TRUE(kit::saveFont("art/narrow.FNT", narrow));
+    Font font("art\\narrow");
+    // Lines whose spare leaves the last blank unstretched or nearly so; the last word's length.
+    struct Case {
+        const char* line;
+        int lastWord;
+    } cases[] = {{"aaaaaaaaaaaaa bbbbbbbbbbbbb cc", 2}, {"a b c d e f g h i j k l m n o p q r s t u v w", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        view_.clear(0);
+        TextStyle style(&view_, 1);
+        style.font = &font;
+        style.setPen(Point(0, 0));
+        target_.style = &style;
+        target_.areaWidth = Width;
+        target_.state = &state_;
+        target_.links = &links_;
+        std::string text = c.line;
+        std::vector<char> buffer(text.begin(), text.end());
+        buffer.push_back(0);
+        drawJustifiedLine(target_, buffer.data());
+        int lastInk = -1;
+        for (int x = 0; x < Width; ++x)
+            if (image_.row(0)[x]) lastInk = x;
+        ASSERT_GE(lastInk, 0);
+        EXPECT_LT(lastInk, Width);
+        // Glyphs are 6 columns of ink and one of spacing; a blank adds two more.
+        int wordStart = lastInk - (c.lastWord * (GlyphWidth + 1) - 1) + 1;
+        ASSERT_GE(wordStart, 3);
+        EXPECT_EQ(image_.row(0)[wordStart - 1], 0);
+        EXPECT_EQ(image_.row(0)[wordStart - 2], 0);
+        EXPECT_EQ(image_.row(0)[wordStart - 3], 0) << "the last word runs into the one before";
+    }
 }
 
 TEST_F(LineDrawerTest, LinksAreRecordedWithTheirPlaceAndWholeText) {

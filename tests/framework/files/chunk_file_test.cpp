@@ -13,6 +13,7 @@
 #include "framework/files/language.h"
 #include "tests/framework/error_of.h"
 #include "tests/framework/work_dir_guard.h"
+#include "tests/support/file_size_limit.h"
 #include "tools/kit/files/language_writer.h"
 #include "data/texts/names.h"
 
@@ -30,6 +31,14 @@ struct Point {
 struct FieldPoint {
     int32_t x, z;
 };
+
+// The temporary files a rewrite of the name made beside it (and left, if any).
+int temporaryFilesOf(const std::string& name) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind(name + ".tmp", 0) == 0) ++n;
+    return n;
+}
 
 std::vector<uint8_t> readAll(const std::string& path) {
     std::vector<uint8_t> bytes;
@@ -242,11 +251,47 @@ TEST_F(ChunkFiles, FailedSaveKeepsThePreviousFile) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(readAll("keep.sav"), before);
-    EXPECT_FALSE(fs::exists("keep.sav.tmp"));
+    EXPECT_EQ(temporaryFilesOf("keep.sav"), 0);
 
-    // A writer that cannot even be created leaves the old file alone too.
-    fs::create_directories("keep2.sav.tmp");
-    EXPECT_EQ(errorOf([] { ChunkWriter("keep2.sav", 2, "", 0, 4); }), "Chunk File Error");
+    // A writer that cannot even be created leaves the old file alone too: its header and
+    // directory do not fit on the disk.
+    writeSample("keep2.sav");
+    before = readAll("keep2.sav");
+    {
+        FileSizeLimit full(1000);
+        EXPECT_EQ(errorOf([] { ChunkWriter("keep2.sav", 2, "", 0, 4000); }), "Chunk File Error (File too large)");
+    }
+    EXPECT_EQ(readAll("keep2.sav"), before);
+    EXPECT_EQ(temporaryFilesOf("keep2.sav"), 0);
+}
+
+// The disk fills up on the way: the error says so, the old file is whole, nothing is left of
+// the new one. A save killed on the way leaves its temporary file, which the next save of
+// that name removes.
+TEST_F(ChunkFiles, AFullDiskFailsTheSaveWithItsReasonAndTheOldFileStays) {
+    writeSample("full.sav");
+    const std::vector<uint8_t> before = readAll("full.sav");
+    const std::vector<uint8_t> big(20000, 7);
+    std::string error;
+    {
+        FileSizeLimit full(4096);
+        ChunkWriter w("full.sav", SavedCampaignFile, "Saved Campaign", 0, 4);
+        error = errorOf([&] {
+            w.beginChunk(fourCC('B', 'I', 'G', ' '));
+            w.write(big.data(), uint32_t(big.size()));
+            w.endChunk();
+            w.close();
+        });
+    }
+    EXPECT_EQ(error, "Chunk File Error (File too large)");
+    EXPECT_EQ(readAll("full.sav"), before);
+    EXPECT_EQ(temporaryFilesOf("full.sav"), 0);
+
+    ASSERT_TRUE(writeHostFile("full.sav.tmp-Ab12Cd", {1, 2, 3}));
+    writeSample("full.sav");
+    EXPECT_EQ(temporaryFilesOf("full.sav"), 0);
+    ChunkReader r("full.sav", SavedCampaignFile);
+    EXPECT_EQ(r.directoryCount(), 8);
 }
 
 TEST_F(ChunkFiles, AFailedWriteLeavesNoTemporaryFileWhereverItIsCaught) {
@@ -270,7 +315,7 @@ TEST_F(ChunkFiles, AFailedWriteLeavesNoTemporaryFileWhereverItIsCaught) {
     }
     EXPECT_EQ(caught, "Chunk File Error");
     for (const char* name : {"out.sav", "in.sav"}) {
-        EXPECT_FALSE(fs::exists(std::string(name) + ".tmp")) << name;
+        EXPECT_EQ(temporaryFilesOf(name), 0) << name;
         EXPECT_FALSE(fs::exists(name)) << name;
     }
     // A file that only looks like a temporary file (that of an empty name) is not touched.
@@ -292,7 +337,7 @@ TEST_F(ChunkFiles, DestructorFinishesAnUnclosedWriter) {
 }
 
 TEST_F(ChunkFiles, WriterIntoMissingDirectoryFails) {
-    EXPECT_EQ(errorOf([] { ChunkWriter("nowhere\\x.sav", 2, "", 0, 4); }), "Chunk File Error");
+    EXPECT_EQ(errorOf([] { ChunkWriter("nowhere\\x.sav", 2, "", 0, 4); }), "Chunk File Error (No such file or directory)");
 }
 
 std::vector<std::string> notices;

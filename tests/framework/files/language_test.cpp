@@ -112,6 +112,9 @@ TEST_F(Language, InstallFileVariants) {
         {"any word of the right length", "12345X\rLxxxxxxx=FRA\r", "X\\", "FRA"},
         {"lower case passed over", "12345X\rLANGUAGE=g-E_R-M\r", "X\\", "ERM"},
         {"three letters at most", "12345X\rLANGUAGE=SPANISH\r", "X\\", "SPA"},
+        {"a code of two capitals", "PATH=C:\\GAMES\r\nLANGUAGE=GR\r\n", "C:\\GAMES\\", "GR"},
+        {"two capitals among others", "PATH=\r\nLANGUAGE=g-E_R\r\n", nullptr, "ER"},
+        {"one capital at the end of the file", "12345X\rLANGUAGE=E", "X\\", "E"},
         {"no L after the directory", "12345X\r\nnothing here\r\n", "X\\", "ENG"},
         {"directory cut at 99", "12345" + longDir + "\r", nullptr, "ENG"},
     };
@@ -150,10 +153,8 @@ TEST_F(Language, DamagedInstallFileIsReportedByName) {
     } cases[] = {
         {"PAT", "it ends before its directory"},
         {"PATH=C:\\GAMES", "its directory line has no end"},
-        {"PATH=C:\\GAMES\r\nLANGUAGE=EG\r\n", "its language code \"EG\" is not three capital letters"},
-        {"PATH=\r\nLANGUAGE=g-E_R\r\n", "its language code \"ER\" is not three capital letters"},
-        {"12345X\rLANGUAGE=\rENG", "its language code \"\" is not three capital letters"},
-        {"12345X\rLANGUAGE=E", "its language code \"E\" is not three capital letters"},
+        {"12345X\rLANGUAGE=\rENG", "its language line names no language code"},
+        {"12345X\rLANGUAGE=", "its language line names no language code"},
     };
     writeTexts({{1, "text"}});
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 // The order-of-battle lines, and the campaign's reader of union_1861.txt and
 // confederate_1861.txt over them (their header comments give the format).
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
@@ -35,23 +36,39 @@ Kind parseRegimentKind(const SourceLine& line, const std::string& text) {
     return found->second;
 }
 
-// "1st", "22nd", "154th": the number, and the rest after one space; 0 when the name does not
-// start with an ordinal.
-int leadingOrdinal(const SourceLine& line, const std::string& name, std::string& rest) {
+// The ordinal at `at` ("1st", "22nd", "154th"); `at` moves past it.
+int ordinalAt(const SourceLine& line, const std::string& name, size_t& at) {
     size_t digits = 0;
-    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits]))) ++digits;
-    if (digits == 0) return 0;
-    if (digits > 3 || name.size() < digits + 3) line.fail("\"" + name + "\" is not NUMBER-th STATE ...");
-    int number = std::stoi(name.substr(0, digits));
-    const std::string suffix = name.substr(digits, 2);
+    while (at + digits < name.size() && std::isdigit(static_cast<unsigned char>(name[at + digits]))) ++digits;
+    if (digits > 3 || name.size() < at + digits + 3) line.fail("\"" + name + "\" is not NUMBER-th STATE ...");
+    const int number = std::stoi(name.substr(at, digits));
+    const std::string suffix = name.substr(at + digits, 2);
     const char* right = (number % 100 >= 11 && number % 100 <= 13) ? "th"
                         : number % 10 == 1                          ? "st"
                         : number % 10 == 2                          ? "nd"
                         : number % 10 == 3                          ? "rd"
                                                                     : "th";
     if (suffix != right) line.fail("\"" + name + "\": the number " + std::to_string(number) + " is written with \"" + right + "\"");
-    if (name[digits + 2] != ' ') line.fail("\"" + name + "\" is not NUMBER-th STATE ...");
-    rest = name.substr(digits + 3);
+    at += digits + 2;
+    return number;
+}
+
+// "1st", "22nd", "154th": the number, and the rest after one space; 0 when the name does not
+// start with an ordinal. Regiments consolidated in the field ("1st and 3rd Florida", "17th,
+// 18th, 24th and 25th Texas Cavalry") bear their highest number.
+int leadingOrdinal(const SourceLine& line, const std::string& name, std::string& rest) {
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) return 0;
+    size_t at = 0;
+    int number = ordinalAt(line, name, at);
+    auto digitAt = [&](size_t i) { return i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); };
+    while (true) {
+        if (name.compare(at, 5, " and ") == 0 && digitAt(at + 5)) at += 5;
+        else if (name.compare(at, 2, ", ") == 0 && digitAt(at + 2)) at += 2;
+        else break;
+        number = std::max(number, ordinalAt(line, name, at));
+    }
+    if (at >= name.size() || name[at] != ' ') line.fail("\"" + name + "\" is not NUMBER-th STATE ...");
+    rest = name.substr(at + 1);
     return number;
 }
 

@@ -44,7 +44,8 @@ std::map<std::string, std::string> goodBattle() {
                       "regiment | 2nd Wisconsin | Wisconsin | infantry | 500\n"
                       "regiment | 6th Wisconsin | Wisconsin | infantry | 500 | 220 | 100\n"
                       "brigade | - | arrives 07:00 at 0 3520 | Marsena R. Patrick | 100 100 100 100 | N | -\n"
-                      "regiment | 7th West Virginia | West Virginia | infantry | 500\n"},
+                      "regiment | 7th West Virginia | West Virginia | infantry | 500\n"
+                      "regiment | 19th and 24th Indiana | Indiana | infantry | 300\n"},
         {"confederate.txt", "side | csa\n"
                             "army | Army of the Test | Dunker Church | Robert E. Lee | 200 200 200 200 | S | -\n"
                             "corps | - | - | Thomas J. Jackson | 200 200 200 200 | - | defend\n"
@@ -96,6 +97,8 @@ TEST(BattleReader, ReadsEveryKindOfLine) {
     EXPECT_EQ(arriving.place.kind, BattlePlace::Arrives);
     EXPECT_EQ(arriving.place.arrivalMinutes, 7 * 60);
     EXPECT_EQ(division.children[0].children[1].tag, kit::NoIndex);
+    // Regiments consolidated in the field bear their highest number.
+    EXPECT_EQ(division.children[1].children[1].number, 24);
     EXPECT_EQ(b.placements[size_t(b.sides[1].armies[0].children[0].children[0].children[0].tag)].facing, 157);
 }
 
@@ -135,6 +138,8 @@ TEST(BattleReader, RefusesFaultsNamingFileAndLine) {
         {"union.txt", "| 0 1800 | John Gibbon | 200 150 200 100 | N | -", "| 0 1800 | John Gibbon | 200 150 200 100 | N",
          "union.txt:5: expected LEVEL | NAME | PLACE | COMMANDER | RATINGS | FACING | ORDER"},
         {"union.txt", "side | usa", "side | csa", "union.txt: the file is of the other side"},
+        {"union.txt", "19th and 24th Indiana", "19th and 24st Indiana", "union.txt:10: \"19th and 24st Indiana\": the number 24 is written with \"th\""},
+        {"union.txt", "19th and 24th Indiana", "19th and Indiana", "union.txt:10: \"19th and Indiana\" does not bear the numbering of Indiana"},
         {"confederate.txt", "Dunker Church + 0 -100", "Dunker Church + 0", "confederate.txt:5: an offset from a landmark"},
         {"confederate.txt", "regiment | Rockbridge Artillery | Virginia | light artillery | 300\n",
          "regiment | Rockbridge Artillery | Virginia | light artillery | 300\nregiment | 5th Virginia | Virginia | infantry | 1\n"

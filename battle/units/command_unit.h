@@ -1,0 +1,66 @@
+// The battle units of armies, corps and divisions (command units) and of brigades. A command
+// goes where its subordinates are and passes its orders down; a brigade stands at the middle
+// of its regiments and places them in a line beside one another, each beside its guide.
+#pragma once
+#include <cstdint>
+
+#include "battle/units/formation_unit.h"
+
+class CommandUnit : public FormationUnit {
+public:
+    CommandUnit(Formation& formation, BattleGame& battle) : FormationUnit(formation, battle) {}
+
+    bool advanceTo(const GameTime& now) override;
+    // Armies, corps and divisions give every dependent child the same order at the child's own
+    // place: the point is moved by the child's offset from this unit.
+    void setOrder(const BattleOrder& order) override;
+    void footprint(int32_t& frontage, int32_t& depth) const override;
+
+protected:
+    // The new-order mark goes once no dependent child still carries it; then an independent
+    // command of the planner's side is planned anew.
+    void completeOrder();
+    // A command farther from its parent than the leash becomes independent, and joins again
+    // once back within it.
+    void keepLeash();
+    // The command's march speed for its order on its ground.
+    int32_t marchSpeed() const;
+    // Copies the parent unit's order while this unit has strayed from it.
+    void followStrayedParent();
+    // Sends every dependent child back to the parent while this unit has strayed.
+    void recallChild(FormationUnit& child);
+};
+
+class BrigadeUnit : public CommandUnit {
+public:
+    BrigadeUnit(Formation& formation, BattleGame& battle) : CommandUnit(formation, battle) {}
+
+    bool advanceTo(const GameTime& now) override;
+    void placeAt(MapPoint point) override;
+    // Takes the order and arranges the regiments to follow it.
+    void setOrder(const BattleOrder& order) override;
+    void digest(Digest& d) const override;
+
+    // Gives at most six dependent regiments (artillery, then infantry, then cavalry) the
+    // brigade's order and a guide and flank by the pattern of the mix; with immediate they are
+    // laid out and stood in their slots at once.
+    void arrange(bool immediate);
+    // Every live regiment onto the brigade, then arranged at once.
+    void placeRegiments();
+
+    // The box of the regiments' positions, kept while the unit update runs: made afresh at its
+    // start and widened by every regiment's move.
+    void refreshBox();
+    void widenBox(MapPoint p);
+    // No regiment of the brigade is nearer to the point than this (0 when the box is not kept).
+    int32_t boxDistance(MapPoint p) const;
+
+    uint8_t mirror = 0;  // exchanges the two flanks
+
+private:
+    int32_t minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;
+    uint32_t boxCycle_ = 0;
+};
+
+// The brigade unit of a regiment, null when its brigade has none.
+BrigadeUnit* brigadeUnitOf(const Formation& regiment);

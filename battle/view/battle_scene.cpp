@@ -1,0 +1,38 @@
+#include "battle/view/battle_scene.h"
+
+#include "battle/ground/terrain.h"
+
+template <class Element>
+BasicBattleScene<Element>::BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, const char* textureLibrary)
+    : textures(textureLibrary), skyBand(battleSprites), arena_(workArena) {
+    camera.init(0, 0, 0, BattleCamera::StartPitch, BattleCamera::ZoomSteps - 1);
+    light.a = 0x1555;
+    light.b = 0;
+    light.ambient = 0x800;
+    light.contrast = 0x2000;
+    light.setDirection();
+}
+
+template <class Element>
+void BasicBattleScene<Element>::buildView(int width, int height) {
+    camera.setScreenSize(width, height);
+    background.resize(Point(width, height));
+    renderTarget = &background;
+    depthBuffer.create(arena_, width, height);
+}
+
+template <class Element>
+void BasicBattleScene<Element>::rebuild(const Terrain& terrain) {
+    camera.frameTerrain(terrain);
+    renderTerrain(*this, terrain);
+}
+
+template <class Element>
+void BasicBattleScene<Element>::drawFrame(Viewport& target) {
+    if (background.image && background.image->pixels && target.image)
+        Image::blit(*target.image, *background.image, Point(target.x, target.y), Box(0, 0, background.w, background.h));
+    skyBand.drawFace(target);
+}
+
+template class BasicBattleScene<uint16_t>;
+template class BasicBattleScene<uint8_t>;

@@ -1,0 +1,89 @@
+#include "battle/view/sky_band.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "framework/core/error.h"
+#include "framework/media/sprite_library.h"
+
+SkyBand::~SkyBand() {
+    if (face_) face_->release();
+    if (sky_) sky_->release();
+}
+
+Sprite* SkyBand::fetch(Sprite*& slot, int number) {
+    if (slot) return slot;
+    Sprite* s = sprites_.get(number);
+    const bool face = number == FaceSprite;
+    // The face walks 32 texture columns; the sky is copied row by row across the view.
+    if (!s->pixels || s->height <= 0 || s->width < (face ? FaceColumns : 1)) {
+        const int w = s->width, h = s->height;
+        s->release();
+        throw Error::format("Sprite %d of %s (the %s) is %d x %d pixels; it must be at least %d wide", number,
+                            sprites_.fileName(), face ? "front face" : "sky", w, h, face ? FaceColumns : 1);
+    }
+    slot = s;
+    return s;
+}
+
+void SkyBand::addPoint(ScreenPoint p) {
+    if (count_ < MaxPoints) points_[size_t(count_++)] = p;
+}
+
+void SkyBand::drawSky(Viewport& target) {
+    if (target.w <= 0 || target.h <= 0 || !target.image || !target.image->pixels) return;
+    const Sprite& sky = *fetch(sky_, SkySprite);
+    for (int r = 0; r < target.h; ++r) {
+        const uint8_t* source = sky.row(std::min(r, sky.height - 1));
+        uint8_t* out = target.image->row(target.y + r) + target.x;
+        for (int x = 0; x < target.w; x += sky.width)
+            std::memcpy(out + x, source, size_t(std::min<int>(sky.width, target.w - x)));
+    }
+}
+
+void SkyBand::drawColumn(Viewport& target, const Sprite& face, int32_t x, int32_t top) const {
+    if (x < 0 || x >= target.w) return;
+    const int32_t stretch = baseLine - top;
+    const int32_t length = std::min<int32_t>(target.h - top, stretch);
+    if (length <= 0 || top < 0) return;
+    const int32_t height = face.height;
+    int32_t column = x & (FaceColumns - 1), row = 0, accumulator = height / 2;
+    uint8_t* out = target.image->row(target.y + top) + target.x + x;
+    const int stride = target.image->width;
+    for (int32_t k = 0; k < length; ++k, out += stride) {
+        if (k > 0) {
+            while (accumulator < height) {
+                accumulator += stretch;
+                ++row;
+            }
+            accumulator -= height;
+            column = (column + 11) % FaceColumns;
+        }
+        // A long column would step one row past the texture.
+        *out = face.row(std::min(row, height - 1))[column];
+    }
+}
+
+void SkyBand::drawFace(Viewport& target) {
+    if (count_ < 2 || target.w <= 0 || target.h <= 0 || !target.image || !target.image->pixels) return;
+    const Sprite& face = *fetch(face_, FaceSprite);
+    for (int i = 0; i + 1 < count_; ++i) {
+        const ScreenPoint p = points_[size_t(i)], q = points_[size_t(i + 1)];
+        if (p.y >= target.h && q.y >= target.h) continue;
+        int32_t x = p.x, y = p.y;
+        const int64_t dx = std::abs(int64_t(q.x) - p.x), dy = std::abs(int64_t(q.y) - p.y);
+        const int32_t stepY = q.y > p.y ? 1 : -1;
+        int64_t e = dy / 2;
+        drawColumn(target, face, x, y);
+        // Columns right of the view are never drawn, so the walk can end there.
+        while (x < q.x && x < target.w) {
+            while (e < dy) {
+                e += dx;
+                y += stepY;
+            }
+            ++x;
+            e -= dy;
+            if (y < target.h) drawColumn(target, face, x, y);
+        }
+    }
+}

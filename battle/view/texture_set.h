@@ -1,0 +1,58 @@
+// The terrain's four textures and eight shade ramps. A tile's attributes pick a texture and a
+// ramp; the light gives a brightness, which picks one of the ramp's lower 13 entries, and the
+// texel (0-2) is added to it. The ramps take palette entries 112-239 during a battle.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "battle/ground/tile_codes.h"
+#include "framework/display/screen.h"
+#include "framework/graphics/image.h"
+
+struct ShadeRamp {
+    uint8_t hue = 0;
+    uint8_t saturation = 0;
+    int16_t low = 0;        // brightness of the first entry
+    int16_t high = 0x4000;  // and beyond the last
+    uint8_t first = 0;      // palette index
+    uint8_t count = 16;
+};
+
+class TextureSet {
+public:
+    static constexpr int TextureCount = 4;
+    static constexpr int RampCount = 8;
+    static constexpr int RampEntries = 16;
+    static constexpr uint8_t FirstIndex = 112;
+    static constexpr uint8_t LastIndex = 239;
+    // Texels are added to a shade entry of at most 13: three entries are left above it.
+    static constexpr uint8_t MaxTexel = 2;
+
+    // Copies sprites 0-3 of the library ("art\texture.spr" in the game) as the textures. Each
+    // must be non-empty, a power of two wide and hold texels 0-2 only; a library of fewer than
+    // four is refused too. Throws Error naming the library and the texture.
+    explicit TextureSet(const char* library = "art\\texture.spr");
+    TextureSet(const TextureSet&) = delete;
+    TextureSet& operator=(const TextureSet&) = delete;
+
+    static uint8_t textureForTile(uint8_t code) { return tile::texture(code); }
+    static uint8_t rampForTile(uint8_t code) { return tile::ramp(code); }
+
+    // Gives the ramps their palette entries and colours.
+    void buildShadeRamps();
+    // Entries 112-239 into the current screen's palette; nothing without a screen.
+    void installPalette() const;
+
+    const Image& texture(int n) const { return textures_[size_t(n)]; }
+    const ShadeRamp& ramp(int n) const { return ramps_[size_t(n)]; }
+    // The colours of entries 112-239, in order.
+    const std::array<TrueColour, RampCount * RampEntries>& colours() const { return colours_; }
+    uint8_t nextFreeIndex() const { return nextFree_; }
+
+private:
+    std::array<Image, TextureCount> textures_;
+    std::array<ShadeRamp, RampCount> ramps_;
+    uint8_t nextFree_ = FirstIndex;
+    std::array<TrueColour, RampCount * RampEntries> colours_{};
+};

@@ -1,0 +1,135 @@
+// The battle's unit update: one complete cycle (every unit a game second on) of two sides
+// marching into each other along a front on a generated field, at 200, 800 and 2,000 units;
+// and a battle of 800 units from 07:00 to nightfall at ten game seconds a step.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <memory>
+
+#include "battle/entries/install_battle.h"
+#include "battle/game/battle_game.h"
+#include "battle/game/battle_loop.h"
+#include "shell/link/link_receiver.h"
+#include "shell/options/game_options.h"
+#include "tests/battle/battle_builders.h"
+
+using namespace battle_test;
+
+namespace {
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Two sides facing each other across the middle of a generated field, brigades of five
+// regiments in a line along each side's front, four to a division, every army charging.
+class Front {
+public:
+    explicit Front(int units) {
+        options.players = 2;
+        options.seedGenerators(1861);
+        gameOptions = &options;
+        installBattleServices();
+        battle = std::make_unique<BattleGame>(nullptr);
+        currentBattle = battle.get();
+        battle->clock.day = 900;
+        battle->clock.timeOfDay = Morning;
+        const uint8_t codes[9] = {7, 7, 3, 9, 7, 3, 9, 8, 3};
+        battle->terrain->generate(codes, options.random1, *battle->fieldObjects);
+        // A side of b brigades has 2 + ceil(b / 4) + 6 b units.
+        const int perSide = units / 2;
+        int brigades = 1;
+        while (2 + (brigades + 4) / 4 + 6 * (brigades + 1) <= perSide) ++brigades;
+        for (uint8_t side = 1; side <= 2; ++side) {
+            const int32_t x = side == 1 ? -12000 : 12000;
+            Command c = addCommand(*battle->sides, side, {x, 0});
+            Formation* division = c.division;
+            for (int b = 0; b < brigades; ++b) {
+                if (b > 0 && b % 4 == 0) division = addDivision(*battle->sides, c.corps, {x, 0});
+                const int32_t y = -440000 + int32_t(int64_t(880000) * b / brigades);
+                Formation* brigade = addBrigade(*battle->sides, division, {x, y},
+                                                {infantry(500), infantry(450, 2), cavalry(280, 2), artillery(110, b % 3),
+                                                 infantry(400, 1)});
+                if (side == 2) brigade->heading = int16_t(0x8000);
+            }
+            c.army->createBattleUnits();
+        }
+        for (Formation* f : army_test::everyFormation(*battle->sides))
+            if (f->level == LevelBrigade && f->battleUnit) static_cast<BrigadeUnit*>(f->battleUnit.get())->placeRegiments();
+        for (uint8_t side = 1; side <= 2; ++side) {
+            Formation* army = pathOf(*battle->sides, side, {1});
+            unitOf(army)->setOrder(BattleOrder(2, {side == 1 ? 40000 : -40000, 0}));
+        }
+        loop = std::make_unique<BattleLoop>(*battle, receiver);
+        for (Formation* f : army_test::everyFormation(*battle->sides))
+            if (f->battleUnit) ++count;
+    }
+    ~Front() {
+        loop.reset();
+        currentBattle = nullptr;
+        battle.reset();
+        gameOptions = nullptr;
+    }
+
+    // Every unit brought to a clock that many hundredths later.
+    void cycle(uint32_t step) {
+        battle->clock.advance(step);
+        loop->updateUnits(false, gameTickNow() + 0x7FFFFFFF);
+    }
+
+    GameOptions options;
+    LinkReceiver receiver{"Battle"};
+    std::unique_ptr<BattleGame> battle;
+    std::unique_ptr<BattleLoop> loop;
+    int count = 0;
+};
+
+// Each iteration times one cycle (in processor time) of a front that has marched a minute into contact; the
+// fronts are made afresh every 20 cycles.
+void BM_UpdateCycle(benchmark::State& state) {
+    std::unique_ptr<Front> front;
+    int cycles = 0;
+    double seconds = 0, unitCycles = 0;
+    for (auto _ : state) {
+        if (!front || cycles % 20 == 0) {
+            front.reset();
+            front = std::make_unique<Front>(int(state.range(0)));
+            for (int i = 0; i < 60; ++i) front->cycle(100);
+        }
+        // The thread's own processor time: other work on a shared machine does not count.
+        const double start = threadSeconds();
+        front->cycle(100);
+        const double took = threadSeconds() - start;
+        state.SetIterationTime(took);
+        seconds += took;
+        unitCycles += front->count;
+        ++cycles;
+    }
+    state.counters["units"] = double(front->count);
+    state.counters["us_per_unit"] = seconds * 1e6 / unitCycles;
+}
+BENCHMARK(BM_UpdateCycle)->Arg(200)->Arg(800)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// From 07:00 until the battle ends: at nightfall, or when a side has gone.
+void BM_BattleToItsEnd(benchmark::State& state) {
+    int64_t steps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto front = std::make_unique<Front>(int(state.range(0)));
+        state.ResumeTiming();
+        while (!front->loop->closing() && front->battle->clock.timeOfDay < Nightfall) {
+            front->cycle(1000);
+            ++steps;
+        }
+        state.PauseTiming();
+        front.reset();
+        state.ResumeTiming();
+    }
+    state.counters["steps"] = double(steps) / double(state.iterations());
+}
+BENCHMARK(BM_BattleToItsEnd)->Arg(800)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

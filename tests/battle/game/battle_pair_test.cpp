@@ -1,0 +1,138 @@
+// A battle between two linked machines, each ordering its own side, over a medium that loses,
+// repeats, delays and damages frames, with players at different clock speeds: after every
+// clock step both hold the same battle, and both end on the same pass with the same result.
+// Hostile orders are refused alike on both.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "battle/game/battle_loop.h"
+#include "battle/game/battle_messages.h"
+#include "shell/link/link_payloads.h"
+#include "tests/battle/game/scripted_battle.h"
+#include "tests/shell/link/link_pair.h"
+
+using namespace battle_test;
+
+namespace {
+
+struct Machine {
+    std::unique_ptr<BattleGame> battle;
+    std::vector<uint64_t> hashes;
+    std::vector<GameTime> clocks;
+    std::vector<std::pair<int, OrderVerdict>> verdicts;  // by pass
+    int passes = 0;
+    int32_t result = 0;
+    int unitsFirstPass = 0;
+    uint32_t killed = 0;
+};
+
+void sendRawOrder(const BattleOrderPayload& order) {
+    gameOptions->link->sendMessage(BattleUnitOrder, encodeBattleOrder(order), BattleUnitOrderSize);
+}
+
+// Orders no honest player sends, from this machine's side: each names the payload's fault.
+void sendHostileOrders(const BattleGame& battle, uint8_t own) {
+    const SideList& sides = *battle.sides;
+    const uint32_t mine = encodeUnitRef(sides, pathOf(sides, own, {1, 1, 2, 4}));
+    const uint32_t theirs = encodeUnitRef(sides, pathOf(sides, uint8_t(own ^ 3), {1, 1, 1}));
+    const GameTime now = battle.clock;
+    sendRawOrder({theirs, 1, {0, 0}, now});                                        // the other side's
+    sendRawOrder({mine | (17u << 11), 1, {0, 0}, now});                            // nobody
+    sendRawOrder({encodeUnitRef(sides, sides.find(own)), 1, {0, 0}, now});          // no unit
+    sendRawOrder({mine, 9, {0, 0}, now});                                          // no such type
+    sendRawOrder({mine, 1, {0, 491521}, now});                                     // past the edge
+    sendRawOrder({mine, 1, {0, 0}, GameTime(now.day, CentisecondsPerDay)});        // no such time
+    // More than a queue holds, due at nightfall.
+    for (size_t i = 0; i <= MaxQueuedOrders; ++i) sendRawOrder({mine, 4, {0, 0}, GameTime(now.day, Nightfall)});
+}
+
+struct Profile {
+    const char* name;
+    TransportFaults faults;
+    uint32_t seed;
+};
+
+class PairedBattle : public ::testing::TestWithParam<Profile> {};
+
+TEST_P(PairedBattle, BothMachinesHoldTheSameBattleAtEveryClockStepAndEndTogether) {
+    LinkPair pair(GetParam().seed);
+    pair.faults = GetParam().faults;
+    Machine machines[2];
+    pair.onTurn = [&machines](int side) { currentBattle = machines[side].battle.get(); };
+    installBattleServices();
+
+    auto script = [&](int side) {
+        return [&, side] {
+            Machine& m = machines[side];
+            pair.machine(side).defaultAnswer = 0;  // keep waiting for the other
+            gameOptions->seedGenerators(1864);
+            m.battle = std::make_unique<BattleGame>(nullptr);
+            currentBattle = m.battle.get();
+            BattleGame& battle = *m.battle;
+            battle.clock.day = 900;
+            battle.clock.timeOfDay = Nightfall - 3600 * 100;
+            // The players chose different clock speeds: the slower one sets the pace.
+            battle.clock.rate = side == 0 ? 60 : 240;
+            const uint8_t codes[9] = {7, 7, 3, 9, 7, 3, 9, 8, 3};
+            battle.terrain->generate(codes, gameOptions->random1, *battle.fieldObjects);
+            buildDivisions(*battle.sides);
+            std::vector<ScriptedOrder> orders = divisionsScript();
+            for (ScriptedOrder& o : orders) o.at += battle.clock.timeOfDay - Morning;
+            ScriptedCommander commander(orders, false);
+            HeadlessBattle headless(battle);
+            headless.loop().onOrderVerdict = [&m](OrderVerdict v) { m.verdicts.push_back({m.passes, v}); };
+            while (!headless.loop().closing()) {
+                commander.sendDue(battle, headless.loop());
+                if (m.passes == 3) sendHostileOrders(battle, gameOptions->ownSide);
+                tickTimer->waitTicks(8);
+                m.result = headless.pass();
+                if (m.passes == 0)
+                    for (Formation* f : army_test::everyFormation(*battle.sides))
+                        if (const FormationUnit* u = unitOf(f); u && u->reached == battle.clock) ++m.unitsFirstPass;
+                m.hashes.push_back(battleHash(battle));
+                m.clocks.push_back(battle.clock);
+                ++m.passes;
+            }
+            m.killed = killedOn(*battle.sides);
+        };
+    };
+    pair.run(script(0), script(1));
+    currentBattle = nullptr;
+
+    for (int side = 0; side < 2; ++side) EXPECT_EQ(pair.machine(side).error, "") << side;
+    const Machine& a = machines[0];
+    const Machine& b = machines[1];
+    EXPECT_EQ(a.result, BattleNightfall);
+    EXPECT_EQ(a.result, b.result);
+    EXPECT_EQ(a.passes, b.passes);
+    EXPECT_EQ(a.clocks, b.clocks);
+    EXPECT_EQ(a.hashes, b.hashes);
+    EXPECT_GT(a.killed, 0u);
+    // On a real link a pass advances a hundred units at most.
+    EXPECT_EQ(a.unitsFirstPass, BattleLoop::UnitsPerPass);
+
+    // Every order of both sides met the same verdict in the same pass on both machines.
+    auto sorted = [](std::vector<std::pair<int, OrderVerdict>> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    EXPECT_EQ(sorted(a.verdicts), sorted(b.verdicts));
+    auto count = [&a](OrderVerdict v) {
+        return std::count_if(a.verdicts.begin(), a.verdicts.end(), [v](const auto& p) { return p.second == v; });
+    };
+    for (OrderVerdict v : {OrderVerdict::OtherSide, OrderVerdict::UnknownUnit, OrderVerdict::NoUnit, OrderVerdict::BadType,
+                           OrderVerdict::OffField, OrderVerdict::BadTime, OrderVerdict::QueueFull})
+        EXPECT_EQ(count(v), 2) << int(v);  // once from each side
+    EXPECT_EQ(count(OrderVerdict::Queued), std::ptrdiff_t(divisionsScript().size() + 2 * MaxQueuedOrders));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, PairedBattle,
+                         ::testing::Values(Profile{"clean", {}, 3}, Profile{"lossy", {20, 10, 0, 0}, 5},
+                                           Profile{"delayed", {0, 5, 0, 30}, 7}, Profile{"damaged", {5, 0, 15, 10}, 11}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,84 @@
+// Each historical battle played headless by the pure simulation from its start to its end, the
+// units on the orders the sources give them (independents off the field marching in): twice, with
+// the same battle hash after every pass.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
+#include "campaign/army/formation_classes.h"
+#include "campaign/army/side_list.h"
+#include "tests/battle/game/scripted_battle.h"
+#include "tests/shell/link/machine_turns.h"
+#include "tools/scenario/historical_battle.h"
+
+using namespace battle_test;
+
+namespace {
+
+const kit::battle::BattleSourcePaths paths{MRK_SOURCE_DIR "/data/battles", MRK_SOURCE_DIR "/data/campaign"};
+
+class HistoricalPlayTest : public BattleTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void TearDown() override {
+        BattleTest::TearDown();  // the battle gives the units back before their formations go
+        made.reset();
+    }
+
+    // The battle made afresh from its sources and handed to a running battle: its field, its
+    // sides, its clock, and every formation the battle's own unit with its start.
+    void setUpBattle(const std::string& name) {
+        currentBattle = nullptr;
+        battle.reset();
+        made = kit::battle::makeHistoricalBattle(paths, name);
+        options.seedGenerators(1863);
+        battle = std::make_unique<BattleGame>(made->sides.get());
+        currentBattle = battle.get();
+        battle->terrain = std::move(made->terrain);
+        battle->fieldObjects = std::move(made->fieldObjects);
+        battle->clock.day = made->start.day;
+        battle->clock.timeOfDay = made->start.timeOfDay;
+        battle->clock.rate = 240;
+        for (const kit::battle::UnitStart& s : made->starts) {
+            Formation* f = s.formation;
+            const uint8_t flags = f->battleUnit->flags;
+            const BattleUnitRecord start = f->battleUnit->record();
+            BattleUnit* unit = f->createBattleUnit();
+            ASSERT_NE(unit, nullptr) << "level " << int(f->level);
+            unit->position = s.position;
+            unit->order = s.order;
+            unit->flags = flags;
+            BattleUnitRecord record = unit->record();
+            record.facing = start.facing;
+            record.heading = start.heading;
+            record.shape = start.shape;
+            unit->restore(record);
+        }
+    }
+
+    LinkTestEnvironment env;
+    std::unique_ptr<kit::battle::HistoricalBattle> made;
+};
+
+TEST_P(HistoricalPlayTest, PlaysToItsEndAlikeTwice) {
+    PlayedBattle runs[2];
+    for (PlayedBattle& run : runs) {
+        setUpBattle(GetParam());
+        if (HasFatalFailure()) return;
+        // A day from dawn to nightfall is some 2,300 passes of 24 game seconds.
+        run = playToTheEnd(*battle, nullptr, 8, 4000);
+    }
+    EXPECT_TRUE(runs[0].result == BattleNightfall || runs[0].result == BattleSideGone) << runs[0].passes << " passes";
+    EXPECT_EQ(runs[0].result, runs[1].result);
+    EXPECT_EQ(runs[0].hashes, runs[1].hashes);
+    // The armies the sources set against each other meet.
+    EXPECT_GT(runs[0].killed, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Battles, HistoricalPlayTest, ::testing::ValuesIn(kit::battle::readBattleList(paths.battles)),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace
