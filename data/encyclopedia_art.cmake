@@ -12,7 +12,7 @@ foreach(_b datamain biogslct biogtext weapslct tacttext battslct history feature
            map_01 map_02 map_03 map_04 map_05 map_00)
   list(APPEND _ency_outputs ${MRK_DATA_DIR}/dbdata/${_b}.LBM)
 endforeach()
-foreach(_a rifle1)
+foreach(_a rifle1 6lb_gun 12lb_nap Sharps canon2 boat2 boat4)
   list(APPEND _ency_outputs ${MRK_DATA_DIR}/anim/${_a}.fli)
 endforeach()
 set(_ency_sources ${CMAKE_CURRENT_SOURCE_DIR}/encyclopedia)
