@@ -324,7 +324,9 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
     label(image, Box(0, 0, 640, 480), sx + len, sy, 6, Ink, std::to_string(miles) + " miles", 0, 6);
 
     // The title and the key along the foot of the sheet.
-    letter(image, Box(16, 434, 360, 28), 3, Ink, sheet.title);
+    // The large face where the title fits, else the middle one.
+    int titleFont = fontSet->font(3)->textWidth(sheet.title.c_str()) <= 360 ? 3 : 7;
+    letter(image, Box(16, 434, 360, 28), titleFont, Ink, sheet.title);
     letter(image, Box(16, 461, 360, 14), 6, Sepia, sheet.subtitle);
     Box key(392, 436, 232, 38);
     if (sheet.bySide) {
@@ -341,7 +343,7 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
     } else {
         swords(all, {key.x + 8.0, key.y + 8.0}, UnionBlue);
         swords(all, {key.x + 22.0, key.y + 8.0}, RebelRed);
-        label(image, Box(0, 0, 640, 480), key.x + 28, key.y + 8, 6, Ink, "Battles: won by the Union, the Confederacy", 0, 4);
+        label(image, Box(0, 0, 640, 480), key.x + 28, key.y + 8, 6, Ink, "Victories: Union, Confederate", 0, 4);
         stroke(all, {{key.x + 2.0, key.y + 24.0}, {key.x + 28.0, key.y + 24.0}}, 3, solid(UnionBlue));
         label(image, Box(0, 0, 640, 480), key.x + 28, key.y + 24, 6, Ink, "Union", 0, 4);
         stroke(all, {{key.x + 72.0, key.y + 24.0}, {key.x + 98.0, key.y + 24.0}}, 3, solid(RebelRed));
