@@ -64,7 +64,7 @@ void BM_ResolveTwoCorps(benchmark::State& state) {
         state.ResumeTiming();
         for (auto& e : encounters) {
             BattleOutcome out;
-            benchmark::DoNotOptimize(out.compute(e.get(), nullptr, true));
+            benchmark::DoNotOptimize(out.compute(e.get(), nullptr, true, nullptr));
         }
     }
     state.SetItemsProcessed(state.iterations() * Encounters);

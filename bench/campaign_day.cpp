@@ -129,7 +129,7 @@ protected:
 BENCHMARK_F(CampaignDay, PrepareDayAndDailyPass)(benchmark::State& state) {
     GameTime now(600, 7 * 360000);
     for (auto _ : state) {
-        world_->prepareDay(now, [](const char*, const char*) {});
+        world_->prepareDay(now, [](const char*, const char*) {}, nullptr);
         world_->dailyPass(7);
         now.day = uint16_t(now.day + 1);
         if (world_->buildQueue.count() < 60) {

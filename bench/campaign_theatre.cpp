@@ -60,7 +60,7 @@ void BM_TheatreDay(benchmark::State& state) {
     CampaignGame& game = theatre.game();
     for (auto _ : state) {
         game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world);
+        if (game.opponent) game.opponent->takeTurn(*game.world, &game.clock);
         playRestOfDay(game);
     }
 }
@@ -74,7 +74,7 @@ void BM_OpponentTurn(benchmark::State& state) {
         state.PauseTiming();
         game.startMorning();
         state.ResumeTiming();
-        game.opponent->takeTurn(*game.world);
+        game.opponent->takeTurn(*game.world, &game.clock);
         state.PauseTiming();
         playRestOfDay(game);
         state.ResumeTiming();

@@ -1,10 +1,12 @@
 // What the game costs while it waits for the player in the window: the share of one core and
 // the wake-ups a second of the whole program on the main menu, in the question a new campaign
-// asks first (a dialog), on the realism screen and on the campaign's orders screen (the night
-// with the strategic map, its clock running), each measured over some seconds once the screen
-// has settled; and the same in the sound set-up's dialog (`tonecheck`). Run under an X server (e.g. xvfb-run) with MRK_BACKEND=sdl; with no
-// sound device at hand, SDL_AUDIODRIVER=dummy lets the music play as it would on a card.
-// The clicks and keys are put in as the window would put them in.
+// asks first (a dialog), on the realism screen, on the campaign's orders screen (the night with
+// the strategic map, its clock running), in its save box (a name being typed, the cursor
+// blinking) and on its organisation screen, each measured over some seconds once the screen
+// has settled; and the same in the sound set-up's dialog (`tonecheck`). Run under an X server
+// (e.g. xvfb-run) with MRK_BACKEND=sdl; with no sound device at hand, SDL_AUDIODRIVER=dummy
+// lets the music play as it would on a card. The clicks and keys are put in as the window
+// would put them in.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -79,7 +81,13 @@ const std::vector<Step> gameSteps = {
     {0.0, nullptr, 0, 577, 425},          // start, agreed: the night's orders
     {1.0, nullptr, 0, -1, -1, "Enter"},
     {4.0, "orders", MeasureSeconds},
-    {0.0, nullptr, 0, 64, 425},           // exit the campaign, agreed
+    {0.0, nullptr, 0, 451, 425},          // the save box, its name being typed
+    {1.5, "save_box", MeasureSeconds},
+    {0.0, nullptr, 0, -1, -1, "Esc"},
+    {1.5, nullptr, 0, 578, 344},          // the organisation screen
+    {2.0, "organisation", MeasureSeconds},
+    {0.0, nullptr, 0, 575, 425},          // done: the orders screen again
+    {2.0, nullptr, 0, 64, 425},           // exit the campaign, agreed
     {1.0, nullptr, 0, -1, -1, "Enter"},
     {3.0, nullptr, 0, 64, 425},           // quit from the main menu, agreed
     {1.0, nullptr, 0, -1, -1, "Enter"},
@@ -178,7 +186,7 @@ void BM_GameIdleInTheWindow(benchmark::State& state) {
         soundSystem.stop();
     }
     fs::current_path(previous);
-    if (run.results.size() != 4) {
+    if (run.results.size() != 6) {
         state.SkipWithError("the game did not reach every screen");
         return;
     }

@@ -28,8 +28,9 @@ run_ctest build
 
 echo "== sanitizer build"
 # -O1 with line tables only: the sanitizers' reports keep their lines, the build stays short.
+# The data tree is the optimised build's: the data kit is not built or run a second time.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DMRK_SANITIZE=ON -DMRK_BENCH=OFF >/dev/null
+  -DMRK_SANITIZE=ON -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
 ninja -C build-asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
 

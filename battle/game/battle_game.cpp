@@ -1,12 +1,20 @@
 #include "battle/game/battle_game.h"
 
+#include <cstdlib>
+
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
+#include "battle/units/command_unit.h"
 #include "battle/units/formation_unit.h"
 #include "campaign/army/side_list.h"
 #include "campaign/digest.h"
+#include "campaign/world/encounter.h"
+#include "framework/core/fixed_trig.h"
 #include "framework/core/tick_timer.h"
+#include "framework/display/screen.h"
+#include "framework/graphics/viewport.h"
+#include "framework/sound/music_jukebox.h"
 #include "shell/options/game_options.h"
 
 BattleGame* currentBattle = nullptr;
@@ -18,7 +26,19 @@ uint32_t battleRoll(uint32_t n) {
     return gameOptions->random1.next() % n;
 }
 
+namespace {
+
+// The music gives way to a battle on a machine that started with little memory.
+bool musicPausedByBattle() { return gameOptions && gameOptions->memory25 == 0 && gameOptions->jukebox; }
+
+} // namespace
+
 BattleGame::BattleGame(SideList* givenSides) {
+    // The view's camera, light, textures and depth buffer come first when there is a view.
+    if (musicPausedByBattle()) {
+        gameOptions->jukebox->pause();
+        pausedMusic_ = true;
+    }
     if (givenSides) {
         sides = givenSides;
     } else {
@@ -27,18 +47,23 @@ BattleGame::BattleGame(SideList* givenSides) {
     }
     try {
         terrain = std::make_unique<Terrain>();
+        if (::currentScreen && ::currentScreen->image)
+            sidePanelView = std::make_unique<Viewport>(
+                ::currentScreen->image->image, Box{SidePanelViewX, SidePanelViewY, SidePanelViewWidth, SidePanelViewHeight});
         lastClockTick = gameTickNow();
         fieldObjects = std::make_unique<SceneryGrid>();
         decorationObjects = std::make_unique<SceneryGrid>();
         effectObjects = std::make_unique<SceneryGrid>();
     } catch (...) {
         if (ownsSides) delete sides;
+        if (pausedMusic_) gameOptions->jukebox->resume();
         throw;
     }
 }
 
 BattleGame::~BattleGame() {
     aiPlanner.reset();
+    sidePanelView.reset();
     terrain.reset();
     effectObjects.reset();
     decorationObjects.reset();
@@ -47,6 +72,83 @@ BattleGame::~BattleGame() {
         delete sides;
     else if (sides)
         sides->deleteBattleUnits();
+    sides = nullptr;
+    updateCursor = nullptr;
+    selection = nullptr;
+    if (pausedMusic_ && gameOptions && gameOptions->jukebox) gameOptions->jukebox->resume();
+    candidates.clear();
+}
+
+CurrentBattle::CurrentBattle(SideList* sides) : battle_(std::make_unique<BattleGame>(sides)) { currentBattle = battle_.get(); }
+
+CurrentBattle::~CurrentBattle() {
+    battle_.reset();
+    currentBattle = nullptr;
+}
+
+namespace {
+
+constexpr int32_t DeployDistance = BattlefieldExtent / 4;
+
+int64_t octagonal(MapPoint p) {
+    const int64_t ax = std::llabs(int64_t(p.x)), ay = std::llabs(int64_t(p.y));
+    return ax > ay ? ax + ay / 2 : ay + ax / 2;
+}
+
+// Armies, corps and divisions entered when they have a unit or an independent descendant; their
+// brigades that have a unit. Commands are visited as they are entered, brigades as found.
+template <class Visit>
+void walkDeployed(Formation* f, Visit&& visit) {
+    for (; f; f = f->nextSibling) {
+        if (f->level == LevelBrigade) {
+            if (f->battleUnit) visit(f);
+        } else if (f->level < LevelBrigade && (f->battleUnit || (f->flags & FormationDescendantIndependent))) {
+            visit(f);
+            walkDeployed(f->firstChild, visit);
+        }
+    }
+}
+
+} // namespace
+
+void BattleGame::deployCampaignUnits(SideList* deployed, Encounter* fought) {
+    campaignSite = fought->point;
+    sides = deployed;
+    for (EncounterParticipant* p = fought->firstParticipant.get(); p; p = p->next.get())
+        if (p->formation) p->formation->createBattleUnits();
+    for (Formation* root = sides->first; root; root = root->nextSibling) {
+        const FormationUnit* nearest = nullptr;
+        int64_t best = 0;
+        walkDeployed(root->firstChild, [&](Formation* f) {
+            if (f->level != LevelBrigade) return;
+            const FormationUnit* u = unitOf(f);
+            const int64_t d = octagonal(u->position);
+            if (!nearest || d < best) {
+                nearest = u;
+                best = d;
+            }
+        });
+        int32_t shift = 0;
+        uint16_t angle = 0;
+        if (nearest && best > DeployDistance) {
+            shift = int32_t(std::min<int64_t>(best - DeployDistance, INT32_MAX));
+            angle = uint16_t(fixedAtan2(nearest->position.x, nearest->position.y));
+        }
+        const int32_t dx = shift ? fixedCos(shift, angle) : 0, dz = shift ? fixedSin(shift, angle) : 0;
+        walkDeployed(root->firstChild, [&](Formation* f) {
+            FormationUnit* u = unitOf(f);
+            if (u && shift) {
+                u->position.x -= dx;
+                u->position.y -= dz;
+                // A unit standing where it stood stands where it now is, or it would walk back.
+                if (u->order.category() == 1) {
+                    u->order.point.x -= dx;
+                    u->order.point.y -= dz;
+                }
+            }
+            if (f->level == LevelBrigade) static_cast<BrigadeUnit*>(u)->placeRegiments();
+        });
+    }
 }
 
 void BattleGame::playEffect(BattleEffect effect, MapPoint at) const {

@@ -4,8 +4,6 @@
 
 #include "campaign/army/side_list.h"
 #include "campaign/army/strength_summary.h"
-#include "campaign/screens/formation_markers.h"
-#include "campaign/screens/map_view.h"
 #include "framework/files/language.h"
 #include "data/texts/names.h"
 
@@ -208,28 +206,3 @@ bool Regiment::battleUnitKind(BattleUnitKind& kind) const {
     default: return false;
     }
 }
-
-// --- markers on the strategic map ---------------------------------------------------------------
-// Armies and corps on both views, divisions and brigades in the detail view only.
-
-void Army::draw(MapView* view, Viewport& viewport, Point screen) {
-    if (!view->staticPass) drawFormationMarker(*this, *view, viewport, screen, ArmyMarkerBase);
-}
-int8_t Army::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 3, false); }
-
-void Corps::draw(MapView* view, Viewport& viewport, Point screen) {
-    if (!view->staticPass) drawFormationMarker(*this, *view, viewport, screen, CorpsMarkerBase);
-}
-int8_t Corps::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 4, false); }
-
-void Division::draw(MapView* view, Viewport& viewport, Point screen) {
-    if (!view->staticPass && view->mode == MapDetailView)
-        drawFormationMarker(*this, *view, viewport, screen, DivisionMarkerBase);
-}
-int8_t Division::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 5, true); }
-
-void Brigade::draw(MapView* view, Viewport& viewport, Point screen) {
-    if (!view->staticPass && view->mode == MapDetailView)
-        drawFormationMarker(*this, *view, viewport, screen, BrigadeMarkerBase);
-}
-int8_t Brigade::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 6, true); }

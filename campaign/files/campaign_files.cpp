@@ -7,7 +7,7 @@
 #include "campaign/files/chunk_records.h"
 #include "campaign/files/order_of_battle_chunk.h"
 #include "campaign/files/world_chunks.h"
-#include "campaign/game/campaign_game.h"
+#include "campaign/world/campaign_war.h"
 #include "framework/core/error.h"
 #include "platform/file_rewrite.h"
 #include "platform/host_paths.h"
@@ -27,7 +27,7 @@ struct FileCloser {
 
 // --- whole files --------------------------------------------------------------------------------
 
-void readNewCampaign(const char* fileName, CampaignGame& game) {
+void readNewCampaign(const char* fileName, CampaignWar& game) {
     withFileNamed(fileName, [&] {
         ChunkReader reader(fileName, CampaignScenarioFile);
         CampaignWorld& world = *game.world;
@@ -45,7 +45,7 @@ void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world) {
     });
 }
 
-void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
+void writeTemporaryCampaign(const char* path, const CampaignWar& game) {
     withFileNamed(path, [&] {
         ChunkWriter writer(path, TemporaryCampaignFile, "Temporary Campaign", TemporaryFlags, TemporaryCapacity);
         writeChangingChunks(writer, game);
@@ -53,75 +53,104 @@ void writeTemporaryCampaign(const char* path, const CampaignGame& game) {
     });
 }
 
-void readTemporaryCampaign(const char* path, CampaignGame& game) {
+void readTemporaryCampaign(const char* path, CampaignWar& game) {
     withFileNamed(path, [&] {
         ChunkReader reader(path, TemporaryCampaignFile);
         readCampaignWorldChunks(reader, game);
     });
 }
 
-void readSavedCampaign(ChunkReader& reader, CampaignGame& game) {
+void readSavedCampaign(ChunkReader& reader, CampaignWar& game) {
     readOrderOfBattle(reader, game.world->sides, game.world.get());
     readCampaignWorldChunks(reader, game);
 }
 
 // --- CBAT ---------------------------------------------------------------------------------------
 
-std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world) {
+namespace {
+
+void appendEncounter(std::vector<uint8_t>& out, const Encounter& e, const SideList& sides) {
+    const int n = e.participantCount();
+    if (uint32_t(n) > MaxPending) throw Error::format("Too many formations in a pending battle (%d)", n);
+    appendPoint(out, e.point);
+    appendTime(out, e.when);
+    out.push_back(uint8_t(n));
+    out.push_back(e.kind);
+    for (const EncounterParticipant* p = e.firstParticipant.get(); p; p = p->next.get()) {
+        bytes::appendLe32(out, encodeUnitRef(sides, p->formation));
+        appendTime(out, p->joined);
+    }
+}
+
+std::unique_ptr<Encounter> takeEncounter(bytes::ByteReader& in, const SideList& sides, bool wide) {
+    auto e = std::make_unique<Encounter>();
+    e->point = takePoint(in);
+    e->when = takeTime(in);
+    const uint8_t n = in.u8();
+    e->kind = in.u8();
+    checkComplete(in, ChunkCBAT);
+    if (e->kind > EncounterBattle) damagedChunk(ChunkCBAT, "kind");
+    for (int k = 0; k < n; ++k) {
+        Formation* f = takeUnitRef(in, sides, wide);
+        const GameTime joined = takeTime(in);
+        checkComplete(in, ChunkCBAT);
+        if (f) e->appendParticipant(f, joined);
+    }
+    return e;
+}
+
+} // namespace
+
+std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world, const FoughtEncounter* fought) {
     const int count = world.encounters.count();
     if (uint32_t(count) > MaxPending) throw Error::format("Too many pending battles to save (%d)", count);
     std::vector<uint8_t> out{PendingBattlesVersion, uint8_t(count)};
-    for (const Encounter* e = world.encounters.first(); e; e = e->next.get()) {
-        const int n = e->participantCount();
-        if (uint32_t(n) > MaxPending) throw Error::format("Too many formations in a pending battle (%d)", n);
-        appendPoint(out, e->point);
-        appendTime(out, e->when);
-        out.push_back(uint8_t(n));
-        out.push_back(e->kind);
-        for (const EncounterParticipant* p = e->firstParticipant.get(); p; p = p->next.get()) {
-            bytes::appendLe32(out, encodeUnitRef(world.sides, p->formation));
-            appendTime(out, p->joined);
-        }
+    for (const Encounter* e = world.encounters.first(); e; e = e->next.get()) appendEncounter(out, *e, world.sides);
+    out.push_back(fought && fought->encounter ? 1 : 0);
+    if (fought && fought->encounter) {
+        appendEncounter(out, *fought->encounter, world.sides);
+        const BattleTotals& t = fought->before;
+        for (int32_t v : {t.presentSide2, t.presentSide1, t.absentSide2, t.absentSide1, t.killedSide2, t.killedSide1})
+            bytes::appendLe32(out, uint32_t(v));
     }
     return out;
 }
 
-void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world, const SideList& sides) {
+std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world,
+                                                const SideList& sides, BattleTotals* before) {
     bytes::ByteReader in(chunk);
     const uint8_t version = in.u8();
     const uint8_t count = in.u8();
     checkComplete(in, ChunkCBAT);
     if (version > PendingBattlesVersion) damagedChunk(ChunkCBAT, "version");
     const bool wide = version >= 2;
-    for (int i = 0; i < count; ++i) {
-        auto e = std::make_unique<Encounter>();
-        e->point = takePoint(in);
-        e->when = takeTime(in);
-        const uint8_t n = in.u8();
-        e->kind = in.u8();
-        checkComplete(in, ChunkCBAT);
-        if (e->kind > EncounterBattle) damagedChunk(ChunkCBAT, "kind");
-        for (int k = 0; k < n; ++k) {
-            Formation* f = takeUnitRef(in, sides, wide);
-            const GameTime joined = takeTime(in);
-            checkComplete(in, ChunkCBAT);
-            if (f) e->appendParticipant(f, joined);
-        }
-        world.encounters.append(std::move(e));
-    }
+    for (int i = 0; i < count; ++i) world.encounters.append(takeEncounter(in, sides, wide));
+    if (version < 3) return nullptr;
+    const uint8_t foughtFollows = in.u8();
+    checkComplete(in, ChunkCBAT);
+    if (foughtFollows > 1) damagedChunk(ChunkCBAT, "fought battle");
+    if (!foughtFollows) return nullptr;
+    std::unique_ptr<Encounter> fought = takeEncounter(in, sides, wide);
+    BattleTotals t;
+    for (int32_t* v : {&t.presentSide2, &t.presentSide1, &t.absentSide2, &t.absentSide1, &t.killedSide2, &t.killedSide1})
+        *v = int32_t(in.le32());
+    checkComplete(in, ChunkCBAT);
+    if (before) *before = t;
+    return fought;
 }
 
-void writePendingBattles(ChunkWriter& writer, const CampaignGame& game) {
-    writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world));
+void writePendingBattles(ChunkWriter& writer, const CampaignWar& game, const FoughtEncounter* fought) {
+    writeWholeChunk(writer, ChunkCBAT, encodePendingBattles(*game.world, fought));
 }
 
-void readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides) {
-    decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides);
+std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignWar& game, const SideList& sides,
+                                              BattleTotals* before) {
+    return decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides, before);
 }
 
 // --- CTMP ---------------------------------------------------------------------------------------
 
-void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
+void embedTemporaryCampaign(ChunkWriter& writer, const CampaignWar& game) {
     std::unique_ptr<FILE, FileCloser> file;
     if (!game.workFilePath.empty()) file.reset(platform::openFile(game.workFilePath.c_str(), "rb"));
     if (!file) throw Error::format("The campaign's work file is missing: the battle cannot be saved");
@@ -143,7 +172,7 @@ void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game) {
     writer.endChunk();
 }
 
-void extractTemporaryCampaign(ChunkReader& reader, CampaignGame& game) {
+void extractTemporaryCampaign(ChunkReader& reader, CampaignWar& game) {
     // A missing chunk is the container's error.
     if (!hasChunk(reader, ChunkCTMP)) reader.findChunk(ChunkCTMP);
     const uint32_t chunkBytes = chunkLength(reader, ChunkCTMP);

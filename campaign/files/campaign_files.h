@@ -5,46 +5,61 @@
 // battles (CBAT) and the work file embedded whole (CTMP).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-class CampaignGame;
+#include "campaign/rules/battle_outcome.h"
+
+class CampaignWar;
 class CampaignWorld;
 class ChunkReader;
 class ChunkWriter;
+class Encounter;
 class SideList;
 
-// CBAT: the pending encounters; formation references are 32 bits from this version on.
-constexpr uint8_t PendingBattlesVersion = 2;
+// CBAT: the pending encounters; formation references are 32 bits from version 2 on, and from
+// version 3 on the encounter that a battle saved inside a campaign is fighting may follow.
+constexpr uint8_t PendingBattlesVersion = 3;
+
+// The encounter a saved battle of the campaign fights and each side's men when it began: what
+// the battle's outcome is computed from once it has been played on.
+struct FoughtEncounter {
+    const Encounter* encounter = nullptr;
+    BattleTotals before;
+};
 
 // The whole scenario into the campaign's world (its fixed chunks, the order of battle, the
 // changing chunks), then the ports and landings linked.
-void readNewCampaign(const char* fileName, CampaignGame& game);
+void readNewCampaign(const char* fileName, CampaignWar& game);
 // Only the scenario's fixed chunks into the world.
 void readCampaignScenarioStatics(const char* fileName, CampaignWorld& world);
 
 // The changing parts of the campaign as a "Temporary Campaign" file at the path; written
 // beside it and renamed, so a failure leaves no half-written work file.
-void writeTemporaryCampaign(const char* path, const CampaignGame& game);
+void writeTemporaryCampaign(const char* path, const CampaignWar& game);
 // Reads them back into the campaign whose world holds the scenario's fixed parts again. A
 // file that does not fit the world is an Error.
-void readTemporaryCampaign(const char* path, CampaignGame& game);
+void readTemporaryCampaign(const char* path, CampaignWar& game);
 // A saved campaign's order of battle and changing chunks, into a world whose fixed part was
 // read from the scenario.
-void readSavedCampaign(ChunkReader& reader, CampaignGame& game);
+void readSavedCampaign(ChunkReader& reader, CampaignWar& game);
 
-// CBAT from the world's encounters. More than 255 encounters, or participants of one, is an
-// Error: the counts are a byte each.
-void writePendingBattles(ChunkWriter& writer, const CampaignGame& game);
+// CBAT from the world's encounters, then the fought one when there is one. More than 255
+// encounters, or participants of one, is an Error: the counts are a byte each.
+void writePendingBattles(ChunkWriter& writer, const CampaignWar& game, const FoughtEncounter* fought = nullptr);
 // CBAT appended to the world's encounters, the references decoded against the side list;
-// versions 1 (16-bit references) and 2 are read. A participant that names no formation is
-// dropped.
-void readPendingBattles(ChunkReader& reader, CampaignGame& game, const SideList& sides);
-std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world);
-void decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world, const SideList& sides);
+// versions 1 (16-bit references) to 3 are read. A participant that names no formation is
+// dropped. The fought encounter comes back (with its totals into before when given), else
+// null.
+std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignWar& game, const SideList& sides,
+                                              BattleTotals* before = nullptr);
+std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world, const FoughtEncounter* fought = nullptr);
+std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world,
+                                                const SideList& sides, BattleTotals* before = nullptr);
 
 // CTMP: the game's work file byte for byte. Without a work file there is nothing that could
 // bring the campaign back after the battle, so the save fails with an Error.
-void embedTemporaryCampaign(ChunkWriter& writer, const CampaignGame& game);
+void embedTemporaryCampaign(ChunkWriter& writer, const CampaignWar& game);
 // Writes the bytes of CTMP out as the game's work file (its path made, with the directory); a
 // work file that cannot be written is an Error.
-void extractTemporaryCampaign(ChunkReader& reader, CampaignGame& game);
+void extractTemporaryCampaign(ChunkReader& reader, CampaignWar& game);

@@ -4,9 +4,28 @@
 // it shows, straight from the file.
 #pragma once
 
+#include <memory>
+
 #include "framework/graphics/image.h"
 
 constexpr const char* MapBitmapFile = "art\\maps\\mapzoom.bm";
+
+namespace platform {
+class MappedFile;
+}
+
+// The bitmap opened once and kept mapped: a window read from it costs no system call.
+class RawBitmap {
+public:
+    // "Couldn't read bitmap" when the file cannot be opened.
+    explicit RawBitmap(const char* fileName);
+    ~RawBitmap();
+    // As readRawBitmapWindow below.
+    void readWindow(Image& destination, Point origin) const;
+
+private:
+    std::unique_ptr<platform::MappedFile> file_;
+};
 
 // Fills the destination with the part of the window of its size at the origin that lies inside
 // the bitmap. The part always lands at the destination's top-left corner, even for a window

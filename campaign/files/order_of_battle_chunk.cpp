@@ -35,7 +35,8 @@ struct IndexEntry {
 
 class NodeWriter {
 public:
-    NodeWriter(const CampaignWorld* world, uint32_t base) : world_(world), base_(base) {}
+    NodeWriter(const CampaignWorld* world, uint32_t base, WorldlessPlaces places)
+        : world_(world), base_(base), keepIds_(places == WorldlessPlaces::KeptAsIds) {}
 
     std::vector<uint8_t> write(const SideList& sides) {
         const uint32_t n = countNodes(sides.first);
@@ -64,7 +65,7 @@ private:
     }
 
     uint16_t cityId(const Facility* place, uint16_t saved, bool linksSaved) const {
-        if (!world_) return NoCity;
+        if (!world_) return keepIds_ && linksSaved ? saved : NoCity;
         if (linksSaved) return saved;
         return world_->places.indexOf(place);
     }
@@ -187,6 +188,7 @@ private:
 
     const CampaignWorld* world_;
     uint32_t base_;
+    bool keepIds_;
     std::vector<uint8_t> out_;
     std::vector<IndexEntry> index_;
     uint32_t next_ = 0;
@@ -198,8 +200,9 @@ private:
 
 class NodeReader {
 public:
-    NodeReader(const std::vector<uint8_t>& chunk, uint32_t base, SideList& sides, CampaignWorld* world)
-        : chunk_(chunk), base_(base), sides_(sides), world_(world) {}
+    NodeReader(const std::vector<uint8_t>& chunk, uint32_t base, SideList& sides, CampaignWorld* world,
+               WorldlessPlaces places)
+        : chunk_(chunk), base_(base), sides_(sides), world_(world), keepIds_(!world && places == WorldlessPlaces::KeptAsIds) {}
 
     void read() {
         bytes::ByteReader in(chunk_);
@@ -280,6 +283,8 @@ private:
         const uint8_t units = in.u8();
         checkComplete(in, ChunkOBAT);
         SideRoot* r = root.get();
+        // The whole tree waits for its world, as the campaign left it.
+        if (keepIds_) r->flags |= FormationSavedLinks;
         sides_.append(root.release());
         for (int i = 0; i < units; ++i) {
             auto regiment = std::make_unique<Regiment>();
@@ -344,6 +349,13 @@ private:
         checkComplete(in, ChunkOBAT);
         if (f->movementState > MovementInTransit) damaged("movement state");
         if (f->attachment > AttachedHalted) damaged("attachment");
+        if (keepIds_) {
+            // The world is in the work file: the id waits there to be relinked.
+            f->flags |= FormationSavedLinks;
+            f->savedPlace = city;
+            if (city == NoCity) f->attachment = AttachedNone;
+            return trail;
+        }
         if (!world_ || city == NoCity) {
             f->attachment = AttachedNone;
             return trail;
@@ -410,7 +422,10 @@ private:
         bytes::ByteReader r(b, 34);
         BattleUnitRecord saved = u->record();
         u->position = takePoint(r);
-        u->order.type = int8_t(r.u8());
+        const uint8_t type = r.u8();
+        // The type indexes the battle's order tables.
+        if (type > OrderRetreat) damaged("battle order");
+        u->order.type = int8_t(type);
         u->order.point = takePoint(r);
         saved.facing = r.le16();
         saved.heading = r.le16();
@@ -441,6 +456,7 @@ private:
         AiUnitState& ai = *f->aiState;
         ai.flags = uint8_t((ai.flags & ~AiFlagsSaved) | flags);
         ai.task = task;
+        if (keepIds_) ai.savedTarget = target;
         if (!world_) return;
         if (f->flags & FormationSavedLinks) {
             if (target != NoCity) checkIndex(target, world_->places.count());
@@ -466,6 +482,7 @@ private:
     uint32_t base_;
     SideList& sides_;
     CampaignWorld* world_;
+    bool keepIds_;
     uint16_t version_ = 0;
     std::vector<IndexEntry> index_;
     std::vector<bool> visited_;
@@ -479,22 +496,24 @@ uint32_t chunkOffset(const ChunkReader& reader, uint32_t id) {
 
 } // namespace
 
-std::vector<uint8_t> encodeOrderOfBattle(const SideList& sides, const CampaignWorld* world, uint32_t base) {
-    return NodeWriter(world, base).write(sides);
+std::vector<uint8_t> encodeOrderOfBattle(const SideList& sides, const CampaignWorld* world, uint32_t base,
+                                         WorldlessPlaces places) {
+    return NodeWriter(world, base, places).write(sides);
 }
 
-void decodeOrderOfBattle(const std::vector<uint8_t>& chunk, uint32_t base, SideList& sides, CampaignWorld* world) {
-    NodeReader(chunk, base, sides, world).read();
+void decodeOrderOfBattle(const std::vector<uint8_t>& chunk, uint32_t base, SideList& sides, CampaignWorld* world,
+                         WorldlessPlaces places) {
+    NodeReader(chunk, base, sides, world, places).read();
 }
 
-void writeOrderOfBattle(ChunkWriter& writer, const SideList& sides, const CampaignWorld* world) {
+void writeOrderOfBattle(ChunkWriter& writer, const SideList& sides, const CampaignWorld* world, WorldlessPlaces places) {
     writer.beginChunk(ChunkOBAT);
-    const std::vector<uint8_t> chunk = encodeOrderOfBattle(sides, world, writer.tell());
+    const std::vector<uint8_t> chunk = encodeOrderOfBattle(sides, world, writer.tell(), places);
     writer.write(chunk.data(), uint32_t(chunk.size()));
     writer.endChunk();
 }
 
-void readOrderOfBattle(ChunkReader& reader, SideList& sides, CampaignWorld* world) {
+void readOrderOfBattle(ChunkReader& reader, SideList& sides, CampaignWorld* world, WorldlessPlaces places) {
     const std::vector<uint8_t> chunk = readWholeChunk(reader, ChunkOBAT);
-    decodeOrderOfBattle(chunk, chunkOffset(reader, ChunkOBAT), sides, world);
+    decodeOrderOfBattle(chunk, chunkOffset(reader, ChunkOBAT), sides, world, places);
 }

@@ -4,7 +4,7 @@
 
 #include "campaign/files/chunk_records.h"
 #include "campaign/files/order_of_battle_chunk.h"
-#include "campaign/game/campaign_game.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
 
@@ -42,7 +42,7 @@ void checkRun(uint32_t first, uint32_t count, size_t size, uint32_t id) {
 
 // --- DWLD -------------------------------------------------------------------------------------
 
-std::vector<uint8_t> encodeWorldValues(const CampaignGame& game) {
+std::vector<uint8_t> encodeWorldValues(const CampaignWar& game) {
     std::vector<uint8_t> out;
     appendLe16(out, WorldValuesVersion);
     appendTime(out, game.clock);
@@ -56,7 +56,7 @@ std::vector<uint8_t> encodeWorldValues(const CampaignGame& game) {
     return out;
 }
 
-void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignGame& game) {
+void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     ByteReader in(chunk);
     const uint16_t version = in.le16();
     checkComplete(in, ChunkDWLD);
@@ -541,7 +541,7 @@ void checkFixedLinks(const CampaignWorld& world) {
 
 // --- groups ---------------------------------------------------------------------------------
 
-void writeChangingChunks(ChunkWriter& writer, const CampaignGame& game) {
+void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game) {
     const CampaignWorld& world = *game.world;
     writeWholeChunk(writer, ChunkDWLD, encodeWorldValues(game));
     writeWholeChunk(writer, ChunkDFAC, encodeFacilities(world));
@@ -552,7 +552,7 @@ void writeChangingChunks(ChunkWriter& writer, const CampaignGame& game) {
     if (!writer.isGood()) outputFailed();
 }
 
-void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignGame& game) {
+void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignWar& game) {
     writeChangingChunks(writer, game);
     writeOrderOfBattle(writer, game.world->sides, game.world.get());
 }
@@ -566,7 +566,7 @@ void writeScenarioWorldChunks(ChunkWriter& writer, const CampaignWorld& world) {
     if (!writer.isGood()) outputFailed();
 }
 
-void readCampaignWorldChunks(ChunkReader& reader, CampaignGame& game) {
+void readCampaignWorldChunks(ChunkReader& reader, CampaignWar& game) {
     CampaignWorld& world = *game.world;
     const bool dynamic = reader.flags() >= 1;
     if (dynamic) decodeWorldValues(readWholeChunk(reader, ChunkDWLD), game);

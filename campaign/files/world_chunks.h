@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-class CampaignGame;
+class CampaignWar;
 class CampaignWorld;
 class ChunkReader;
 class ChunkWriter;
@@ -20,22 +20,22 @@ constexpr uint16_t RailChunkVersion = 1;
 
 // --- whole groups ---------------------------------------------------------------------------
 // DWLD, DFAC, DSTA, DWAT, DRAL and MOBL; "Error in output file" when a write failed.
-void writeChangingChunks(ChunkWriter& writer, const CampaignGame& game);
+void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game);
 // The changing chunks, then OBAT: what a saved campaign holds.
-void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignGame& game);
+void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignWar& game);
 // What a scenario carries besides the fixed chunks: OBAT, DFAC, DSTA, DWAT and MOBL (a
 // scenario whose header flags are 0 has no DWLD or DRAL).
 void writeScenarioWorldChunks(ChunkWriter& writer, const CampaignWorld& world);
 // The changing chunks into the game and its world, whose order of battle is read already;
 // DWLD and DRAL only when the file's header flags are 1 or more.
-void readCampaignWorldChunks(ChunkReader& reader, CampaignGame& game);
+void readCampaignWorldChunks(ChunkReader& reader, CampaignWar& game);
 // SSTA, SFAC, RAIL and SWAT, each replacing what the world held, then the links between them
 // checked: every state, place, rail link and water node index names one that exists.
 void readScenarioFixedChunks(ChunkReader& reader, CampaignWorld& world);
 
 // --- single chunks as bytes -----------------------------------------------------------------
-std::vector<uint8_t> encodeWorldValues(const CampaignGame& game);
-void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignGame& game);
+std::vector<uint8_t> encodeWorldValues(const CampaignWar& game);
+void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game);
 std::vector<uint8_t> encodeFacilities(const CampaignWorld& world);
 void decodeFacilities(const std::vector<uint8_t>& chunk, CampaignWorld& world);
 std::vector<uint8_t> encodeStateNumbers(const CampaignWorld& world);

@@ -93,7 +93,7 @@ void fightOrResolve(CampaignGame& game, std::unique_ptr<MovementScreen>& screen,
         screen->step();
     } else {
         BattleOutcome outcome;
-        outcome.compute(encounter.get(), nullptr, true);
+        outcome.compute(encounter.get(), nullptr, true, &game);
         game.balance = CampaignGame::balanceOf(game.points);
         std::string report = outcome.describeCommanders() + "\r\r" + outcome.describeResult() + "\r\r" +
                              outcome.describeLosses();
@@ -122,23 +122,22 @@ void runDayPhase(CampaignGame& game, bool skipToBattles) {
             appendf(text.get(), DayTextSize, "%s", getString(texts::EnemyConsiders));
             screen->showMessage("%s", text.get());
             screen->step();
-            game.opponent->takeTurn(*game.world);
+            game.opponent->takeTurn(*game.world, &game.clock);
         }
-        game.world->prepareDay(game.clock, [&game](const char* report, const char* button) {
-            if (game.reportSink) game.reportSink->showReport(report, button);
-        });
+        game.world->prepareDay(
+            game.clock, [&game](const char* report, const char* button) { game.showReport(report, button); }, &game);
         appendf(text.get(), DayTextSize, "%s", getString(texts::ArmiesMarch));
         screen->showMessage("%s", text.get());
         screen->step();
         while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
             screen->pump(true);
-            moveOneHour(*game.world, game.clock, CentisecondsPerHour);
+            moveOneHour(*game.world, &game, game.clock, CentisecondsPerHour);
             game.redrawMapView();
             if (game.clockWidget) {
                 for (uint32_t done = 0; done < CentisecondsPerHour; done += ClockStep) {
                     game.clock.advance(ClockStep);
                     game.refreshDate();
-                    if (game.clockWidget) game.clockWidget->markForRedraw();
+                    if (game.clockWidget) game.clockWidget->markIfMoved();
                     screen->step();
                 }
             } else {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "campaign/army/formation_classes.h"
-#include "campaign/game/campaign_game.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/rules/battle_outcome.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/campaign_world.h"
@@ -29,8 +29,8 @@ bool touches(const Formation* mover, bool moved, const MapPoint& target, int32_t
 
 void markSpotted(Formation* f) { f->independentAncestor()->flags2 |= FormationSpotted; }
 
-void reportStuck(CampaignWorld& world, Formation* f) {
-    if (CampaignGame* campaign = campaignOwning(world)) campaign->reportStuckUnit(f);
+void reportStuck(CampaignWar* war, Formation* f) {
+    if (war) war->reportStuckUnit(f);
 }
 
 bool attacking(int8_t type) { return type == 0 || type == 2; }
@@ -57,9 +57,9 @@ int64_t cellOf(const MapPoint& p) { return cellKey(squareOf(p.x, 0), squareOf(p.
 // The group takes the place by storm: an encounter resolved on the spot. When the place falls
 // its garrison is let go (sent away when it was holding) and the group moves in; when it holds
 // the group lays siege to it.
-void assault(CampaignWorld& world, Facility* place, Formation* group, const GameTime& now) {
+void assault(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, const GameTime& now) {
     Encounter* encounter = encounterAtCity(world, place, group, EncounterNothingToFight, now);
-    const bool held = resolveCityAssault(encounter, place);
+    const bool held = resolveCityAssault(encounter, place, war);
     raiseBattleCommanderRatings(world, *encounter);
     if (held) {
         attachToPlace(place, group, AttachedBesieging);
@@ -68,17 +68,17 @@ void assault(CampaignWorld& world, Facility* place, Formation* group, const Game
     if (Formation* garrison = place->garrison) {
         setAttachment(garrison, nullptr, AttachedNone, true);
         if (garrison->currentOrder.category() == 1) sendAway(garrison, *place, displacementDistance);
-        reportStuck(world, garrison);
+        reportStuck(war, garrison);
     }
-    occupyPlace(world, place, group);
+    occupyPlace(world, war, place, group);
 }
 
-void touchOwnPlace(CampaignWorld& world, Facility* place, Formation* group, bool near) {
+void touchOwnPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, bool near) {
     if (place->besieger && attacking(group->currentOrder.type)) return;
-    if (near) occupyPlace(world, place, group);
+    if (near) occupyPlace(world, war, place, group);
 }
 
-void touchEnemyPlace(CampaignWorld& world, Facility* place, Formation* group, bool near, const GameTime& now) {
+void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, bool near, const GameTime& now) {
     const uint8_t ours = group->currentOrder.category();
     if (Formation* garrison = place->garrison) {
         switch (garrison->currentOrder.category()) {
@@ -90,20 +90,20 @@ void touchEnemyPlace(CampaignWorld& world, Facility* place, Formation* group, bo
             if (group->currentOrder.type == 1)
                 attachToPlace(place, group, AttachedBesieging);
             else
-                assault(world, place, group, now);
+                assault(world, war, place, group, now);
             break;
         default:
             // The garrison is marching out.
-            if (ours == 0) occupyPlace(world, place, group);
+            if (ours == 0) occupyPlace(world, war, place, group);
             break;
         }
         return;
     }
     if (attacking(group->currentOrder.type)) {
-        assault(world, place, group, now);
+        assault(world, war, place, group, now);
     } else if (near) {
         group->setOwnCurrentOrder(1, group->position);
-        reportStuck(world, group);
+        reportStuck(war, group);
         attachToPlace(place, group, AttachedHalted);
     }
 }
@@ -175,15 +175,15 @@ const std::vector<Facility*>& ContactScope::placesNear(const MapPoint& point) co
     return nearPlaces_;
 }
 
-void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
-    unitContact(world, brigade, now, ContactScope(world));
+void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now) {
+    unitContact(world, war, brigade, now, ContactScope(world));
 }
 
-void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now) {
-    cityContact(world, brigade, now, ContactScope(world));
+void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now) {
+    cityContact(world, war, brigade, now, ContactScope(world));
 }
 
-void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope) {
+void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now, const ContactScope& scope) {
     if (brigade->currentOrder.category() != 0 || !onTheRoad(brigade)) return;
     SideRoot* enemy = world.sides.find(uint8_t(brigade->side() ^ 3));
     if (!enemy) return;
@@ -204,7 +204,7 @@ void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, 
         Formation* group = brigade->independentAncestor();
         if (group->currentOrder.type != OrderHold) {
             group->setOwnCurrentOrder(OrderHold, group->position);
-            reportStuck(world, group);
+            reportStuck(war, group);
         }
         markEngaged(brigade);
         markEngaged(other);
@@ -214,7 +214,7 @@ void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, 
         if (meet(other)) return;
 }
 
-void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope) {
+void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now, const ContactScope& scope) {
     if (!onTheRoad(brigade)) return;
     const uint8_t side = brigade->side();
     Facility* best = nullptr;
@@ -233,21 +233,20 @@ void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now, 
     const uint8_t groupSide = group->side();
     const bool near = campaignDistance(group->currentOrder.point, best->position) < cityEntryDistance;
     if (best->owner() == groupSide || best->owner() == 0)
-        touchOwnPlace(world, best, group, near);
+        touchOwnPlace(world, war, best, group, near);
     else
-        touchEnemyPlace(world, best, group, near, now);
+        touchEnemyPlace(world, war, best, group, near, now);
 }
 
-void occupyPlace(CampaignWorld& world, Facility* place, Formation* unit) {
+void occupyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* unit) {
     if (!unit || !place || unit->level == LevelRegiment) return;
     Formation* group = unit->independentAncestor();
     if (group->attachment == AttachedGarrison && group->place == place) return;
     const uint8_t side = group->side();
     if (place->owner() != side) {
         if (Formation* garrison = place->garrison; garrison && garrison->parent) attachToPlace(place, garrison, AttachedNone);
-        CampaignGame* campaign = campaignOwning(world);
         VictoryPoints ignored;
-        setPlaceOwner(world, place, side, campaign ? campaign->points : ignored);
+        setPlaceOwner(world, place, side, war ? war->points : ignored);
     }
     attachToPlace(place, group, AttachedGarrison);
 }

@@ -10,6 +10,7 @@
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 
+class CampaignWar;
 class CampaignWorld;
 class Facility;
 class Formation;
@@ -50,19 +51,20 @@ private:
 
 // The brigade (on the road, its group under an order to go somewhere) meets the first enemy
 // brigade it touches: an encounter when either side is on the attack, else both halt engaged
-// and its group holds. Enemy brigades within spotting range are marked spotted.
-void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope);
-void unitContact(CampaignWorld& world, Formation* brigade, const GameTime& now);
+// and its group holds. Enemy brigades within spotting range are marked spotted. The war
+// (null for a world on its own) keeps the points, hears the reports and tells its opponent.
+void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now, const ContactScope& scope);
+void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now);
 // The brigade (on the road) touches the nearest named place it stands on or heads for within
 // contact range, and its group enters, captures, besieges, assaults or meets the garrison of
 // it by the orders of both. Places of the enemy near it mark its group spotted.
-void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now, const ContactScope& scope);
-void cityContact(CampaignWorld& world, Formation* brigade, const GameTime& now);
+void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now, const ContactScope& scope);
+void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now);
 
 // The formation's group becomes the garrison of the place; a place of the enemy's or of
 // nobody's is captured first (its garrison of another side detached, the owner changed with
-// the victory points of the campaign whose world this is). A regiment is never attached.
-void occupyPlace(CampaignWorld& world, Facility* place, Formation* unit);
+// the victory points of the war, when one is given). A regiment is never attached.
+void occupyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* unit);
 
 // The formation is ordered (type 6, on the road, with its dependants) to a point at the
 // distance from its position, on the bearing of the item (a random bearing from the first

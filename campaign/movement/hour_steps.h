@@ -5,13 +5,13 @@
 
 #include "campaign/game_time.h"
 
-class CampaignGame;
+class CampaignWar;
 class CampaignWorld;
 class Formation;
 
 struct Hour {
     CampaignWorld& world;
-    CampaignGame* campaign;  // the campaign whose world this is; null for a world on its own
+    CampaignWar* war;  // the war whose world this is; null for a world on its own
     GameTime now;
     uint32_t dt;
 

@@ -6,7 +6,7 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/strength_summary.h"
-#include "campaign/game/campaign_game.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/movement/contact.h"
 #include "campaign/movement/hour_steps.h"
 #include "campaign/rules/campaign_rules.h"
@@ -173,12 +173,12 @@ void dropWaterLeg(const Hour& hour, Formation* f) {
         }
     f->setMovementStateDown(MovementUnderWay);
     hour.reportStuck(f);
-    if (!hour.campaign || !hour.campaign->reportSink || f->side() != playerSide()) return;
+    if (!hour.war || f->side() != playerSide()) return;
     const Facility* place = hour.world.places.at(from);
     char text[200];
     std::snprintf(text, sizeof text, checkedFormat(texts::NoLandingHere, "%s%s", "%s cannot embark at %s."),
                   f->name(true) ? f->name(true) : "", place ? place->name() : "");
-    hour.campaign->reportSink->showReport(text, getString(texts::Ok));
+    hour.war->showReport(text, getString(texts::Ok));
 }
 
 void keepCohesion(const Hour& hour, Formation* f) {
@@ -288,18 +288,18 @@ void forEachFreeBrigade(const Hour& hour, Contact contact) {
 
 void contactPasses(const Hour& hour) {
     const ContactScope scope(hour.world);
-    forEachFreeBrigade(hour, [&](Brigade* b) { unitContact(hour.world, b, hour.now, scope); });
-    forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, b, hour.now, scope); });
+    forEachFreeBrigade(hour, [&](Brigade* b) { unitContact(hour.world, hour.war, b, hour.now, scope); });
+    forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, hour.war, b, hour.now, scope); });
 }
 
 } // namespace
 
 void Hour::reportStuck(Formation* formation) const {
-    if (campaign) campaign->reportStuckUnit(formation);
+    if (war) war->reportStuckUnit(formation);
 }
 
-void moveOneHour(CampaignWorld& world, const GameTime& now, uint32_t dt) {
-    const Hour hour{world, campaignOwning(world), now, dt};
+void moveOneHour(CampaignWorld& world, CampaignWar* war, const GameTime& now, uint32_t dt) {
+    const Hour hour{world, war, now, dt};
     world.railNetwork.advance(world, now);
     world.waterNetwork.advance(world, now);
     walkOrderOfBattle(hour);

@@ -11,6 +11,7 @@
 #include "campaign/army/orders.h"
 #include "campaign/game_time.h"
 
+class CampaignWar;
 class CampaignWorld;
 
 // Following siblings stand this far apart side by side, and this far apart in a column.
@@ -28,4 +29,6 @@ constexpr int MovementStackDepth = 5;
 // catch up with now, every formation of every side tree moves, parents before children, then
 // every brigade free to act meets the enemy and the places it touches, and formations left
 // without children are pruned. Encounters made go to the world's list for the end of the day.
-void moveOneHour(CampaignWorld& world, const GameTime& now, uint32_t dt = CentisecondsPerHour);
+// The war (null for a world on its own) keeps the points, hears the reports and tells its
+// computer opponent of formations that cannot go on.
+void moveOneHour(CampaignWorld& world, CampaignWar* war, const GameTime& now, uint32_t dt = CentisecondsPerHour);

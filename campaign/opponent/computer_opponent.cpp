@@ -85,7 +85,8 @@ uint8_t ForceBuilder::initArmyMask(const Formation* ownRoot) {
     return maskOfArmies(armies);
 }
 
-void ComputerOpponent::takeTurn(CampaignWorld& w) {
+void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
+    turnClock = now;
     lookUpWorld(w);
     if (!ownRoot || !enemyRoot) return;
     phase = 1;

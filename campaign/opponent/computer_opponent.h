@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "campaign/game_time.h"
 #include "campaign/map_point.h"
 
 #include "campaign/army/strength_summary.h"
@@ -79,8 +80,9 @@ public:
     void setUp(CampaignWorld& world, uint8_t side, bool restoring);
     // The daily turn: the review of earlier orders, force building, defence, seizure,
     // engagement, garrisoning, the offensive, the fleets and the release of posted and strayed
-    // formations.
-    void takeTurn(CampaignWorld& world);
+    // formations. Fleets sail from the campaign's clock when one is given, else from the water
+    // network's last step.
+    void takeTurn(CampaignWorld& world, const GameTime* now = nullptr);
     // Rules outside the opponent replaced the formation's orders: the opponent forgets what it
     // had in mind for it (task, target, ordered and at-target marks). False, and nothing done,
     // for a formation without a record, in a two-player game, or of the player's side.
@@ -97,6 +99,7 @@ public:
     SideRoot* ownRoot = nullptr;
     WaterNetwork* waterNetwork = nullptr;
     CampaignWorld* world = nullptr;
+    const GameTime* turnClock = nullptr;  // the campaign's clock during a turn, else null
     uint8_t phase = 0;
 
     // --- searches (opponent_searches.cpp) ------------------------------------------------------

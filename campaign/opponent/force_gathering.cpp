@@ -2,6 +2,10 @@
 // seizure of places near its detachments, the answer to enemy formations close by and the
 // offensive; the response rule picks who answers and the gathering rule adds the nearest free
 // brigades until the odds allow the move, then sends the force with the phase's code.
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "campaign/army/strength_summary.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/opponent/personalities.h"
@@ -375,33 +379,42 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
     if (!force) {
         forEachFormation(ownRoot, [](Formation* f) { mark(f, AiCommitted, false); });
         int64_t total = 0;
-        for (;;) {
-            Formation* best = nullptr;
-            int32_t bestDistance = 0;
-            bool everyArmyBusy = true;
-            for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
-                if (!freeFor(a, phaseNow)) continue;
-                everyArmyBusy = false;
-                for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
-                    if (!freeFor(corps, phaseNow)) continue;
-                    for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
-                        if (!freeFor(d, phaseNow)) continue;
-                        for (Formation* b = d->firstChild; b; b = b->nextSibling) {
-                            if (has(b, AiCommitted) || !freeFor(b, phaseNow) || !aiOf(b)) continue;
-                            const int32_t dist = campaignDistance(b->position, target);
-                            if (!withinSteps(dist, GatherReach)) continue;
-                            if (!best || dist < bestDistance) {
-                                best = b;
-                                bestDistance = dist;
-                            }
-                        }
+        // The free brigades within reach, nearest first (the first in tree order among equals):
+        // committing one frees or takes no other, so one pass finds them all.
+        struct Near {
+            int32_t distance;
+            uint32_t order;
+            Formation* brigade;
+            bool operator>(const Near& o) const {
+                return distance != o.distance ? distance > o.distance : order > o.order;
+            }
+        };
+        std::vector<Near> near;
+        bool everyArmyBusy = true;
+        for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
+            if (!freeFor(a, phaseNow)) continue;
+            everyArmyBusy = false;
+            for (Formation* corps = a->firstChild; corps; corps = corps->nextSibling) {
+                if (!freeFor(corps, phaseNow)) continue;
+                for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
+                    if (!freeFor(d, phaseNow)) continue;
+                    for (Formation* b = d->firstChild; b; b = b->nextSibling) {
+                        if (has(b, AiCommitted) || !freeFor(b, phaseNow) || !aiOf(b)) continue;
+                        const int32_t dist = campaignDistance(b->position, target);
+                        if (withinSteps(dist, GatherReach)) near.push_back({dist, uint32_t(near.size()), b});
                     }
                 }
             }
-            if (!best) {
+        }
+        std::make_heap(near.begin(), near.end(), std::greater<>());
+        for (;;) {
+            if (near.empty()) {
                 if (phaseNow == AiTaskEngage && total > 0) pullBack(e, needed, total);
                 return everyArmyBusy ? 3 : 0;
             }
+            std::pop_heap(near.begin(), near.end(), std::greater<>());
+            Formation* best = near.back().brigade;
+            near.pop_back();
             total += strength(best);
             mark(best, AiCommitted);
             if (oddsDecision(topCommander(best), clampToInt32(total), needed, byte, bonus) == DecideAttack) break;

@@ -3,7 +3,6 @@
 // sent along the water network, as the player's do.
 #include <algorithm>
 
-#include "campaign/game/campaign_game.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/transport/water_network.h"
 #include "campaign/world/campaign_world.h"
@@ -56,8 +55,7 @@ void ComputerOpponent::dispatchFleet(uint16_t from, uint16_t to, const ShipMix& 
     for (int k = 0; k < ShipClassCount; ++k) sent.ships[k] = std::min(sent.ships[k], node.ships.ships[k]);
     if (sent.total() == 0) return;
     node.ships.subtract(sent);
-    const GameTime now =
-        currentCampaign && currentCampaign->world.get() == world ? currentCampaign->clock : waterNetwork->lastStep;
+    const GameTime now = turnClock ? *turnClock : waterNetwork->lastStep;
     Fleet::planMove(*waterNetwork, std::make_unique<Fleet>(sent, ownSide), from, to, now);
 }
 

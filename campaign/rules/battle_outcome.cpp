@@ -8,14 +8,13 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/strength_summary.h"
-#include "campaign/game/campaign_game.h"
 #include "campaign/places/facility.h"
 #include "campaign/places/us_state.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/world/campaign_world.h"
 #include "campaign/world/encounter.h"
 #include "data/texts/names.h"
 #include "framework/core/fixed_trig.h"
-#include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
 #include "shell/options/game_options.h"
 
@@ -143,7 +142,7 @@ void oddsClass(ResolutionContext& c) {
     }
 }
 
-int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before, bool randomLosses) {
+int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war) {
     topSide1 = topParticipant(encounter, 1);
     topSide2 = topParticipant(encounter, 2);
     ResolutionContext context;
@@ -175,11 +174,11 @@ int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before,
     result = std::llabs(rel1 - rel2) < 5 ? ResultDraw : rel1 < rel2 ? 1 : 2;
     contested = context.odds != 0 && context.odds != 11;
 
-    if (!currentCampaign) return 0;
-    applyBattleResult(encounter, result);
+    if (!war) return 0;
+    applyBattleResult(encounter, result, war);
     const int32_t moved = int32_t((int64_t(killedSide1) - killedSide2) / 100);
-    currentCampaign->points.csa += moved;
-    currentCampaign->points.usa -= moved;
+    war->points.csa += moved;
+    war->points.usa -= moved;
     return moved;
 }
 
@@ -195,7 +194,7 @@ void orderWithdrawal(Formation* formation, MapPoint from, int32_t distance) {
     formation->giveOrder(order);
 }
 
-void applyBattleResult(Encounter* encounter, uint8_t result) {
+void applyBattleResult(Encounter* encounter, uint8_t result, CampaignWar* war) {
     if (!encounter) return;
     for (const EncounterParticipant* p = encounter->firstParticipant.get(); p; p = p->next.get()) {
         if (!p->formation || !p->formation->parent) continue;
@@ -207,7 +206,7 @@ void applyBattleResult(Encounter* encounter, uint8_t result) {
         } else {
             orderWithdrawal(group, encounter->point, WithdrawalDistance);
         }
-        if (currentCampaign) currentCampaign->releaseComputerUnit(group);
+        if (war) war->releaseComputerUnit(group);
     }
 }
 
@@ -262,7 +261,7 @@ std::string BattleOutcome::reportCaption() const {
     return getString(result == ownSide() ? texts::Hurrah : texts::Alas);
 }
 
-AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const CampaignWorld* world) {
+AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const CampaignWorld* world, CampaignWar* war) {
     AssaultOutcome out;
     if (!encounter || !encounter->firstParticipant || !place) return out;
     const uint8_t owner = place->owner();
@@ -295,7 +294,7 @@ AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const Ca
         if (heavyGuns && place->fortification() > 0) place->setFortification(uint8_t(place->fortification() - 1));
         holder = place->fortification() > 0 ? 0 : attacker;
     }
-    applyBattleResult(encounter, holder);
+    applyBattleResult(encounter, holder, war);
 
     const Formation* leader = nullptr;
     for (const EncounterParticipant* p = encounter->firstParticipant.get(); p; p = p->next.get())
@@ -334,13 +333,9 @@ AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const Ca
     return out;
 }
 
-bool resolveCityAssault(Encounter* encounter, Facility* place) {
+bool resolveCityAssault(Encounter* encounter, Facility* place, CampaignWar* war) {
     if (!encounter || !encounter->firstParticipant) return true;
-    const AssaultOutcome outcome =
-        decideCityAssault(encounter, place, currentCampaign ? currentCampaign->world.get() : nullptr);
-    if (currentCampaign)
-        currentCampaign->showBattleReport(outcome.text.c_str(), outcome.caption.c_str(), 0, place, nullptr, encounter);
-    else
-        runMessageBox(nullptr, outcome.text.c_str(), outcome.caption.c_str());
+    const AssaultOutcome outcome = decideCityAssault(encounter, place, war ? war->world.get() : nullptr, war);
+    if (war) war->showBattleReport(outcome.text.c_str(), outcome.caption.c_str(), 0, place, nullptr, encounter);
     return outcome.placeKept;
 }

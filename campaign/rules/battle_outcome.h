@@ -8,6 +8,7 @@
 #include "campaign/map_point.h"
 #include "campaign/rules/combat_strength.h"
 
+class CampaignWar;
 class CampaignWorld;
 class Encounter;
 class Facility;
@@ -36,9 +37,9 @@ void oddsClass(ResolutionContext& context);
 
 struct BattleOutcome {
     // Decides the encounter: losses (random ones when asked or when no totals were taken
-    // before), the result, and in a running campaign the orders and victory points. Returns
-    // the points moved toward side 2.
-    int32_t compute(Encounter* encounter, const BattleTotals* before, bool randomLosses);
+    // before), the result, and in a running campaign (war not null) the orders and the
+    // victory points, moved in the war's points. Returns the points moved toward side 2.
+    int32_t compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war);
 
     int64_t lossesSide1() const { return int64_t(absentSide1) + killedSide1; }
     int64_t lossesSide2() const { return int64_t(absentSide2) + killedSide2; }
@@ -60,8 +61,8 @@ struct BattleOutcome {
 };
 
 // Every participant's group holds where it stands when its side won or nobody did, else it
-// withdraws from the encounter; the computer opponent drops its plans for them.
-void applyBattleResult(Encounter* encounter, uint8_t result);
+// withdraws from the encounter; the war's computer opponent (if any) drops its plans for them.
+void applyBattleResult(Encounter* encounter, uint8_t result, CampaignWar* war);
 // The formation is ordered to withdraw the distance directly from the point's bearing.
 void orderWithdrawal(Formation* formation, MapPoint from, int32_t distance);
 
@@ -74,11 +75,14 @@ struct AssaultOutcome {
 
 // The assault on the enemy place is decided, the place's fortification may fall by a level,
 // the participants get their orders; nothing is shown and the owner is not changed. The state
-// names come from the world when one is given.
-AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const CampaignWorld* world);
-// As decideCityAssault on the current campaign's world, with the report shown. True when the
-// place stays with its owner or the assault is undecided.
-bool resolveCityAssault(Encounter* encounter, Facility* place);
+// names come from the world when one is given; the war's opponent (if any) drops its plans
+// for the participants.
+AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const CampaignWorld* world,
+                                 CampaignWar* war = nullptr);
+// As decideCityAssault on the war's world, with the report told to the war (a world on its
+// own, war null, tells nobody). True when the place stays with its owner or the assault is
+// undecided.
+bool resolveCityAssault(Encounter* encounter, Facility* place, CampaignWar* war);
 
 // The leader's name of a formation, with a fallback for none or an empty name.
 const char* leaderName(const Formation* formation);

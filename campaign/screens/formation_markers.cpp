@@ -1,7 +1,9 @@
 #include "campaign/screens/formation_markers.h"
 
 #include "campaign/army/formation.h"
+#include "campaign/army/formation_classes.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/network_drawing.h"
 #include "campaign/transport/rail_network.h"
 #include "campaign/transport/water_network.h"
 #include "campaign/world/campaign_world.h"
@@ -87,3 +89,28 @@ void drawFormationMarker(Formation& formation, MapView& view, Viewport& viewport
     else if (formation.currentOrder.transport == TransportWater)
         graphicsSystem.system->drawAtHotSpot(viewport, screen, systemsprite::InWaterTransit);
 }
+
+// --- markers on the strategic map ---------------------------------------------------------------
+// Armies and corps on both views, divisions and brigades in the detail view only.
+
+void Army::draw(MapView* view, Viewport& viewport, Point screen) {
+    if (!view->staticPass) drawFormationMarker(*this, *view, viewport, screen, ArmyMarkerBase);
+}
+int8_t Army::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 3, false); }
+
+void Corps::draw(MapView* view, Viewport& viewport, Point screen) {
+    if (!view->staticPass) drawFormationMarker(*this, *view, viewport, screen, CorpsMarkerBase);
+}
+int8_t Corps::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 4, false); }
+
+void Division::draw(MapView* view, Viewport& viewport, Point screen) {
+    if (!view->staticPass && view->mode == MapDetailView)
+        drawFormationMarker(*this, *view, viewport, screen, DivisionMarkerBase);
+}
+int8_t Division::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 5, true); }
+
+void Brigade::draw(MapView* view, Viewport& viewport, Point screen) {
+    if (!view->staticPass && view->mode == MapDetailView)
+        drawFormationMarker(*this, *view, viewport, screen, BrigadeMarkerBase);
+}
+int8_t Brigade::mapLayer(MapView* view) { return formationMarkerLayer(*this, *view, 6, true); }

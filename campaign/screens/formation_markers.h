@@ -1,4 +1,5 @@
-// The formations on the strategic map: the marker of every army, corps, division and brigade
+// The formations on the strategic map (the drawing slots of Army, Corps, Division and Brigade
+// are defined here too): the marker of every army, corps, division and brigade
 // that may be seen, and, for the selected independent formation of the player's own side, the
 // way to where it is going, with its rail or water route.
 #pragma once

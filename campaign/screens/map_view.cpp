@@ -150,7 +150,8 @@ void MapView::loadBackground() {
         loadLbm(WholeMapPicture, &picture, nullptr, nullptr);
         Image::blit(*backing.image, picture, Point(0, 0), Box(0, 0, 0, 0));
     } else {
-        readRawBitmapWindow(*backing.image, MapBitmapFile, Point(int16_t(origin.x / MapUnit), int16_t(origin.y / MapUnit)));
+        if (!bitmap_) bitmap_ = std::make_unique<RawBitmap>(MapBitmapFile);
+        bitmap_->readWindow(*backing.image, Point(int16_t(origin.x / MapUnit), int16_t(origin.y / MapUnit)));
     }
 }
 

@@ -33,6 +33,8 @@ const Box MapViewBox{0, 22, 518, 350};
 const Point WholePaneSize{486, 350};
 const Point DetailPaneSize{486, 331};
 
+class RawBitmap;
+
 class MapView : public WidgetGroup {
 public:
     // A view of the items alone, with neither picture nor widgets: the items' own tests draw
@@ -97,6 +99,8 @@ public:
     uint32_t paneDraws = 0;
 
 private:
+    // The full-size map's bitmap, opened at its first read and kept for every scroll after.
+    std::unique_ptr<RawBitmap> bitmap_;
     void rebuildChildren();
     // Children replaced while an event was handed to them; deleted at the next refresh.
     std::vector<Widget**> retired_;

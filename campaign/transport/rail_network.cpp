@@ -5,7 +5,6 @@
 
 #include "campaign/army/formation.h"
 #include "campaign/army/strength_summary.h"
-#include "campaign/screens/map_view.h"
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
 #include "framework/core/fixed_trig.h"
@@ -14,7 +13,6 @@
 
 namespace {
 
-constexpr uint8_t RouteColour = 255;
 constexpr int32_t RailLegCost = 12000;
 constexpr uint32_t TrainDeparture = CentisecondsPerHour;
 constexpr int32_t UnloadDistance = 1228800;
@@ -101,18 +99,6 @@ uint16_t railRoute(const CampaignWorld& world, uint16_t from, uint16_t to, uint8
             }
         },
         [&](uint16_t q) { return q != to && placeOf(world, q).railLinkCount != 1; });
-}
-
-void drawRailRoute(const RouteLabels* labels, MapView& view, Viewport& viewport, const IdArray<Facility>& places,
-                   uint16_t from, uint16_t to) {
-    forEachRouteLeg(labels, from, to, [&](uint16_t place, uint16_t before) {
-        const Facility* a = places.at(place);
-        const Facility* b = places.at(before);
-        if (!a || !b) return;
-        const Point p = view.toScreen(*a), q = view.toScreen(*b);
-        viewport.line(q, p, RouteColour);
-        if (before != from && b->railLinkCount > 2) viewport.rectangle(q.x - 1, q.y - 1, 3, 3, RouteColour);
-    });
 }
 
 void RailNetwork::refuse(Formation* f, const char* text) {

@@ -91,9 +91,3 @@ int32_t railTravelTime(const MapPoint& a, const MapPoint& b);
 // there for drawRailRoute. Ids are checked against their tables; a world of fewer than two
 // places or a full search queue throws "rail search queue is full".
 uint16_t railRoute(const CampaignWorld& world, uint16_t from, uint16_t to, uint8_t side, RouteLabels* labels);
-
-// The route a search with labels found, from its end back to from: a line in colour 255 from
-// each place to the next, and a small square round every place on the way with more than two
-// links.
-void drawRailRoute(const RouteLabels* labels, MapView& view, Viewport& viewport, const IdArray<Facility>& places,
-                   uint16_t from, uint16_t to);

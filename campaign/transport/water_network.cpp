@@ -6,21 +6,18 @@
 
 #include "campaign/army/formation.h"
 #include "campaign/army/strength_summary.h"
-#include "campaign/game/campaign_game.h"
 #include "campaign/places/facility.h"
 #include "campaign/rules/battle_outcome.h"
-#include "campaign/screens/map_view.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
-#include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
 #include "framework/graphics/viewport.h"
 #include "shell/options/game_options.h"
 
 namespace {
 
-constexpr uint8_t RouteColour = 255;
 constexpr uint8_t ShipWeights[ShipClassCount] = {3, 5, 1, 2};
 constexpr uint8_t ShipValues[ShipClassCount] = {3, 3, 1, 2};
 constexpr uint8_t ShipSpeeds[ShipClassCount] = {15, 5, 10, 5};
@@ -189,13 +186,6 @@ uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to,
     RouteLabels labels;
     if (waterRoute(network, from, to, true, ships, &labels) == NoRoute) return 0;
     return labels[to].cost;
-}
-
-void drawWaterRoute(const RouteLabels* labels, const WaterNetwork& network, MapView& view, Viewport& viewport,
-                    uint16_t from, uint16_t to) {
-    forEachRouteLeg(labels, from, to, [&](uint16_t node, uint16_t before) {
-        viewport.line(view.toScreen(network.nodeAt(before)), view.toScreen(network.nodeAt(node)), RouteColour);
-    });
 }
 
 bool WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
@@ -371,14 +361,11 @@ void WaterNetwork::fleetStep(uint16_t id, const GameTime& now) {
     }
 }
 
-void WaterNetwork::dailyUpdate(CampaignWorld& world, const PortReport& report) {
-    CampaignGame* campaign = campaignOwning(world);
-    bombardPorts(world, campaign, report);
-}
+void WaterNetwork::dailyUpdate(CampaignWorld& world, CampaignWar* war) { bombardPorts(world, war); }
 
-void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignGame* campaign, const PortReport& report) {
+void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignWar* war) {
     VictoryPoints ignored;
-    VictoryPoints& points = campaign ? campaign->points : ignored;
+    VictoryPoints& points = war ? war->points : ignored;
     for (int id = int(nodeCount()) - 1; id >= 0; --id) {
         WaterNode& n = nodeAt(id);
         // Only a node held by one side has someone to take the port for.
@@ -440,7 +427,7 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignGame* campaign, co
             if (outcome == 0) {
                 if (Formation* garrison = p.garrison) {
                     orderWithdrawal(garrison, p.position, 2 * 983040);
-                    if (campaign) campaign->releaseComputerUnit(garrison);
+                    if (war) war->releaseComputerUnit(garrison);
                 }
                 setPlaceOwner(world, &p, d, points);
                 victor = p.owner();
@@ -449,12 +436,7 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignGame* campaign, co
             snprintf(text + used, sizeof text - used, "%s",
                      getString(victor == 1 ? texts::UnionNavyVictory : texts::ConfederateNavyVictory));
             const char* caption = getString(texts::Ok);
-            if (campaign)
-                campaign->showBattleReport(text, caption, 0, &p, &n, nullptr);
-            else if (report)
-                report(text, caption);
-            else
-                runMessageBox(nullptr, text, caption);
+            if (war) war->showBattleReport(text, caption, 0, &p, &n, nullptr);
             if (outcome == 1 && isComputerSide(p.owner()) && p.waterNode != NoRoute) nodeAt(p.waterNode).flags |= 1;
         }
     }

@@ -13,7 +13,7 @@
 #include "campaign/transport/route_labels.h"
 #include "campaign/places/map_item.h"
 
-class CampaignGame;
+class CampaignWar;
 class CampaignWorld;
 class Formation;
 class MapView;
@@ -85,9 +85,6 @@ struct WaterTransport {
     uint8_t landing = 0;
 };
 
-// Who sees a port fall or be shelled: the text and its caption (a message box without one).
-using PortReport = std::function<void(const char* text, const char* caption)>;
-
 // WaterNode::owner
 constexpr uint8_t WaterHeldBySide1 = 0x01;
 constexpr uint8_t WaterHeldBySide2 = 0x02;
@@ -137,9 +134,9 @@ public:
     }
     // The carried formations are dropped (they are not touched); the nodes stay.
     void clearTransports() { transports.clear(); }
-    // The network's day: the ships bombard the enemy ports beside them, for the running
-    // campaign when this is its world.
-    void dailyUpdate(CampaignWorld& world, const PortReport& report);
+    // The network's day: the ships bombard the enemy ports beside them, for the war when one
+    // is given (null: a world on its own).
+    void dailyUpdate(CampaignWorld& world, CampaignWar* war);
 
     // The formation goes by water from place from to place to: first to the node of from.
     // False, and nothing planned, when from lies on no node.
@@ -151,10 +148,10 @@ public:
     // when it is the enemy's, hold it, and sail on or join the ships there.
     void fleetStep(uint16_t id, const GameTime& now);
     // Ships lying next to an enemy port bombard it; a port that falls passes to the node's
-    // holder, its victory points with it, and its garrison withdraws. With a campaign its
-    // points move and its battle report shows what happened; without one the report goes
-    // to report, or to a message box.
-    void bombardPorts(CampaignWorld& world, CampaignGame* campaign, const PortReport& report);
+    // holder, its victory points with it, and its garrison withdraws. With a war its points
+    // move, its opponent lets the garrison go, and it is told what happened as a battle's
+    // report (the port and the node); a world on its own tells nobody.
+    void bombardPorts(CampaignWorld& world, CampaignWar* war);
     // A node linked to this one is held by another side and has ships.
     bool nodeThreatened(const WaterNode& node) const;
     uint16_t linkTarget(uint32_t link) const;
@@ -179,10 +176,3 @@ uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, boo
 // The cost of the route found through any waters, 0 when there is none.
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships);
 
-// Every node, in id order, to the view's map items.
-void drawWaterNodes(WaterNetwork& network, MapView& view);
-
-// The route a search with labels found: a line in colour 255 between each node and the one
-// before it, from to back to from.
-void drawWaterRoute(const RouteLabels* labels, const WaterNetwork& network, MapView& view, Viewport& viewport,
-                    uint16_t from, uint16_t to);

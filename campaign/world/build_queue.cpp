@@ -12,17 +12,13 @@
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
-#include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
 #include "shell/options/game_options.h"
 
 namespace {
 
-constexpr uint8_t AmountChoices[] = {1, 2, 5, 10, 20, 50};
 constexpr size_t ReportBufferSize = 900;
 constexpr int ReportLinesPerBox = 9;
-constexpr size_t QuestionSize = 200;
-constexpr size_t ButtonsSize = 100;
 constexpr size_t RegimentNameSize = 80;
 constexpr uint8_t MaxFortificationBuilt = 4;
 constexpr uint8_t MaxRailStationNumber = 99;
@@ -93,11 +89,7 @@ public:
     }
     void show() {
         if (!text_.empty()) {
-            const char* button = getString(texts::Ok);
-            if (report_)
-                report_(text_.c_str(), button);
-            else
-                runMessageBox(nullptr, text_.c_str(), button);
+            if (report_) report_(text_.c_str(), getString(texts::Ok));
         }
         text_.clear();
         lines_ = 0;
@@ -243,31 +235,10 @@ bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kin
     }
 }
 
-uint8_t chooseBuildAmount(const CampaignWorld& world, uint8_t kind, Facility* place, Dialog* parent) {
+uint32_t buildAmountLimit(const CampaignWorld& world, uint8_t kind, Facility* place) {
     const BuildKind& row = kindRow(kind);
     const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world));
-    if (affordable == 0) {
-        if (parent) runMessageBox(parent, getString(texts::CannotAfford), getString(texts::Ok));
-        return 0;
-    }
-    const uint32_t limit = row.flags & BuildSeveral ? affordable : 1;
-    const char* amountFormat = checkedFormat(texts::UnitCount, "%d", "%d|");
-    std::string buttons;
-    int offered = 0;
-    for (uint8_t amount : AmountChoices) {
-        if (amount > limit) break;
-        char label[16];
-        snprintf(label, sizeof label, amountFormat, amount);
-        buttons += label;
-        ++offered;
-    }
-    buttons += getString(texts::Cancel);
-    if (buttons.size() >= ButtonsSize) buttons.resize(ButtonsSize - 1);
-    char question[QuestionSize];
-    snprintf(question, sizeof question, checkedFormat(texts::BuildQuestion, "%s%d", "Build %s here? (%d days)"),
-             getString(row.name), int(buildDays(kind, place)));
-    const int answer = runMessageBox(parent, question, buttons.c_str());
-    return answer >= 0 && answer < offered ? AmountChoices[answer] : 0;
+    return row.flags & BuildSeveral ? affordable : std::min<uint32_t>(affordable, 1);
 }
 
 void newRegiment(CampaignWorld& world, Facility* place, uint8_t arm, uint8_t grade) {

@@ -11,7 +11,6 @@
 #include "campaign/game_time.h"
 
 class CampaignWorld;
-class Dialog;
 class Facility;
 
 struct BuildOrder {
@@ -22,8 +21,8 @@ struct BuildOrder {
     Facility* place = nullptr;  // not owned; a City or a plain facility
 };
 
-// Shows the report of the finished orders with its one button: the running campaign's report
-// box; without a campaign the daily step shows a message box of its own.
+// Shows the report of the finished orders with its one button (the running campaign's report
+// box); without one nobody is told.
 using BuildReport = std::function<void(const char* text, const char* button)>;
 
 class BuildQueue {
@@ -69,10 +68,9 @@ bool buildKindAllowed(uint8_t kind);
 // The place may order the kind now: it exists at this setting, the place may build it, pays
 // for one and no such order is pending there (an industry order may be placed again).
 bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kind);
-// Asks how many to build at the place (the amounts 1, 2, 5, 10, 20, 50 up to what it can
-// pay, and only 1 where several are not allowed); 0 when the player cancels or the place
-// cannot pay for one, which is then said in a box on the parent when one is given.
-uint8_t chooseBuildAmount(const CampaignWorld& world, uint8_t kind, Facility* place, Dialog* parent);
+// How many of the kind the place may order at once: as many as it can pay for, at most one
+// where several are not allowed; 0 when it cannot pay for one.
+uint32_t buildAmountLimit(const CampaignWorld& world, uint8_t kind, Facility* place);
 
 // A new regiment of the arm and grade raised at the place for its owner: numbered and named
 // after the place's state and the place, 500 to 999 men strong, fresh and fully supplied, among

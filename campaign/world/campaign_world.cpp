@@ -1,5 +1,6 @@
 #include "campaign/world/campaign_world.h"
 
+#include "campaign/movement/contact.h"
 #include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
 #include "shell/options/game_options.h"
@@ -76,12 +77,12 @@ void CampaignWorld::linkPortsToWaterNodes() {
     }
 }
 
-void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report) {
+void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report, CampaignWar* war) {
     buildQueue.processDay(*this, now, report);
     updateAllFacilities(*this);
     sides.startOfDayUpkeep();
     if (terrainRulesOn()) spotEnemies();
-    waterNetwork.dailyUpdate(*this, report);
+    waterNetwork.dailyUpdate(*this, war);
 }
 
 void CampaignWorld::spotEnemies() {
@@ -89,15 +90,14 @@ void CampaignWorld::spotEnemies() {
     SideRoot* them = sides.find(uint8_t(own ^ 3));
     if (!them) return;
     forEachCommand(them, [](Formation* f) { f->flags2 &= uint8_t(~FormationSpotted); });
-    std::vector<MapPoint> watchers;
-    if (SideRoot* us = sides.find(own))
-        forEachCommand(us, [&](Formation* f) {
-            if (f->level == LevelBrigade) watchers.push_back(f->position);
-        });
+    const SideRoot* us = sides.find(own);
+    if (!us) return;
+    // Only own brigades in the squares round an enemy brigade can be near enough to see it.
+    const ContactScope scope(*this);
     forEachCommand(them, [&](Formation* f) {
         if (f->level != LevelBrigade) return;
-        for (const MapPoint& w : watchers)
-            if (withinSpotting(campaignDistance(f->position, w))) {
+        for (const Formation* w : scope.brigadesNear(us, f->position))
+            if (withinSpotting(campaignDistance(f->position, w->position))) {
                 f->independentAncestor()->flags2 |= FormationSpotted;
                 return;
             }

@@ -19,6 +19,8 @@
 #include "campaign/places/us_state.h"
 
 // The world's places by id, as the formations' saved links see them too.
+class CampaignWar;
+
 class PlaceIdTable final : public IdArray<Facility>, public PlaceTable {
 public:
     uint16_t indexOf(const Facility* place) const override { return IdArray<Facility>::indexOf(place); }
@@ -51,8 +53,8 @@ public:
 
     // The day's preparations, in this order: the build queue's day, the places' production,
     // the order of battle's upkeep, the enemy spotting (with the terrain rules on) and the
-    // water network's day.
-    void prepareDay(const GameTime& now, const BuildReport& report);
+    // water network's day. The war (null for a world on its own) is told of ports bombarded.
+    void prepareDay(const GameTime& now, const BuildReport& report, CampaignWar* war);
     // The daily supply, morale, fatigue and attrition pass over every regiment in the side
     // trees, side 1 first; month is the campaign date's (0-11), for the harvest floor. Draws
     // one byte of the first game generator per regiment.

@@ -29,6 +29,9 @@ constexpr uint64_t MaxSleepMicros = 10000;
 constexpr uint64_t MinSleepMicros = 100;
 constexpr uint64_t BatchSlackMicros = 20000;
 constexpr uint64_t QuietMicros = 50000;
+// Changes further apart than this are each alone (a cursor's blink, a clock's minute) and pace
+// nothing; closer ones are a fade or an animation, which keeps its pace.
+constexpr uint64_t PacedGapMicros = 150000;
 
 struct SdlState {
     SDL_Window* window = nullptr;
@@ -46,6 +49,7 @@ struct SdlState {
     uint64_t lastPresent = 0;
     uint64_t lastYieldEnd = 0;
     uint64_t lastChange = 0;   // when a change to the picture was last found
+    uint64_t changeBefore = 0; // when the change before that one was found
 };
 
 SdlState& sdl() {
@@ -222,7 +226,10 @@ void pumpInput(uint64_t) {
 // Takes in what changed on the card since the last look.
 void takeChanges() {
     SdlState& s = sdl();
-    if (takeDisplayDirty() && s.shown.take(displayState(), takeDisplayWrites())) s.lastChange = realMicros();
+    if (takeDisplayDirty() && s.shown.take(displayState(), takeDisplayWrites())) {
+        s.changeBefore = s.lastChange;
+        s.lastChange = realMicros();
+    }
 }
 
 // Rows [first, first + count) of the mode into the target rectangle, each host pixel showing
@@ -307,6 +314,7 @@ void reset() {
     s.lastPresent = 0;
     s.lastYieldEnd = 0;
     s.lastChange = 0;
+    s.changeBefore = 0;
 }
 
 uint64_t now() { return realMicros(); }
@@ -337,15 +345,17 @@ void idle(uint64_t) {
     uint64_t after = now();
     if (after - s.lastYieldEnd < SpinGapMicros) {
         takeChanges();
-        const bool quiet = !s.shown.waiting() && !s.mustRender && after - s.lastChange >= QuietMicros;
+        const bool paced = after - s.lastChange < QuietMicros && s.lastChange - s.changeBefore < PacedGapMicros;
+        const bool quiet = !s.shown.waiting() && !s.mustRender && !paced;
         if (quiet && !linkMediumInUse()) {
-            // The picture has not changed for a while and no link is to be served: the program
-            // waits for the player. The routines due within the next 20 ms run together, on
-            // the last one's due time, so the machine wakes some fifty times a second rather
-            // than at every call; each still runs as often, in the same order, none later than
-            // that (the sound device takes the music in blocks of 1,024 samples anyway, 21 to
-            // 46 ms at the rates the kit uses). Input wakes the wait at once, and the first change ends the batching (a
-            // fade or an animation keeps its pace).
+            // The picture is still, or changed once after a long still (a cursor's blink), and
+            // no link is to be served: the program waits for the player. The routines due
+            // within the next 20 ms run together, on the last one's due time, so the machine
+            // wakes some fifty times a second rather than at every call; each still runs as
+            // often, in the same order, none later than that (the sound device takes the music
+            // in blocks of 1,024 samples anyway, 21 to 46 ms at the rates the kit uses). Input
+            // wakes the wait at once, and a second change soon after the first ends the
+            // batching (a fade or an animation keeps its pace).
             uint64_t wait = timerMicrosUntilBatchDue(BatchSlackMicros);
             if (wait == UINT64_MAX) wait = MaxSleepMicros;
             if (wait > 0) SDL_WaitEventTimeout(nullptr, int((wait + 999) / 1000));

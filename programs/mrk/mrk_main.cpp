@@ -3,30 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "battle/entries/install_battle.h"
-#include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/day_loop.h"
-#include "campaign/game/saved_games.h"
-#include "campaign/screens/end_game_screen.h"
-#include "encyclopedia/install_encyclopedia.h"
+#include "framework/core/exit_status.h"
 #include "framework/display/graphics_system.h"
 #include "framework/sound/sound_system.h"
 #include "platform/data_tree.h"
 #include "platform/machine.h"
+#include "programs/mrk/game_entries.h"
 #include "shell/program/game_main.h"
 #include "shell/program/shared_buttons.h"
 #include "shell/screens/main_menu.h"
 #include "shell/screens/realism_screen.h"
 
 namespace {
-
-void playCampaign() { runCampaign(); }
-void loadSavedGame() { loadGame(); }
-
-void showCurrentEndGame(uint8_t winner, uint8_t kind) {
-    if (currentCampaign) showEndGame(*currentCampaign, winner, kind);
-}
 
 // MRK_HASH=FILE, headless only: the campaign's hash appended at the start of every night, so
 // that two runs, or the two machines of a linked game, can be compared.
@@ -40,19 +29,22 @@ void appendNightHash(const CampaignGame& game) {
     }
 }
 
-// The game's screens; the battle's entry comes from installBattle.
+// The game's screens: the shell's own here, the campaign's and the battle's from their
+// installations.
 GameScreens gameScreens = {
-    runMainMenu, runCampaignRealism, runBattleRealism, playCampaign, nullptr, loadSavedGame,
+    runMainMenu, runCampaignRealism, runBattleRealism, nullptr, nullptr, nullptr,
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (!platform::enterDataTree("mrk")) return ExitNoGameData;
+    installGame(gameScreens);
+    if (const char* empty = emptyGameEntry(gameScreens)) {
+        std::printf("Error:the game's entry %s was not installed\n", empty);
+        return ExitFatalError;
+    }
     platform::init();
-    installEncyclopedia();
-    installBattle(gameScreens);
-    campaignScreenHooks.showEndGame = showCurrentEndGame;
     if (platform::backend() == platform::BackendKind::Headless) campaignScreenHooks.nightBegins = appendNightHash;
     int status = runGameProgram(argc, argv, gameScreens);
     // The last campaign goes while the display and the sound it uses are still up.

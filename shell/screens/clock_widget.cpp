@@ -1,5 +1,7 @@
 #include "shell/screens/clock_widget.h"
 
+#include <cstring>
+
 #include "framework/core/fixed_trig.h"
 #include "framework/graphics/font.h"
 #include "framework/media/sprite_library.h"
@@ -50,9 +52,27 @@ ClockWidget::ClockWidget(Widget* owner, Point topLeft, CalendarDate* date_, bool
       date(date_),
       showSeconds(showSeconds_ ? 1 : 0) {}
 
+ClockWidget::Shown ClockWidget::shownNow() const {
+    Shown s{};
+    if (!date) return s;
+    s.dayOfMonth = date->dayOfMonth;
+    s.year = date->year;
+    s.hour = date->hour;
+    s.minute = date->minute;
+    s.second = showSeconds ? date->second : 0;
+    std::memcpy(s.monthAbbreviation, date->monthAbbreviation, sizeof s.monthAbbreviation);
+    return s;
+}
+
+void ClockWidget::markIfMoved() {
+    if (!drawn_ || !(shownNow() == shown_)) markForRedraw();
+}
+
 void ClockWidget::draw() {
     Viewport v = screenViewport();
     if (!v.image) return;
+    shown_ = shownNow();
+    drawn_ = true;
     SpriteLibrary* sprites = gameOptions ? gameOptions->gameSprites : nullptr;
     if (sprites) sprites->draw(v, Point(0, 0), gamesprite::ClockFace);
     if (date) {

@@ -21,6 +21,21 @@ public:
     ClockWidget(Widget* owner, Point topLeft, CalendarDate* date, bool showSeconds);
 
     void draw() override;
+    // Marks it for redraw only when the date would move its hands, sky or date line: a clock
+    // stepped many times a minute is drawn once a minute.
+    void markIfMoved();
+
+private:
+    // What the last draw showed.
+    struct Shown {
+        uint16_t dayOfMonth, year;
+        uint8_t hour, minute, second;
+        char monthAbbreviation[5];
+        bool operator==(const Shown&) const = default;
+    };
+    Shown shownNow() const;
+    Shown shown_{};
+    bool drawn_ = false;
 };
 
 // The sky picture of an hour, from gamesprite::ClockSky on: day for 9 to 14, evening for 15

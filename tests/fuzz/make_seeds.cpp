@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "battle/entries/install_battle.h"
+#include "battle/files/battle_chunks.h"
+#include "battle/files/saved_battles.h"
+#include "battle/game/battle_game.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "campaign/files/campaign_files.h"
@@ -37,6 +41,7 @@
 #include "tools/kit/files/wav_writer.h"
 #include "data/texts/names.h"
 #include "shell/link/link_payloads.h"
+#include "tests/battle/battle_builders.h"
 #include "tests/campaign/files/files_fixture.h"
 #include "tests/fuzz/fuzz_input_dir.h"
 
@@ -193,6 +198,52 @@ void campaignSeeds() {
     put("fuzz_pending_battles", "seed-campaign-battle", readBack(battle));
     orderOfBattleServices.makeBattleUnit = nullptr;
     ordersSeeds();
+}
+
+// Battle files (see fuzz_battle_files.cpp): a brigade duel on level ground with field objects
+// as a scenario, as a saved battle and as a battle saved inside a campaign.
+void battleFileSeeds() {
+    GameOptions options;
+    options.players = 2;
+    gameOptions = &options;
+    installBattleServices();
+    CampaignGame campaign;
+    campaign.world = std::make_unique<CampaignWorld>();
+    {
+        CurrentBattle battle(&campaign.world->sides);
+        battle_test::levelGround(*battle->terrain);
+        battle->clock.day = 900;
+        battle->clock.timeOfDay = Morning;
+        battle_test::buildBrigadeDuel(*battle->sides);
+        for (int i = 0; i < 3; ++i)
+            battle->fieldObjects->insert(std::make_unique<SceneryObject>(uint8_t(i * 7), GroundPoint{i * 9000, -i * 4000}, 2));
+        const std::unique_ptr<Encounter> armies = makeEncounterFromSides(*battle->sides);
+        battle->encounter = armies.get();
+        battle->startTotals.collect(armies.get());
+        const std::string scenario = root + "/duel.btl";
+        {
+            ChunkWriter writer(scenario.c_str(), BattleScenarioFile, "Duel", 1, 4);
+            writeBattleChunks(writer, *battle);
+            writer.close();
+        }
+        put("fuzz_battle_files", "seed-scenario", readBack(scenario));
+        const std::string saved = root + "/duel.sav";
+        saveBattle(saved.c_str(), *battle);
+        put("fuzz_battle_files", "seed-saved-battle", readBack(saved));
+        const std::string work = root + "/workfile.tmp";
+        writeTemporaryCampaign(work.c_str(), campaign);
+        campaign.workFilePath = work;
+        currentCampaign = &campaign;
+        saveBattle(saved.c_str(), *battle);
+        currentCampaign = nullptr;
+        put("fuzz_battle_files", "seed-campaign-battle", readBack(saved));
+        remove(work.c_str());
+        remove(saved.c_str());
+        remove(scenario.c_str());
+    }
+    orderOfBattleServices = {};
+    battleGroundServices = {};
+    gameOptions = nullptr;
 }
 
 } // namespace
@@ -428,6 +479,7 @@ int main(int argc, char** argv) {
     mapBitmapSeeds();
     try {
         campaignSeeds();
+        battleFileSeeds();
     } catch (const Error& e) {
         fprintf(stderr, "make_seeds: %s\n", e.message() ? e.message() : "error");
         return 1;

@@ -80,11 +80,14 @@ TEST_F(MrkIpxSession, TwoProgramsMeetOnTheNetworkAndKeepTheirMenusInStep) {
         EXPECT_GT(d.inside, 0) << name;
         EXPECT_EQ(d.elsewhere, 0) << name;
     }
-    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start"), SideButton).elsewhere, 0);
+    // Linked, the first shows two players.
+    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start"), PlayersButton).inside, 1000);
     // The second machine's question came while both menus were still up.
     EXPECT_GT(compareScreens(shot(1, "asked"), shot(1, "menu"), SideButton).elsewhere, 0);
-    // Both show the same realism screen, every setting changed by the first machine's click.
-    EXPECT_GT(compareScreens(shot(0, "realism"), shot(0, "preset"), RealismClock).elsewhere, 0);
+    // Both show the same realism screen, every setting changed by the first machine's click
+    // (wherever the pointer stood).
+    const std::vector<Area> pointers = {pointerAt(578, 424), pointerAt(300, 200)};
+    EXPECT_GT(compareScreens(shot(0, "realism"), shot(0, "preset"), RealismClock, pointers).elsewhere, 1000);
     EXPECT_GT(compareScreens(shot(0, "preset"), shot(0, "menu"), RealismClock).elsewhere, 0);
     EXPECT_EQ(compareScreens(shot(0, "preset"), shot(1, "preset"), RealismClock).elsewhere, 0);
 }

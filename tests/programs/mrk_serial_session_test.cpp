@@ -79,7 +79,8 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
     ScreenDifference d = compareScreens(shot(0, "menu"), shot(1, "menu"), SideButton);
     EXPECT_GT(d.inside, 0);
     EXPECT_EQ(d.elsewhere, 0);
-    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start"), SideButton).elsewhere, 0);
+    // Linked, the first shows two players.
+    EXPECT_GT(compareScreens(shot(0, "menu"), shot(0, "start"), PlayersButton).inside, 1000);
 }
 
 TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {

@@ -84,8 +84,11 @@ TEST_F(MrkSession, ANewCampaignThroughTheRealismScreenThenQuit) {
     EXPECT_EQ(r.output, "");
     for (const char* name : {"menu", "side", "ask", "realism", "preset", "campaign", "back"})
         EXPECT_FALSE(shot(name).empty()) << name;
-    EXPECT_NE(shot("menu"), shot("side"));
-    EXPECT_NE(shot("realism"), shot("preset"));
+    // The side button shows the other side; every setting shows its new level (not counting
+    // where the pointer stands).
+    EXPECT_GT(compareScreens(shot("menu"), shot("side"), SideButton, {pointerAt(578, 210)}).inside, 300);
+    const std::vector<Area> pointers = {pointerAt(578, 317), pointerAt(578, 260)};
+    EXPECT_GT(compareScreens(shot("realism"), shot("preset"), WholeScreen, pointers).inside, 3000);
     EXPECT_NE(shot("menu"), shot("realism"));
     std::string ini = readFile(dir_ / "qfn.ini");
     EXPECT_NE(ini.find("Realism=4,3,3,3,3,3,3,3,3"), std::string::npos) << ini;
@@ -160,7 +163,9 @@ TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
         "click 64 425\nwait 1000\nkey Enter\nwait 2000\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "");
-    EXPECT_NE(shot("musicoff"), shot("soundoff"));
+    // The two switches' marks, not the pointer.
+    const std::vector<Area> pointers = {pointerAt(320, 401), pointerAt(320, 416)};
+    EXPECT_GT(compareScreens(shot("musicoff"), shot("soundoff"), WholeScreen, pointers).inside, 1000);
     std::string ini = readFile(dir_ / "qfn.ini");
     EXPECT_NE(ini.find("Music=On"), std::string::npos) << ini;
     EXPECT_NE(ini.find("Sound=Off"), std::string::npos) << ini;
@@ -288,7 +293,7 @@ TEST_F(MrkCampaign, ANewCampaignGoesFromTheNightsOrdersThroughTheDaysMovement) {
     EXPECT_GT(pixelsOf(orders, StatusBar, 0xB2, 0x20, 0x20), 1000);
     // The movement screen writes its messages where the orders screen has its buttons, and
     // its clock stands in the side panel.
-    EXPECT_GT(compareScreens(orders, moving, BottomRow).inside, 10000);
+    EXPECT_GT(compareScreens(orders, moving, BottomRow, {pointerAt(193, 425)}).inside, 10000);
     EXPECT_GT(compareScreens(orders, moving, SidePanelButtons).inside, 5000);
     // Four days and a battle later it is night again: the orders screen with its buttons, the
     // armies moved.
@@ -321,7 +326,7 @@ TEST_F(MrkCampaign, TheOrganisationScreenShowsTheWholeArmyAndGivesTheOrdersScree
             drawn += p[i] != p[j] || p[i + 1] != p[j + 1] || p[i + 2] != p[j + 2];
         }
     EXPECT_GT(drawn, 3000);
-    EXPECT_GT(compareScreens(orders, org, Tree).inside, 50000);
+    EXPECT_GT(compareScreens(orders, org, Tree, {pointerAt(600, 200)}).inside, 50000);
     // Over the army the line describes it.
     EXPECT_GT(compareScreens(org, army, Line).inside, 500);
     // Done gives the orders screen back as it was, its clock stopped meanwhile.
@@ -376,8 +381,8 @@ TEST_F(MrkCampaign, TheUnionOrdersARegimentInWashingtonFromItsBuildPanel) {
     for (const char* name : {"plain", "pointed", "panel", "regiments", "amount", "ordered"})
         ASSERT_FALSE(shot(name).empty()) << name;
     // Pointing at Washington shows its panel in the side panel; the click opens its build panel.
-    EXPECT_GT(compareScreens(shot("plain"), shot("pointed"), SidePanelTop).inside, 3000);
-    EXPECT_GT(compareScreens(shot("panel"), shot("regiments"), SidePanelTop).inside, 1000);
+    EXPECT_GT(compareScreens(shot("plain"), shot("pointed"), SidePanelTop, {pointerAt(600, 200)}).inside, 3000);
+    EXPECT_GT(compareScreens(shot("panel"), shot("regiments"), SidePanelTop, {pointerAt(548, 268)}).inside, 1000);
     // The amount question, then the order made through the link: the infantry row shows its
     // build's progress bar.
     EXPECT_GT(compareScreens(shot("regiments"), shot("amount"), Area{200, 200, 240, 80}).inside, 3000);
@@ -387,8 +392,10 @@ TEST_F(MrkCampaign, TheUnionOrdersARegimentInWashingtonFromItsBuildPanel) {
 namespace {
 
 // The pane pixel of a map position in the detail view centred on Washington.
+int detailX(int mapX) { return 243 + mapX - 1924; }
+int detailY(int mapY) { return 22 + 165 + mapY - 485; }
 std::string detailPoint(int mapX, int mapY) {
-    return std::to_string(243 + mapX - 1924) + " " + std::to_string(22 + 165 + mapY - 485);
+    return std::to_string(detailX(mapX)) + " " + std::to_string(detailY(mapY));
 }
 
 } // namespace
@@ -419,13 +426,15 @@ TEST_F(MrkCampaign, TheUnionSendsAFleetToFortMonroeAndAnArmyByRailTowardsHarpers
     for (const char* name : {"stack", "fleetpanel", "ships", "target", "fleet", "orderpanel", "route", "ordered", "nextnight"})
         ASSERT_FALSE(shot(name).empty()) << name;
     const Area pane{0, 22, 486, 331};
+    const Area atArmy = pointerAt(243, 178), atDestination = pointerAt(detailX(1857), detailY(440));
     // The stack's popup, the fleet panel with one frigate taken, the order panel, the route drawn
-    // while the destination is chosen, and the next night's map with the fleet and army moved.
+    // while the destination is chosen, and the next night's map with the fleet and army moved
+    // (not counting where the pointer stands).
     EXPECT_GT(compareScreens(shot("stack"), shot("fleetpanel"), SidePanelTop).inside, 3000);
     EXPECT_GT(compareScreens(shot("fleetpanel"), shot("ships"), Area{518, 0, 122, 78}).inside, 20);
     EXPECT_GT(compareScreens(shot("fleet"), shot("orderpanel"), SidePanelTop).inside, 3000);
-    EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane).inside, 20);
-    EXPECT_GT(compareScreens(shot("ordered"), shot("nextnight"), pane).inside, 100);
+    EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane, {atArmy, atDestination}).inside, 20);
+    EXPECT_GT(compareScreens(shot("ordered"), shot("nextnight"), pane, {atDestination}).inside, 100);
 }
 
 // As the Confederacy, from the main menu: a regiment ordered in Richmond, then the brigade at
@@ -453,12 +462,13 @@ TEST_F(MrkCampaign, TheConfederacyOrdersARegimentInRichmondAndABrigadeByRailTowa
     for (const char* name : {"panel", "ordered", "orderpanel", "route", "sent", "nextnight"})
         ASSERT_FALSE(shot(name).empty()) << name;
     const Area pane{0, 22, 486, 331};
+    const Area aside = pointerAt(600, 200), atBrigade = pointerAt(246, 88), atManassas = pointerAt(229, 47);
     // Richmond's infantry row shows the new build's progress; the order panel opens on the
     // brigade, the route shows while Manassas Junction is pointed at, the panel closes on the
-    // click, and the next night the map has moved on.
+    // click, and the next night the map has moved on (not counting where the pointer stands).
     EXPECT_GT(compareScreens(shot("panel"), shot("ordered"), Area{520, 255, 57, 27}).inside, 50);
-    EXPECT_GT(compareScreens(shot("ordered"), shot("orderpanel"), SidePanelTop).inside, 3000);
-    EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane).inside, 20);
+    EXPECT_GT(compareScreens(shot("ordered"), shot("orderpanel"), SidePanelTop, {aside}).inside, 3000);
+    EXPECT_GT(compareScreens(shot("orderpanel"), shot("route"), pane, {atBrigade, atManassas}).inside, 20);
     EXPECT_GT(compareScreens(shot("route"), shot("sent"), SidePanelTop).inside, 3000);
-    EXPECT_GT(compareScreens(shot("sent"), shot("nextnight"), pane).inside, 100);
+    EXPECT_GT(compareScreens(shot("sent"), shot("nextnight"), pane, {atManassas}).inside, 100);
 }

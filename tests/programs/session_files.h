@@ -67,14 +67,21 @@ struct Area {
     bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-// Pixels that differ between two screens, inside and outside one area; -1 outside when a
-// picture cannot be read.
+// Where the mouse pointer may cover the screen when it points at (x, y): the pointers are at
+// most 22 pixels square, their hot spots at most 8 right of and 11 below their corner. Two
+// screens with the pointer in two places differ there by up to a few hundred pixels.
+inline Area pointerAt(int x, int y) { return Area{x - 8, y - 11, 30, 33}; }
+
+// Pixels that differ between two screens, inside and outside one area, not counting those in
+// the areas ignored (where the pointer stands in either); -1 outside when a picture cannot be
+// read.
 struct ScreenDifference {
     int inside = 0;
     int elsewhere = 0;
 };
 
-inline ScreenDifference compareScreens(const std::string& a, const std::string& b, Area area) {
+inline ScreenDifference compareScreens(const std::string& a, const std::string& b, Area area,
+                                       const std::vector<Area>& ignored = {}) {
     std::vector<uint8_t> pa = screenPixels(a), pb = screenPixels(b);
     ScreenDifference d;
     if (pa.empty() || pa.size() != pb.size()) {
@@ -85,13 +92,19 @@ inline ScreenDifference compareScreens(const std::string& a, const std::string& 
         for (int x = 0; x < 640; ++x) {
             size_t i = size_t(y * 640 + x) * 3;
             if (pa[i] == pb[i] && pa[i + 1] == pb[i + 1] && pa[i + 2] == pb[i + 2]) continue;
-            ++(area.holds(x, y) ? d.inside : d.elsewhere);
+            bool skip = false;
+            for (const Area& n : ignored) skip = skip || n.holds(x, y);
+            if (!skip) ++(area.holds(x, y) ? d.inside : d.elsewhere);
         }
     return d;
 }
 
 // The main menu's side button: the one place where the two players' menus differ.
 inline const Area SideButton{518, 158, 120, 105};
+// The whole screen.
+inline const Area WholeScreen{0, 0, 640, 480};
+// The main menu's button of one or two players.
+inline const Area PlayersButton{518, 51, 120, 105};
 // The clock on the realism screen.
 inline const Area ClockFace{129, 372, 129, 107};
 

@@ -19,6 +19,10 @@
 #include "framework/files/byte_order.h"
 #include "tools/kit/files/install_writer.h"
 #include "tools/kit/files/language_writer.h"
+#include "tests/support/own_process.h"
+
+// The demo runs as a child process.
+RUN_EACH_TEST_IN_ITS_OWN_PROCESS();
 
 namespace {
 

@@ -46,8 +46,8 @@ struct Slot {
 };
 std::vector<Slot> brigadeSlots(Formation& brigade, MapPoint at, uint16_t facing);
 
-// Gives every formation of the starts its battle unit (the game's, when the battle is
-// installed; else the order of battle's plain record) and fills it from its start.
+// Gives every formation of the starts its battle unit, the current battle's, and fills it from
+// its start.
 void giveStartsToUnits(const std::vector<UnitStart>& starts);
 
 } // namespace kit::battle

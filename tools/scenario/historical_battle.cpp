@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "battle/files/battle_chunks.h"
+#include "battle/game/battle_game.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
@@ -23,27 +25,46 @@ std::unique_ptr<HistoricalBattle> makeHistoricalBattle(const BattleSourcePaths& 
     auto battle = std::make_unique<HistoricalBattle>();
     battle->source = readBattleSource(paths.battles + "/" + folder, paths.campaign + "/states.txt", paths.battles + "/states.txt");
     const BattleSource& s = battle->source;
-    battle->terrain = std::make_unique<Terrain>();
-    battle->fieldObjects = std::make_unique<SceneryGrid>();
-    rasteriseField(s, *battle->terrain, *battle->fieldObjects);
+    battle->start = GameTime(dayNumberOfDate(uint16_t(s.day), uint8_t(s.month - 1), uint16_t(s.year)),
+                             uint32_t(s.startMinutes) * CentisecondsPerMinute);
     // A scenario carries no computer-opponent records: a battle against the computer makes its
-    // own.
+    // own. The units are the battle's own, so the battle is current while they are made.
     GameOptions twoPlayers;
     twoPlayers.players = 2;
-    GameOptions* const previous = gameOptions;
+    GameOptions* const previousOptions = gameOptions;
+    BattleGame* const previousBattle = currentBattle;
     gameOptions = &twoPlayers;
     try {
-        battle->sides = std::make_unique<SideList>();
+        battle->game = std::make_unique<BattleGame>(nullptr);
+        BattleGame& game = *battle->game;
+        currentBattle = &game;
+        battle->terrain = game.terrain.get();
+        battle->fieldObjects = game.fieldObjects.get();
+        battle->sides = game.sides;
+        rasteriseField(s, *battle->terrain, *battle->fieldObjects);
+        game.clock.day = battle->start.day;
+        game.clock.timeOfDay = battle->start.timeOfDay;
+        // The date is the reader's to work out: the kit has no language file for month names.
         buildBattleArmies(s, *battle->sides, battle->starts);
         giveStartsToUnits(battle->starts);
     } catch (...) {
-        gameOptions = previous;
+        gameOptions = previousOptions;
+        currentBattle = previousBattle;
         throw;
     }
-    gameOptions = previous;
-    battle->start = GameTime(dayNumberOfDate(uint16_t(s.day), uint8_t(s.month - 1), uint16_t(s.year)),
-                             uint32_t(s.startMinutes) * CentisecondsPerMinute);
+    gameOptions = previousOptions;
+    currentBattle = previousBattle;
     return battle;
+}
+
+std::string scenarioFileName(const HistoricalBattle& battle) { return "gamedata\\" + battle.source.fileName + ".BTL"; }
+
+void writeBattleScenario(const HistoricalBattle& battle, const std::string& path) {
+    constexpr size_t DescriptionLimit = 31;
+    const std::string description = battle.source.name.substr(0, DescriptionLimit);
+    ChunkWriter writer(path.c_str(), BattleScenarioFile, description.c_str(), 1, 4);
+    writeBattleChunks(writer, *battle.game);
+    writer.close();
 }
 
 uint32_t menOfSide(const HistoricalBattle& battle, uint8_t side) {

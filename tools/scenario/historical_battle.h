@@ -1,7 +1,7 @@
 // One historical battle made from its sources: the battlefield's terrain and field objects,
 // both orders of battle in the game's formation classes with every unit's start, and the time
-// the fighting began. This is everything a battle scenario file holds; the battle game object
-// takes it over to write the file.
+// the fighting began, all held by the game's own battle object, which writes the battle
+// scenario file with the game's own writers.
 #pragma once
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include "tools/kit/battle/battle_sources.h"
 #include "tools/scenario/battle_army.h"
 
+class BattleGame;
 class SceneryGrid;
 class SideList;
 class Terrain;
@@ -22,9 +23,12 @@ struct HistoricalBattle {
     ~HistoricalBattle();
 
     BattleSource source;
-    std::unique_ptr<Terrain> terrain;
-    std::unique_ptr<SceneryGrid> fieldObjects;
-    std::unique_ptr<SideList> sides;
+    // The battle itself: it owns its side list, terrain and field objects; its clock is the
+    // start. Never current once made.
+    std::unique_ptr<BattleGame> game;
+    Terrain* terrain = nullptr;          // the game's
+    SceneryGrid* fieldObjects = nullptr; // the game's
+    SideList* sides = nullptr;           // the game's
     std::vector<UnitStart> starts;  // every formation, parents first; units hold them too
     GameTime start;                 // the day and hour the fighting began
 };
@@ -45,6 +49,12 @@ std::unique_ptr<HistoricalBattle> makeHistoricalBattle(const BattleSourcePaths& 
 // (blue the Union, grey the Confederacy; arriving formations at the edge they come in by), a
 // title with the date, the hour and each side's men.
 void writeBattlePicture(const HistoricalBattle& battle, const std::string& path);
+
+// The battle scenario file (type 3, flags 1 so its field objects are read) written by the
+// battle's own chunk writer; written beside the path and put in place when whole.
+void writeBattleScenario(const HistoricalBattle& battle, const std::string& path);
+// The scenario's name in the game directory: "gamedata\<FILE>.BTL".
+std::string scenarioFileName(const HistoricalBattle& battle);
 
 // Men present of a side (1 or 2), regiments arriving later included.
 uint32_t menOfSide(const HistoricalBattle& battle, uint8_t side);

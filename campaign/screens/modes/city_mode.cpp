@@ -2,6 +2,7 @@
 
 #include "campaign/game/campaign_game.h"
 #include "campaign/places/facility.h"
+#include "campaign/screens/build_amount.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/world/build_queue.h"
 #include "campaign/world/map_orders.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "campaign/screens/map_controller.h"
-#include "campaign/transport/route_markers.h"
+#include "campaign/screens/route_markers.h"
 #include "campaign/transport/water_network.h"
 #include "framework/graphics/rect.h"
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/combat/fire.h"
+#include "framework/sound/music_jukebox.h"
+
+#include <stdexcept>
 #include "tests/battle/game/scripted_battle.h"
 #include "tests/shell/link/machine_turns.h"
 
@@ -29,6 +32,54 @@ TEST_F(GameTest, ABattleOnTheCampaignsSidesLeavesTheFormationsAndTakesOnlyTheUni
     EXPECT_EQ(all.size(), 2u * 8);
     for (Formation* f : all) EXPECT_EQ(f->battleUnit, nullptr);
     EXPECT_EQ(battle->ownsSides, 1);
+}
+
+// Over {its own side list, the campaign's} x {memory plentiful, scarce}: what stays of the
+// order of battle, the music paused for exactly the battle's life, the pointer cleared on every
+// way out. None of these battles gets a screen or a planner.
+TEST_F(GameTest, ABattleIsBuiltAndTakenDownAsItsSidesAndMemorySay) {
+    MusicJukebox jukebox;
+    options.jukebox = &jukebox;
+    BattleGame* const fixture = battle.get();
+    for (bool campaignSides : {false, true}) {
+        for (uint8_t plenty : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "campaign sides " << campaignSides << ", memory " << int(plenty));
+            options.memory25 = plenty;
+            SideList campaign;
+            {
+                CurrentBattle fought(campaignSides ? &campaign : nullptr);
+                EXPECT_EQ(currentBattle, fought.get());
+                EXPECT_EQ(fought->ownsSides, campaignSides ? 0 : 1);
+                EXPECT_EQ(fought->sides == &campaign, campaignSides);
+                EXPECT_EQ(jukebox.pauseCount(), plenty ? 0 : 1);
+                // Nothing is picked yet: a zoom over the sky aims at the centre.
+                EXPECT_EQ(fought->groundPoint.x, 0);
+                EXPECT_EQ(fought->groundPoint.z, 0);
+                EXPECT_EQ(fought->chosenOrder, 3);
+                EXPECT_EQ(fought->screen, nullptr);
+                EXPECT_EQ(fought->aiPlanner, nullptr);
+                buildBrigadeDuel(*fought->sides);
+            }
+            EXPECT_EQ(currentBattle, nullptr);
+            EXPECT_EQ(jukebox.pauseCount(), 0);
+            const std::vector<Formation*> left = army_test::everyFormation(campaign);
+            EXPECT_EQ(left.size(), campaignSides ? 2u * 8 : 0u);
+            for (Formation* f : left) EXPECT_EQ(f->battleUnit, nullptr);
+        }
+    }
+    // An exception out of the battle's life takes it down all the same.
+    options.memory25 = 0;
+    EXPECT_THROW(
+        {
+            CurrentBattle fought(nullptr);
+            buildBrigadeDuel(*fought->sides);
+            throw std::runtime_error("left");
+        },
+        std::runtime_error);
+    EXPECT_EQ(currentBattle, nullptr);
+    EXPECT_EQ(jukebox.pauseCount(), 0);
+    options.jukebox = nullptr;
+    currentBattle = fixture;
 }
 
 TEST_F(GameTest, TheBattleTermOfCombatStrengthReadsTheUnitsGround) {

@@ -37,8 +37,8 @@ TEST_F(CampaignFilesTest, PendingBattlesComeBackWithEveryFormationAsItself) {
     std::unique_ptr<CampaignGame> game = richGame();
     const CampaignWorld& w = *game->world;
     const std::vector<uint8_t> chunk = encodePendingBattles(w);
-    // Header, then the battle of three participants and the empty encounter.
-    EXPECT_EQ(chunk.size(), 2u + 16 + 3 * 10 + 16);
+    // Header, then the battle of three participants, the empty encounter and no fought battle.
+    EXPECT_EQ(chunk.size(), 2u + 16 + 3 * 10 + 16 + 1);
     EXPECT_EQ(chunk[0], PendingBattlesVersion);
     EXPECT_EQ(chunk[1], 2);
 
@@ -54,7 +54,10 @@ TEST_F(CampaignFilesTest, PendingBattlesComeBackWithEveryFormationAsItself) {
     EXPECT_EQ(battle->next->kind, EncounterNothingToFight);
 
     CampaignWorld none;
-    EXPECT_EQ(encodePendingBattles(none), (std::vector<uint8_t>{2, 0}));
+    EXPECT_EQ(encodePendingBattles(none), (std::vector<uint8_t>{3, 0, 0}));
+    // A version-2 chunk ends after its encounters.
+    CampaignWorld older;
+    EXPECT_EQ(decodePendingBattles({2, 0}, older, w.sides), nullptr);
 }
 
 TEST_F(CampaignFilesTest, VersionOnePendingBattlesHoldSixteenBitReferences) {
@@ -151,7 +154,9 @@ TEST_F(CampaignFilesTest, DamagedPendingBattlesAndWorkFilesAreClearErrors) {
     std::vector<uint8_t> participants = chunk;
     participants[2 + 14] = 255;
     const Case cases[] = {
-        {"version 3", {3, 0}, "CBAT chunk is damaged (version)"},
+        {"version 4", {4, 0}, "CBAT chunk is damaged (version)"},
+        {"fought mark 2", {3, 0, 2}, "(fought battle)"},
+        {"fought battle cut short", {3, 0, 1, 0, 0}, "(too short)"},
         {"kind 2", kind, "(kind)"},
         {"more encounters than bytes", many, "(too short)"},
         {"more participants than bytes", participants, "(too short)"},

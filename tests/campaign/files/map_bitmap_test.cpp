@@ -50,6 +50,34 @@ TEST_F(MapBitmapTest, TheWindowLandsAtTheTopLeftClippedToTheBitmap) {
     check(8, 8, Point(2, H + 1), 0, 0, 0, 0);
 }
 
+// Opened once, the bitmap gives every window after it, also when the file is gone; a file cut
+// short fills what it holds, the last row as far as it goes.
+TEST_F(MapBitmapTest, KeptOpenItReadsEveryWindowAndACutFileAsFarAsItGoes) {
+    RawBitmap bitmap(MapBitmapFile);
+    std::filesystem::remove("art/maps/mapzoom.bm");
+    for (Point origin : {Point(0, 0), Point(7, 3), Point(W - 4, H - 2)}) {
+        Image image(4, 2);
+        bitmap.readWindow(image, origin);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) ASSERT_EQ(image.row(y)[x], pixelAt(origin.x + x, origin.y + y));
+    }
+
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) pixels.push_back(pixelAt(x, y));
+    std::vector<uint8_t> file = kit::writeRawBitmap(W, H, pixels);
+    file.resize(8 + 5 * W + 12);  // five rows and twelve pixels of the sixth
+    ASSERT_TRUE(writeHostFile("art/maps/mapzoom.bm", file));
+    Image image(20, 10);
+    std::fill(image.pixels, image.pixels + 20 * 10, Untouched);
+    readRawBitmapWindow(image, MapBitmapFile, Point(2, 0));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool held = y < 5 || (y == 5 && 2 + x < 12);
+            ASSERT_EQ(image.row(y)[x], held ? pixelAt(2 + x, y) : Untouched) << x << "," << y;
+        }
+}
+
 TEST_F(MapBitmapTest, AMissingFileIsAnError) {
     Image image(4, 4);
     EXPECT_NE(errorOf([&] { readRawBitmapWindow(image, "art\\maps\\missing.bm", Point(0, 0)); }), "<no error>");

@@ -51,7 +51,6 @@ protected:
         options.options.seedGenerators(1861);
     }
     void TearDown() override {
-        campaignScreenHooks = {};
         makeCurrentCampaign(nullptr);
         DataDirTest::TearDown();
     }
@@ -268,21 +267,6 @@ TEST_F(CampaignGameTest, ASideEndsTheWarEarlyWhenTheUsaShareReachesABound) {
     checkVerdicts(3, 6, 1863, cases);
 }
 
-TEST_F(CampaignGameTest, TheEndOfTheWarIsShownWithItsWinnerAndKind) {
-    static std::vector<std::pair<int, int>> shown;
-    shown.clear();
-    campaignScreenHooks.showEndGame = [](uint8_t winner, uint8_t kind) { shown.emplace_back(winner, kind); };
-    CampaignGame game;
-    game.usaLowerBound = 30;
-    game.usaUpperBound = 80;
-    setDay(game, 3, 6, 1863);
-    game.points = {500, 500};
-    EXPECT_FALSE(game.checkEndOfWar());
-    game.points = {100, 900};
-    EXPECT_TRUE(game.checkEndOfWar());
-    EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{1, WarEndEarly}}));
-}
-
 TEST_F(CampaignGameTest, TheBalanceNeverWraps) {
     struct Case {
         int32_t usa, csa;
@@ -328,7 +312,7 @@ TEST_F(CampaignGameTest, TwoRunsOfOneSeedHashAlikeDayAfterDay) {
         std::vector<uint64_t> hashes{campaignHash(game)};
         for (int day = 0; day < 3; ++day) {
             game.startMorning();
-            game.world->prepareDay(game.clock, [](const char*, const char*) {});
+            game.world->prepareDay(game.clock, [](const char*, const char*) {}, nullptr);
             game.world->dailyPass(game.date.month);
             game.clock.setTimeOfDay(EveningTime);
             hashes.push_back(campaignHash(game));

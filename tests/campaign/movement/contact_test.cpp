@@ -50,11 +50,11 @@ TEST_F(ContactTest, APlaceTakenCarriesItsVictoryPointsToTheTakerAndLosesItsStati
         Formation* leaving = nullptr;
         if (c.owner != 0) {
             leaving = loneBrigade(c.owner, at(100, 100), 6, at(150, 150));
-            occupyPlace(w, city, leaving);
+            occupyPlace(w, currentCampaign, city, leaving);
             leaving->currentOrder.type = 6;
         }
         Formation* taker = loneBrigade(c.taker, at(101, 100), 0, at(100, 100));
-        cityContact(w, taker, hourOf(7));
+        cityContact(w, currentCampaign, taker, hourOf(7));
         EXPECT_EQ(city->owner(), c.taker) << int(c.owner);
         EXPECT_EQ(points().csa, c.csa) << int(c.owner);
         EXPECT_EQ(points().usa, c.usa) << int(c.owner);
@@ -88,7 +88,7 @@ TEST_F(ContactTest, ABrigadeAtTheEntryDistanceTouchesAPlaceOnlyWhenItMovedAndHea
         Formation* b = loneBrigade(1, {place->position.x + cityEntryDistance, place->position.y}, 0, place->position);
         if (c.moved) asBrigade(b).state |= BrigadeMovedThisHour;
         b->heading = int16_t(c.heading);
-        cityContact(w, b, hourOf(7));
+        cityContact(w, currentCampaign, b, hourOf(7));
         EXPECT_EQ(place->owner() == 1, c.touched) << c.what;
         emptyWorld();
     }
@@ -99,7 +99,7 @@ TEST_F(ContactTest, BrigadesThatMeetWithoutAttackingHaltEngagedAndTheGroupHolds)
         CampaignWorld& w = world();
         Formation* f = loneBrigade(1, at(100, 100), 1, at(200, 100));
         Formation* e = loneBrigade(2, at(102, 100), theirs, at(0, 100));
-        unitContact(w, f, hourOf(7));
+        unitContact(w, currentCampaign, f, hourOf(7));
         EXPECT_EQ(f->currentOrder.type, OrderHold) << int(theirs);
         EXPECT_EQ(f->currentOrder.point, f->position);
         EXPECT_TRUE(isEngaged(f));
@@ -113,10 +113,10 @@ TEST_F(ContactTest, BrigadesThatMeetWithoutAttackingHaltEngagedAndTheGroupHolds)
 TEST_F(ContactTest, OnlyABrigadeUnderWayToAPointStartsContactButAnyCanBeReached) {
     Formation* holding = loneBrigade(1, at(100, 100), OrderHold, at(100, 100));
     Formation* attacker = loneBrigade(2, at(102, 100), 0, at(0, 100));
-    unitContact(world(), holding, hourOf(7));
+    unitContact(world(), currentCampaign, holding, hourOf(7));
     EXPECT_EQ(world().encounters.count(), 0);
     EXPECT_FALSE(isEngaged(holding));
-    unitContact(world(), attacker, hourOf(7));
+    unitContact(world(), currentCampaign, attacker, hourOf(7));
     ASSERT_EQ(world().encounters.count(), 1);
     EXPECT_TRUE(world().encounters.first()->hasParticipant(holding));
     EXPECT_TRUE(world().encounters.first()->hasParticipant(attacker));
@@ -129,8 +129,8 @@ TEST_F(ContactTest, AFormationLeavingAPlaceGivesUpTheGarrisonSlotOnlyWhenItNames
     Formation* second = f.brigades[1];
     first->setOwnCurrentOrder(OrderHold, first->position);
     second->setOwnCurrentOrder(OrderHold, second->position);
-    occupyPlace(world(), fort, first);
-    occupyPlace(world(), fort, second);
+    occupyPlace(world(), currentCampaign, fort, first);
+    occupyPlace(world(), currentCampaign, fort, second);
     // The first keeps its own record of the place.
     EXPECT_EQ(fort->garrison, second);
     EXPECT_EQ(first->place, fort);
@@ -197,7 +197,7 @@ TEST_F(ContactTest, ABesiegerThatCarriesTheAssaultHoldsThePlaceAndTheBeatenGarri
     fort->stateId = 0;
     Formation* garrison = loneBrigade(2, at(100, 100), OrderHold, at(100, 100));
     regimentOf(garrison)->menPresent = 10;
-    occupyPlace(world(), fort, garrison);
+    occupyPlace(world(), currentCampaign, fort, garrison);
     Formation* besieger = loneBrigade(1, at(101, 100), 0, fort->position);
     for (int i = 0; i < 3; ++i) army_test::addRegiment(besieger, "Stormers", 1000);
     attachToPlace(fort, besieger, AttachedBesieging);
@@ -207,7 +207,7 @@ TEST_F(ContactTest, ABesiegerThatCarriesTheAssaultHoldsThePlaceAndTheBeatenGarri
     clearEngaged(garrison);
     clearEngaged(besieger);
 
-    cityContact(world(), besieger, hourOf(7));
+    cityContact(world(), currentCampaign, besieger, hourOf(7));
     EXPECT_EQ(reports.reports, 1);
     EXPECT_EQ(fort->owner(), 1);
     EXPECT_EQ(fort->garrison, besieger);
@@ -250,7 +250,7 @@ TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
         const MapPoint there = junction->position;
         Forces corps = standingForces(w.sides, 2, {there, there, there, there});
         corps.corps->setOwnCurrentOrder(c.garrisonOrder, there);
-        occupyPlace(w, junction, corps.corps);
+        occupyPlace(w, currentCampaign, junction, corps.corps);
         clearEngaged(corps.corps);  // a new day: the garrison leaves and re-enters at its arrival
         Formation* lone = loneBrigade(1, at(130, 100), 0, there);
         regimentOf(lone)->menPresent = 300;

@@ -37,7 +37,7 @@ TEST_F(HourlyMovementTest, ANightOrderTakesEffectInTheFirstHourAndATimedOneInThe
     hour(8);
     EXPECT_EQ(timed->timedOrders.size(), 1u);
     EXPECT_FALSE(timed->isIndependent());
-    moveOneHour(world(), GameTime(MovementDay, 9 * CentisecondsPerHour - 1), 1);
+    moveOneHour(world(), currentCampaign, GameTime(MovementDay, 9 * CentisecondsPerHour - 1), 1);
     EXPECT_EQ(timed->timedOrders.size(), 1u) << "just before 09:00";
     hour(9);
     EXPECT_TRUE(timed->timedOrders.empty());
@@ -97,6 +97,60 @@ TEST_F(HourlyMovementTest, ABrigadeMarchesByTheGroundsSpeedAndNeverSlowerThan43)
         EXPECT_EQ(f.brigades[0]->heading, 0) << c.ground;
         EXPECT_TRUE(asBrigade(f.brigades[0]).state & BrigadeMovedThisHour) << c.ground;
         EXPECT_EQ(f.brigades[0]->movementState, MovementUnderWay) << c.ground;
+        emptyWorld();
+    }
+}
+
+// An hour's march on open ground under an order of type 0 (half speed).
+constexpr int32_t hourAtHalfSpeed(int32_t speed) { return speed * 50 / 100 * 360000 / 256; }
+
+TEST_F(HourlyMovementTest, EachArmAndGradeMarchesAtItsOwnSpeedAndABrigadeAtItsSlowestRegiments) {
+    struct Case {
+        std::vector<uint8_t> regiments;  // regimentType(arm, grade) of each
+        int32_t speed;
+    } cases[] = {
+        {{regimentType(ArmInfantry, 0)}, 262},   {{regimentType(ArmInfantry, 1)}, 223},
+        {{regimentType(ArmInfantry, 2)}, 273},   {{regimentType(ArmInfantry, 3)}, 223},
+        {{regimentType(ArmCavalry, 0)}, 347},    {{regimentType(ArmCavalry, 1)}, 397},
+        {{regimentType(ArmCavalry, 2)}, 372},    {{regimentType(ArmCavalry, 3)}, 322},
+        {{regimentType(ArmArtillery, 0)}, 297},  {{regimentType(ArmArtillery, 1)}, 322},
+        {{regimentType(ArmArtillery, 2)}, 347},  {{regimentType(ArmArtillery, 3)}, 297},
+        {{regimentType(ArmCavalry, 1), regimentType(ArmArtillery, 3), regimentType(ArmInfantry, 2)}, 273},
+        {{regimentType(ArmCavalry, 0), regimentType(ArmCavalry, 2)}, 347},
+    };
+    const MapPoint start = at(20, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "regiment type " << int(c.regiments[0]) << ", " << c.regiments.size()
+                                        << " regiments");
+        Forces f = standingForces(world().sides, 1, {start, at(400, 100)});
+        Formation* brigade = f.brigades[0];
+        regimentOf(brigade)->type = c.regiments[0];
+        for (size_t i = 1; i < c.regiments.size(); ++i)
+            army_test::addRegiment(brigade, "more", 500, 0, c.regiments[i])->position = start;
+        orderTo(brigade, 0, at(70, 20));
+        hour(7);
+        EXPECT_EQ(brigade->position, MapPoint(start.x + hourAtHalfSpeed(c.speed), start.y));
+        emptyWorld();
+    }
+}
+
+// Headquarters march at the road speed, 436 whatever their units, halved in the woods.
+TEST_F(HourlyMovementTest, AHeadquartersMarchesAtTheRoadSpeedOfTheGround) {
+    struct Case {
+        const char* ground;
+        int y;
+        int32_t step;
+    } cases[] = {{"open ground", 20, 436 * 360000 / 256}, {"woods", 190, 218 * 360000 / 256}};
+    for (const Case& c : cases) {
+        // The brigades, worn out, stand still far ahead of their division.
+        Forces f = standingForces(world().sides, 1, {at(120, c.y), at(120, c.y)});
+        for (Formation* b : f.brigades) {
+            regimentOf(b)->fatigue = 255;
+            regimentOf(b)->type = regimentType(ArmArtillery, 0);
+        }
+        f.division->position = at(20, c.y);
+        hour(7);
+        EXPECT_EQ(f.division->position, MapPoint(at(20, c.y).x + c.step, at(20, c.y).y)) << c.ground;
         emptyWorld();
     }
 }

@@ -92,7 +92,7 @@ protected:
         world().encounters.clear();
     }
     VictoryPoints& points() { return currentCampaign->points; }
-    void hour(int h) { moveOneHour(world(), hourOf(h)); }
+    void hour(int h) { moveOneHour(world(), currentCampaign, hourOf(h)); }
 
     WorldOptions options;
 };

@@ -123,7 +123,7 @@ TEST_F(OutcomeTest, TheResultComesFromLossesPerMenPresent) {
         asRegiment(csa.brigades[0]->firstChild)->menKilled += c.lost2;
         const OrderRecord orders = usa.division->destinationOrder;
         BattleOutcome out;
-        EXPECT_EQ(out.compute(&e, &before, false), 0);  // no campaign: no points
+        EXPECT_EQ(out.compute(&e, &before, false, currentCampaign), 0);  // no campaign: no points
         EXPECT_EQ(out.result, c.result) << c.lost1 << " " << c.lost2;
         EXPECT_EQ(out.absentSide1, c.lost1);
         EXPECT_EQ(out.killedSide2, c.lost2);
@@ -141,7 +141,7 @@ TEST_F(OutcomeTest, ASideWithNobodyPresentIsNotDividedBy) {
     asRegiment(csa.brigades[0]->firstChild)->menPresent -= 50;
     asRegiment(csa.brigades[0]->firstChild)->menAbsent += 50;
     BattleOutcome out;
-    out.compute(&e, &before, false);
+    out.compute(&e, &before, false, currentCampaign);
     EXPECT_EQ(out.result, 1);
 }
 
@@ -150,7 +150,7 @@ TEST_F(OutcomeTest, WithoutTotalsBeforeRandomLossesAreTakenAnyway) {
     Encounter e;
     join(e, {usa.division, csa.division});
     BattleOutcome out;
-    out.compute(&e, nullptr, false);
+    out.compute(&e, nullptr, false, currentCampaign);
     EXPECT_GT(out.lossesSide1(), 0);
     EXPECT_GT(out.lossesSide2(), 0);
 }
@@ -171,7 +171,7 @@ TEST_F(OutcomeTest, VictoryPointsMoveByWholeHundredsOfKilledAndGroupsGetTheirOrd
         r->menKilled += uint16_t(std::abs(diff));
         currentCampaign->points = {500, 500};
         BattleOutcome out;
-        const int32_t moved = out.compute(&e, &before, false);
+        const int32_t moved = out.compute(&e, &before, false, currentCampaign);
         EXPECT_EQ(moved, diff / 100);
         EXPECT_EQ(currentCampaign->points.csa, 500 + diff / 100);
         EXPECT_EQ(currentCampaign->points.usa, 500 - diff / 100);
@@ -325,8 +325,8 @@ TEST_F(OutcomeTest, TheAssaultReportLeavesOutASideThatLostNobody) {
                   "Blue\rvs\rFort, \r\r", 0),
               0u);
     Encounter empty;
-    EXPECT_TRUE(resolveCityAssault(&empty, a.place));
-    EXPECT_TRUE(resolveCityAssault(nullptr, a.place));
+    EXPECT_TRUE(resolveCityAssault(&empty, a.place, currentCampaign));
+    EXPECT_TRUE(resolveCityAssault(nullptr, a.place, currentCampaign));
 }
 
 // The whole automatic resolution of an encounter of two corps in a campaign.
@@ -351,7 +351,7 @@ Resolved resolveTwoCorps() {
     currentCampaign->points = {1000, 1000};
     BattleOutcome out;
     Resolved r;
-    r.moved = out.compute(&e, nullptr, true);
+    r.moved = out.compute(&e, nullptr, true, currentCampaign);
     r.hash = worldHash(world);
     r.texts = out.describeCommanders() + "\n" + out.describeResult() + "\n" + out.describeLosses() + "\n" +
               out.reportCaption() + "\n" + std::to_string(currentCampaign->points.csa);

@@ -97,11 +97,11 @@ TEST(CampaignPair, TenDaysInTheTheatreWithOrdersOnBothSidesKeepBothMachinesInSte
                 m.nightClocks.push_back(game.clock);
                 // The day.
                 game.startMorning();
-                game.world->prepareDay(game.clock, [&m](const char* text, const char*) { m.reports.texts.push_back(text); });
+                game.world->prepareDay(game.clock, [&m](const char* text, const char*) { m.reports.texts.push_back(text); }, &game);
                 DayMoves move;
                 while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
                     move.pump(true);
-                    moveOneHour(*game.world, game.clock, CentisecondsPerHour);
+                    moveOneHour(*game.world, &game, game.clock, CentisecondsPerHour);
                     game.clock.advance(CentisecondsPerHour);
                     game.refreshDate();
                 }
@@ -112,7 +112,7 @@ TEST(CampaignPair, TenDaysInTheTheatreWithOrdersOnBothSidesKeepBothMachinesInSte
                     if (encounter->kind == EncounterNothingToFight) continue;
                     ++m.battles;
                     BattleOutcome outcome;
-                    outcome.compute(encounter.get(), nullptr, true);
+                    outcome.compute(encounter.get(), nullptr, true, &game);
                     game.balance = CampaignGame::balanceOf(game.points);
                     raiseBattleCommanderRatings(*game.world, *encounter);
                 }

@@ -1,6 +1,9 @@
 // The end of the war: its texts by kind and winner, and the screen that waits for a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "campaign/screens/end_game_screen.h"
 #include "framework/core/tick_timer.h"
 #include "tests/campaign/screens/screens_fixture.h"
@@ -33,6 +36,31 @@ TEST_F(EndGameTest, TheWarsEndShowsItsPictureUntilAKeyIsPressed) {
     for (int y = 200; y < 480; y += 7)
         for (int x = 0; x < 640; x += 7) picture += pixel(x, y) == EndInk;
     EXPECT_GT(picture, 1000);
+}
+
+// The test at the end of every day shows the war's end with its winner and kind: the picture
+// of the Union's early victory. (The small fixture's texts are empty, so the picture alone
+// does not tell the winners apart.)
+TEST_F(EndGameTest, TheEndOfTheWarIsShownWithItsWinnerAndKind) {
+    CampaignGame& game = newCampaign();
+    auto picture = [&] {
+        std::vector<uint8_t> p;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) p.push_back(pixel(x, y));
+        return p;
+    };
+    game.usaLowerBound = 30;
+    game.usaUpperBound = 80;
+    game.points = {500, 500};
+    EXPECT_FALSE(game.checkEndOfWar());
+    game.points = {100, 900};
+    script("wait 1000\nkey Space\nwait 500\n");
+    EXPECT_TRUE(game.checkEndOfWar());
+    const std::vector<uint8_t> shown = picture();
+    script("wait 1000\nkey Space\nwait 500\n");
+    showEndGame(game, 1, WarEndEarly);
+    EXPECT_TRUE(picture() == shown);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), EndInk), 10000);
 }
 
 } // namespace

@@ -73,7 +73,6 @@ TEST_F(SavedGamesTest, LoadingPlaysTheCampaignOnAndLeavesNothingBehind) {
     makeCurrentCampaign(nullptr);
     // The campaign is played on from its night; the player leaves it at once.
     uint64_t seen = 0;
-    campaignScreenHooks = {};
     script("wait 1000\nclick 64 425\nwait 500\nkey Enter\nwait 500\n");
     struct Peek : IdleTask {
         uint64_t* seen;

@@ -79,7 +79,6 @@ protected:
     void TearDown() override {
         battleServices = {};
         orderOfBattleServices.activeSideList = nullptr;
-        campaignScreenHooks = {};
         makeCurrentCampaign(nullptr);
         PanelsTest::TearDown();
     }

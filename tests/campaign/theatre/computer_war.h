@@ -50,7 +50,7 @@ protected:
     // One day as the day loop plays it, without screens, after the player's orders.
     static void playDay(CampaignGame& game) {
         game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world);
+        if (game.opponent) game.opponent->takeTurn(*game.world, &game.clock);
         playRestOfDay(game);
         game.balance = CampaignGame::balanceOf(game.points);
     }

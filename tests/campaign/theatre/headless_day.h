@@ -11,15 +11,15 @@
 namespace theatre_data {
 
 inline void playRestOfDay(CampaignGame& game) {
-    game.world->prepareDay(game.clock, [](const char*, const char*) {});
+    game.world->prepareDay(game.clock, [](const char*, const char*) {}, &game);
     while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
-        moveOneHour(*game.world, game.clock, CentisecondsPerHour);
+        moveOneHour(*game.world, &game, game.clock, CentisecondsPerHour);
         game.clock.advance(CentisecondsPerHour);
     }
     game.refreshDate();
     game.world->dailyPass(game.date.month);
     while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
-        if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true);
+        if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true, &game);
 }
 
 } // namespace theatre_data

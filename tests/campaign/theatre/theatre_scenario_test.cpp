@@ -325,9 +325,9 @@ TEST_F(TheatreScenario, ANewCampaignPlaysItsFirstDay) {
     army->giveOrder(march);
     const uint64_t before = worldHash(world);
     game.startMorning();
-    world.prepareDay(game.clock, [](const char*, const char*) {});
+    world.prepareDay(game.clock, [](const char*, const char*) {}, &game);
     for (int hour = 7; hour <= 19; ++hour)
-        moveOneHour(world, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
+        moveOneHour(world, &game, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
     world.dailyPass(game.date.month);
     EXPECT_NE(worldHash(world), before);
     // On its way over passable ground, or there.
@@ -478,9 +478,9 @@ TEST_F(TheatreScenario, OrdersOnTheMapOfEachSideAreMadeAtThePumpAndCarriedOutNex
         // The next day's movement carries them out.
         const MapPoint from = brigade->position;
         game.startMorning();
-        world.prepareDay(game.clock, [](const char*, const char*) {});
+        world.prepareDay(game.clock, [](const char*, const char*) {}, &game);
         for (int hour = 7; hour <= 19; ++hour)
-            moveOneHour(world, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
+            moveOneHour(world, &game, GameTime(game.clock.day, uint32_t(hour) * CentisecondsPerHour));
         EXPECT_EQ(world.buildQueue.daysLeft(capital, uint8_t(kind)), days - 1);
         EXPECT_LT(campaignDistance(brigade->position, target->position), campaignDistance(from, target->position));
         if (side == 1) {

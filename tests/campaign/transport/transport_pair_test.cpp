@@ -9,6 +9,7 @@
 
 #include "campaign/army/formation.h"
 #include "tests/campaign/transport/transport_fixture.h"
+#include "tests/campaign/world/told_war.h"
 #include "tests/shell/link/link_pair.h"
 
 using namespace transport_test;
@@ -164,10 +165,11 @@ TEST_F(TransportPairTest, BothMachinesKeepTheSameTrainsFleetsAndPositionsHourByH
                 if (h == OrderHour) sendByRail(w, t.lone, 1, 0);
                 w.railNetwork.advance(w, hoursAfter(Start, h));
                 w.waterNetwork.advance(w, hoursAfter(Start, h));
-                if (h == BombardHour)
-                    w.waterNetwork.bombardPorts(w, nullptr, [&t](const char* text, const char*) {
-                        t.reports.push_back(text);
-                    });
+                if (h == BombardHour) {
+                    world_test::ToldWar war;
+                    w.waterNetwork.bombardPorts(w, &war);
+                    t.reports.insert(t.reports.end(), war.texts.begin(), war.texts.end());
+                }
                 sawTrains[side] = sawTrains[side] || !w.railNetwork.trains.empty();
                 sawTransport[side] = sawTransport[side] || !w.waterNetwork.transports.empty();
                 for (const auto& node : w.waterNetwork.nodes) sawFleets[side] = sawFleets[side] || !node->fleets.empty();

@@ -6,6 +6,7 @@
 #include "campaign/screens/map_view.h"
 #include "framework/graphics/viewport.h"
 #include "tests/campaign/transport/transport_fixture.h"
+#include "tests/campaign/world/told_war.h"
 
 using namespace transport_test;
 
@@ -193,12 +194,13 @@ TEST_F(WaterTest, AWeakFleetIsBeatenOffAndAStrongOneDrivesTheShipsAway) {
 }
 
 TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
-    std::vector<std::string> reports;
+    world_test::ToldWar war;
+    const std::vector<std::string>& reports = war.texts;
     world.places.at(1)->setOwner(2);
     world.places.at(3)->setOwner(2);
     node(1).ships = mix(0, 50, 0, 0);
     node(1).owner = 3;
-    water.bombardPorts(world, nullptr, [&](const char* text, const char*) { reports.push_back(text); });
+    water.bombardPorts(world, &war);
     EXPECT_TRUE(reports.empty());
 
     node(1).owner = 1;
@@ -206,7 +208,7 @@ TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
     garrison->position = at(30, 6);
     world.places.at(1)->garrison = garrison;
     const OrderRecord before = garrison->currentOrder, beforeDestination = garrison->destinationOrder;
-    water.bombardPorts(world, nullptr, [&](const char* text, const char*) { reports.push_back(text); });
+    water.bombardPorts(world, &war);
     ASSERT_EQ(reports.size(), 2u);  // an unfortified port under 150 guns falls or is shelled
     for (uint16_t p : {1, 3}) {
         const std::string& text = reports[p == 1 ? 0 : 1];
@@ -232,7 +234,7 @@ TEST_F(WaterTest, TheSameOrdersWithTheSameSeedGiveTheSameWorld) {
         embarkIn(w, f.brigades[0], 2);
         w.waterNetwork.advance(w, Start);
         w.waterNetwork.advance(w, hoursAfter(Start, 5));
-        w.waterNetwork.bombardPorts(w, nullptr, [](const char*, const char*) {});
+        w.waterNetwork.bombardPorts(w, nullptr);
         return worldHash(w);
     };
     EXPECT_EQ(run(5), run(5));

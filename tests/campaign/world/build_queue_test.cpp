@@ -12,6 +12,7 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/rules/campaign_rules.h"
+#include "campaign/screens/build_amount.h"
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
@@ -394,6 +395,84 @@ TEST_F(BuildQueueTest, ShipsSetOutFromThePlacesWaterNode) {
     EXPECT_EQ(errorOf([&] { day(); }), "Array out of range (id=65535)");
 }
 
+// Every kind through the queue: an order pays its cost for every unit, at a place and its
+// supplier together, finishes on its last day and not a day earlier (half as long with
+// workshops and a factory where the time is scaled), and gives its regiments or ships.
+TEST_F(BuildQueueTest, EveryKindCostsAndTakesWhatItsRowSays) {
+    struct Row {
+        uint8_t kind;
+        StoresVector cost;
+        int days;
+        bool several, scaled;
+    } rows[] = {
+        {0, storesOf(200, 0, 0, 400), 42, true, true},       {1, storesOf(200, 0, 0, 200), 28, true, true},
+        {2, storesOf(200, 0, 0, 800), 56, true, true},       {3, storesOf(100, 20, 0, 300), 84, true, true},
+        {4, storesOf(200, 200, 0, 2400), 112, true, true},   {5, storesOf(200, 200, 0, 1600), 56, true, true},
+        {6, storesOf(200, 200, 0, 4000), 168, true, true},   {7, storesOf(200, 200, 0, 3600), 140, true, true},
+        {8, storesOf(20, 20, 0, 300), 56, true, true},       {9, storesOf(20, 20, 0, 200), 56, true, true},
+        {10, storesOf(20, 20, 0, 400), 84, true, true},      {11, storesOf(100, 0, 0, 1000), 140, true, true},
+        {12, storesOf(40, 0, 0, 1600), 112, true, false},    {13, storesOf(40, 0, 0, 2400), 126, true, false},
+        {14, storesOf(20, 0, 0, 1000), 56, true, false},     {15, storesOf(20, 0, 0, 1600), 84, true, false},
+        {16, storesOf(20, 100, 160, 40), 14, false, false},  {17, storesOf(20, 0, 0, 800), 28, false, false},
+        {18, storesOf(20, 300, 0, 800), 28, false, false},   {19, storesOf(20, 0, 0, 800), 14, false, false},
+        {20, storesOf(20, 100, 200, 800), 28, false, false}, {21, storesOf(20, 0, 0, 800), 28, false, false},
+        {22, storesOf(100, 20, 0, 400), 56, false, false},   {23, storesOf(20, 0, 0, 800), 28, false, false},
+        {24, storesOf(20, 0, 0, 800), 28, false, false},     {25, storesOf(0, 0, 0, 1000), 28, false, false},
+    };
+    world.waterNetwork.nodes.push_back(std::make_unique<WaterNode>());
+    for (const Row& r : rows) {
+        for (bool improved : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(r.kind) << (improved ? " with workshops and a factory" : ""));
+            world.places.clear();
+            world.buildQueue.clear();
+            world.waterNetwork.nodeAt(0).fleets.clear();
+            SideList::deleteTree(world.sides.first);
+            world.sides.first = nullptr;
+            army_test::addSide(world.sides, 1);
+            army_test::addSide(world.sides, 2);
+            City* supplier = richCity("Depot", 2);
+            City* city = richCity("Richmond", 2);
+            city->supplierId = world.places.indexOf(supplier);
+            city->waterNode = 0;
+            if (improved) city->typeFlags |= PlaceWorkshops | PlaceFactory;
+
+            const uint8_t amount = r.several ? 2 : 1;
+            ASSERT_EQ(world.buildQueue.placeOrder(world, r.kind, city, amount), amount);
+            for (int k = 0; k < StoreKindCount; ++k)
+                EXPECT_EQ(2 * Rich.amount[k] - city->cityStores.amount[k] - supplier->cityStores.amount[k],
+                          amount * r.cost.amount[k])
+                    << "store kind " << k;
+
+            const int days = improved && r.scaled ? r.days / 2 : r.days;
+            for (int d = 1; d < days; ++d) day();
+            EXPECT_EQ(world.buildQueue.count(), 1) << "the day before";
+            EXPECT_TRUE(unassigned(2).empty());
+            day();
+            EXPECT_EQ(world.buildQueue.count(), 0);
+
+            const std::vector<Regiment*> raised = unassigned(2);
+            if (r.kind < BuildFirstShips) {
+                ASSERT_EQ(raised.size(), amount);
+                for (const Regiment* regiment : raised) {
+                    EXPECT_EQ(regiment->arm(), r.kind / 4);
+                    EXPECT_EQ(regiment->kind(), r.kind % 4);
+                }
+            } else {
+                EXPECT_TRUE(raised.empty());
+            }
+            const auto& fleets = world.waterNetwork.nodeAt(0).fleets;
+            if (r.kind >= BuildFirstShips && r.kind < BuildRecruits) {
+                ShipMix ships;
+                ships.ships[r.kind - BuildFirstShips] = amount;
+                ASSERT_EQ(fleets.size(), 1u);
+                EXPECT_EQ(fleets[0]->ships, ships);
+            } else {
+                EXPECT_TRUE(fleets.empty());
+            }
+        }
+    }
+}
+
 TEST_F(BuildQueueTest, ThePlayersSideHearsOfFinishedOrdersNineLinesAndOnePlaceToAReport) {
     City* richmond = richCity("Richmond", 1);
     City* norfolk = richCity("Norfolk", 1);
@@ -416,13 +495,14 @@ TEST_F(BuildQueueTest, ThePlayersSideHearsOfFinishedOrdersNineLinesAndOnePlaceTo
     EXPECT_TRUE(day().empty());
 }
 
-TEST_F(BuildQueueTest, WithoutACampaignTheReportIsAMessageBoxOfItsOwn) {
-    // Before the graphics start a message box throws its message: the report went there.
+TEST_F(BuildQueueTest, WithoutAReportTheDayTellsNobodyAndStillBuilds) {
+    // A rule opens no box of its own: before the graphics start one would throw its message.
     City* richmond = richCity("Richmond", 1);
+    const uint8_t before = richmond->fortification();
     queue(17, 1, 1, richmond);
-    EXPECT_EQ(errorOf([&] { world.buildQueue.processDay(world, {}, nullptr); })
-                  .rfind("Fortifications completed at Richmond.", 0),
-              0u);
+    EXPECT_EQ(errorOf([&] { world.buildQueue.processDay(world, {}, nullptr); }), "<no error>");
+    EXPECT_EQ(world.buildQueue.count(), 0);
+    EXPECT_EQ(richmond->fortification(), before + 1);
 }
 
 TEST_F(BuildQueueTest, ALongQueueIsFreedWithoutRecursion) {

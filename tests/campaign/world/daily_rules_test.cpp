@@ -372,7 +372,7 @@ TEST_F(DailyRulesTest, TheDayIsPreparedInItsOrder) {
     markEngaged(north.army);
     south.army->flags2 &= uint8_t(~FormationSpotted);
 
-    world.prepareDay(GameTime(500, 7 * CentisecondsPerHour), nullptr);
+    world.prepareDay(GameTime(500, 7 * CentisecondsPerHour), nullptr, nullptr);
     EXPECT_EQ(world.buildQueue.count(), 0);
     EXPECT_EQ(city->productionBonus, 10);
     EXPECT_EQ(city->cityStores.amount[0], (128 * 44 + 32) / 64);

@@ -12,8 +12,12 @@
 #include "framework/files/byte_order.h"
 #include "platform/machine.h"
 #include "tests/support/free_ports.h"
+#include "tests/support/own_process.h"
 
 using namespace platform;
+
+// Real UDP sockets on loopback.
+RUN_EACH_TEST_IN_ITS_OWN_PROCESS();
 
 namespace {
 

@@ -11,9 +11,13 @@
 #include "platform/comm/pic.h"
 #include "tests/platform/comm/serial_test_util.h"
 #include "tests/support/free_ports.h"
+#include "tests/support/own_process.h"
 
 using namespace platform;
 using namespace serialtest;
+
+// Real TCP sockets on loopback.
+RUN_EACH_TEST_IN_ITS_OWN_PROCESS();
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "framework/graphics/font.h"
 #include "tests/shell/panels_fixture.h"
@@ -119,6 +120,41 @@ TEST_F(ClockWidgetTest, TheDateIsDayAbbreviationAndTwoDigitYear) {
             inked += expected.pixels[y * 45 + x] == 240;
         }
     EXPECT_GT(inked, 0);
+}
+
+// Stepped on, the clock is marked for redraw only when a hand, the sky or the date line would
+// move; the seconds count only on a clock that shows them.
+TEST_F(ClockWidgetTest, ItIsMarkedAgainOnlyWhenWhatItShowsMoves) {
+    struct Step {
+        const char* what;
+        std::function<void(CalendarDate&)> change;
+        bool marked, markedWithSeconds;
+    };
+    const Step steps[] = {
+        {"nothing", [](CalendarDate&) {}, false, false},
+        {"a second", [](CalendarDate& d) { d.second = 7; }, false, true},
+        {"the hundredths", [](CalendarDate& d) { d.timeOfDay += 3; }, false, false},
+        {"a minute", [](CalendarDate& d) { d.minute = 16; }, true, true},
+        {"an hour", [](CalendarDate& d) { d.hour = 10; }, true, true},
+        {"a day", [](CalendarDate& d) { d.dayOfMonth = 13; }, true, true},
+        {"a month", [](CalendarDate& d) { d.month = 4; d.setMonthAbbreviation(); }, true, true},
+        {"a year", [](CalendarDate& d) { d.year = 1862; }, true, true},
+    };
+    for (bool seconds : {false, true})
+        for (const Step& step : steps) {
+            drawAt(9, 15, 0, seconds);
+            Dialog screen;
+            Widget** c = screen.allocateChildren(1);
+            auto* clock = new ClockWidget(&screen, ClockAt, &date_, seconds);
+            c[0] = clock;
+            clock->markIfMoved();
+            EXPECT_TRUE(clock->needsRedraw()) << "never drawn";
+            screen.drawNow();
+            clock->flags = 0;
+            step.change(date_);
+            clock->markIfMoved();
+            EXPECT_EQ(clock->needsRedraw(), seconds ? step.markedWithSeconds : step.marked) << step.what << seconds;
+        }
 }
 
 } // namespace

@@ -21,8 +21,12 @@
 #include "framework/files/byte_order.h"
 #include "tests/shell/link/machine_turns.h"
 #include "tests/support/free_ports.h"
+#include "tests/support/own_process.h"
 
 using platform::yield;
+
+// Real UDP sockets on loopback.
+RUN_EACH_TEST_IN_ITS_OWN_PROCESS();
 
 namespace {
 

@@ -12,6 +12,10 @@
 #include "shell/link/serial/serial_port.h"
 #include "tests/shell/link/serial/serial_pair.h"
 #include "tests/support/free_ports.h"
+#include "tests/support/own_process.h"
+
+// Real TCP sockets on loopback.
+RUN_EACH_TEST_IN_ITS_OWN_PROCESS();
 
 namespace {
 

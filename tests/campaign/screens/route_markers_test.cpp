@@ -1,6 +1,6 @@
 // The route markers of a transport order drawn headless through the map view into an image
 // and read back pixel by pixel; the picture is also left as a PNG in the test temp directory.
-#include "campaign/transport/route_markers.h"
+#include "campaign/screens/route_markers.h"
 
 #include <gtest/gtest.h>
 

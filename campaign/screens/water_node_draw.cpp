@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/network_drawing.h"
 #include "campaign/transport/water_network.h"
 #include "data/art/game.h"
 #include "framework/display/screen.h"

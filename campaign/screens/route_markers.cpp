@@ -1,7 +1,8 @@
-#include "campaign/transport/route_markers.h"
+#include "campaign/screens/route_markers.h"
 
 #include "campaign/army/formation.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/network_drawing.h"
 #include "campaign/transport/rail_network.h"
 #include "campaign/transport/transport_places.h"
 #include "campaign/transport/water_network.h"

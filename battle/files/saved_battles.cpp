@@ -1,0 +1,99 @@
+#include "battle/files/saved_battles.h"
+
+#include <vector>
+
+#include "battle/files/battle_chunks.h"
+#include "battle/game/battle_game.h"
+#include "campaign/files/campaign_files.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/game/saved_games.h"
+#include "campaign/world/encounter.h"
+#include "framework/core/error.h"
+#include "framework/files/chunk_file.h"
+
+namespace {
+
+constexpr uint32_t GameChunkId = fourCC('G', 'A', 'M', 'E');
+
+void writeGameChunk(ChunkWriter& writer) {
+    const std::vector<uint8_t> chunk = encodeGameChunk();
+    writer.beginChunk(GameChunkId);
+    writer.write(chunk.data(), uint32_t(chunk.size()));
+    writer.endChunk();
+}
+
+} // namespace
+
+void saveBattle(const char* fileName, const BattleGame& battle) {
+    if (CampaignGame* campaign = currentCampaign) {
+        ChunkWriter writer(fileName, CampaignBattleFile, CampaignBattleDescription, 1, CampaignBattleCapacity);
+        writeGameChunk(writer);
+        writeBattleChunks(writer, battle, BattleLinks::KeptAsIds);
+        const FoughtEncounter fought{battle.encounter, battle.startTotals};
+        writePendingBattles(writer, *campaign, &fought);
+        embedTemporaryCampaign(writer, *campaign);
+        writer.close();
+        return;
+    }
+    ChunkWriter writer(fileName, SavedBattleFile, SavedBattleDescription, 1, SavedBattleCapacity);
+    writeGameChunk(writer);
+    writeBattleChunks(writer, battle);
+    writer.close();
+}
+
+SavedBattleLoad::~SavedBattleLoad() { dropAll(); }
+
+void SavedBattleLoad::dropBattle() {
+    encounter_.reset();
+    if (battle_ && currentBattle == battle_.get()) currentBattle = nullptr;
+    battle_.reset();
+}
+
+void SavedBattleLoad::dropAll() {
+    dropBattle();
+    if (campaign_ && currentCampaign == campaign_.get()) currentCampaign = nullptr;
+    campaign_.reset();
+}
+
+std::unique_ptr<CampaignGame> SavedBattleLoad::takeCampaign() { return std::move(campaign_); }
+
+void SavedBattleLoad::read(ChunkReader& reader, int32_t type) {
+    dropAll();
+    keptTotals_ = false;
+    if (type == CampaignBattleFile) {
+        campaign_ = std::make_unique<CampaignGame>();
+        currentCampaign = campaign_.get();
+        CampaignGame& campaign = *campaign_;
+        campaign.createWorld();
+        battle_ = std::make_unique<BattleGame>(&campaign.world->sides);
+        currentBattle = battle_.get();
+        readBattleChunks(reader, *battle_, BattleLinks::KeptAsIds);
+        encounter_ = readPendingBattles(reader, campaign, *battle_->sides, &before_);
+        extractTemporaryCampaign(reader, campaign);
+        keptTotals_ = encounter_ != nullptr;
+    } else if (type == SavedBattleFile) {
+        battle_ = std::make_unique<BattleGame>(nullptr);
+        currentBattle = battle_.get();
+        readBattleChunks(reader, *battle_);
+    } else {
+        throw Error::format("Not a saved battle (type %d)", int(type));
+    }
+    if (encounter_) {
+        battle_->campaignSite = encounter_->point;
+    } else {
+        encounter_ = makeEncounterFromSides(*battle_->sides);
+        before_ = BattleTotals();
+        before_.collect(encounter_.get());
+    }
+    battle_->encounter = encounter_.get();
+    battle_->startTotals = before_;
+}
+
+void SavedBattleLoad::returnToCampaign() {
+    CampaignGame* campaign = campaign_.get();
+    if (!campaign || !campaign->world) throw Error::format("No campaign to return to");
+    campaign->restoreWorkFile();
+    campaign->resumeAfterLoad();
+    if (encounter_) raiseBattleCommanderRatings(*campaign->world, *encounter_);
+    dropBattle();
+}

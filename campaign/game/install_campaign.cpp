@@ -1,0 +1,17 @@
+#include "campaign/game/install_campaign.h"
+
+#include "campaign/game/day_loop.h"
+#include "campaign/game/saved_games.h"
+#include "shell/program/game_main.h"
+
+namespace {
+
+void playCampaign() { runCampaign(); }
+void loadSavedGame() { loadGame(); }
+
+} // namespace
+
+void installCampaign(GameScreens& screens) {
+    screens.campaign = playCampaign;
+    screens.loadGame = loadSavedGame;
+}

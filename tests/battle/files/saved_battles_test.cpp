@@ -1,0 +1,197 @@
+// Saved battles: a battle saved alone and one saved inside a campaign come back as they were
+// written, byte for byte when written again; the campaign's places come back after the
+// restore; a campaign battle without its work file is a failed save that keeps the old file.
+#include "battle/files/saved_battles.h"
+
+#include <gtest/gtest.h>
+
+#include "battle/files/battle_chunks.h"
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
+#include "campaign/army/side_list.h"
+#include "campaign/files/campaign_files.h"
+#include "campaign/files/chunk_records.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/places/facility.h"
+#include "campaign/world/campaign_world.h"
+#include "campaign/world/encounter.h"
+#include "platform/host_paths.h"
+#include "tests/battle/files/battle_files_fixture.h"
+#include "tests/campaign/files/scenario_file.h"
+#include "tests/campaign/world/world_fixture.h"
+#include "tests/framework/error_of.h"
+#include "tools/kit/files/language_writer.h"
+#include "tools/kit/files/terrain_writer.h"
+
+using namespace battle_test;
+
+namespace {
+
+std::vector<uint32_t> chunkIds(const char* path) {
+    ChunkReader reader(path, AnyChunkFile);
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < reader.directoryCount(); ++i) ids.push_back(reader.directoryEntry(i).id);
+    return ids;
+}
+
+// What a battle file keeps of a battle: its clock, field, formations and their units.
+uint64_t keptHash(const BattleGame& b) {
+    return battlefieldDigest(*b.terrain, *b.fieldObjects) ^ sideListHash(*b.sides) * 31 ^
+           (uint64_t(b.clock.day) << 32 | b.clock.timeOfDay);
+}
+
+class SavedBattlesTest : public BattleFilesTest {
+protected:
+    void TearDown() override {
+        currentCampaign = nullptr;
+        BattleFilesTest::TearDown();
+    }
+    void addObject(uint8_t type, GroundPoint at) {
+        ASSERT_EQ(battle->fieldObjects->insert(std::make_unique<SceneryObject>(type, at, 1)), nullptr);
+    }
+};
+
+TEST_F(SavedBattlesTest, ASavedBattleComesBackAsItWasWritten) {
+    buildDivisions(sides());
+    addObject(4, {1000, -2000});
+    battle->clock.timeOfDay = Morning + 123456;
+    battle->clock.toDate(battle->date);
+    FormationUnit& division = unit(pathOf(sides(), 1, {1, 1, 1}));
+    division.order.type = 2;
+    division.order.point = {30000, 1000};
+    // As the scenario entry fights it: for every army of both sides, which marks them engaged.
+    const std::unique_ptr<Encounter> armies = makeEncounterFromSides(sides());
+    saveBattle("first.sav", *battle);
+    EXPECT_EQ(chunkIds("first.sav"), (std::vector<uint32_t>{fourCC('G', 'A', 'M', 'E'), ChunkBATL, ChunkBMAP,
+                                                             ChunkOBAT, ChunkSOBS}));
+
+    SavedBattleLoad load;
+    {
+        ChunkReader reader("first.sav", AnyChunkFile);
+        ASSERT_EQ(reader.fileType(), SavedBattleFile);
+        load.read(reader, reader.fileType());
+    }
+    ASSERT_NE(load.battle(), nullptr);
+    EXPECT_EQ(currentBattle, load.battle());
+    EXPECT_EQ(load.campaign(), nullptr);
+    EXPECT_EQ(load.battle()->ownsSides, 1);
+    EXPECT_EQ(keptHash(*load.battle()), keptHash(*battle));
+    EXPECT_EQ(load.battle()->date.dayOfMonth, battle->date.dayOfMonth);
+    // The fought encounter stands for every army, and the totals are those of the load.
+    ASSERT_NE(load.encounter(), nullptr);
+    EXPECT_EQ(load.encounter()->participantCount(), 2);
+    EXPECT_FALSE(load.keptTotals());
+
+    saveBattle("again.sav", *load.battle());
+    EXPECT_EQ(fileBytes("again.sav"), fileBytes("first.sav"));
+    currentBattle = battle.get();
+}
+
+// A campaign whose world waits in its work file, fighting a brigade duel on the world's sides
+// with the southern brigade garrisoning a city.
+class CampaignBattleTest : public SavedBattlesTest {
+protected:
+    void SetUp() override {
+        SavedBattlesTest::SetUp();
+        campaign = std::make_unique<CampaignGame>();
+        campaign->world = std::make_unique<CampaignWorld>();
+        CampaignWorld& w = *campaign->world;
+        world_test::addState(w, "State", "ST");
+        world_test::addCity(w, "Alpha", 1, 0, 1, world_test::at(10, 10));
+        city = world_test::addCity(w, "Beta", 2, 0, 1, world_test::at(20, 10));
+        files_test::writeScenarioFile("gamedata/start.cam", w);
+        // A loaded campaign reads the map's terrain before anything else.
+        std::filesystem::create_directories("art");
+        ASSERT_TRUE(writeHostFile("art/terrmap.ter", kit::writeTerrainFile(kit::encodeTerrain(2, 2, {7, 7, 7, 3}))));
+        fought = std::make_unique<BattleGame>(&w.sides);
+        currentBattle = fought.get();
+        levelGround(*fought->terrain);
+        buildBrigadeDuel(w.sides);
+        garrison = pathOf(w.sides, 2, {1, 1, 1, 1});
+        garrison->place = city;
+        garrison->attachment = AttachedGarrison;
+        city->garrison = garrison;
+        currentCampaign = campaign.get();
+        campaign->points = {40, 25};
+        campaign->saveWorkFile(nullptr);
+        encounter = std::make_unique<Encounter>(MapPoint{0, 0}, GameTime(900, Morning), EncounterBattle);
+        encounter->appendParticipant(pathOf(w.sides, 1, {1}), {900, Morning});
+        encounter->appendParticipant(pathOf(w.sides, 2, {1}), {900, Morning});
+        fought->encounter = encounter.get();
+        fought->startTotals.collect(encounter.get());
+    }
+    void TearDown() override {
+        currentBattle = battle.get();
+        fought.reset();
+        encounter.reset();
+        currentCampaign = nullptr;
+        campaign.reset();
+        SavedBattlesTest::TearDown();
+    }
+
+    std::unique_ptr<CampaignGame> campaign;
+    std::unique_ptr<BattleGame> fought;
+    std::unique_ptr<Encounter> encounter;
+    City* city = nullptr;
+    Formation* garrison = nullptr;
+};
+
+TEST_F(CampaignBattleTest, ACampaignBattleKeepsItsEncounterAndPlacesAndFindsThemAfterTheRestore) {
+    saveBattle("campaign.sav", *fought);
+    EXPECT_EQ(chunkIds("campaign.sav"),
+              (std::vector<uint32_t>{fourCC('G', 'A', 'M', 'E'), ChunkBATL, ChunkBMAP, ChunkOBAT, ChunkSOBS,
+                                     fourCC('C', 'B', 'A', 'T'), fourCC('C', 'T', 'M', 'P')}));
+    const uint64_t kept = keptHash(*fought);
+    const BattleTotals start = fought->startTotals;
+    const uint16_t cityId = garrison->savedPlace;
+    ASSERT_NE(cityId, 0xFFFF);
+    // The game goes; the file alone brings it back.
+    currentCampaign = nullptr;
+    currentBattle = nullptr;
+    fought.reset();
+    encounter.reset();
+    campaign.reset();
+
+    SavedBattleLoad load;
+    {
+        ChunkReader reader("campaign.sav", AnyChunkFile);
+        load.read(reader, reader.fileType());
+    }
+    ASSERT_NE(load.campaign(), nullptr);
+    EXPECT_EQ(currentCampaign, load.campaign());
+    EXPECT_EQ(currentBattle, load.battle());
+    EXPECT_EQ(load.battle()->ownsSides, 0);
+    EXPECT_EQ(keptHash(*load.battle()), kept);
+    ASSERT_TRUE(load.keptTotals());
+    EXPECT_EQ(load.encounter()->participantCount(), 2);
+    EXPECT_EQ(load.before().presentSide1, start.presentSide1);
+    EXPECT_EQ(load.before().presentSide2, start.presentSide2);
+    Formation* south = pathOf(*load.battle()->sides, 2, {1, 1, 1, 1});
+    EXPECT_EQ(south->savedPlace, cityId);
+    EXPECT_EQ(south->attachment, AttachedGarrison);
+
+    saveBattle("again.sav", *load.battle());
+    EXPECT_EQ(fileBytes("again.sav"), fileBytes("campaign.sav"));
+
+    load.returnToCampaign();
+    EXPECT_EQ(currentBattle, nullptr);
+    EXPECT_EQ(load.battle(), nullptr);
+    CampaignWorld& w = *load.campaign()->world;
+    ASSERT_NE(south->place, nullptr);
+    EXPECT_EQ(south->place->placeName, "Beta");
+    EXPECT_EQ(south->place->garrison, south);
+    EXPECT_EQ(south->battleUnit, nullptr);
+    EXPECT_EQ(w.places.count(), 2);
+    EXPECT_EQ(load.campaign()->points.usa, 25);
+    EXPECT_EQ(load.campaign()->points.csa, 40);
+}
+
+TEST_F(CampaignBattleTest, ACampaignBattleWithoutItsWorkFileIsAFailedSaveThatKeepsTheOldFile) {
+    saveBattle("campaign.sav", *fought);
+    const std::vector<uint8_t> before = fileBytes("campaign.sav");
+    std::filesystem::remove(platform::hostPath(campaign->workFilePath.c_str()));
+    EXPECT_NE(errorOf([&] { saveBattle("campaign.sav", *fought); }).find("work file is missing"), std::string::npos);
+    EXPECT_EQ(fileBytes("campaign.sav"), before);
+}
+
+} // namespace
