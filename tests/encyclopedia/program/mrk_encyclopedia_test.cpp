@@ -5,11 +5,15 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "framework/core/error.h"
+#include "framework/graphics/image.h"
+#include "framework/media/lbm.h"
 #include "tests/encyclopedia/fixture_tree.h"
 #include "tests/programs/session_files.h"
 
@@ -71,6 +75,38 @@ protected:
         return int(int64_t(n) * 100 / int64_t(rgb.size() / 3));
     }
 
+    // The share of the screen's top 400 rows (in percent) showing a picture as its own palette
+    // paints it.
+    int shareOfPicture(const std::string& name, const char* lbm) {
+        std::vector<uint8_t> rgb = screenPixels(shot(name));
+        Image picture;
+        uint8_t palette[768];
+        // The reader takes names inside the game directory.
+        fs::path was = fs::current_path();
+        int read = -1;
+        try {
+            fs::current_path(MRK_DATA_DIR);
+            read = loadLbm(lbm, &picture, palette, nullptr);
+        } catch (const Error& e) {
+            ADD_FAILURE() << (e.message() ? e.message() : lbm);
+        }
+        fs::current_path(was);
+        if (rgb.size() != 640 * 480 * 3 || read != 0) return -1;
+        if (picture.width != 640 || picture.height < 400) return -1;
+        int top = 0;
+        for (uint8_t v : palette) top = std::max(top, int(v));
+        int n = 0;
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const uint8_t* c = palette + picture.pixels[y * 640 + x] * 3;
+                const uint8_t* p = rgb.data() + (y * 640 + x) * 3;
+                bool near = true;
+                for (int k = 0; k < 3; ++k) near &= std::abs(int(p[k]) - (top < 64 ? c[k] * 255 / 63 : c[k])) <= 8;
+                n += near;
+            }
+        return n * 100 / (640 * 400);
+    }
+
     fs::path dir_;
 };
 
@@ -105,8 +141,8 @@ TEST_F(MrkEncyclopedia, OpensFromTheMainMenuAndTheRealismScreenAndLeavesThemAsTh
     EXPECT_EQ(d.elsewhere, 0);
 }
 
-// The data tree's own book, read by the game: the pages come from the install directory, the
-// pictures the tree does not hold yet from the fixture in the game directory.
+// The data tree's own book, read by the game: the pages come from the install directory, and the
+// pictures too once the tree holds them (until then from the fixture in the game directory).
 TEST_F(MrkEncyclopedia, TheBuiltBookOpensAtItsBiographies) {
     if (!fs::exists(MRK_DATA_DIR "/dbdata/ptr.ENG")) GTEST_SKIP() << "the data tree has no encyclopedia";
     ASSERT_TRUE(encyclopedia_test::writeFixtureTree(encyclopedia_test::fixtureSections(), dir_.string()));
@@ -124,10 +160,18 @@ TEST_F(MrkEncyclopedia, TheBuiltBookOpensAtItsBiographies) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "");
     for (const char* name : {"menu", "contents", "list", "biography", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
-    EXPECT_GT(share("contents", encyclopedia_test::backgroundColour("datamain")), 50);
-    // Fifty-three names in the list; a life of some hundreds of words on the page.
-    EXPECT_GE(share("list", TextColour), 1);
-    EXPECT_GE(share("biography", TextColour), 2);
+    if (fs::exists(MRK_DATA_DIR "/dbdata/datamain.LBM")) {
+        // The tree's own pictures: the contents page shows the painted background, and each
+        // step shows a new page.
+        EXPECT_GT(shareOfPicture("contents", "dbdata\\datamain"), 80);
+        EXPECT_NE(screenPixels(shot("list")), screenPixels(shot("contents")));
+        EXPECT_NE(screenPixels(shot("biography")), screenPixels(shot("list")));
+    } else {
+        EXPECT_GT(share("contents", encyclopedia_test::backgroundColour("datamain")), 50);
+        // Fifty-three names in the list; a life of some hundreds of words on the page.
+        EXPECT_GE(share("list", TextColour), 1);
+        EXPECT_GE(share("biography", TextColour), 2);
+    }
     EXPECT_TRUE(screenPixels(shot("menu")) == screenPixels(shot("back")));
 }
 

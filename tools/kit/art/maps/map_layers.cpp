@@ -109,6 +109,40 @@ std::vector<uint8_t> stateRaster(const TheatreSources& sources, const std::vecto
     return raster;
 }
 
+// The pixels whose centres lie within half of a width of the lines.
+std::vector<uint8_t> strips(const std::vector<Ring>& lines, int w, int h, double half) {
+    std::vector<uint8_t> raster(size_t(w) * h, 0);
+    for (const Ring& line : lines)
+        for (size_t k = 0; k + 1 < line.size(); ++k) {
+            const Pt a = line[k], b = line[k + 1];
+            const double dx = b.x - a.x, dy = b.y - a.y, len2 = std::max(1e-9, dx * dx + dy * dy);
+            const int x0 = std::max(0, int(std::floor(std::min(a.x, b.x) - half))), x1 = std::min(w - 1, int(std::max(a.x, b.x) + half));
+            const int y0 = std::max(0, int(std::floor(std::min(a.y, b.y) - half))), y1 = std::min(h - 1, int(std::max(a.y, b.y) + half));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
+                    const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
+                    if (std::hypot(px - t * dx, py - t * dy) <= half) raster[size_t(y) * w + x] = 1;
+                }
+        }
+    return raster;
+}
+
+// The state nearest to a pixel (by rings of the square around it), NoState when none is within
+// reach.
+uint8_t nearestState(const MapLayers& l, int x, int y, int reach) {
+    for (int r = 1; r <= reach; ++r)
+        for (int j = -r; j <= r; ++j)
+            for (int i = -r; i <= r; i += (j == -r || j == r) ? 1 : 2 * r) {
+                if (!l.inside(x + i, y + j)) continue;
+                const size_t k = l.at(x + i, y + j);
+                if (l.state[k] != NoState && !l.bank[k]) return l.state[k];
+            }
+    return NoState;
+}
+
+} // namespace
+
 // Hues: neighbours never share one. The states with the most neighbours choose first; each takes
 // the first free one of the three warm hues counted from its own index, so the colours spread
 // over the map; the pale blue only when those are taken round it (a blue state must not pass
@@ -149,40 +183,6 @@ std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<
     }
     return hue;
 }
-
-// The pixels whose centres lie within half of a width of the lines.
-std::vector<uint8_t> strips(const std::vector<Ring>& lines, int w, int h, double half) {
-    std::vector<uint8_t> raster(size_t(w) * h, 0);
-    for (const Ring& line : lines)
-        for (size_t k = 0; k + 1 < line.size(); ++k) {
-            const Pt a = line[k], b = line[k + 1];
-            const double dx = b.x - a.x, dy = b.y - a.y, len2 = std::max(1e-9, dx * dx + dy * dy);
-            const int x0 = std::max(0, int(std::floor(std::min(a.x, b.x) - half))), x1 = std::min(w - 1, int(std::max(a.x, b.x) + half));
-            const int y0 = std::max(0, int(std::floor(std::min(a.y, b.y) - half))), y1 = std::min(h - 1, int(std::max(a.y, b.y) + half));
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x) {
-                    const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
-                    const double t = std::clamp((px * dx + py * dy) / len2, 0.0, 1.0);
-                    if (std::hypot(px - t * dx, py - t * dy) <= half) raster[size_t(y) * w + x] = 1;
-                }
-        }
-    return raster;
-}
-
-// The state nearest to a pixel (by rings of the square around it), NoState when none is within
-// reach.
-uint8_t nearestState(const MapLayers& l, int x, int y, int reach) {
-    for (int r = 1; r <= reach; ++r)
-        for (int j = -r; j <= r; ++j)
-            for (int i = -r; i <= r; i += (j == -r || j == r) ? 1 : 2 * r) {
-                if (!l.inside(x + i, y + j)) continue;
-                const size_t k = l.at(x + i, y + j);
-                if (l.state[k] != NoState && !l.bank[k]) return l.state[k];
-            }
-    return NoState;
-}
-
-} // namespace
 
 MapLayers buildLayers(const TheatreSources& sources, int w, int h) {
     MapLayers l;

@@ -37,6 +37,8 @@ struct MapLayers {
 // The shapes' points in canvas pixels.
 std::vector<Ring> project(const geo::MapProjection& projection, const std::vector<geo::GeoShape>& shapes, double scale);
 MapLayers buildLayers(const TheatreSources& sources, int w, int h);
+// Hues for the states of names, in their order: no two neighbours share one.
+std::vector<uint8_t> stateHues(const TheatreSources& sources, const std::vector<std::string>& names);
 
 // A well-mixed number for a lattice point, the same on every machine.
 uint32_t hash(int x, int y, unsigned seed);

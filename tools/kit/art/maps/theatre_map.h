@@ -5,6 +5,8 @@
 // engraved marks, state borders in fine dashes and the border with Canada in dashes and dots.
 // No names: the game letters its places and states itself.
 #pragma once
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,12 @@ const painter::IndexSet& mapColours();
 // full-size map on a 2400 x 1700 canvas, the whole map at one fifth on 480 x 340. Every size
 // of line and mark is chosen for the scale, from the same shapes.
 void paintTheatreMap(painter::Canvas& c, const TheatreSources& sources);
+// The same with the states' washes chosen by name (0 straw, 1 sage, 2 apricot, 3 pale blue,
+// 4 dove grey); states not named keep the hue the map gives them.
+using StateHues = std::map<std::string, uint8_t>;
+void paintTheatreMap(painter::Canvas& c, const TheatreSources& sources, const StateHues& hues);
+// The hues the campaign's maps give the states, which no two neighbours share.
+StateHues stateHueTable(const TheatreSources& sources);
 
 // "art\maps\bigmap": the whole map at one fifth in the top-left 480 x 340 of a 486 x 350
 // picture, the rest the map's margin.

@@ -1,0 +1,51 @@
+// The encyclopedia's six maps, painted from the theatre's geography like the campaign's map and
+// lettered with the places, battles and routes of data/encyclopedia/maps.txt, each in a
+// cartouche-framed sheet: the East, the Mississippi valley, Chattanooga to Atlanta and the sea,
+// the coast and the blockade, the Trans-Mississippi, and the states of 1861 by side.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/kit/art/encyclopedia/encyclopedia_art.h"
+#include "tools/kit/art/maps/theatre_map.h"
+#include "tools/kit/theatre/theatre_sources.h"
+
+namespace kit::encyclopedia_art {
+
+constexpr int MapCount = 6;
+// "map_01" to "map_05" and "map_00", in the order of the encyclopedia's map table.
+std::string mapFile(int n);
+
+struct MapSite {
+    std::string name;
+    double latitude = 0, longitude = 0;
+    enum Kind { Place, Battle, Fort, Label } kind = Place;
+    std::string date;     // battles: when
+    int side = 0;         // battles: the victor (1, 2, 0 none)
+    int align = 0;        // where the name goes: 0 right, 1 left, 2 above, 3 below
+};
+struct MapRoute {
+    std::string name;
+    int side = 1;
+    bool dashed = false;
+    std::vector<std::pair<double, double>> points;   // latitude, longitude
+};
+struct MapSheet {
+    std::string title, subtitle;
+    double north = 0, south = 0, west = 0, east = 0;   // the window, degrees
+    std::vector<MapSite> sites;
+    std::vector<MapRoute> routes;
+    bool bySide = false;                                // the states coloured by their side in 1861
+    bool railways = false;
+};
+struct MapSources {
+    maps::TheatreSources geography;
+    kit::TheatreSources theatre;
+    std::vector<MapSheet> sheets;   // in the order of the table
+    std::vector<std::string> border;   // slave states that stayed in the Union
+};
+// data/geo, data/campaign and data/encyclopedia/maps.txt under the sources folder.
+bool readMapSources(const std::string& sourcesFolder, MapSources& sources, std::string& error);
+void paintMap(Image& image, const Palette& palette, const MapSources& sources, int n);
+
+} // namespace kit::encyclopedia_art
