@@ -130,9 +130,12 @@ std::vector<SpriteSource> drawBattleSprites(const std::vector<ListedSprite>& lis
         if (auto model = field.find(s.number); model != field.end()) {
             // Painted to the model's own size: the list must say what was painted.
             out = model->second;
-            if (out.width != s.width || out.height != s.height || out.hotSpotX != s.hotSpotX || out.hotSpotY != s.hotSpotY)
-                unlike += "\n" + std::to_string(s.number) + " " + std::to_string(out.width) + "x" + std::to_string(out.height) +
-                          " @" + std::to_string(out.hotSpotX) + "," + std::to_string(out.hotSpotY);
+            if (out.width != s.width || out.height != s.height || out.hotSpotX != s.hotSpotX || out.hotSpotY != s.hotSpotY) {
+                char line[64];
+                std::snprintf(line, sizeof line, "\n%d %dx%d @%d,%d", int(s.number), int(out.width), int(out.height),
+                              int(out.hotSpotX), int(out.hotSpotY));
+                unlike += line;
+            }
             continue;
         }
         if (found != painted.end())
