@@ -227,7 +227,7 @@ void BM_PaintDrawList(benchmark::State& state) {
     }
     OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
     for (auto _ : state) {
-        scene.drawList.paintAll(frame, scene.depthBuffer);
+        scene.drawList.paintAll(frame);
         benchmark::DoNotOptimize(frame.image->pixels);
     }
     scene.drawList.clear();

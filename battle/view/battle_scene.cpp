@@ -45,7 +45,7 @@ template <class Element>
 void BasicBattleScene<Element>::drawFrame(Viewport& target) {
     if (background.image && background.image->pixels && target.image)
         Image::blit(*target.image, *background.image, Point(target.x, target.y), Box(0, 0, background.w, background.h));
-    drawList.paintAll(target, depthBuffer);
+    drawList.paintAll(target);
     skyBand.drawFace(target);
 }
 

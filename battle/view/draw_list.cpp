@@ -181,52 +181,9 @@ std::vector<const DrawBucket*> DrawList::buckets() const {
     return out;
 }
 
-namespace {
-
-bool drawableTarget(const Viewport& t) {
-    return t.image && t.image->pixels && t.w > 0 && t.h > 0 && t.x >= 0 && t.y >= 0 && t.x + t.w <= t.image->width &&
-           t.y + t.h <= t.image->height;
-}
-
-} // namespace
-
-template <class Element>
-void drawSpriteBehindGround(Viewport& target, const Sprite& sprite, int32_t x, int32_t y, int32_t depth,
-                            const DepthBuffer<Element>& depths) {
-    if (!sprite.pixels || !drawableTarget(target)) return;
-    // Clipped to the target and to the depth buffer (they are the same size in the view).
-    const int64_t w = std::min<int>(target.w, depths.width), h = std::min<int>(target.h, depths.height);
-    const int x0 = int(std::max<int64_t>(0, -int64_t(x))), y0 = int(std::max<int64_t>(0, -int64_t(y)));
-    const int x1 = int(std::min<int64_t>(sprite.width, w - x)), y1 = int(std::min<int64_t>(sprite.height, h - y));
-    const Element limit = DepthBuffer<Element>::stored(int32_t(std::max<int64_t>(0, int64_t(depth) - DrawList::DepthAllowance)));
-    const uint8_t key = sprite.keyColour;
-    for (int sy = y0; sy < y1; ++sy) {
-        const uint8_t* src = sprite.row(sy);
-        uint8_t* dst = target.image->row(target.y + y + sy) + target.x + x;
-        const Element* ground = depths.row(y + sy) + x;
-        for (int sx = x0; sx < x1; ++sx)
-            if (src[sx] != key && ground[sx] >= limit) dst[sx] = src[sx];
-    }
-}
-
-template <class Element>
-void DrawList::paintAll(Viewport& target, const DepthBuffer<Element>& depths) const {
-    if (!depths.depths) {
-        paintAll(target);
-        return;
-    }
-    forEach([&](const DrawEntry& e) {
-        if (e.drawable->sprite) drawSpriteBehindGround(target, *e.drawable->sprite, e.point.x, e.point.y, e.point.z, depths);
-    });
-}
-
 void DrawList::paintAll(Viewport& target) const {
     forEach([&](const DrawEntry& e) {
         if (e.drawable->sprite) target.drawKeyed(*e.drawable->sprite, Point(e.point.x, e.point.y));
     });
 }
 
-template void DrawList::paintAll(Viewport&, const DepthBuffer<uint16_t>&) const;
-template void DrawList::paintAll(Viewport&, const DepthBuffer<uint8_t>&) const;
-template void drawSpriteBehindGround(Viewport&, const Sprite&, int32_t, int32_t, int32_t, const DepthBuffer<uint16_t>&);
-template void drawSpriteBehindGround(Viewport&, const Sprite&, int32_t, int32_t, int32_t, const DepthBuffer<uint8_t>&);

@@ -52,10 +52,6 @@ struct DrawBucket {
 class DrawList {
 public:
     static constexpr int ChunkEntries = 500;
-    // How much nearer than the ground under a pixel a sprite's point may lie and still be
-    // drawn there: a sprite stands on its point, and the ground around its foot lies about
-    // as near as the foot itself.
-    static constexpr int32_t DepthAllowance = 160;
 
     DrawList() = default;
     DrawList(const DrawList&) = delete;
@@ -74,11 +70,8 @@ public:
     // their pointers nulled, so none is left pointing at a freed entry.
     void clear();
 
-    // Every entry's sprite at its point, farthest first, each pixel only where the ground of
-    // the depth buffer does not lie nearer than the entry (by more than DepthAllowance).
-    template <class Element>
-    void paintAll(Viewport& target, const DepthBuffer<Element>& depths) const;
-    // The same without a depth buffer.
+    // Every entry's sprite at its point, farthest first, clipped to the target. Sprites are
+    // not tested against the terrain's depth buffer: the order alone decides what covers what.
     void paintAll(Viewport& target) const;
 
     // Entries in the order they are painted.
@@ -111,9 +104,3 @@ private:
     DrawEntry* free_ = nullptr;
     uint32_t live_ = 0;
 };
-
-// The keyed sprite with its top-left corner at (x, y), clipped to the target, each pixel only
-// where the stored ground is not nearer than depth - allowance.
-template <class Element>
-void drawSpriteBehindGround(Viewport& target, const Sprite& sprite, int32_t x, int32_t y, int32_t depth,
-                            const DepthBuffer<Element>& depths);

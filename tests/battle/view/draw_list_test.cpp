@@ -1,6 +1,5 @@
 // The draw list: order by depth with ties in insertion order, the three-way split, buckets that
-// keep their ranges, holders never left pointing at a freed entry, and painting farthest first
-// behind the ground of the depth buffer.
+// keep their ranges, holders never left pointing at a freed entry, and painting farthest first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,14 +137,10 @@ TEST(DrawList, HoldersAreNulledWhenTheListIsClearedOrDestroyedAndThePoolIsReused
     for (Item& i : kept) EXPECT_EQ(i.entry, nullptr);
 }
 
-// Painting: a target of 20 x 10 over a depth buffer of the same size.
+// Painting: a target of 20 x 10.
 class DrawListPainting : public ::testing::Test {
 protected:
-    void SetUp() override {
-        target.clear(Background);
-        depths.create(arena, 20, 10);
-    }
-    void TearDown() override { depths.release(); }
+    void SetUp() override { target.clear(Background); }
 
     static std::unique_ptr<Sprite> block(int w, int h, uint8_t colour) {
         auto s = std::make_unique<Sprite>(w, h, 0);
@@ -159,14 +154,12 @@ protected:
 
     static constexpr uint8_t Background = 9;
     OwnedViewport target{Point(20, 10)};
-    Arena arena{20 * 10 * 2};
-    FullDepthBuffer depths;
 };
 
 TEST_F(DrawListPainting, NearerSpritesCoverFartherOnesAndTheEdgesClip) {
     DrawList list;
     // An empty list paints nothing.
-    list.paintAll(target, depths);
+    list.paintAll(target);
     EXPECT_EQ(count(Background), 200);
     std::unique_ptr<Sprite> near = block(6, 6, 3), far = block(6, 6, 4), offside = block(8, 8, 5);
     Item a, b, c, d;
@@ -180,7 +173,7 @@ TEST_F(DrawListPainting, NearerSpritesCoverFartherOnesAndTheEdgesClip) {
     // Across the top-left corner, and wholly off the right.
     list.insert(c, ViewPoint{-5, -6, 3000}, c.entry);
     list.insert(d, ViewPoint{40, 2, 3000}, d.entry);
-    list.paintAll(target, depths);
+    list.paintAll(target);
     EXPECT_EQ(target.image->row(4)[6], 3);   // where they overlap, the near one
     EXPECT_EQ(target.image->row(2)[2], Background);   // the keyed corner
     EXPECT_EQ(target.image->row(8)[10], 4);
@@ -188,29 +181,6 @@ TEST_F(DrawListPainting, NearerSpritesCoverFartherOnesAndTheEdgesClip) {
     EXPECT_EQ(count(3), 35);
     EXPECT_EQ(count(4), 35 - 14);   // its keyed corner and what the near one covers
     a.sprite = b.sprite = c.sprite = d.sprite = nullptr;
-}
-
-TEST_F(DrawListPainting, GroundNearerThanTheSpriteHidesItAndTheSkyDoesNot) {
-    // Rows 0-4 are sky; rows 5-9 ground at 4000, except columns 10-19 of rows 5-9 at 1000.
-    for (int y = 5; y < 10; ++y)
-        for (int x = 0; x < 20; ++x) depths.row(y)[x] = FullDepthBuffer::stored(x < 10 ? 4000 : 1000);
-    std::unique_ptr<Sprite> tree = block(20, 10, 6);
-    Item item;
-    item.sprite = tree.get();
-    DrawList list;
-    list.insert(item, ViewPoint{0, 0, 3000}, item.entry);
-    list.paintAll(target, depths);
-    EXPECT_EQ(target.image->row(2)[15], 6);             // over the sky
-    EXPECT_EQ(target.image->row(7)[5], 6);              // over farther ground
-    EXPECT_EQ(target.image->row(7)[15], Background);    // behind the nearer ground
-    EXPECT_EQ(count(6), 5 * 20 - 1 + 5 * 10);
-    // Ground only a little nearer than the sprite's foot does not cut it.
-    for (int y = 5; y < 10; ++y)
-        for (int x = 10; x < 20; ++x) depths.row(y)[x] = FullDepthBuffer::stored(3000 - DrawList::DepthAllowance + 8);
-    target.clear(Background);
-    list.paintAll(target, depths);
-    EXPECT_EQ(count(6), 199);
-    item.sprite = nullptr;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // What stands on the battlefield in the view: field objects turning with the camera, trees
-// hidden behind hills, near objects over far ones, and decoration the same for every cell at
-// every rebuild without touching anything a battle hashes.
+// drawn over the ground in front of them, near objects over far ones, and decoration the same
+// for every cell at every rebuild without touching anything a battle hashes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +105,7 @@ TEST_F(SceneryView, AQuarterTurnMovesEveryFieldObjectOneViewAndKeepsItsPlaceInTh
     EXPECT_EQ(scenerySprite(18, 3, 0), -1);
 }
 
-TEST_F(SceneryView, ATreeBehindAHillIsHiddenAndANearHouseCoversAFarTree) {
+TEST_F(SceneryView, ANearHouseCoversAFarTreeAndARidgeBetweenDoesNotHideATree) {
     const uint16_t quarters[] = {0x0000, 0x4000, 0x8000, 0xC000};
     // The way the camera looks, per quarter: north, east, south, west.
     const int32_t ahead[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
@@ -127,7 +127,8 @@ TEST_F(SceneryView, ATreeBehindAHillIsHiddenAndANearHouseCoversAFarTree) {
             EXPECT_EQ(count(HouseColour), 30 * 16) << "quarter " << q << " zoom " << zoom;
             EXPECT_EQ(frame.image->row(entry->point.y + 2)[entry->point.x + 15], HouseColour);
         }
-        // A tree on flat ground shows; behind a ridge between it and the camera it does not.
+        // A tree on flat ground shows, and a ridge between it and the camera does not cut it:
+        // sprites are drawn over the rendered ground without its depth.
         Terrain terrain;
         viewtest::flatField(terrain, 69);
         scene->fieldObjects.clear();
@@ -146,7 +147,7 @@ TEST_F(SceneryView, ATreeBehindAHillIsHiddenAndANearHouseCoversAFarTree) {
             }
         terrain.buildCoarseLevels();
         show(terrain, 1, quarters[q], tx / 2, tz / 2);
-        EXPECT_EQ(count(TreeColour), 0) << "quarter " << q;
+        EXPECT_EQ(count(TreeColour), open) << "quarter " << q;
     }
 }
 
