@@ -11,7 +11,7 @@
 
 class CampaignWorld;
 class Facility;
-class StoresVector;
+struct StoresVector;
 class Viewport;
 
 constexpr int FacilityRowCount = 12;

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         worldHash(*game.world);
         if ((op & 8) && day.timeOfDay < EveningTime) {
             try {
-                moveOneHour(*game.world, day, CentisecondsPerHour);
+                moveOneHour(*game.world, nullptr, day, CentisecondsPerHour);
             } catch (const Error&) {
                 __builtin_trap();
             }

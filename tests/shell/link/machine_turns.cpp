@@ -1,16 +1,9 @@
 #include "tests/shell/link/machine_turns.h"
 
-#include <cxxabi.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <ucontext.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <stdexcept>
+#include <thread>
 
 #include "framework/core/error.h"
 #include "framework/files/language.h"
@@ -25,20 +18,6 @@
 #include "tools/kit/files/language_writer.h"
 #include "data/texts/names.h"
 
-// The address sanitizer is told of every switch of stacks.
-#if defined(__SANITIZE_ADDRESS__)
-#define MRK_ANNOTATE_STACKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MRK_ANNOTATE_STACKS 1
-#endif
-#endif
-#ifdef MRK_ANNOTATE_STACKS
-#include <sanitizer/common_interface_defs.h>
-#else
-#define MRK_ANNOTATE_STACKS 0
-#endif
-
 const char* const LinkTestEnvironment::StopWaitingQuestion = "The other player does not answer.";
 const char* const LinkTestEnvironment::StopWaitingButtons = "Keep waiting|Stop waiting";
 const char* const LinkTestEnvironment::PeerLostNotice = "The connection to the other player has been lost.";
@@ -51,7 +30,7 @@ const char* const LinkTestEnvironment::NotConnectedText = "The modem did not con
 namespace {
 
 MachineTurns* activeTurns = nullptr;
-int currentMachine = -1;
+thread_local int currentMachine = -1;
 ScriptedPlayer* lonePlayer = nullptr;
 ScriptedPlayer nobody;
 
@@ -110,131 +89,32 @@ uint8_t comIrq(int com) { return com == 0 ? 4 : 3; }
 
 // --- Turns ------------------------------------------------------------------------------------
 
-// Each machine's script runs on a stack of its own in the test's one thread, and a hand-over
-// switches stacks. A hand-over happens at every yield, hundreds of thousands of times a run:
-// waking another thread costs more the busier the processors are (and spinning for it steals
-// them from other tests), a switch of stacks costs the same on an idle machine and a loaded one.
-namespace {
-
-// The same as a thread's.
-constexpr size_t ScriptStackSize = size_t(8) << 20;
-
-} // namespace
-
+// One go flag a machine: its thread runs only while its flag is taken. A hand-over happens at
+// every yield, hundreds of thousands of times a run, and most turns come back within
+// microseconds, so a waiting thread looks again and again, giving its processor away each
+// time (other threads may need it more), before it sleeps.
 struct MachineTurns::Sync {
-    // One flow of control: a machine's script, or the test that runs them.
-    struct Flow {
-        Flow() = default;
-        Flow(const Flow&) = delete;
-        Flow& operator=(const Flow&) = delete;
-        ~Flow() {
-            if (mapping) munmap(mapping, mapped);
-        }
+    explicit Sync(size_t count) : go(count) {}
 
-        ucontext_t context{};
-        void* mapping = nullptr;  // the stack of a machine's script, with a guard page below it
-        size_t mapped = 0;
-        // The stack as the address sanitizer is told of it; the test's own is learnt on leaving it.
-        const void* bottom = nullptr;
-        size_t size = 0;
-        void* fakeStack = nullptr;
-        // The exceptions being handled and thrown (the runtime keeps them a thread): a script may
-        // hand on inside a handler while another's handler is open.
-        alignas(void*) unsigned char exceptions[2 * sizeof(void*)] = {};
+    void pass(int to) {
+        std::atomic<int>& flag = go[size_t(to)].value;
+        flag.store(1, std::memory_order_release);
+        flag.notify_one();
+    }
+    void await(int i) {
+        std::atomic<int>& flag = go[size_t(i)].value;
+        for (int spin = 0;; ++spin) {
+            if (flag.load(std::memory_order_acquire) && flag.exchange(0, std::memory_order_acquire)) return;
+            if (spin < SpinLimit) std::this_thread::yield();
+            else flag.wait(0, std::memory_order_acquire);
+        }
+    }
+
+    static constexpr int SpinLimit = 1000;
+    struct alignas(64) Flag {
+        std::atomic<int> value{0};
     };
-
-    Sync(MachineTurns& turns, const std::vector<std::function<void()>>& scripts)
-        : turns(turns), scripts(scripts), machines(turns.machines_.size()) {
-        const size_t page = size_t(sysconf(_SC_PAGESIZE));
-        for (size_t i = 0; i < machines.size(); ++i) {
-            Flow& f = machines[i];
-            void* mapping = mmap(nullptr, ScriptStackSize + page, PROT_READ | PROT_WRITE,
-                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-            if (mapping == MAP_FAILED) throw std::runtime_error("no stack for a machine's script");
-            f.mapping = mapping;
-            f.mapped = ScriptStackSize + page;
-            mprotect(f.mapping, page, PROT_NONE);  // an overflow faults instead of writing below
-            f.bottom = static_cast<char*>(f.mapping) + page;
-            f.size = ScriptStackSize;
-            getcontext(&f.context);
-            f.context.uc_stack.ss_sp = const_cast<void*>(f.bottom);
-            f.context.uc_stack.ss_size = f.size;
-            f.context.uc_link = nullptr;
-            makecontext(&f.context, reinterpret_cast<void (*)()>(&Sync::start), 1, int(i));
-        }
-    }
-
-    // From the test, into machine 0; back when every script has ended.
-    void runAll() { switchTo(test, machines[0], false); }
-    // From a running machine to another, back on this machine's next turn.
-    void pass(int from, int to) { switchTo(machines[size_t(from)], machines[size_t(to)], false); }
-    // From a machine whose script has ended, for good: to the next one, or back to the test.
-    [[noreturn]] void leaveFor(int from, int to) {
-        switchTo(machines[size_t(from)], to >= 0 ? machines[size_t(to)] : test, true);
-        std::abort();  // a machine that has ended never runs again
-    }
-
-    // Each machine's directory, entered at every turn: through a handle kept open, as a lockstep
-    // run hands over many thousand times and a path is looked up again each time.
-    void enterDirectory(int i, const std::string& path) {
-        Directory& d = directories[size_t(i)];
-        if (d.path != path) {
-            if (d.handle >= 0) close(d.handle);
-            d.path = path;
-            d.handle = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (d.handle < 0 || fchdir(d.handle) != 0) std::filesystem::current_path(path);
-    }
-    ~Sync() {
-        for (const Directory& d : directories)
-            if (d.handle >= 0) close(d.handle);
-    }
-
-    struct Directory {
-        std::string path;
-        int handle = -1;
-    };
-
-    MachineTurns& turns;
-    const std::vector<std::function<void()>>& scripts;
-    std::vector<Flow> machines;
-    std::vector<Directory> directories = std::vector<Directory>(machines.size());
-    Flow test;
-    Flow* leaving = nullptr;
-
-private:
-    static void start(int i) {
-        Sync& sync = *activeTurns->sync_;
-        sync.arrived(nullptr);
-        sync.turns.body(i, size_t(i) < sync.scripts.size() ? sync.scripts[size_t(i)] : std::function<void()>());
-    }
-
-    void switchTo(Flow& from, Flow& to, bool fromEnds) {
-        std::memcpy(from.exceptions, abi::__cxa_get_globals(), sizeof from.exceptions);
-        std::memcpy(abi::__cxa_get_globals(), to.exceptions, sizeof to.exceptions);
-        leaving = &from;
-#if MRK_ANNOTATE_STACKS
-        __sanitizer_start_switch_fiber(fromEnds ? nullptr : &from.fakeStack, to.bottom, to.size);
-#else
-        (void)fromEnds;
-#endif
-        swapcontext(&from.context, &to.context);
-        arrived(from.fakeStack);
-    }
-
-    void arrived(void* fakeStack) {
-#if MRK_ANNOTATE_STACKS
-        const void* bottom = nullptr;
-        size_t size = 0;
-        __sanitizer_finish_switch_fiber(fakeStack, &bottom, &size);
-        if (leaving && !leaving->bottom) {
-            leaving->bottom = bottom;
-            leaving->size = size;
-        }
-#else
-        (void)fakeStack;
-#endif
-    }
+    std::vector<Flag> go;
 };
 
 MachineTurns::MachineTurns(HandOver how) : how_(how) {}
@@ -283,7 +163,7 @@ void MachineTurns::enter(int i) {
         platform::outPort(0x21, mask);
     }
     if (m.ipxCard >= 0) platform::selectIpxCard(m.ipxCard);
-    if (!m.directory.empty()) sync_->enterDirectory(i, m.directory);
+    if (!m.directory.empty()) std::filesystem::current_path(m.directory);
     restore(i);
     if (!m.scriptDone && platform::nowMicros() > deadline_) throw TurnTimeout{};
 }
@@ -301,7 +181,10 @@ void MachineTurns::handOn() {
             if (machines_[size_t(i)]->exited) linger(i);
     if (from < 0) return;  // between runs
     int to = next(from);
-    if (to != from && to >= 0) sync_->pass(from, to);
+    if (to != from && to >= 0) {
+        sync_->pass(to);
+        sync_->await(from);
+    }
     enter(from);
 }
 
@@ -312,6 +195,7 @@ bool MachineTurns::allScriptsDone() const {
 }
 
 void MachineTurns::body(int i, const std::function<void()>& script) {
+    sync_->await(i);
     TurnMachine& m = turnMachine(i);
     try {
         enter(i);
@@ -337,7 +221,8 @@ void MachineTurns::body(int i, const std::function<void()>& script) {
     leave(i);
     m.exited = true;
     currentMachine = -1;
-    sync_->leaveFor(i, next(i));
+    int to = next(i);
+    if (to >= 0) sync_->pass(to);
 }
 
 void MachineTurns::run(const std::vector<std::function<void()>>& scripts) {
@@ -346,11 +231,14 @@ void MachineTurns::run(const std::vector<std::function<void()>>& scripts) {
     useScriptedPlayers();
     std::filesystem::path directory = std::filesystem::current_path();
     deadline_ = platform::nowMicros() + limitSeconds * 1000000;
+    sync_ = std::make_unique<Sync>(machines_.size());
     for (TurnMachine* m : machines_) m->scriptDone = m->exited = false;
-    sync_ = std::make_unique<Sync>(*this, scripts);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < machines_.size(); ++i)
+        threads.emplace_back([this, i, &scripts] { body(int(i), i < scripts.size() ? scripts[i] : nullptr); });
     if (how_ == HandOver::AtEveryYield) platform::setYieldHook(&MachineTurns::onYield);
-    if (!machines_.empty()) sync_->runAll();
-    sync_.reset();
+    sync_->pass(0);
+    for (std::thread& t : threads) t.join();
     platform::setYieldHook(nullptr);
     applyClock(0, 0);
     bool anyPort = false, anyCard = false, anyDirectory = false;

@@ -1,8 +1,8 @@
 // Several machines in one process, for tests of everything that runs over a link.
 //
-// Each machine runs its script on a stack of its own, all in the test's thread; one runs at a
-// time and hands on to the next at every platform::yield (or, over a medium that waits on
-// nothing, whenever it asks to), so every run is deterministic and free of races. On taking its turn a machine gets its world
+// Each machine runs its script on a thread of its own; one runs at a time and hands on to the
+// next at every platform::yield (or, over a medium that waits on nothing, whenever it asks to),
+// so every run is deterministic and free of races. On taking its turn a machine gets its world
 // back: its clock (the one virtual clock of the process plus the machine's offsets, so clocks
 // run at the same rate from different readings, as two PCs' do), its open COM port with its
 // interrupt line (the others' lines are masked and their requests wait latched until their

@@ -1,5 +1,5 @@
-// The machines of a test take turns on stacks of their own in one thread: what the runtime keeps
-// for a thread must be each machine's own.
+// The machines of a test take turns: what the runtime keeps for a thread (the exceptions being
+// handled) must be each machine's own.
 #include "tests/shell/link/machine_turns.h"
 
 #include <gtest/gtest.h>
