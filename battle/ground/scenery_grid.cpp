@@ -20,7 +20,7 @@ SceneryObject::SceneryObject(uint8_t type, GroundPoint position, uint8_t facing)
     if (type >= TypeCount) throw Error::format("Unknown field object type %d", int(type));
 }
 
-void SceneryObject::remake(uint8_t type, GroundPoint position, uint8_t facing) {
+void SceneryObject::renew(uint8_t type, GroundPoint position, uint8_t facing) {
     if (type >= TypeCount) throw Error::format("Unknown field object type %d", int(type));
     leaveView();
     x = position.x;

@@ -65,7 +65,7 @@ public:
     void save(Record& record) const override;
     // The object made anew in place (out of the view): for objects kept for reuse. Refuses a
     // type of 23 or more like the constructor, changing nothing.
-    void remake(uint8_t type, GroundPoint position, uint8_t facing);
+    void renew(uint8_t type, GroundPoint position, uint8_t facing);
 
     uint8_t type() const { return type_; }
     uint8_t facing() const { return facing_; }

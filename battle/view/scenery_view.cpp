@@ -88,7 +88,7 @@ void decorateView(SceneryGrid& decoration, const Terrain& terrain, const BattleC
         if (pool && !pool->empty()) {
             object = std::move(pool->back());
             pool->pop_back();
-            static_cast<SceneryObject&>(*object).remake(type, GroundPoint{x, z}, 0);
+            static_cast<SceneryObject&>(*object).renew(type, GroundPoint{x, z}, 0);
         } else {
             object = std::make_unique<SceneryObject>(type, GroundPoint{x, z}, 0);
         }
