@@ -13,31 +13,50 @@
 
 #include "framework/files/language.h"
 
-class DataDirTest : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The directory itself, for fixtures that derive from another fixture: enter() makes it and
+// goes in, leave() comes back out and removes it.
+class ScratchDataDir {
+public:
+    void enter(const char* prefix) {
         namespace fs = std::filesystem;
         previous_ = fs::current_path();
-        std::string pattern = ::testing::TempDir() + "mrk_data_XXXXXX";
+        std::string pattern = ::testing::TempDir() + prefix + "_XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         ASSERT_NE(mkdtemp(buffer.data()), nullptr);
         dir_ = buffer.data();
         fs::current_path(dir_);
         fs::create_directories("dbdata");
-        write("dbdata/language.ENG", {0, 0});
+        FILE* f = fopen("dbdata/language.ENG", "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite("\0\0", 1, 2, f);
+        fclose(f);
         resetLanguageForTest();
         // A missing file is given up on at once instead of asking.
         setDataFileRetryHook([](const char*, const char*) { return 1; });
     }
-
-    void TearDown() override {
+    void leave() {
         setDataFileRetryHook(nullptr);
         resetLanguageForTest();
-        std::filesystem::current_path(previous_);
         std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
         std::filesystem::remove_all(dir_, ignored);
     }
+    const std::string& path() const { return dir_; }
+
+private:
+    std::string dir_;
+    std::filesystem::path previous_;
+};
+
+class DataDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scratch_.enter("mrk_data");
+        dir_ = scratch_.path();
+    }
+
+    void TearDown() override { scratch_.leave(); }
 
     static void write(const std::string& path, const std::vector<uint8_t>& bytes) {
         FILE* f = fopen(path.c_str(), "wb");
@@ -51,6 +70,6 @@ protected:
         return dosName + " (" + std::filesystem::current_path().string() + "/" + hostName + ")";
     }
 
+    ScratchDataDir scratch_;
     std::string dir_;
-    std::filesystem::path previous_;
 };
