@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        if (argc == 5 && !kit::art::saveBattlePreviews(argv[4], sprites, textures, palette))
+        if (argc == 5 && !kit::art::saveBattlePreviews(argv[4], list, sprites, textures, palette))
             fprintf(stderr, "battle_art: cannot write the previews in %s\n", argv[4]);
     } catch (const Error& e) {
         fprintf(stderr, "battle_art: %s\n", e.message() ? e.message() : "error");

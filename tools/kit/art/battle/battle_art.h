@@ -29,13 +29,19 @@ std::vector<SpriteSource> drawBattleSprites(const std::vector<ListedSprite>& lis
 // number, each cut to its opaque pixels with the hot spot on its lowest row. Frame f + 2 of a
 // field object shows it turned a quarter clockwise (seen from above) from frame f.
 std::map<int, SpriteSource> paintFieldSprites(const painter::Palette& palette);
+// The armies' sprites by number: the commands' standards (0-15) and the figures, guns, smoke
+// and casualty markers (419-2833), each posed model turned to its direction, cut to its
+// pixels, the hot spot on its ground point. Throws Error (and prints every painted size) when
+// the list says another size or hot spot.
+std::map<int, SpriteSource> paintFigureSprites(const std::vector<ListedSprite>& list, const painter::Palette& palette);
 // The four 64 x 64 terrain textures, texels 0-2: fine grain, furrows, clumps, coarse scatter.
 std::vector<SpriteSource> drawTerrainTextures();
 // Throws Error naming the first sprite with a pixel in 112-239.
 void refuseTerrainShades(const std::vector<SpriteSource>& sprites, const char* library);
 
-// For a person: the sky, the face and the textures (shaded as a ramp would show them) as PNGs.
-bool saveBattlePreviews(const std::string& dir, const std::vector<SpriteSource>& sprites,
+// For a person: the sky, the face and the textures (shaded as a ramp would show them), the
+// scenery's sheet and the armies' sheets (armies-foot, -horses, -guns, -smoke.png) as PNGs.
+bool saveBattlePreviews(const std::string& dir, const std::vector<ListedSprite>& list, const std::vector<SpriteSource>& sprites,
                         const std::vector<SpriteSource>& textures, const std::vector<uint8_t>& palette);
 
 } // namespace kit::art

@@ -122,11 +122,16 @@ std::vector<SpriteSource> drawBattleSprites(const std::vector<ListedSprite>& lis
         {battlesprite::Sky, [&](Image& i) { paintSky(i, paints); }},
     };
     const std::map<int, SpriteSource> field = paintFieldSprites(paints);
+    const std::map<int, SpriteSource> figures = paintFigureSprites(list, paints);
     std::string unlike;
     std::vector<SpriteSource> sprites(list.empty() ? 0 : size_t(list.back().number) + 1);
     for (const ListedSprite& s : list) {
         auto found = painted.find(s.number);
         SpriteSource& out = sprites[size_t(s.number)];
+        if (auto figure = figures.find(s.number); figure != figures.end()) {
+            out = figure->second;   // already in its listed box
+            continue;
+        }
         if (auto model = field.find(s.number); model != field.end()) {
             // Painted to the model's own size: the list must say what was painted.
             out = model->second;
