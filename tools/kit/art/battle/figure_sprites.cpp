@@ -73,7 +73,7 @@ const Material UnionCap{{10, 14, 30}, {56, 72, 120}, inks({59, 96, 97, 98, 240})
 const Material GreyCoat{{44, 44, 46}, {200, 200, 196}, inks({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 245, 246, 248})};
 const Material Butternut{{60, 44, 26}, {206, 178, 130}, inks({34, 35, 36, 37, 40, 41, 42, 44, 45, 244})};
 const Material SlouchHat{{30, 24, 18}, {120, 100, 74}, inks({32, 33, 34, 35, 241, 249, 251})};
-const Material DriverCoat{{24, 22, 20}, {110, 100, 88}, inks({2, 3, 4, 5, 6, 247, 249, 250})};
+const Material DriverCoat{{50, 46, 40}, {170, 158, 136}, inks({4, 5, 6, 7, 8, 246, 247, 248, 250, 253})};
 const Material Leather{{14, 10, 8}, {80, 64, 48}, inks({240, 241, 251, 2, 3})};
 const Material Pack{{16, 16, 18}, {84, 80, 76}, inks({240, 241, 2, 3, 4, 5, 254})};
 const Material Stock{{40, 26, 14}, {150, 110, 66}, inks({32, 33, 34, 35, 36, 37})};
@@ -540,16 +540,17 @@ enum class Gait { Halted, Walk, Gallop, Rest };
 void addHorse(Model& m, const Material& coat, Gait gait, int frame, double across = 0) {
     const double t = frame / 10.0;
     const bool gallop = gait == Gait::Gallop;
-    m.capsule(P(across, 31, -13), P(across, 32, 12), 8, coat);
-    const V3 poll = gait == Gait::Rest ? P(across, 37, 25) : gallop ? P(across, 44, 24) : P(across, 47, 21);
-    m.capsule(P(across, 35, 13), poll, 4.6, coat);
-    m.capsule(P(across, 36, 13), poll + P(0, 1.6, -1.2), 2.2, DarkHorse);   // the mane
-    const V3 muzzle = gait == Gait::Rest ? P(across, 27, 29) : gallop ? P(across, 39, 31) : P(across, 40, 28.5);
-    m.capsule(poll, muzzle, 3.1, coat);
+    m.capsule(P(across, 33, -13), P(across, 34, 12), 9.5, coat);
+    const V3 poll = gait == Gait::Rest ? P(across, 48, 26) : gallop ? P(across, 48, 27) : P(across, 52, 23);
+    m.capsule(P(across, 37, 14), poll, 5.6, coat);
+    m.capsule(P(across, 40, 13), poll + P(0, 1.8, -1.4), 2.4, DarkHorse);   // the mane
+    const V3 muzzle = gait == Gait::Rest ? P(across, 39, 32) : gallop ? P(across, 43, 35) : P(across, 45, 31);
+    m.capsule(poll, muzzle, 3.5, coat);
+    m.capsule(poll + P(0, 2, -0.5), poll + P(0, 5, -1), 1.2, coat);   // the ears
     if (gallop)
-        m.capsule(P(across, 34, -19), P(across, 30, -30), 2.2, DarkHorse);
+        m.capsule(P(across, 36, -20), P(across, 32, -31), 2.4, DarkHorse);
     else
-        m.capsule(P(across, 33, -19), P(across, 21, -22), 2.2, DarkHorse);
+        m.capsule(P(across, 35, -20), P(across, 21, -23), 2.4, DarkHorse);
     struct Leg {
         double right, forward, phase;
         bool front;
@@ -565,9 +566,9 @@ void addHorse(Model& m, const Material& coat, Gait gait, int frame, double acros
         } else if (gait == Gait::Rest) {
             a = l.front ? 0.06 : -0.06;
         }
-        const V3 hip = P(across + l.right, l.front ? 27 : 28.5, l.forward);
-        const auto [knee, hoof] = swing(hip, 11.5, 13, a, l.front ? k : -k * 0.6);
-        m.capsule(hip, knee, 2.7, coat);
+        const V3 hip = P(across + l.right, l.front ? 29 : 30.5, l.forward);
+        const auto [knee, hoof] = swing(hip, 11, 12.5, a, l.front ? k : -k * 0.6);
+        m.capsule(hip, knee, 3.0, coat);
         m.capsule(knee, hoof, 1.7, l.front ? coat : coat);
         m.sphere(hoof + P(0, 0.6, 0.4), 2.0, DarkHorse);
     }
@@ -575,7 +576,8 @@ void addHorse(Model& m, const Material& coat, Gait gait, int frame, double acros
 
 enum class RiderArms { Sabre, Reins, Charge, Driver };
 
-void addRider(Model& m, const Dress& dress, RiderArms arms, double lean) {
+void addRider(Model& into, const Dress& dress, RiderArms arms, double lean) {
+    Model m;
     m.box(P(0, 39.6, -1), P(1, 0, 0), P(0, 1, 0), {8.8, 1.3, 7}, Leather);
     for (int side : {-1, 1}) {
         const V3 hip = P(3 * side, 41.5, -1), knee = P(8.6 * side, 35, 6), foot = P(8.8 * side, 25, 3.5);
@@ -601,6 +603,8 @@ void addRider(Model& m, const Dress& dress, RiderArms arms, double lean) {
         if (side > 0 && arms == RiderArms::Sabre) m.capsule(hand, hand + unit(P(0.15, 1, -0.35)) * 22, 0.7, Steel, true);
     }
     if (arms == RiderArms::Reins || arms == RiderArms::Sabre) m.capsule(P(-6, 41, 1), P(-6.5, 30, -13), 0.9, Iron, true);
+    m.shift({0, 4.5, 0});   // on the horse's back
+    into.prims.insert(into.prims.end(), m.prims.begin(), m.prims.end());
 }
 
 // --- Guns, limbers and their wheels.
@@ -624,7 +628,7 @@ void addWheels(Model& m, V3 axle, double r, bool spokes, double turn, const Mate
 
 // The gun in action: muzzle forward, trail on the ground behind.
 void gunInAction(Model& m, int gunClass, bool spokes) {
-    const double wheel = gunClass == 2 ? 17 : 20;
+    const double wheel = gunClass == 2 ? 15 : 17;
     const V3 axle = P(0, wheel, 0), end = P(0, 2, -46);
     addWheels(m, axle, wheel, spokes, 0, Olive);
     m.box((axle + end) * 0.5, end - axle, P(1, 0, 0), {length(end - axle) / 2, 3.2, 2.4}, Olive);
@@ -634,11 +638,11 @@ void gunInAction(Model& m, int gunClass, bool spokes) {
 // Limbered: the limber ahead with its chest and pole, the gun trailing with its muzzle back.
 void gunAndLimber(Model& m, int gunClass, int frame, bool spokes) {
     const double turn = frame * M_PI / 12;
-    addWheels(m, P(0, 20, 18), 20, spokes, turn, Olive);
-    m.box(P(0, 32, 18), P(1, 0, 0), P(0, 1, 0), {11, 6, 8}, Olive);
-    m.box(P(0, 38.5, 18), P(1, 0, 0), P(0, 1, 0), {11.5, 0.8, 8.5}, Charred);
+    addWheels(m, P(0, 17, 18), 17, spokes, turn, Olive);
+    m.box(P(0, 30, 18), P(1, 0, 0), P(0, 1, 0), {11, 6, 8}, Olive);
+    m.box(P(0, 36.5, 18), P(1, 0, 0), P(0, 1, 0), {11.5, 0.8, 8.5}, Charred);
     m.capsule(P(0, 22, 26), P(0, 28, 52), 1.4, Olive);
-    const double wheel = gunClass == 2 ? 17 : 20;
+    const double wheel = gunClass == 2 ? 15 : 17;
     const V3 axle = P(0, wheel, -28), hook = P(0, 17, 6);
     addWheels(m, axle, wheel, spokes, -turn, Olive);
     m.box((axle + hook) * 0.5, hook - axle, P(1, 0, 0), {length(hook - axle) / 2, 3.2, 2.4}, Olive);
@@ -706,8 +710,8 @@ void regimentSmoke(Model& m, int frame) {
     }
     const double f = frame;
     for (int j = 0; j < 5; ++j)
-        m.puff(muzzle + P((jitter(j, 1) - 0.5) * (4 + 2 * f), 1.6 * f + j * 1.1 - 2, 3 + j * (3 + 1.6 * f)),
-               4 + f * (1.3 + 0.5 * jitter(j, 2)), 1.08 - 0.14 * f);
+        m.puff(muzzle + P((jitter(j, 1) - 0.5) * (4 + 1.5 * f), 1.3 * f + j * 1.1 - 2, 3 + j * (2.4 + 0.9 * f)),
+               4 + f * (0.9 + 0.4 * jitter(j, 2)), 1.08 - 0.14 * f);
 }
 
 void batterySmoke(Model& m, int frame) {
@@ -716,9 +720,9 @@ void batterySmoke(Model& m, int frame) {
     if (frame < 2) m.sphere(muzzle + P(0, 0, 4 + 6 * f), 8 - 2 * f, Flash);
     const int puffs = frame == 0 ? 2 : 9;
     for (int j = 0; j < puffs; ++j) {
-        const double spread = 5 + 2.2 * f, reach = 4 + j * (2 + 0.9 * f);
-        m.puff(muzzle + P((jitter(j, 3) - 0.5) * 2 * spread, 0.9 * f + (jitter(j, 4) - 0.3) * (3 + f), reach),
-               6 + f * (1.25 + 0.5 * jitter(j, 5)), f < 6 ? 1.0 : 1.0 - (f - 5) * 0.085);
+        const double spread = 5 + 1.4 * f, reach = 4 + j * (1.6 + 0.45 * f);
+        m.puff(muzzle + P((jitter(j, 3) - 0.5) * 2 * spread, 0.8 * f + (jitter(j, 4) - 0.3) * (3 + 0.6 * f), reach),
+               6 + f * (0.8 + 0.4 * jitter(j, 5)), f < 6 ? 1.0 : 1.0 - (f - 5) * 0.085);
     }
 }
 
