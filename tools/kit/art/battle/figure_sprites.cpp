@@ -369,7 +369,7 @@ Painted render(const Model& model, double scale, const painter::Palette& palette
             if (hits * 10 < s * s * (thin ? 3 : 5)) continue;
             if (p.density < 1 && painter::bayer(x, y) >= p.density) continue;
             const Material* m = p.material;
-            if (p.front && faceCount[top1] * 2 > count[top1]) m = p.front;
+            if (p.front && faceCount[top1] * 3 > count[top1]) m = p.front;
             if (p.kind == Prim::Wheel && faceCount[top1] * 2 > count[top1]) m = &Iron;
             const double t = std::clamp(tone[top1] / count[top1] + (painter::bayer(x, y) - 0.5) * 0.12, 0.0, 1.0);
             const uint8_t ink = palette.nearest(painter::mix(m->dark, m->light, t), m->inks);
@@ -442,8 +442,8 @@ void addHat(Model& m, V3 head, const Dress& dress) {
         m.wheel(head + P(0, 3.2, -0.2), P(0, 1, 0.3), 3.3, 2.2, *dress.hat, 0, 0);
         m.box(head + P(0, 1.6, 3.4), P(1, 0, 0), P(0, 0, 1), {2.6, 1.4, 0.4}, Leather);
     } else {
-        m.wheel(head + P(0, 2.3, 0), P(0, 1, 0), 5.6, 0.5, *dress.hat, 0, 0);
-        m.wheel(head + P(0, 3.8, 0), P(0, 1, 0), 3.5, 1.6, *dress.hat, 0, 0);
+        m.wheel(head + P(0, 2.9, -0.4), P(0, 1, 0), 4.9, 0.5, *dress.hat, 0, 0);
+        m.wheel(head + P(0, 4.3, -0.2), P(0, 1, 0), 3.4, 1.5, *dress.hat, 0, 0);
     }
 }
 
@@ -576,7 +576,7 @@ void addHorse(Model& m, const Material& coat, Gait gait, int frame, double acros
 
 enum class RiderArms { Sabre, Reins, Charge, Driver };
 
-void addRider(Model& into, const Dress& dress, RiderArms arms, double lean) {
+void addRider(Model& into, const Dress& dress, RiderArms arms, double lean, double bob = 0) {
     Model m;
     m.box(P(0, 39.6, -1), P(1, 0, 0), P(0, 1, 0), {8.8, 1.3, 7}, Leather);
     for (int side : {-1, 1}) {
@@ -603,7 +603,7 @@ void addRider(Model& into, const Dress& dress, RiderArms arms, double lean) {
         if (side > 0 && arms == RiderArms::Sabre) m.capsule(hand, hand + unit(P(0.15, 1, -0.35)) * 22, 0.7, Steel, true);
     }
     if (arms == RiderArms::Reins || arms == RiderArms::Sabre) m.capsule(P(-6, 41, 1), P(-6.5, 30, -13), 0.9, Iron, true);
-    m.shift({0, 4.5, 0});   // on the horse's back
+    m.shift({0, 4.5 + bob, 0});   // on the horse's back
     into.prims.insert(into.prims.end(), m.prims.begin(), m.prims.end());
 }
 
@@ -818,6 +818,10 @@ bool has(const std::string& text, const char* word) { return text.find(word) != 
 
 double scaleOf(int zoom) { return ZoomZeroScale / double(1 << zoom); }
 
+// A rider rises in the saddle every other frame, by a pixel or so at each size: seen from
+// behind, a walk's legs alone hardly change.
+double bobOf(int frame, int zoom) { return frame % 2 ? 0.8 / scaleOf(zoom) : 0; }
+
 // Paints a listed figure; false when the line names nothing painted here.
 bool paintListed(const ListedSprite& s, const painter::Palette& palette, Painted& out) {
     const std::string& what = s.purpose;
@@ -863,7 +867,7 @@ bool paintListed(const ListedSprite& s, const painter::Palette& palette, Painted
         ground(m);
     } else if (has(what, "team horses")) {
         addHorse(m, Bay, Gait::Walk, frame);
-        addRider(m, DriverDress, RiderArms::Driver, 0.05);
+        addRider(m, DriverDress, RiderArms::Driver, 0.05, bobOf(frame, zoom));
         ground(m);
     } else if (has(what, "horse team")) {
         addHorse(m, Chestnut, Gait::Rest, 0, -9);
@@ -873,7 +877,7 @@ bool paintListed(const ListedSprite& s, const painter::Palette& palette, Painted
         const bool attacking = has(what, "attacking"), halted = has(what, "halted");
         addHorse(m, union_ ? Bay : Chestnut, attacking ? Gait::Gallop : halted ? Gait::Halted : Gait::Walk, frame);
         addRider(m, union_ ? UnionDress : CavalryGrey, attacking ? RiderArms::Charge : halted ? RiderArms::Sabre : RiderArms::Reins,
-                 attacking ? 0.35 : 0.05);
+                 attacking ? 0.35 : 0.05, halted ? 0 : bobOf(frame, zoom));
         ground(m);
     } else if (has(what, "gun and limber")) {
         gunAndLimber(m, std::max(0, numberAfter(what, "class", 0)), frame, spokes);
