@@ -16,6 +16,12 @@
 
 namespace {
 
+// The heap in use, small blocks and mapped ones.
+size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 void BM_PaintBattleArt(benchmark::State& state) {
     std::string error;
     const std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/battle.txt", error);
@@ -34,14 +40,14 @@ void BM_BattleArtInMemory(benchmark::State& state) {
     std::filesystem::current_path(MRK_DATA_DIR);
     for (auto _ : state) {
         SpriteLibrary library("art\\battle");
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = heapInUse();
         std::vector<Sprite*> held;
         size_t pixels = 0;
         for (int n = 0; n < library.count(); ++n) {
             held.push_back(library.get(n));
             pixels += size_t(held.back()->width) * size_t(held.back()->height);
         }
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heapInUse();
         state.counters["heapBytes"] = double(after - before);
         state.counters["pixelBytes"] = double(pixels);
         state.counters["sprites"] = double(held.size());
