@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "data/art/battle.h"
+#include "framework/core/error.h"
 #include "framework/media/sprite_library.h"
 #include "tests/tools/data_tree_fixture.h"
+#include "tools/kit/art/battle/battle_art.h"
+#include "tools/kit/sources/palette_source.h"
 #include "tools/kit/sources/sprite_list.h"
 
 namespace {
@@ -249,6 +252,22 @@ TEST_F(BattleFigures, EveryStandardDiffersAndItsSelectedSpriteStandsOut) {
             const int n = level * 4 + side1;
             EXPECT_GT(maskOf(battle, n + 1).count({255}), maskOf(battle, n).count({255}) + 10) << "standard " << n;
         }
+}
+
+// A list that says another size than the painted figure is refused as a whole.
+TEST(BattleFigureList, AFigureListedAtAnotherSizeIsRefused) {
+    std::string error;
+    std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/battle.txt", error);
+    const std::vector<uint8_t> palette = kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error);
+    ASSERT_EQ(error, "");
+    for (kit::ListedSprite& s : list)
+        if (s.number == 515) s.hotSpotY += 1;
+    try {
+        kit::art::drawBattleSprites(list, palette);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.message(), "art\\battle: the list's sizes and hot spots differ from the painted figures");
+    }
 }
 
 } // namespace
