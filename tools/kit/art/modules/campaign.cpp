@@ -81,13 +81,15 @@ void placePicture(Viewport& v) {
 // The place panel's tiles: a small picture at the left and the name beside it. The middle of
 // the tile's lower half stays plain: a build in progress puts its percentage there.
 void smallButton(Image& i, Viewport& v, const Icon& icon, const char* label, bool rail = false) {
-    plate(v, 0, 0, v.w, v.h);
+    v.fillRect(0, 0, v.w, v.h, Ink);
+    parchment(v, 1, 1, v.w - 2, v.h - 2, Parchment, 28);
+    v.bevel(1, 1, v.w - 2, v.h - 2, Cream, PanelDark);
     v.fillRect(3, 3, 11, 19, Cream);
     v.rectangle(2, 2, 13, 21, BevelDark);
     Viewport iv(&i, Box(3, 3, 11, 19));
     icon(iv, 5.5, 9.5, 0.3);
-    const int labelW = rail ? 36 - 16 : v.w - 19;
-    text(i, Box(16, 3, labelW, 10), fittingFont({1, 0}, label, labelW), Ink, label);
+    const int labelW = rail ? 37 - 16 : v.w - 18;
+    text(i, Box(16, 2, labelW, 11), fittingFont({1, 0}, label, labelW), Ink, label);
     if (rail) {
         v.fillRect(37, 3, 19, 13, Ink);
         v.fillRect(38, 4, 17, 11, BevelLight);
