@@ -78,18 +78,18 @@ void placePicture(Viewport& v) {
     v.rectangle(0, 0, v.w, v.h, Ink);
 }
 
-// The place panel's tiles: a small picture at the left and the name beside it. The middle of
-// the tile's lower half stays plain: a build in progress puts its percentage there.
+// The place panel's tiles: a small picture at the left and the name beside it. From x 13 the
+// tile's lower half stays plain: a build in progress puts its percentage there.
 void smallButton(Image& i, Viewport& v, const Icon& icon, const char* label, bool rail = false) {
     v.fillRect(0, 0, v.w, v.h, Ink);
     parchment(v, 1, 1, v.w - 2, v.h - 2, Parchment, 28);
     v.bevel(1, 1, v.w - 2, v.h - 2, Cream, PanelDark);
-    v.fillRect(3, 3, 11, 19, Cream);
-    v.rectangle(2, 2, 13, 21, BevelDark);
-    Viewport iv(&i, Box(3, 3, 11, 19));
-    icon(iv, 5.5, 9.5, 0.3);
-    const int labelW = rail ? 37 - 16 : v.w - 18;
-    text(i, Box(16, 2, labelW, 11), fittingFont({1, 0}, label, labelW), Ink, label);
+    v.fillRect(3, 3, 9, 19, Cream);
+    v.rectangle(2, 2, 11, 21, BevelDark);
+    Viewport iv(&i, Box(3, 3, 9, 19));
+    icon(iv, 4.5, 9.5, 0.28);
+    const int labelW = rail ? 37 - 14 : v.w - 16;
+    text(i, Box(14, 2, labelW, 11), fittingFont({1, 0}, label, labelW), Ink, label);
     if (rail) {
         v.fillRect(37, 3, 19, 13, Ink);
         v.fillRect(38, 4, 17, 11, BevelLight);
@@ -97,25 +97,25 @@ void smallButton(Image& i, Viewport& v, const Icon& icon, const char* label, boo
 }
 
 
-// Small pictures of the tiles, drawn in an 11 x 19 box.
+// Small pictures of the tiles, drawn in a 9 x 19 box.
 void crossIcon(Viewport& v, double x, double y, double) {
     v.fillRect(int(x) - 4, int(y) - 4, 9, 9, White);
     v.fillRect(int(x) - 1, int(y) - 4, 3, 9, BrightRed);
     v.fillRect(int(x) - 4, int(y) - 1, 9, 3, BrightRed);
 }
 void tentIcon(Viewport& v, double x, double y, double) {
-    fillPolygon(v, {{x - 5.5, y + 5}, {x + 0.5, y - 6}, {x + 6.5, y + 5}}, Ink);
-    fillPolygon(v, {{x - 3.5, y + 4}, {x + 0.5, y - 3.5}, {x + 4.5, y + 4}}, 243);
+    fillPolygon(v, {{x - 4.5, y + 5}, {x, y - 6}, {x + 4.5, y + 5}}, Ink);
+    fillPolygon(v, {{x - 2.5, y + 4}, {x, y - 3}, {x + 2.5, y + 4}}, 243);
     v.vline(int(x), int(y) - 1, 6, Ink);
 }
 void millIcon(Viewport& v, double x, double y, double) {
-    v.fillRect(int(x) - 5, int(y) - 1, 11, 7, Ink);
-    v.fillRect(int(x) - 4, int(y), 9, 5, 19);
-    v.fillRect(int(x) + 2, int(y) - 8, 3, 8, Ink);
-    for (int k = 0; k < 3; ++k) v.putPixel(Point(int(x) - 3 + k * 3, int(y) + 2), Gold);
+    v.fillRect(int(x) - 4, int(y) - 1, 9, 7, Ink);
+    v.fillRect(int(x) - 3, int(y), 7, 5, 19);
+    v.fillRect(int(x) + 1, int(y) - 8, 3, 8, Ink);
+    for (int k = 0; k < 3; ++k) v.putPixel(Point(int(x) - 2 + k * 2, int(y) + 2), Gold);
 }
 void anvilIcon(Viewport& v, double x, double y, double) {
-    fillPolygon(v, {{x - 5.5, y - 3}, {x + 5.5, y - 3}, {x + 3.5, y + 1}, {x + 1.5, y + 1}, {x + 2.5, y + 5}, {x - 2.5, y + 5}, {x - 1.5, y + 1}, {x - 3.5, y + 1}}, Ink);
+    fillPolygon(v, {{x - 4.5, y - 3}, {x + 4.5, y - 3}, {x + 2.5, y + 1}, {x + 1.5, y + 1}, {x + 2.5, y + 5}, {x - 2.5, y + 5}, {x - 1.5, y + 1}, {x - 2.5, y + 1}}, Ink);
     thickLine(v, {x + 1, y - 8}, {x + 4, y - 5}, 1.5, Umber);
 }
 void figureIcon(Viewport& v, double x, double y, double s) { figure(v, x, y + 3, s * 1.2, Blue); }
@@ -124,7 +124,7 @@ void cannonIcon(Viewport& v, double x, double y, double s) { cannon(v, x, y, s *
 // Rows 1 to 7 of the panel: rail depot, workshops, factory, hospital, arsenal, training camp,
 // the reserve.
 const Icon facilityIcons[7] = {iconTrain, anvilIcon, millIcon, crossIcon, cannonIcon, tentIcon, figureIcon};
-const char* const facilityLabels[7] = {"Depot", "Shops", "Factory", "Hospital", "Arsenal", "Camp", "Reserve"};
+const char* const facilityLabels[7] = {"Rail", "Shops", "Factory", "Hospital", "Arsenal", "Camp", "Reserve"};
 const Icon groupIcons[4] = {figureIcon, iconSabres, cannonIcon, iconBoat};
 const char* const groupLabels[4] = {"Infantry", "Cavalry", "Artillery", "Ships"};
 
