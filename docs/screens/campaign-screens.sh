@@ -26,9 +26,11 @@ start() {
 # Full-size view of Virginia (the zoom button, then a click on the Chesapeake).
 zoom='click 578 452\nwait 500\nclick 395 140\nwait 1500\n'
 
-# The Union: Washington's panel; the army at Washington and, through the organisation screen
-# opened on it (right clicks on its marker and its entry), its 1st Brigade shown on the map.
+# The Union: Washington's panel and Dover's (a town without water: its panel shows the key);
+# the army at Washington and, through the organisation screen opened on it (right clicks on
+# its marker and its entry), its 1st Brigade shown on the map.
 play union "" "$(start '')\n${zoom}move 196 79\nwait 500\nshot place-panel-union\n\
+move 327 40\nwait 500\nshot place-panel-key\n\
 key Space\nwait 500\nmove 193 82\nwait 500\nshot unit-panel-army\n\
 click 193 82 right\nwait 1000\nclick 190 74 right\nwait 2000\nmove 320 80\nwait 300\nshot organisation\n\
 click 82 213\nwait 500\nclick 60 143\nwait 2500\nmove 450 330\nwait 300\nshot unit-panel-brigade\n"
@@ -39,7 +41,7 @@ play confederacy "" "$(start 'click 578 210\nwait 1500\n')\n${zoom}move 172 240\
 # The night's clock runs from 20:00 at a little under a minute of the game a second.
 play clock -c "move 600 200\nwait 379500\nshot clock-0200\nwait 127600\nshot clock-0400\nwait 159400\nshot clock-0630\n"
 
-for shot in union/place-panel-union union/unit-panel-army union/unit-panel-brigade union/organisation \
+for shot in union/place-panel-union union/place-panel-key union/unit-panel-army union/unit-panel-brigade union/organisation \
             confederacy/place-panel-confederate clock/clock-0200 clock/clock-0400 clock/clock-0630; do
     cp "$work/$shot.png" "$here/"
 done
