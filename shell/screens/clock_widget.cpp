@@ -78,13 +78,6 @@ void ClockWidget::draw() {
     if (date) {
         if (sprites) sprites->drawAtHotSpot(v, SkyHotSpotAt, clockSkySprite(date->hour % 24));
 
-        Point at = absolutePosition();
-        Viewport dateView(v.image, Box(at.x + DateBox.x, at.y + DateBox.y, DateBox.w, DateBox.h));
-        TextStyle style(&dateView, 0);
-        style.colour = ClockInk;
-        style.flags = TextTransparent | TextCentreLines | TextCentreBlock;
-        style.print("%d %s %02d", int(date->dayOfMonth), date->monthAbbreviation, int(date->year % 100));
-
         drawClockHand(v, ClockCentre, hourHandAngle(date->hour, date->minute), HourHand.length, HourHand.tail,
                       HourHand.colour);
         drawClockHand(v, ClockCentre, minuteHandAngle(date->minute), MinuteHand.length, MinuteHand.tail,
@@ -92,6 +85,15 @@ void ClockWidget::draw() {
         if (showSeconds)
             drawClockHand(v, ClockCentre, secondHandAngle(date->second), SecondHand.length, SecondHand.tail,
                           SecondHand.colour);
+
+        // The date goes on last: from evening to morning the hands cross its plate, and under
+        // them the day could not be read.
+        Point at = absolutePosition();
+        Viewport dateView(v.image, Box(at.x + DateBox.x, at.y + DateBox.y, DateBox.w, DateBox.h));
+        TextStyle style(&dateView, 0);
+        style.colour = ClockInk;
+        style.flags = TextTransparent | TextCentreLines | TextCentreBlock;
+        style.print("%d %s %02d", int(date->dayOfMonth), date->monthAbbreviation, int(date->year % 100));
     }
     v.putPixel(ClockCentre, ClockInk);
     invalidate();

@@ -14,7 +14,10 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const RulesFolders[] = {"army", "places", "world", "rules", "transport", "movement", "files", "opponent"};
-const char* const Above[] = {"campaign/screens/", "campaign/game/", "framework/dialogs/", "framework/toolkit/"};
+const char* const Above[] = {"campaign/screens/", "campaign/game/", "framework/dialogs/", "framework/toolkit/",
+                             "shell/screens/"};
+// The broken-down date the war keeps: a value, drawn by nothing of its own.
+const char* const Allowed[] = {"shell/screens/calendar_date.h"};
 
 // Every "file -> header" include of the rules folders that names a header above them.
 std::set<std::string> upwardIncludes() {
@@ -33,7 +36,8 @@ std::set<std::string> upwardIncludes() {
                 if (end == std::string::npos) continue;
                 const std::string header = line.substr(start, end - start);
                 if (std::any_of(std::begin(Above), std::end(Above),
-                                [&](const char* prefix) { return header.rfind(prefix, 0) == 0; }))
+                                [&](const char* prefix) { return header.rfind(prefix, 0) == 0; }) &&
+                    std::none_of(std::begin(Allowed), std::end(Allowed), [&](const char* h) { return header == h; }))
                     found.insert(file + " -> " + header);
             }
         }

@@ -2,6 +2,8 @@
 // loaders and checked against the places the screens draw them in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -240,6 +242,28 @@ TEST_F(GameArt, ClockShowsItsSkyInsideTheDialAndItsDateOnALightPlate) {
     for (int y = 66; y < 72; ++y)
         for (int x = 43; x < 88; ++x) EXPECT_GE(luminance(palette.data(), face->row(y)[x]) - luminance(palette.data(), 240), 90) << x << "," << y;
     face->release();
+}
+
+// Relative luminance of a palette entry, with the screen's gamma taken out.
+double relativeLuminance(const std::vector<uint8_t>& palette, int i) {
+    auto linear = [](uint8_t c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(palette[size_t(3 * i)]) + 0.7152 * linear(palette[size_t(3 * i + 1)]) +
+           0.0722 * linear(palette[size_t(3 * i + 2)]);
+}
+
+// The gauges' rating words are white (255) over their fill (100) and their ground (242).
+TEST(GamePalette, GaugeCaptionsStandOutFromFillAndGround) {
+    std::vector<uint8_t> palette = gamePalette();
+    ASSERT_EQ(palette.size(), 768u);
+    const double caption = relativeLuminance(palette, 255);
+    for (int under : {100, 242}) {
+        const double a = std::max(caption, relativeLuminance(palette, under));
+        const double b = std::min(caption, relativeLuminance(palette, under));
+        EXPECT_GE((a + 0.05) / (b + 0.05), 4.5) << "255 on " << under;
+    }
 }
 
 TEST_F(GameArt, SidePanelTilesCarryDarkText) {

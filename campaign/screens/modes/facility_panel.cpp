@@ -1,5 +1,6 @@
 #include "campaign/screens/modes/facility_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "campaign/army/army_services.h"
@@ -8,6 +9,7 @@
 #include "campaign/rules/stores_vector.h"
 #include "campaign/world/build_queue.h"
 #include "campaign/world/campaign_world.h"
+#include "data/art/game.h"
 #include "framework/display/screen.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/viewport.h"
@@ -136,7 +138,9 @@ void FacilityPanelState::compute(const CampaignWorld& world, Facility* p) {
         if (row.typeMask && (p->typeFlags & row.typeMask)) s.status |= FacilityPresent;
         switch (r) {
         case 0:
-            s.sprite = uint8_t(83 + p->fortification());
+            // Without works the row shows the first level's tile greyed: 83 is the shipyard's
+            // picture, not a tile.
+            s.sprite = uint8_t(83 + std::max<int>(1, p->fortification()));
             if (p->fortification() > 0) s.status |= FacilityPresent;
             else s.status &= uint8_t(~FacilityPresent);
             break;
@@ -170,8 +174,11 @@ void FacilityPanelState::draw(const CampaignWorld&, Viewport& v, bool plain) con
     if (plain || !lib) {
         v.fillRect(0, 0, v.w, v.h, PlainBackground);
     } else {
-        for (int y = 0; y < v.h; y += 53)
-            for (int x = 0; x < v.w; x += 61) lib->draw(v, Point(x, y), backdropSprite(owner));
+        // Tiled edge to edge: whatever the side panel showed before (its emblem) must not
+        // show between the tiles.
+        Sprite* tile = lib->get(backdropSprite(owner));
+        v.tile(*tile);
+        lib->release(tile);
     }
     Viewport title = part(v, 1, 0, v.w - 2, 26);
     title.rectangle(0, 0, title.w, title.h, ownerColour(owner));
@@ -206,8 +213,9 @@ void FacilityPanelState::draw(const CampaignWorld&, Viewport& v, bool plain) con
         if (place->typeFlags & (PlaceShipyard | PlacePort)) {
             lib->draw(v, Point(63, 27), place->typeFlags & PlaceShipyard ? 83 : 82);
         } else {
-            v.fillRect(63, 27, 57, 54, Empty);
-            v.rectangle(63, 27, 57, 54, EmptyOutline);
+            // Where a place has no second picture its key stands: what the tiles' frames and
+            // greys and the stores bars' shades mean.
+            lib->draw(v, Point(63, 27), gamesprite::PanelKey);
         }
     }
     for (int r = 0; r < FacilityRowCount; ++r) {
@@ -218,7 +226,11 @@ void FacilityPanelState::draw(const CampaignWorld&, Viewport& v, bool plain) con
             v.rectangle(b.x, b.y, b.w, b.h, EmptyOutline);
             continue;
         }
-        if (lib) lib->draw(v, Point(b.x, b.y), s.sprite);
+        if (lib) {
+            // Clipped to its box: a taller picture would spill over the row below.
+            Viewport box = part(v, b.x, b.y, b.w, b.h);
+            lib->draw(box, Point(0, 0), s.sprite);
+        }
         if (s.status & FacilityBuildable) {
             v.rectangle(b.x, b.y, b.w, b.h, Framed);
             v.rectangle(b.x + 1, b.y + 1, b.w - 2, b.h - 2, White);

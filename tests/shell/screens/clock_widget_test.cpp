@@ -122,6 +122,31 @@ TEST_F(ClockWidgetTest, TheDateIsDayAbbreviationAndTwoDigitYear) {
     EXPECT_GT(inked, 0);
 }
 
+// At night the hands sweep across the date plate: the date is drawn over them, so every
+// inked pixel of the line is still the ink, wherever a hand lies.
+TEST_F(ClockWidgetTest, TheDateStaysReadableUnderTheHands) {
+    Image expected(45, 6);
+    memset(expected.pixels, FaceInk, 45 * 6);
+    Viewport v(&expected, Box(0, 0, 45, 6));
+    TextStyle style(&v, 0);
+    style.flags = TextTransparent | TextCentreLines | TextCentreBlock;
+    style.drawText("12 Apr. 61");
+    const struct {
+        int hour, minute;
+    } times[] = {{20, 0}, {4, 0}, {6, 30}, {7, 35}};
+    for (auto t : times) {
+        drawAt(t.hour, t.minute, 45, true);
+        int crossed = 0;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 45; ++x) {
+                const uint8_t shown = pixel(ClockAt.x + 43 + x, ClockAt.y + 66 + y);
+                if (expected.pixels[y * 45 + x] == 240) ASSERT_EQ(shown, 240) << t.hour << ":" << t.minute << " " << x;
+                else crossed += shown != FaceInk;
+            }
+        EXPECT_GT(crossed, 0) << t.hour << ":" << t.minute << ": a hand crosses the plate";
+    }
+}
+
 // Stepped on, the clock is marked for redraw only when a hand, the sky or the date line would
 // move; the seconds count only on a clock that shows them.
 TEST_F(ClockWidgetTest, ItIsMarkedAgainOnlyWhenWhatItShowsMoves) {

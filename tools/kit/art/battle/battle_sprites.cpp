@@ -39,7 +39,7 @@ void paintSky(Image& image, const painter::Palette& palette) {
     painter::Canvas c(image, palette);
     const int w = c.width(), h = c.height();
     const IndexSet inks{Ramp{57, 1}, Ramp{58, 1}, Ramp{61, 3}, Ramp{96, 12}, Ramp{109, 3}, Ramp{9, 7}, Ramp{255, 1},
-                        Ramp{242, 1}};
+                        Ramp{30, 1}};
     const Rgb zenith = rgb(58, 92, 168), high = rgb(104, 140, 204), haze = rgb(196, 208, 226), low = rgb(180, 194, 214);
     painter::diffuseField(c, Box(0, 0, w, h), inks, [&](double x, double y) {
         Rgb base;

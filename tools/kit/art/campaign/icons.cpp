@@ -10,6 +10,7 @@
 #include "tools/kit/art/modules/game_art.h"
 #include "tools/kit/art/primitives/colours.h"
 #include "tools/kit/art/primitives/shapes.h"
+#include "tools/kit/art/primitives/surfaces.h"
 
 namespace kit::art {
 
@@ -183,6 +184,25 @@ const Pixmap regimentFigures[3] = {
 
 void ratingIcon(const Canvas& c) { put(c.v, 0, 0, ratingIcons[c.sprite.index], Blue); }
 
+// The unit panel's ground. The game writes the men of each arm at (30, 96), (30, 121) and
+// (30, 146) and draws the gauges from x 22 at y 184, 200 and 216: each gets its picture at its
+// left.
+void infoPanel(const Canvas& c) {
+    Viewport& v = c.v;
+    parchment(v, 0, 0, v.w, v.h);
+    v.bevel(0, 0, v.w, v.h, Cream, PanelDark);
+    v.rectangle(3, 3, v.w - 6, v.h - 6, BevelDark);
+    for (int y : {57, 226, 283}) v.hline(8, y, v.w - 16, BevelDark);
+    for (int y : {57, 226, 283}) diamond(v, v.w / 2, y, 2, Red);
+    for (int arm = 0; arm < 3; ++arm) {
+        const int y = 94 + 25 * arm;
+        v.fillRect(5, y, 24, 18, Ink);
+        v.fillRect(6, y + 1, 22, 16, Cream);
+        put(v, 6, y + 1, regimentFigures[arm], 99);
+    }
+    for (int k = 0; k < 3; ++k) put(v, 9, 183 + 16 * k, ratingIcons[1 + k], Blue);
+}
+
 void regimentIcon(const Canvas& c) {
     Viewport& v = c.v;
     v.fillRect(0, 0, v.w, v.h, Ink);
@@ -262,6 +282,7 @@ std::vector<RunArt> campaignIconArt() {
     using namespace gamesprite;
     return {
         {RatingIcon, 8, ratingIcon},
+        {InfoPanel, 1, infoPanel},
         {RegimentIcon, 3, regimentIcon},
         {CommandedIcon, 8, [](const Canvas& c) { formationIcon(c, true); }},
         {UncommandedIcon, 8, [](const Canvas& c) { formationIcon(c, false); }},

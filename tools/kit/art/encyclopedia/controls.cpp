@@ -30,7 +30,7 @@ SpriteSource toSprite(const Image& image) {
 void button(Canvas& c, bool lit) {
     const int w = c.width(), h = c.height();
     IndexSet face{ramps::Parchment, Ramp{48, 4}};
-    face.add(242).add(253).add(255);
+    face.add(30).add(253).add(255);
     IndexSet gold{ramps::Wheat, Ramp{233, 7}};
     gold.add(56);
     Box inner(4, 4, w - 8, h - 8);

@@ -30,7 +30,7 @@ const IndexSet& leatherColours() {
 const IndexSet& paperColours() {
     static const IndexSet set = [] {
         IndexSet s{ramps::Parchment, Ramp{48, 8}, Ramp{152, 8}, Ramp{44, 4}};
-        s.add(108).add(242).add(243).add(244).add(253);
+        s.add(108).add(30).add(243).add(244).add(253);
         return s;
     }();
     return set;

@@ -7,6 +7,8 @@
 #include "tools/kit/art/primitives/buttons.h"
 #include "tools/kit/art/primitives/colours.h"
 #include "tools/kit/art/primitives/emblems.h"
+#include "tools/kit/art/primitives/icons.h"
+#include "tools/kit/art/primitives/lettering.h"
 #include "tools/kit/art/primitives/shapes.h"
 #include "tools/kit/art/primitives/surfaces.h"
 
@@ -76,28 +78,55 @@ void placePicture(Viewport& v) {
     v.rectangle(0, 0, v.w, v.h, Ink);
 }
 
-// The place panel's small buttons: pictures only, the hint line names them. The rail button
-// keeps a plate at (38, 4) 17 x 11 for the station number.
-void smallButton(Image& i, Viewport& v, const Icon& icon, bool rail = false) {
-    plate(v, 0, 0, v.w, v.h);
-    int iw = rail ? 34 : v.w - 8;
-    v.fillRect(4, 4, iw, v.h - 9, Cream);
-    Viewport iv(&i, Box(4, 4, iw, v.h - 9));
-    icon(iv, iw / 2.0, (v.h - 9) / 2.0, 0.42);
+// The place panel's tiles: a small picture at the left and the name beside it. From x 13 the
+// tile's lower half stays plain: a build in progress puts its percentage there.
+void smallButton(Image& i, Viewport& v, const Icon& icon, const char* label, bool rail = false) {
+    v.fillRect(0, 0, v.w, v.h, Ink);
+    parchment(v, 1, 1, v.w - 2, v.h - 2, Parchment, 28);
+    v.bevel(1, 1, v.w - 2, v.h - 2, Cream, PanelDark);
+    v.fillRect(3, 3, 9, 19, Cream);
+    v.rectangle(2, 2, 11, 21, BevelDark);
+    Viewport iv(&i, Box(3, 3, 9, 19));
+    icon(iv, 4.5, 9.5, 0.28);
+    const int labelW = rail ? 37 - 14 : v.w - 16;
+    text(i, Box(14, 2, labelW, 11), fittingFont({1, 0}, label, labelW), Ink, label);
     if (rail) {
         v.fillRect(37, 3, 19, 13, Ink);
         v.fillRect(38, 4, 17, 11, BevelLight);
     }
 }
 
+
+// Small pictures of the tiles, drawn in a 9 x 19 box.
+void crossIcon(Viewport& v, double x, double y, double) {
+    v.fillRect(int(x) - 4, int(y) - 4, 9, 9, White);
+    v.fillRect(int(x) - 1, int(y) - 4, 3, 9, BrightRed);
+    v.fillRect(int(x) - 4, int(y) - 1, 9, 3, BrightRed);
+}
+void tentIcon(Viewport& v, double x, double y, double) {
+    fillPolygon(v, {{x - 4.5, y + 5}, {x, y - 6}, {x + 4.5, y + 5}}, Ink);
+    fillPolygon(v, {{x - 2.5, y + 4}, {x, y - 3}, {x + 2.5, y + 4}}, 243);
+    v.vline(int(x), int(y) - 1, 6, Ink);
+}
+void millIcon(Viewport& v, double x, double y, double) {
+    v.fillRect(int(x) - 4, int(y) - 1, 9, 7, Ink);
+    v.fillRect(int(x) - 3, int(y), 7, 5, 19);
+    v.fillRect(int(x) + 1, int(y) - 8, 3, 8, Ink);
+    for (int k = 0; k < 3; ++k) v.putPixel(Point(int(x) - 2 + k * 2, int(y) + 2), Gold);
+}
+void anvilIcon(Viewport& v, double x, double y, double) {
+    fillPolygon(v, {{x - 4.5, y - 3}, {x + 4.5, y - 3}, {x + 2.5, y + 1}, {x + 1.5, y + 1}, {x + 2.5, y + 5}, {x - 2.5, y + 5}, {x - 1.5, y + 1}, {x - 2.5, y + 1}}, Ink);
+    thickLine(v, {x + 1, y - 8}, {x + 4, y - 5}, 1.5, Umber);
+}
 void figureIcon(Viewport& v, double x, double y, double s) { figure(v, x, y + 3, s * 1.2, Blue); }
 void cannonIcon(Viewport& v, double x, double y, double s) { cannon(v, x, y, s * 1.2); }
-Icon settingIcon(int setting) {
-    return [setting](Viewport& v, double x, double y, double s) { iconSetting(v, x, y, s * 1.2, setting); };
-}
 
-const Icon facilityIcons[7] = {iconTrain, iconOnePlayer, settingIcon(3), settingIcon(2), cannonIcon, settingIcon(1), figureIcon};
+// Rows 1 to 7 of the panel: rail depot, workshops, factory, hospital, arsenal, training camp,
+// the reserve.
+const Icon facilityIcons[7] = {iconTrain, anvilIcon, millIcon, crossIcon, cannonIcon, tentIcon, figureIcon};
+const char* const facilityLabels[7] = {"Rail", "Shops", "Factory", "Hospital", "Arsenal", "Camp", "Reserve"};
 const Icon groupIcons[4] = {figureIcon, iconSabres, cannonIcon, iconBoat};
+const char* const groupLabels[4] = {"Infantry", "Cavalry", "Artillery", "Ships"};
 
 // Build buttons of the city panel.
 struct BuildKind {
@@ -105,7 +134,7 @@ struct BuildKind {
     int arm;   // 0 foot, 1 horse, 2 guns, 3 ships
 };
 const BuildKind buildKinds[19] = {
-    {"Infantry", 0}, {"Militia", 0}, {"Zouaves", 0}, {"Sharp- shooters", 0}, {"Engineers", 0},
+    {"Troops", 0}, {"Militia", 0}, {"Zouaves", 0}, {"Sharp- shooters", 0}, {"Engineers", 0},
     {"Cavalry", 1}, {"Mounted Infantry", 1}, {"Dragoons", 1}, {"Rangers", 1},
     {"Reserve", 0},
     {"Light Artillery", 2}, {"Field Artillery", 2}, {"Horse Artillery", 2}, {"Heavy Artillery", 2},
@@ -156,21 +185,66 @@ void waterPlace(const Canvas& c) {
     }
 }
 
+// The store kinds beside the stores bars, as pictures: provisions, recruits, munitions and
+// horses.
 void storeKind(const Canvas& c) {
+    static const char* const maps[4][8] = {
+        {"...KKKK...", "..KttttK..", ".KtKKKKtK.", ".KttttttK.", ".KttttttK.", ".KtKKKKtK.", "..KttttK..", "...KKKK..."},
+        {"....KK....", "...KffK...", "....KK....", "..KbbbbK..", ".KbbbbbbK.", "..KbbbbK..", "...KllK...", "...KKKK..."},
+        {"..........", "....KK....", "...KssK...", "...KKKK...", "..KssKssK.", "..KKKKKKK.", ".KssKssKsK", ".KKKKKKKKK"},
+        {"..KKKKKK..", ".KssKKssK.", "KssK..KssK", "KsK....KsK", "KsK....KsK", "KssK..KssK", "KsK....KsK", "KK......KK"}};
     Viewport& v = c.v;
-    int k = c.sprite.index;
-    const uint8_t ground[4] = {45, Red, 213, 35};
+    const int k = c.sprite.index;
     v.fillRect(0, 0, 12, 10, Ink);
-    v.fillRect(1, 1, 10, 8, ground[k]);
-    if (k == 0) v.hline(2, 4, 8, Gold);
-    if (k == 1) {
-        v.vline(5, 2, 6, White);
-        v.hline(3, 4, 6, White);
+    v.fillRect(1, 1, 10, 8, Cream);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x) {
+            uint8_t colour = 0;
+            switch (maps[k][y][x]) {
+            case 'K': colour = Ink; break;
+            case 't': colour = Tan; break;
+            case 'f': colour = 43; break;
+            case 'b': colour = Blue; break;
+            case 'l': colour = 61; break;
+            case 's': colour = 8; break;
+            default: break;
+            }
+            if (colour) v.putPixel(Point(1 + x, 1 + y), colour);
+        }
+}
+
+// The key of the place panel, in the picture slot a place without water leaves empty: what a
+// framed tile, a grey tile and the two shades of a stores bar say.
+void panelKey(const Canvas& c) {
+    Viewport& v = c.v;
+    v.fillRect(0, 0, v.w, v.h, Cream);
+    v.rectangle(0, 0, v.w, v.h, Ink);
+    const char* const words[4] = {"can build", "not built", "in store", "supply"};
+    for (int k = 0; k < 4; ++k) {
+        const int y = 3 + k * 13;
+        if (k == 0) {
+            v.rectangle(3, y, 12, 10, 95);
+            v.rectangle(4, y + 1, 10, 8, White);
+            v.rectangle(5, y + 2, 8, 6, 95);
+        } else if (k == 1) {
+            v.fillRect(3, y, 12, 10, 246);
+            for (int yy = 0; yy < 10; yy += 2)
+                for (int xx = yy % 4 / 2; xx < 12; xx += 2) v.putPixel(Point(3 + xx, y + yy), 5);
+        } else {
+            v.fillRect(3, y + 2, 12, 6, k == 2 ? 100 : 95);
+            v.hline(3, y + 8, 12, Ink);
+        }
+        text(c.image, Box(17, y, v.w - 19, 10), fittingFont({1, 0}, words[k], v.w - 19), Ink, words[k]);
     }
-    if (k == 2) disc(v, 6, 5, 2.5, Ink);
-    if (k == 3) {
-        v.vline(3, 2, 6, 37);
-        v.vline(8, 2, 6, 37);
+}
+
+// A few houses and a steeple: the city mode.
+void iconTown(Viewport& v, double cx, double cy, double s) {
+    for (int k = 0; k < 3; ++k) {
+        const double x = cx + (k - 1) * 11 * s, h = (k == 1 ? 16 : 10) * s, base = cy + 10 * s;
+        v.fillRect(int(x - 5 * s), int(base - h), int(10 * s), int(h), Ink);
+        v.fillRect(int(x - 4 * s), int(base - h + 1), int(8 * s), int(h - 1), k == 1 ? 243 : 19);
+        fillPolygon(v, {{x - 6 * s, base - h}, {x, base - h - (k == 1 ? 9 : 5) * s}, {x + 6 * s, base - h}}, Ink);
     }
 }
 
@@ -199,7 +273,9 @@ std::function<void(const Canvas&)> place(Icon icon) {
 std::vector<RunArt> campaignArt() {
     using namespace gamesprite;
     return {
-        {ModeButton, 1, panel("Units / Cities", iconCampaign, 0.75)},
+        // The mode button shows the mode: this in city mode, the troops' build button in the
+        // unit-orders mode.
+        {ModeButton, 1, panel("Cities", iconTown, 0.75)},
         {Organisation, 1, panel("Order of Battle", iconTwoPlayers, 0.7)},
         {Zoom, 1,
          panel("Zoom",
@@ -242,12 +318,15 @@ std::vector<RunArt> campaignArt() {
         {Fortification, 4,
          [](const Canvas& c) {
              int level = c.sprite.index + 1;
-             smallButton(c.image, c.v, [level](Viewport& v, double x, double y, double s) { iconFort(v, x, y + 4, s, level); });
+             char label[20];
+             std::snprintf(label, sizeof label, "Forts %d", level);
+             smallButton(c.image, c.v, [level](Viewport& v, double x, double y, double s) { iconFort(v, x, y + 4, s, level); }, label);
          }},
         {Facility, int(std::size(facilityIcons)),
-         [](const Canvas& c) { smallButton(c.image, c.v, facilityIcons[c.sprite.index], c.sprite.index == 0); }},
+         [](const Canvas& c) { smallButton(c.image, c.v, facilityIcons[c.sprite.index], facilityLabels[c.sprite.index], c.sprite.index == 0); }},
         {StoreKind, 4, storeKind},
-        {BuildGroup, int(std::size(groupIcons)), [](const Canvas& c) { smallButton(c.image, c.v, groupIcons[c.sprite.index]); }},
+        {BuildGroup, int(std::size(groupIcons)), [](const Canvas& c) { smallButton(c.image, c.v, groupIcons[c.sprite.index], groupLabels[c.sprite.index]); }},
+        {PanelKey, 1, panelKey},
         {Order, int(std::size(orderNames)), orderButton},
         {AddSlot, 1,
          [](const Canvas& c) {

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "data/art/game.h"
 #include "tools/kit/art/modules/game_art.h"
@@ -181,7 +182,16 @@ std::vector<RunArt> frontEndArt() {
         {Quit, 1, picture("Quit", iconDoor, 1.2)},
         {ExitButton, 1, picture("Back", iconBackArrow, 1.2)},
         {Options, 1, picture("Options", iconMusic, 1.2)},
-        {Start, 1, picture("Begin", iconDrum, 1.2)},
+        // The realism screen's go-ahead and the organisation screen's close: "Done" reads
+        // right on both.
+        {Start, 1,
+         picture("Done",
+                 [](Viewport& v, double cx, double cy, double s) {
+                     const std::vector<Vertex> tick = {{cx - 20 * s, cy}, {cx - 6 * s, cy + 14 * s}, {cx + 22 * s, cy - 16 * s}};
+                     for (size_t k = 0; k + 1 < tick.size(); ++k) thickLine(v, tick[k], tick[k + 1], 9 * s, Ink);
+                     for (size_t k = 0; k + 1 < tick.size(); ++k) thickLine(v, tick[k], tick[k + 1], 5.5 * s, 70);
+                 },
+                 1.0)},
         // The battle's, drawn with the other picture buttons.
         {ConfirmOrders, 1, picture("Confirm", iconDrum, 1.15)},
         {ExitButtonGerman, 1, picture("Zur\xFC" "ck", iconBackArrow, 1.2)},

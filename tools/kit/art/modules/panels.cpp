@@ -148,15 +148,6 @@ void emblem(const Canvas& c) {
     iconSabres(v, 32, 33, 0.8);
 }
 
-void infoPanel(const Canvas& c) {
-    Viewport& v = c.v;
-    parchment(v, 0, 0, v.w, v.h);
-    v.bevel(0, 0, v.w, v.h, Cream, PanelDark);
-    v.rectangle(3, 3, v.w - 6, v.h - 6, BevelDark);
-    for (int y : {57, 226, 283}) v.hline(8, y, v.w - 16, BevelDark);
-    for (int y : {57, 226, 283}) diamond(v, v.w / 2, y, 2, Red);
-}
-
 } // namespace
 
 std::vector<RunArt> panelArt() {
@@ -164,7 +155,6 @@ std::vector<RunArt> panelArt() {
     return {
         {ClockFace, 1, clockFace},
         {ClockSky, 4, clockSky},
-        {InfoPanel, 1, infoPanel},
         {NeutralBackdrop, 1, backdrop(27, 28, 25)},
         {UnionBackdrop, 1, backdrop(110, 111, 107)},
         {ConfederateBackdrop, 1, backdrop(13, 14, 11)},
