@@ -11,6 +11,7 @@
 #include "battle/entries/install_battle.h"
 #include "battle/files/battle_chunks.h"
 #include "battle/game/battle_game.h"
+#include "campaign/army/army_services.h"
 #include "scratch_data_dir.h"
 #include "shell/options/game_options.h"
 #include "tools/scenario/battle_field.h"
@@ -52,6 +53,8 @@ void BM_ReadLargestFile(benchmark::State& state) {
         state.SkipWithError("the data tree has no scenario files: build the data");
         return;
     }
+    // The reader looks up its data files by the language file of the game directory.
+    ScratchDataDir scratch;
     GameOptions options;
     gameOptions = &options;
     installBattleServices();
@@ -61,6 +64,7 @@ void BM_ReadLargestFile(benchmark::State& state) {
     }
     state.SetLabel(largest.filename().string());
     state.counters["bytes"] = double(fs::file_size(largest));
+    orderOfBattleServices = {};
     gameOptions = nullptr;
 }
 BENCHMARK(BM_ReadLargestFile)->Unit(benchmark::kMillisecond);
