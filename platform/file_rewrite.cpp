@@ -47,6 +47,28 @@ void removeStaleTemporaries(const std::string& directory, const std::string& bas
     closedir(d);
 }
 
+// Opens and locks the lock file. A writer that finishes removes its lock file while it still
+// holds the lock, so a lock taken on a file no longer at that name guards nothing: try again on
+// the one there now. -1 when the file system cannot lock.
+int takeLock(const std::string& path) {
+    for (;;) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) return -1;
+        int r;
+        while ((r = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (r != 0) {
+            close(fd);
+            return -1;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            return fd;
+        close(fd);
+    }
+}
+
 void syncDirectory(const std::string& directory) {
     int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -62,15 +84,11 @@ FileRewrite::FileRewrite(const char* dosName) {
     std::string base;
     splitPath(target_, directory_, base);
 
-    lock_ = open((directory_ + "/" + base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    int r = -1;
-    if (lock_ >= 0) {
-        while ((r = flock(lock_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-    }
+    lockPath_ = directory_ + "/" + base + ".lock";
+    lock_ = takeLock(lockPath_);
     // Where the file system cannot lock, the rewrite still goes ahead (a setting must not be
     // dropped for that), but what may be another writer's file is left alone.
-    if (r == 0) removeStaleTemporaries(directory_, base);
+    if (lock_ >= 0) removeStaleTemporaries(directory_, base);
 
     temporary_ = directory_ + "/" + base + TemporaryMark + std::string(UniquePartLength, 'X');
     int fd = mkstemp(temporary_.data());
@@ -95,7 +113,11 @@ void FileRewrite::failed(int error) {
 
 FileRewrite::~FileRewrite() {
     discard();
-    if (lock_ >= 0) close(lock_);  // releases the lock
+    if (lock_ >= 0) {
+        // Removed before it is released: a writer waiting on it sees it gone and takes the next.
+        unlink(lockPath_.c_str());
+        close(lock_);
+    }
 }
 
 void FileRewrite::discard() {

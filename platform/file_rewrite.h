@@ -6,7 +6,8 @@
 // copy that another is about to replace, and no update is lost. Each writes a temporary file of
 // its own ("<name>.tmp-XXXXXX"), flushed to the disk before it is renamed over the file. Only a
 // writer that holds the lock has a temporary file, so any found by the next writer were left
-// by a program that was killed; that writer removes them.
+// by a program that was killed; that writer removes them. A finished writer removes its lock
+// file while still holding the lock; a writer that got the lock of a removed file tries again.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -39,6 +40,7 @@ private:
     std::string directory_;
     std::string target_;
     std::string temporary_;
+    std::string lockPath_;
     int lock_ = -1;
     FILE* out_ = nullptr;
     int error_ = 0;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "battle/files/battle_chunks.h"
+#include "battle/files/battle_play.h"
 #include "battle/game/battle_game.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
@@ -29,7 +30,7 @@ void saveBattle(const char* fileName, const BattleGame& battle) {
         ChunkWriter writer(fileName, CampaignBattleFile, CampaignBattleDescription, 1, CampaignBattleCapacity);
         writeGameChunk(writer);
         writeBattleChunks(writer, battle, BattleLinks::KeptAsIds);
-        const FoughtEncounter fought{battle.encounter, battle.startTotals};
+        const FoughtEncounter fought{battle.encounter, battle.startTotals, encodeBattlePlay(battle)};
         writePendingBattles(writer, *campaign, &fought);
         embedTemporaryCampaign(writer, *campaign);
         writer.close();
@@ -68,9 +69,13 @@ void SavedBattleLoad::read(ChunkReader& reader, int32_t type) {
         battle_ = std::make_unique<BattleGame>(&campaign.world->sides);
         currentBattle = battle_.get();
         readBattleChunks(reader, *battle_, BattleLinks::KeptAsIds);
-        encounter_ = readPendingBattles(reader, campaign, *battle_->sides, &before_);
+        FoughtEncounter kept;
+        encounter_ = readPendingBattles(reader, campaign, *battle_->sides, &kept);
         extractTemporaryCampaign(reader, campaign);
         keptTotals_ = encounter_ != nullptr;
+        if (keptTotals_) before_ = kept.before;
+        // Files of before the state of play begin the battle's play afresh from the chunks.
+        if (!kept.play.empty()) decodeBattlePlay(kept.play, *battle_);
     } else if (type == SavedBattleFile) {
         battle_ = std::make_unique<BattleGame>(nullptr);
         currentBattle = battle_.get();

@@ -4,6 +4,7 @@
 // (it limbers to move and unlimbers to fire).
 #pragma once
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "battle/units/formation_unit.h"
@@ -70,6 +71,11 @@ public:
     // Enemies that engaged this regiment (some may since have let go or lost their unit): the
     // contact scan needs every one that still has.
     const std::vector<Formation*>& engagedBy() const { return engagedBy_; }
+    // Both as a saved battle kept them, the lists of the other regiments being restored too.
+    void restoreEngagement(Formation* target, std::vector<Formation*> engagedBy) {
+        target_ = target;
+        engagedBy_ = std::move(engagedBy);
+    }
 
     uint8_t smokeFrame = 0;           // the view's
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own

@@ -112,12 +112,14 @@ std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world, const Foug
         const BattleTotals& t = fought->before;
         for (int32_t v : {t.presentSide2, t.presentSide1, t.absentSide2, t.absentSide1, t.killedSide2, t.killedSide1})
             bytes::appendLe32(out, uint32_t(v));
+        bytes::appendLe32(out, uint32_t(fought->play.size()));
+        out.insert(out.end(), fought->play.begin(), fought->play.end());
     }
     return out;
 }
 
 std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world,
-                                                const SideList& sides, BattleTotals* before) {
+                                                const SideList& sides, FoughtEncounter* kept) {
     bytes::ByteReader in(chunk);
     const uint8_t version = in.u8();
     const uint8_t count = in.u8();
@@ -135,7 +137,17 @@ std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chun
     for (int32_t* v : {&t.presentSide2, &t.presentSide1, &t.absentSide2, &t.absentSide1, &t.killedSide2, &t.killedSide1})
         *v = int32_t(in.le32());
     checkComplete(in, ChunkCBAT);
-    if (before) *before = t;
+    std::vector<uint8_t> play;
+    if (version >= 4) {
+        const uint32_t length = in.le32();
+        checkComplete(in, ChunkCBAT);
+        if (length > in.remaining()) damagedChunk(ChunkCBAT, "too short");
+        if (const uint8_t* data = in.view(length)) play.assign(data, data + length);
+    }
+    if (kept) {
+        kept->before = t;
+        kept->play = std::move(play);
+    }
     return fought;
 }
 
@@ -144,8 +156,8 @@ void writePendingBattles(ChunkWriter& writer, const CampaignWar& game, const Fou
 }
 
 std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignWar& game, const SideList& sides,
-                                              BattleTotals* before) {
-    return decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides, before);
+                                              FoughtEncounter* fought) {
+    return decodePendingBattles(readWholeChunk(reader, ChunkCBAT), *game.world, sides, fought);
 }
 
 // --- CTMP ---------------------------------------------------------------------------------------

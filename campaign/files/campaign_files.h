@@ -17,15 +17,18 @@ class ChunkWriter;
 class Encounter;
 class SideList;
 
-// CBAT: the pending encounters; formation references are 32 bits from version 2 on, and from
-// version 3 on the encounter that a battle saved inside a campaign is fighting may follow.
-constexpr uint8_t PendingBattlesVersion = 3;
+// CBAT: the pending encounters; formation references are 32 bits from version 2 on, from
+// version 3 on the encounter that a battle saved inside a campaign is fighting may follow, and
+// from version 4 on that encounter carries the battle's state of play.
+constexpr uint8_t PendingBattlesVersion = 4;
 
 // The encounter a saved battle of the campaign fights and each side's men when it began: what
-// the battle's outcome is computed from once it has been played on.
+// the battle's outcome is computed from once it has been played on; and the battle's state of
+// play, a record the battle makes and reads (the campaign only carries it).
 struct FoughtEncounter {
     const Encounter* encounter = nullptr;
     BattleTotals before;
+    std::vector<uint8_t> play;
 };
 
 // The whole scenario into the campaign's world (its fixed chunks, the order of battle, the
@@ -48,14 +51,14 @@ void readSavedCampaign(ChunkReader& reader, CampaignWar& game);
 // encounters, or participants of one, is an Error: the counts are a byte each.
 void writePendingBattles(ChunkWriter& writer, const CampaignWar& game, const FoughtEncounter* fought = nullptr);
 // CBAT appended to the world's encounters, the references decoded against the side list;
-// versions 1 (16-bit references) to 3 are read. A participant that names no formation is
-// dropped. The fought encounter comes back (with its totals into before when given), else
-// null.
+// versions 1 (16-bit references) to 4 are read. A participant that names no formation is
+// dropped. The fought encounter comes back (with its totals and state of play into fought when
+// given; no state of play before version 4), else null.
 std::unique_ptr<Encounter> readPendingBattles(ChunkReader& reader, CampaignWar& game, const SideList& sides,
-                                              BattleTotals* before = nullptr);
+                                              FoughtEncounter* fought = nullptr);
 std::vector<uint8_t> encodePendingBattles(const CampaignWorld& world, const FoughtEncounter* fought = nullptr);
 std::unique_ptr<Encounter> decodePendingBattles(const std::vector<uint8_t>& chunk, CampaignWorld& world,
-                                                const SideList& sides, BattleTotals* before = nullptr);
+                                                const SideList& sides, FoughtEncounter* fought = nullptr);
 
 // CTMP: the game's work file byte for byte. Without a work file there is nothing that could
 // bring the campaign back after the battle, so the save fails with an Error.

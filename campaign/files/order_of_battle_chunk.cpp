@@ -266,10 +266,12 @@ private:
             }
             if (trail & TrailCommander) commander = readGeneral(in);
         }
-        readTrailing(in, f, trail);
-        checkComplete(in, ChunkOBAT);
+        // A battle unit takes its side from the formation's place in the tree and its
+        // commander: both come first.
         parent->appendChild(made.release());
         if (commander) sides_.assignGeneral(std::move(commander), f);
+        readTrailing(in, f, trail);
+        checkComplete(in, ChunkOBAT);
         applyOrderFlags(f);
         return f;
     }

@@ -59,6 +59,8 @@ void Random::step() {
     bytes::putLe16(s_ + 4, bytes::le16(s_ + 4) ^ 0xE713);
 }
 
+void Random::restore(const uint8_t* state) { std::memcpy(s_, state, sizeof s_); }
+
 void Random::seed(uint32_t value) {
     std::memcpy(s_, InitialState, sizeof s_);
     uint32_t mix = value ^ reverseBits(value);

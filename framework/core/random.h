@@ -1,6 +1,7 @@
 // The game's pseudo-random generator: six state bytes, fully determined by a 32-bit seed and
 // the same on every machine, so that two linked machines seeded alike decide alike.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // The C library's generator: the classic linear congruential one, results 0 to 32767, state 1
@@ -22,7 +23,10 @@ public:
     // One step; s0 after it.
     uint8_t nextByte();
 
+    static constexpr size_t StateBytes = 6;
     const uint8_t* state() const { return s_; }
+    // Goes on from a state kept by state(), as from a saved battle.
+    void restore(const uint8_t* state);
 
 private:
     void step();

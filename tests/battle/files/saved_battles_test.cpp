@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/files/battle_chunks.h"
+#include "battle/files/battle_play.h"
+#include "battle/units/formation_unit.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "campaign/army/side_list.h"
@@ -17,9 +19,11 @@
 #include "campaign/world/encounter.h"
 #include "platform/host_paths.h"
 #include "tests/battle/files/battle_files_fixture.h"
+#include "tests/battle/game/scripted_battle.h"
 #include "tests/campaign/files/scenario_file.h"
 #include "tests/campaign/world/world_fixture.h"
 #include "tests/framework/error_of.h"
+#include "tests/shell/link/machine_turns.h"
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/files/terrain_writer.h"
 
@@ -77,6 +81,14 @@ TEST_F(SavedBattlesTest, ASavedBattleComesBackAsItWasWritten) {
     EXPECT_EQ(load.battle()->ownsSides, 1);
     EXPECT_EQ(keptHash(*load.battle()), keptHash(*battle));
     EXPECT_EQ(load.battle()->date.dayOfMonth, battle->date.dayOfMonth);
+    // Each unit fights for its formation's side.
+    int units = 0;
+    for (Formation* f : army_test::everyFormation(*load.battle()->sides))
+        if (const FormationUnit* u = unitOf(f)) {
+            ++units;
+            EXPECT_EQ(u->side(), f->side());
+        }
+    EXPECT_GT(units, 0);
     // The fought encounter stands for every army, and the totals are those of the load.
     ASSERT_NE(load.encounter(), nullptr);
     EXPECT_EQ(load.encounter()->participantCount(), 2);
@@ -184,6 +196,78 @@ TEST_F(CampaignBattleTest, ACampaignBattleKeepsItsEncounterAndPlacesAndFindsThem
     EXPECT_EQ(w.places.count(), 2);
     EXPECT_EQ(load.campaign()->points.usa, 25);
     EXPECT_EQ(load.campaign()->points.csa, 40);
+}
+
+// Saved in the middle of its play and loaded, a campaign battle goes on as it would have gone:
+// what its units hold beyond the chunks and the shared generator come back with it.
+TEST_F(CampaignBattleTest, ACampaignBattleLoadedInTheMiddleOfItsPlayGoesOnAsItWouldHaveGone) {
+    LinkTestEnvironment env;  // the link's tick timer; the files stay where the campaign put them
+    std::filesystem::current_path(scratch_.path());
+    fought->clock.day = 900;
+    fought->clock.timeOfDay = Morning;
+    ScriptedCommander commander(duelScript(), true);
+    auto play = [](BattleGame& b, ScriptedCommander& orders, int passes) {
+        b.clock.rate = 240;
+        std::vector<uint64_t> hashes;
+        HeadlessBattle headless(b);
+        for (int i = 0; i < passes && !headless.loop().closing(); ++i) {
+            orders.sendDue(b, headless.loop());
+            tickTimer->waitTicks(8);
+            headless.pass();
+            hashes.push_back(battleHash(b));
+        }
+        return hashes;
+    };
+    play(*fought, commander, 200);
+    ASSERT_GT(killedOn(*fought->sides), 0u) << "not yet fighting";
+    // Casualty markers are the view's and not kept: none on either from here on.
+    fought->effectObjects = std::make_unique<SceneryGrid>();
+    saveBattle("middle.sav", *fought);
+    ScriptedCommander resumed = commander;
+    const std::vector<uint64_t> onwards = play(*fought, commander, 200);
+    ASSERT_EQ(onwards.size(), 200u);
+
+    gameOptions->seedGenerators(99);
+    SavedBattleLoad load;
+    {
+        ChunkReader reader("middle.sav", AnyChunkFile);
+        load.read(reader, reader.fileType());
+    }
+    EXPECT_EQ(play(*load.battle(), resumed, 200), onwards);
+}
+
+// A state of play that does not fit the battle's units is refused before anything changes.
+TEST_F(CampaignBattleTest, AStateOfPlayThatDoesNotFitTheBattleIsRefusedAndChangesNothing) {
+    FormationUnit* first = unitOf(pathOf(*fought->sides, 1, {1}));
+    ASSERT_NE(first, nullptr);
+    first->reached = GameTime(900, Morning);
+    const std::vector<uint8_t> good = encodeBattlePlay(*fought);
+    // Version, generator (6), cursor (4), the two absent marks, the unit count, then the first
+    // unit: its reference, kind, flags, reached (6), two bytes and three references, its queue
+    // count.
+    const size_t queueCount = 1 + 6 + 4 + 2 + 4 + 4 + 1 + 1 + 6 + 2 + 12;
+    struct Case {
+        const char* what;
+        size_t at;
+        int value;  // -1: the record cut there
+    };
+    const Case cases[] = {
+        {"version", 0, 2},          {"absent mark", 11, 2},       {"unit count", 13, 200},
+        {"another unit", 17, 0x7F}, {"queue past the limit", queueCount, 65}, {"cut short", good.size() - 1, -1},
+        {"a byte more", good.size(), 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bad = good;
+        if (c.value < 0) bad.resize(c.at);
+        else if (c.at == bad.size()) bad.push_back(uint8_t(c.value));
+        else bad[c.at] = uint8_t(c.value);
+        first->reached = GameTime(901, 0);
+        EXPECT_NE(errorOf([&] { decodeBattlePlay(bad, *fought); }).find("(state of play)"), std::string::npos) << c.what;
+        EXPECT_EQ(first->reached.day, 901) << c.what;
+    }
+    decodeBattlePlay(good, *fought);
+    EXPECT_EQ(first->reached.day, 900);
+    EXPECT_EQ(encodeBattlePlay(*fought), good);
 }
 
 TEST_F(CampaignBattleTest, ACampaignBattleWithoutItsWorkFileIsAFailedSaveThatKeepsTheOldFile) {

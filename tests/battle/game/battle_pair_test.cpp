@@ -1,7 +1,8 @@
 // A battle between two linked machines, each ordering its own side, over a medium that loses,
 // repeats, delays and damages frames, with players at different clock speeds: after every
 // clock step both hold the same battle, and both end on the same pass with the same result.
-// Hostile orders are refused alike on both.
+// Hostile orders are refused alike on both. Both machines save the battle at one pass, load
+// their files and go on in step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,8 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "battle/files/saved_battles.h"
 #include "battle/game/battle_loop.h"
 #include "battle/game/battle_messages.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/world/encounter.h"
+#include "framework/files/chunk_file.h"
 #include "shell/link/link_payloads.h"
 #include "tests/battle/game/scripted_battle.h"
 #include "tests/shell/link/link_pair.h"
@@ -134,5 +139,71 @@ INSTANTIATE_TEST_SUITE_P(Media, PairedBattle,
                          ::testing::Values(Profile{"clean", {}, 3}, Profile{"lossy", {20, 10, 0, 0}, 5},
                                            Profile{"delayed", {0, 5, 0, 30}, 7}, Profile{"damaged", {5, 0, 15, 10}, 11}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Both machines save the battle alone (type 4) after one pass, leave it, load their own files
+// and play on: still the same battle on both after every pass, to the same end.
+TEST(PairedBattleSaved, BothMachinesSaveAtOnePassLoadTheirFilesAndGoOnInStep) {
+    constexpr int SavePass = 60;
+    LinkPair pair(13);
+    pair.faults = {10, 10, 0, 20};
+    Machine machines[2];
+    BattleGame* current[2] = {nullptr, nullptr};
+    pair.onTurn = [&current](int side) { currentBattle = current[side]; };
+    installBattleServices();
+
+    auto script = [&](int side) {
+        return [&, side] {
+            Machine& m = machines[side];
+            pair.machine(side).defaultAnswer = 0;
+            gameOptions->seedGenerators(1864);
+            m.battle = std::make_unique<BattleGame>(nullptr);
+            current[side] = currentBattle = m.battle.get();
+            m.battle->clock.day = 900;
+            m.battle->clock.timeOfDay = Nightfall - 3600 * 100;
+            const uint8_t codes[9] = {7, 7, 3, 9, 7, 3, 9, 8, 3};
+            m.battle->terrain->generate(codes, gameOptions->random1, *m.battle->fieldObjects);
+            buildDivisions(*m.battle->sides);
+            std::vector<ScriptedOrder> orders = divisionsScript();
+            for (ScriptedOrder& o : orders) o.at += m.battle->clock.timeOfDay - Morning;
+            ScriptedCommander commander(orders, false);
+            auto play = [&](BattleGame& battle, int until) {
+                battle.clock.rate = side == 0 ? 60 : 240;
+                HeadlessBattle headless(battle);
+                while (!headless.loop().closing() && m.passes != until) {
+                    commander.sendDue(battle, headless.loop());
+                    tickTimer->waitTicks(8);
+                    m.result = headless.pass();
+                    m.hashes.push_back(battleHash(battle));
+                    ++m.passes;
+                }
+            };
+            play(*m.battle, SavePass);
+            saveBattle("paired.sav", *m.battle);
+            current[side] = currentBattle = nullptr;
+            m.battle.reset();
+            SavedBattleLoad load;
+            {
+                ChunkReader reader("paired.sav", AnyChunkFile);
+                load.read(reader, reader.fileType());
+            }
+            current[side] = load.battle();
+            play(*load.battle(), -1);
+            m.killed = killedOn(*load.battle()->sides);
+            current[side] = nullptr;
+        };
+    };
+    pair.run(script(0), script(1));
+    currentBattle = nullptr;
+
+    for (int side = 0; side < 2; ++side) EXPECT_EQ(pair.machine(side).error, "") << side;
+    const Machine& a = machines[0];
+    const Machine& b = machines[1];
+    EXPECT_EQ(a.result, BattleNightfall);
+    EXPECT_EQ(a.result, b.result);
+    EXPECT_GT(a.passes, SavePass);
+    EXPECT_EQ(a.passes, b.passes);
+    EXPECT_EQ(a.hashes, b.hashes);
+    EXPECT_GT(a.killed, 0u);
+}
 
 } // namespace

@@ -1,19 +1,26 @@
 // The historical battles made from data/battles, checked as the game and a student of the war
 // would check them: the field holds only the battle's tiles and objects, every unit stands on
 // dry ground in its brigade's slots, every formation of the sources is there under its
-// commander with its men, and the day starts before nightfall.
+// commander with its men, and the day starts before nightfall. The files the data build wrote
+// are read back by the game's own reader and checked the same way.
 #include "tools/scenario/historical_battle.h"
 
+#include "battle/files/battle_chunks.h"
+#include "battle/game/battle_game.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
+#include "platform/host_paths.h"
+#include "tests/battle/files/battle_files_fixture.h"
 #include "tools/scenario/battle_field.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -45,9 +52,10 @@ std::string who(const Formation* f) {
 
 bool onField(MapPoint p) { return std::abs(p.x) < FieldEdge && std::abs(p.y) < FieldEdge; }
 
-uint8_t tileUnder(const HistoricalBattle& b, MapPoint p) {
-    return b.terrain->tileAt(Terrain::cellIndex(p.x >> 6), Terrain::cellIndex(p.y >> 6));
+uint8_t tileUnder(const Terrain& terrain, MapPoint p) {
+    return terrain.tileAt(Terrain::cellIndex(p.x >> 6), Terrain::cellIndex(p.y >> 6));
 }
+uint8_t tileUnder(const HistoricalBattle& b, MapPoint p) { return tileUnder(*b.terrain, p); }
 
 class HistoricalBattleTest : public ::testing::TestWithParam<std::string> {};
 
@@ -161,6 +169,97 @@ TEST_P(HistoricalBattleTest, DayStartsBeforeNightfall) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, HistoricalBattleTest, ::testing::ValuesIn(battleNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The scenario files of the data tree, found as the requester finds them and read by the game.
+class HistoricalFileTest : public battle_test::BattleFilesTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        BattleFilesTest::SetUp();
+        namespace fs = std::filesystem;
+        const fs::path built = fs::path(MRK_DATA_DIR) / "gamedata";
+        if (!fs::exists(built)) GTEST_SKIP() << "the data tree has not been built";
+        for (const auto& entry : fs::directory_iterator(built))
+            if (platform::wildcardMatch("*.btl", entry.path().filename().c_str()))
+                fs::copy_file(entry.path(), fs::path("gamedata") / entry.path().filename());
+        source = made(GetParam()).source;
+    }
+
+    kit::battle::BattleSource source;
+};
+
+TEST_P(HistoricalFileTest, TheWrittenFileReadsBackAsTheSourcesHaveIt) {
+    const std::string name = "gamedata\\" + source.fileName + ".BTL";
+    bool listed = false;
+    for (const platform::DirEntry& e : platform::listDirectory("gamedata\\*.btl")) listed |= e.name == source.fileName + ".BTL";
+    ASSERT_TRUE(listed) << name << " was not written";
+    CurrentBattle read(nullptr);
+    readBattleScenario(name.c_str(), *read);
+
+    for (int level = 0; level < Terrain::LevelCount; ++level)
+        for (uint8_t code : read->terrain->level(level).tiles()) ASSERT_LT(code, tile::CodeCount) << "level " << level;
+    int objects = 0;
+    for (SceneryIterator it(*read->fieldObjects); const GridObject* o = it.next(); ++objects) {
+        const auto* s = dynamic_cast<const SceneryObject*>(o);
+        ASSERT_NE(s, nullptr);
+        EXPECT_LT(s->type(), SceneryObject::TypeCount);
+    }
+    EXPECT_GE(objects, int(source.buildings.size()));
+    EXPECT_LT(read->clock.timeOfDay, 20u * CentisecondsPerHour);
+    EXPECT_EQ(read->clock.timeOfDay, uint32_t(source.startMinutes) * 6000);
+
+    const SideList& sides = *read->sides;
+    int onTheField = 0;
+    for (uint8_t side = 1; side <= 2; ++side) {
+        const SideRoot* root = sides.find(side);
+        ASSERT_NE(root, nullptr);
+        const Formation* army = root->firstChild;
+        for (const auto& a : source.sides[side - 1].armies) {
+            ASSERT_NE(army, nullptr);
+            expectSame(a, *army);
+            army = army->nextSibling;
+        }
+        const double total = source.totals[side - 1].men;
+        EXPECT_NEAR(double(root->totalMen()), total, total * 0.03) << source.totals[side - 1].source;
+    }
+    // The formations of both trees (no pools), parents first.
+    std::vector<Formation*> all;
+    std::function<void(Formation*)> walk = [&](Formation* f) {
+        for (; f; f = f->nextSibling) {
+            all.push_back(f);
+            walk(f->firstChild);
+        }
+    };
+    for (Formation* root = sides.first; root; root = root->nextSibling) walk(root->firstChild);
+    for (const Formation* f : all) {
+        ASSERT_NE(f->battleUnit, nullptr) << who(f);
+        const MapPoint at = f->battleUnit->position;
+        if (!onField(at)) {
+            // Only those who march in from beyond the edge stand off it.
+            const bool parentOnField = !f->parent || f->parent->level == LevelSide || onField(f->parent->battleUnit->position);
+            if (f->level != LevelRegiment && parentOnField) {
+                EXPECT_TRUE(f->isIndependent()) << who(f);
+            }
+            continue;
+        }
+        ++onTheField;
+        EXPECT_FALSE(tile::holdsWater(tileUnder(*read->terrain, at))) << who(f) << " stands in water";
+    }
+    EXPECT_GT(onTheField, 0);
+    // Each brigade's regiments stand in the slots its line gives them.
+    for (const Formation* f : all) {
+        if (f->level != LevelBrigade) continue;
+        Formation& brigade = const_cast<Formation&>(*f);
+        const auto slots = kit::battle::brigadeSlots(brigade, f->battleUnit->position, f->battleUnit->record().facing);
+        EXPECT_EQ(int(slots.size()), std::min<int>(6, brigade.childCount)) << who(f);
+        for (const auto& slot : slots) {
+            const MapPoint d = slot.regiment->battleUnit->position - slot.position;
+            EXPECT_LE(octagonalDistance(d.x, d.y), 349) << who(slot.regiment);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Battles, HistoricalFileTest, ::testing::ValuesIn(battleNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(HistoricalBattles, FileNamesAreDistinctEightThreeNames) {

@@ -1,12 +1,14 @@
 // Each historical battle played headless by the pure simulation from its start to its end, the
 // units on the orders the sources give them (independents off the field marching in): twice, with
-// the same battle hash after every pass.
+// the same battle hash after every pass; made afresh, and as the game reads its written file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/files/battle_chunks.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "campaign/army/formation_classes.h"
@@ -71,6 +73,28 @@ TEST_P(HistoricalPlayTest, PlaysToItsEndAlikeTwice) {
     EXPECT_EQ(runs[0].result, runs[1].result);
     EXPECT_EQ(runs[0].hashes, runs[1].hashes);
     // The armies the sources set against each other meet.
+    EXPECT_GT(runs[0].killed, 0u);
+}
+
+TEST_P(HistoricalPlayTest, PlaysFromItsWrittenFileAlikeTwice) {
+    const kit::battle::BattleSource source = kit::battle::readBattleSource(
+        paths.battles + "/" + GetParam(), paths.campaign + "/states.txt", paths.battles + "/states.txt");
+    const std::string file = std::string(MRK_DATA_DIR) + "/gamedata/" + source.fileName + ".BTL";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "the data tree has not been built";
+    PlayedBattle runs[2];
+    for (PlayedBattle& run : runs) {
+        currentBattle = nullptr;
+        battle.reset();
+        options.seedGenerators(1863);
+        battle = std::make_unique<BattleGame>(nullptr);
+        currentBattle = battle.get();
+        readBattleScenario(file.c_str(), *battle);
+        battle->clock.rate = 240;
+        run = playToTheEnd(*battle, nullptr, 8, 4000);
+    }
+    EXPECT_TRUE(runs[0].result == BattleNightfall || runs[0].result == BattleSideGone) << runs[0].passes << " passes";
+    EXPECT_EQ(runs[0].result, runs[1].result);
+    EXPECT_EQ(runs[0].hashes, runs[1].hashes);
     EXPECT_GT(runs[0].killed, 0u);
 }
 

@@ -54,10 +54,45 @@ TEST_F(CampaignFilesTest, PendingBattlesComeBackWithEveryFormationAsItself) {
     EXPECT_EQ(battle->next->kind, EncounterNothingToFight);
 
     CampaignWorld none;
-    EXPECT_EQ(encodePendingBattles(none), (std::vector<uint8_t>{3, 0, 0}));
+    EXPECT_EQ(encodePendingBattles(none), (std::vector<uint8_t>{4, 0, 0}));
     // A version-2 chunk ends after its encounters.
     CampaignWorld older;
     EXPECT_EQ(decodePendingBattles({2, 0}, older, w.sides), nullptr);
+}
+
+// The fought encounter with its totals, and from version 4 on the battle's state of play,
+// which the campaign carries as it was given.
+TEST_F(CampaignFilesTest, AFoughtEncounterKeepsItsTotalsAndFromVersionFourTheBattlesStateOfPlay) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    const CampaignWorld& w = *game->world;
+    FoughtEncounter fought{w.encounters.first(), {}, {9, 8, 7, 6, 5}};
+    fought.before.presentSide1 = 1200;
+    fought.before.killedSide2 = 34;
+    const std::vector<uint8_t> chunk = encodePendingBattles(w, &fought);
+
+    CampaignWorld read;
+    FoughtEncounter kept;
+    const std::unique_ptr<Encounter> back = decodePendingBattles(chunk, read, w.sides, &kept);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->participantCount(), 3);
+    EXPECT_EQ(kept.before.presentSide1, 1200);
+    EXPECT_EQ(kept.before.killedSide2, 34);
+    EXPECT_EQ(kept.play, fought.play);
+
+    // Version 3 ends with the totals: no state of play.
+    std::vector<uint8_t> older(chunk.begin(), chunk.end() - 4 - 5);
+    older[0] = 3;
+    CampaignWorld readOlder;
+    FoughtEncounter keptOlder{nullptr, {}, {1}};
+    ASSERT_NE(decodePendingBattles(older, readOlder, w.sides, &keptOlder), nullptr);
+    EXPECT_EQ(keptOlder.before.presentSide1, 1200);
+    EXPECT_TRUE(keptOlder.play.empty());
+
+    // A state of play longer than the chunk.
+    std::vector<uint8_t> cut = chunk;
+    cut.pop_back();
+    CampaignWorld readCut;
+    EXPECT_NE(errorOf([&] { decodePendingBattles(cut, readCut, w.sides, &kept); }).find("(too short)"), std::string::npos);
 }
 
 TEST_F(CampaignFilesTest, VersionOnePendingBattlesHoldSixteenBitReferences) {
@@ -154,7 +189,7 @@ TEST_F(CampaignFilesTest, DamagedPendingBattlesAndWorkFilesAreClearErrors) {
     std::vector<uint8_t> participants = chunk;
     participants[2 + 14] = 255;
     const Case cases[] = {
-        {"version 4", {4, 0}, "CBAT chunk is damaged (version)"},
+        {"version 5", {5, 0}, "CBAT chunk is damaged (version)"},
         {"fought mark 2", {3, 0, 2}, "(fought battle)"},
         {"fought battle cut short", {3, 0, 1, 0, 0}, "(too short)"},
         {"kind 2", kind, "(kind)"},

@@ -32,11 +32,13 @@ struct FieldPoint {
     int32_t x, z;
 };
 
-// The temporary files a rewrite of the name made beside it (and left, if any).
+// The files a rewrite of the name made beside it (temporary files and its lock) and left.
 int temporaryFilesOf(const std::string& name) {
     int n = 0;
-    for (const auto& entry : fs::directory_iterator("."))
-        if (entry.path().filename().string().rfind(name + ".tmp", 0) == 0) ++n;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind(name + ".tmp", 0) == 0 || file == name + ".lock") ++n;
+    }
     return n;
 }
 

@@ -254,6 +254,8 @@ TEST_F(ConfigFileTest, TwoProgramsRewritingTheFileInATightLoopLoseNoSetting) {
         }
     }
     EXPECT_EQ(temporaryFiles(), 0);
+    // The last writer took its lock file with it.
+    EXPECT_FALSE(std::filesystem::exists("qfn.ini.lock"));
 }
 
 } // namespace
