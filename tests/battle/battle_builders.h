@@ -15,6 +15,7 @@
 #include "battle/units/command_unit.h"
 #include "battle/units/regiment_unit.h"
 #include "campaign/army/side_list.h"
+#include "tests/battle/ground/ground_fixture.h"
 #include "tests/campaign/army/army_fixture.h"
 
 namespace battle_test {
@@ -102,15 +103,6 @@ inline std::vector<Regiment*> regimentsOf(const Formation* brigade) {
     std::vector<Regiment*> all;
     for (Formation* c = brigade->firstChild; c; c = c->nextSibling) all.push_back(asRegiment(c));
     return all;
-}
-
-// How many draws lead from one state of the generator to another (-1 past the limit).
-inline int drawsBetween(Random before, const Random& after, int limit = 100000) {
-    for (int n = 0; n <= limit; ++n) {
-        if (std::memcmp(before.state(), after.state(), 6) == 0) return n;
-        before.next();
-    }
-    return -1;
 }
 
 // A planner that only writes down what it was asked.

@@ -9,15 +9,15 @@ using namespace platform;
 
 namespace {
 
-int calls[2];
-void routineA() { ++calls[0]; }
-void routineB() { ++calls[1]; }
+int routineCalls[2];
+void routineA() { ++routineCalls[0]; }
+void routineB() { ++routineCalls[1]; }
 
 class MachineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetHeadless();
-        calls[0] = calls[1] = 0;
+        routineCalls[0] = routineCalls[1] = 0;
     }
 };
 
@@ -37,11 +37,11 @@ TEST_F(MachineTest, TimerRoutinesRunAtTheirRates) {
     ASSERT_TRUE(timerAddRoutine(routineA, 3728));    // about 320 a second
     ASSERT_TRUE(timerAddRoutine(routineB, 11931));   // about 100 a second
     advanceVirtualTime(1000000);
-    EXPECT_NEAR(calls[0], 320, 1);
-    EXPECT_NEAR(calls[1], 100, 1);
+    EXPECT_NEAR(routineCalls[0], 320, 1);
+    EXPECT_NEAR(routineCalls[1], 100, 1);
     // Ten seconds keep the exact long-run rate: 1,193,182 / 3728 = 320.06 a second.
     advanceVirtualTime(9000000);
-    EXPECT_NEAR(calls[0], 3200, 2);
+    EXPECT_NEAR(routineCalls[0], 3200, 2);
 }
 
 TEST_F(MachineTest, ABatchOfRoutinesEndsOnADueTimeWithinTheSlack) {
@@ -69,10 +69,10 @@ TEST_F(MachineTest, InterruptFlagDefersRoutinesButNotTime) {
     ASSERT_TRUE(timerAddRoutine(routineA, 3728));
     disableInterrupts();
     advanceVirtualTime(100000);
-    EXPECT_EQ(calls[0], 0);
+    EXPECT_EQ(routineCalls[0], 0);
     enableInterrupts();
     yield();
-    EXPECT_NEAR(calls[0], 32, 1);   // the routines catch up once the flag is set
+    EXPECT_NEAR(routineCalls[0], 32, 1);   // the routines catch up once the flag is set
 }
 
 TEST_F(MachineTest, TimerServiceLimitsAndClose) {
@@ -82,7 +82,7 @@ TEST_F(MachineTest, TimerServiceLimitsAndClose) {
     EXPECT_FALSE(timerAddRoutine(routineB, 60000));
     timerClose();
     advanceVirtualTime(200000);
-    EXPECT_EQ(calls[0], 0);
+    EXPECT_EQ(routineCalls[0], 0);
 }
 
 TEST_F(MachineTest, ConventionalMemoryFirstFitAndMapping) {

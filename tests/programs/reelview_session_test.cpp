@@ -29,7 +29,7 @@ void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
-struct RunResult {
+struct ReelviewRun {
     int status = -1;
     std::string output;
     std::string errors;
@@ -49,13 +49,13 @@ protected:
         fs::remove_all(tree_, ignored);
     }
 
-    RunResult run(const std::string& args, const std::string& script = "") {
+    ReelviewRun run(const std::string& args, const std::string& script = "") {
         std::ofstream(start_ / "script.txt") << script;
         std::string command = "cd '" + start_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless " +
                               "MRK_DATA='" + tree_.string() + "' MRK_SCRIPT=script.txt MRK_SHOTS=. " +
                               "MRK_SCRIPT_LIMIT=30 '" MRK_BIN_DIR "/reelview' " + args +
                               " > stdout.txt 2> stderr.txt < /dev/null";
-        RunResult r;
+        ReelviewRun r;
         int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.output = readFile(start_ / "stdout.txt");
@@ -75,7 +75,7 @@ protected:
 
 // Frame k is up from k x 100 ms on (plus at most one retrace); the pass ends once frame 5 is.
 TEST_F(ReelviewSession, PlaysOnePassAndEndsAfterFramesTimesDelay) {
-    RunResult r = run("anim/rifle1.fli", "wait 150\nshot one\nwait 100\nshot two\nwait 200\nshot four\n"
+    ReelviewRun r = run("anim/rifle1.fli", "wait 150\nshot one\nwait 100\nshot two\nwait 200\nshot four\n"
                                          "wait 40\nshot still\nwait 50\nshot gone\n");
     EXPECT_EQ(r.status, ExitNormal) << r.errors;
     EXPECT_EQ(r.output, "");
@@ -90,7 +90,7 @@ TEST_F(ReelviewSession, PlaysOnePassAndEndsAfterFramesTimesDelay) {
 TEST_F(ReelviewSession, LoopsUntilAKeyWithEitherSwitch) {
     for (const char* loop : {"-1", "/1"}) {
         SCOPED_TRACE(loop);
-        RunResult r = run(std::string(loop) + " anim/rifle1.fli",
+        ReelviewRun r = run(std::string(loop) + " anim/rifle1.fli",
                           "wait 550\nshot last\nwait 100\nshot again\nwait 100\nshot next\nwait 1000\nkey Space\n"
                           "wait 300\nshot gone\n");
         EXPECT_EQ(r.status, ExitNormal) << r.errors;
@@ -143,7 +143,7 @@ TEST_F(ReelviewSession, NamesAndBadFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        RunResult r = run(c.args, "wait 1000\nkey Space\n");
+        ReelviewRun r = run(c.args, "wait 1000\nkey Space\n");
         EXPECT_EQ(r.status, c.status) << r.errors;
         EXPECT_EQ(r.output, c.output);
     }
@@ -158,7 +158,7 @@ TEST_F(ReelviewSession, AnythingElseOnTheCommandLineGetsTheUsage) {
     for (const char* args : {"", "-1", "/1", "-2", "/2", "-", "-x anim/rifle1.fli", "anim/rifle1.fli -2",
                              "anim/rifle1.fli music more"}) {
         SCOPED_TRACE(args);
-        RunResult r = run(args);
+        ReelviewRun r = run(args);
         EXPECT_EQ(r.status, ExitFatalError);
         EXPECT_EQ(r.output, Usage);
         EXPECT_EQ(r.errors, "");

@@ -14,8 +14,12 @@ bool runEachTestOfFileAlone(const char* file);
 
 } // namespace testsupport
 
-#define RUN_EACH_TEST_IN_ITS_OWN_PROCESS()                                                            \
-    namespace {                                                                                       \
-    [[maybe_unused]] const bool eachTestInItsOwnProcess_ = ::testsupport::runEachTestOfFileAlone(__FILE__); \
-    }                                                                                                 \
+// The marker's name is made unique (__COUNTER__): test files are compiled several to a unit.
+#define MRK_OWN_PROCESS_JOIN2(a, b) a##b
+#define MRK_OWN_PROCESS_JOIN(a, b) MRK_OWN_PROCESS_JOIN2(a, b)
+#define RUN_EACH_TEST_IN_ITS_OWN_PROCESS()                                                        \
+    namespace {                                                                                   \
+    [[maybe_unused]] const bool MRK_OWN_PROCESS_JOIN(eachTestInItsOwnProcess_, __COUNTER__) =     \
+        ::testsupport::runEachTestOfFileAlone(__FILE__);                                          \
+    }                                                                                             \
     static_assert(true)

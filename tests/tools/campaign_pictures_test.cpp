@@ -44,7 +44,7 @@ IndexSet screenColours() {
     return s;
 }
 
-int luminance(const std::vector<uint8_t>& p, int i) { return (p[3 * i] * 299 + p[3 * i + 1] * 587 + p[3 * i + 2] * 114) / 1000; }
+int lumaOf(const std::vector<uint8_t>& p, int i) { return (p[3 * i] * 299 + p[3 * i + 1] * 587 + p[3 * i + 2] * 114) / 1000; }
 
 TEST_F(CampaignPictures, PlayScreenLeavesTheGamesPlacesPlainAndPaintsTheColumnBesideTheMap) {
     std::vector<uint8_t> source = gamePalette();
@@ -74,7 +74,7 @@ TEST_F(CampaignPictures, PlayScreenLeavesTheGamesPlacesPlainAndPaintsTheColumnBe
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << w.what;
         for (int c = 0; c < 256; ++c) {
             if (use.count[size_t(c)]) {
-                EXPECT_LT(luminance(source, c), 70) << w.what << " colour " << c;
+                EXPECT_LT(lumaOf(source, c), 70) << w.what << " colour " << c;
             }
         }
     }
@@ -95,7 +95,7 @@ TEST_F(CampaignPictures, EndOfWarKeepsLightGroundUnderTheTextAndPaintsItsScene) 
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0);
         for (int c = 0; c < 256; ++c) {
             if (use.count[size_t(c)]) {
-                EXPECT_GE(luminance(source, c) - luminance(source, 240), 100) << "colour " << c;
+                EXPECT_GE(lumaOf(source, c) - lumaOf(source, 240), 100) << "colour " << c;
             }
         }
     }
@@ -119,7 +119,7 @@ TEST_F(CampaignPictures, OrganisationScreenHasDarkWellsForItsPanelsAndBrassBetwe
         EXPECT_EQ(use.pixelsOutside(screenColours()), 0) << well.x << "," << well.y;
         for (int c = 0; c < 256; ++c)
             if (use.count[size_t(c)]) {
-                EXPECT_LT(luminance(source, c), 70) << well.x << "," << well.y << " colour " << c;
+                EXPECT_LT(lumaOf(source, c), 70) << well.x << "," << well.y << " colour " << c;
             }
     }
     // The seams the player sees between them: painted walnut and brass.

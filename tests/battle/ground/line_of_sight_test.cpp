@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Point {
+struct SightPoint {
     int32_t x;
     int32_t y;
 };
 
 // The battle position of a cell's centre.
-Point centreOf(int32_t cx, int32_t cz) { return {(Terrain::cellToWorld(cx) + 60) * 64, (Terrain::cellToWorld(cz) + 60) * 64}; }
+SightPoint centreOf(int32_t cx, int32_t cz) { return {(Terrain::cellToWorld(cx) + 60) * 64, (Terrain::cellToWorld(cz) + 60) * 64}; }
 
 // A flat field of open ground with one ridge row (vertex row 70 at height 10) and one wooded
 // cell at the west edge.
@@ -27,15 +27,15 @@ protected:
         for (int x = 0; x <= 128; ++x) l.setVertexHeight(x, 70, 10);
         l.setTile(0, 50, 65);
     }
-    bool sees(Point a, Point b) const { return hasLineOfSight(terrain, a, b); }
+    bool sees(SightPoint a, SightPoint b) const { return hasLineOfSight(terrain, a, b); }
 
     Terrain terrain;
 };
 
 TEST_F(LineOfSight, NearPointsAlwaysSee) {
     // Across the ridge, but closer than 100 yards.
-    const Point a = {centreOf(10, 69).x, centreOf(10, 69).y};
-    const Point b = {a.x, (Terrain::cellToWorld(71) + 10) * 64};
+    const SightPoint a = {centreOf(10, 69).x, centreOf(10, 69).y};
+    const SightPoint b = {a.x, (Terrain::cellToWorld(71) + 10) * 64};
     ASSERT_LT(b.y - a.y, battledistance::AlwaysSeen);
     EXPECT_TRUE(sees(a, b));
     EXPECT_FALSE(sees(centreOf(10, 60), centreOf(10, 80))) << "the same ridge blocks from further off";
@@ -46,9 +46,9 @@ TEST_F(LineOfSight, NearPointsAlwaysSee) {
 TEST_F(LineOfSight, OneCellSeesUnlessWooded) {
     // Points off the field's west edge are taken in its edge cells, so two points far apart
     // can share one cell.
-    const Point inWood = centreOf(0, 50), westOfWood = {-2000000, centreOf(0, 50).y};
+    const SightPoint inWood = centreOf(0, 50), westOfWood = {-2000000, centreOf(0, 50).y};
     EXPECT_FALSE(sees(westOfWood, inWood));
-    const Point inOpen = centreOf(0, 40), westOfOpen = {-2000000, centreOf(0, 40).y};
+    const SightPoint inOpen = centreOf(0, 40), westOfOpen = {-2000000, centreOf(0, 40).y};
     EXPECT_TRUE(sees(westOfOpen, inOpen));
 }
 
@@ -62,7 +62,7 @@ TEST_F(LineOfSight, TheObserversEndIsRaised) {
     TerrainLevel& l = terrain.finest();
     l.setVertexHeight(10, 30, 5);
     l.setVertexHeight(10, 40, 4);
-    const Point high = centreOf(10, 30), low = centreOf(10, 50);
+    const SightPoint high = centreOf(10, 30), low = centreOf(10, 50);
     EXPECT_FALSE(sees(high, low)) << "from 5 + 2 down to 0 the line passes 3 over the bump of 4";
     EXPECT_TRUE(sees(low, high)) << "from 0 + 2 up to 5 it passes at 4";
 }
@@ -72,9 +72,9 @@ TEST_F(LineOfSight, ATargetOnAnObstructingTileIsHiddenFrom100Yards) {
     l.setTile(60, 10, 64);  // a yard: obstruction 2
     l.setTile(60, 20, 66);  // wood: obstruction 1
     for (int32_t row : {10, 20}) {
-        const Point target = centreOf(60, row);
-        const Point atRange = {target.x - battledistance::AlwaysSeen, target.y};
-        const Point closer = {atRange.x + 1, target.y};
+        const SightPoint target = centreOf(60, row);
+        const SightPoint atRange = {target.x - battledistance::AlwaysSeen, target.y};
+        const SightPoint closer = {atRange.x + 1, target.y};
         EXPECT_FALSE(sees(atRange, target)) << row;
         EXPECT_TRUE(sees(closer, target)) << row;
         EXPECT_FALSE(sees(centreOf(0, row), target)) << row;

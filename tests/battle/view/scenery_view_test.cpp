@@ -67,6 +67,8 @@ protected:
     }
 };
 
+} // namespace
+
 TEST_F(SceneryView, AQuarterTurnMovesEveryFieldObjectOneViewAndKeepsItsPlaceInTheWorld) {
     Terrain terrain;
     viewtest::flatField(terrain, 69);
@@ -256,5 +258,3 @@ TEST_F(SceneryView, ATourOfEveryZoomAndYawChangesNothingTheBattleKeeps) {
     EXPECT_EQ(next, libraryRandom());
     // The scene goes with objects still in the view: they leave the list before it dies.
 }
-
-} // namespace

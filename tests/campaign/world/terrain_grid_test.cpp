@@ -17,7 +17,7 @@ constexpr int32_t Cell = TerrainCellSize;
 
 // 7 x 4: an odd width, a row of one code (a run), rows of mixed codes (literals) and two
 // rows alike (sharing their bytes).
-constexpr uint16_t W = 7, H = 4;
+constexpr uint16_t GridW = 7, GridH = 4;
 const std::vector<uint8_t> grid = {
     1, 2, 3, 4, 5, 6, 7,
     9, 9, 9, 9, 9, 9, 9,
@@ -32,7 +32,7 @@ protected:
         std::filesystem::create_directories("art");
     }
     void put(const std::vector<uint8_t>& bytes) { ASSERT_TRUE(writeHostFile("art/terrmap.ter", bytes)); }
-    std::vector<uint8_t> sample() { return kit::writeTerrainFile(kit::encodeTerrain(W, H, grid)); }
+    std::vector<uint8_t> sample() { return kit::writeTerrainFile(kit::encodeTerrain(GridW, GridH, grid)); }
     std::string loadError(TerrainGrid& terrain) {
         try {
             terrain.load(CampaignTerrainFile);
@@ -48,13 +48,13 @@ TEST_F(TerrainFileTest, ReadsEveryCellAndWritesTheSameBytesBack) {
     put(file);
     TerrainGrid terrain;
     terrain.load(CampaignTerrainFile);
-    ASSERT_EQ(terrain.width(), W);
-    ASSERT_EQ(terrain.height(), H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
+    ASSERT_EQ(terrain.width(), GridW);
+    ASSERT_EQ(terrain.height(), GridH);
+    for (int y = 0; y < GridH; ++y)
+        for (int x = 0; x < GridW; ++x) {
             // The cell's corner and its far corner less the smallest step are both in it.
-            EXPECT_EQ(terrain.codeAt({x * Cell, y * Cell}), grid[y * W + x]) << x << "," << y;
-            EXPECT_EQ(terrain.codeAt({x * Cell + Cell - 1, y * Cell + Cell - 1}), grid[y * W + x]) << x << "," << y;
+            EXPECT_EQ(terrain.codeAt({x * Cell, y * Cell}), grid[y * GridW + x]) << x << "," << y;
+            EXPECT_EQ(terrain.codeAt({x * Cell + Cell - 1, y * Cell + Cell - 1}), grid[y * GridW + x]) << x << "," << y;
         }
     EXPECT_EQ(terrain.rowOffsets()[3], terrain.rowOffsets()[0]);
 
@@ -89,10 +89,10 @@ TEST_F(TerrainFileTest, PositionsOutsideTheGridAreOpenCountry) {
         {-Cell + 1, -Cell + 1, 1},
         {-Cell, 0, TerrainOutside},
         {0, -Cell, TerrainOutside},
-        {W * Cell - 1, 0, 7},
-        {W * Cell, 0, TerrainOutside},
-        {0, H * Cell - 1, 1},
-        {0, H * Cell, TerrainOutside},
+        {GridW * Cell - 1, 0, 7},
+        {GridW * Cell, 0, TerrainOutside},
+        {0, GridH * Cell - 1, 1},
+        {0, GridH * Cell, TerrainOutside},
         {INT32_MIN, INT32_MAX, TerrainOutside},
     };
     for (const PositionCase& c : cases) EXPECT_EQ(terrain.codeAt({c.x, c.y}), c.code) << c.x << "," << c.y;
@@ -158,7 +158,7 @@ TEST_F(TerrainFileTest, ADamagedFileIsAnErrorNamingIt) {
         EXPECT_NE(message.find("Campaign Terrain file art\\terrmap.ter is damaged"), std::string::npos)
             << c.what << ": " << message;
         // The grid read before stays whole.
-        EXPECT_EQ(terrain.width(), W) << c.what;
+        EXPECT_EQ(terrain.width(), GridW) << c.what;
         EXPECT_EQ(terrain.codeAt({2 * Cell, 2 * Cell}), 15) << c.what;
     }
 }

@@ -25,7 +25,7 @@ struct Time {
     uint16_t day;
     uint32_t timeOfDay;
 };
-struct Point {
+struct MapPoint {
     int32_t x, y;
 };
 struct FieldPoint {
@@ -82,7 +82,7 @@ protected:
         w.endChunk();
         w.beginChunk(fourCC('P', 'O', 'S', 'N'));
         uint8_t point[MapPointBytes];
-        writeMapPoint(point, Point{-1, 0x7FFFFFFF});
+        writeMapPoint(point, MapPoint{-1, 0x7FFFFFFF});
         w.write(point, sizeof point);
         w.endChunk();
         w.close();
@@ -112,7 +112,7 @@ TEST_F(ChunkFiles, WriteAndReadBack) {
     EXPECT_EQ(r.findChunk(fourCC('P', 'O', 'S', 'N')), 0);
     uint8_t point[MapPointBytes];
     r.read(point, sizeof point);
-    Point p{};
+    MapPoint p{};
     readMapPoint(point, p);
     EXPECT_EQ(p.x, -1);
     EXPECT_EQ(p.y, 0x7FFFFFFF);
@@ -373,7 +373,7 @@ TEST(FieldPackers, ExampleBytes) {
     readBattlePoint(b, f);
     EXPECT_EQ(f.x, -491520);
     EXPECT_EQ(f.z, 491520);
-    Point p{};
+    MapPoint p{};
     readBattlePoint(b, p);
     EXPECT_EQ(p.y, 491520);
 

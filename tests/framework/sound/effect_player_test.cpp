@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint64_t Second = 1000000;
+constexpr uint64_t SecondMicros = 1000000;
 
 int loadBytes(const std::vector<uint8_t>& bytes, KitSample& s) {
     return loadWavFromMemory(bytes.data(), uint32_t(bytes.size()), &s);
@@ -227,10 +227,10 @@ TEST_F(EffectTest, TwoPlaysShareOneSampleUntilReaped) {
     EXPECT_EQ(player.cache()->count(), 1);
     EXPECT_EQ(uses(player, 1), 2);
     EXPECT_EQ(busyVoices(), 2);
-    platform::advanceVirtualTime(Second / 20);
+    platform::advanceVirtualTime(SecondMicros / 20);
     effectVoices.reap();   // still sounding
     EXPECT_EQ(uses(player, 1), 2);
-    platform::advanceVirtualTime(Second / 10);
+    platform::advanceVirtualTime(SecondMicros / 10);
     effectVoices.reap();
     EXPECT_EQ(uses(player, 1), 0);
     EXPECT_EQ(busyVoices(), 0);
@@ -260,7 +260,7 @@ TEST_F(EffectTest, DestroyingThePlayerStopsItsVoicesFirst) {
     }
     EXPECT_EQ(busyVoices(), 0);
     EXPECT_FALSE(chanStatus(8) & 1);
-    platform::advanceVirtualTime(Second / 10);   // the mixer reads nothing freed
+    platform::advanceVirtualTime(SecondMicros / 10);   // the mixer reads nothing freed
 }
 
 TEST_F(EffectTest, EffectIdsPastTheTableAreIgnored) {
@@ -276,7 +276,7 @@ TEST_F(EffectTest, AnEffectSoundsForItsLengthOnItsSide) {
     startMixerCard(22050);
     EffectPlayer player(effectNames);
     player.play(1, 255, 64, 1);   // 1103 samples at 11025 Hz: 0.1 s, hard right
-    platform::advanceVirtualTime(Second / 4);
+    platform::advanceVirtualTime(SecondMicros / 4);
     std::vector<int16_t> out = platform::takeCapturedAudio();
     size_t last = 0;
     for (size_t f = 0; f < out.size() / 2; ++f)

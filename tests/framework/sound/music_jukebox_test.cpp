@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr uint64_t Second = 1000000;
+constexpr uint64_t OneSecond = 1000000;
 
 // A short module titled with the song's name.
 std::vector<uint8_t> song(const std::string& title, uint32_t ticks) {
@@ -60,7 +60,7 @@ TEST_F(JukeboxTest, PicksARandomSongWhileMusicIsOn) {
     EXPECT_EQ(title(jukebox), jukeboxSongs[expected.next() % 15]);
     EXPECT_EQ(ampStatus(), 1);
     // It ends; the next pass frees it and picks the next.
-    platform::advanceVirtualTime(Second / 2);
+    platform::advanceVirtualTime(OneSecond / 2);
     EXPECT_EQ(ampStatus(), 0);
     jukebox.run();
     EXPECT_EQ(title(jukebox), jukeboxSongs[expected.next() % 15]);
@@ -112,7 +112,7 @@ TEST_F(JukeboxTest, ANamedSongRepeatsUntilReleased) {
     ASSERT_TRUE(jukebox.playSong("cryfree"));
     EXPECT_TRUE(jukebox.namedSongPlaying());
     EXPECT_EQ(ampStatus(), 1);
-    platform::advanceVirtualTime(Second / 2);
+    platform::advanceVirtualTime(OneSecond / 2);
     EXPECT_EQ(ampStatus(), 0);
     jukebox.run();
     EXPECT_EQ(title(jukebox), "cryfree");
@@ -120,7 +120,7 @@ TEST_F(JukeboxTest, ANamedSongRepeatsUntilReleased) {
     jukebox.endNamedSong();
     jukebox.run();   // plays on to its end
     EXPECT_EQ(title(jukebox), "cryfree");
-    platform::advanceVirtualTime(Second / 2);
+    platform::advanceVirtualTime(OneSecond / 2);
     jukebox.run();
     EXPECT_NE(title(jukebox), "cryfree");
     EXPECT_EQ(ampStatus(), 1);
@@ -144,7 +144,7 @@ TEST_F(JukeboxTest, MusicOfTheDataSetPlaysAudibly) {
     startMixerCard(22050);
     MusicJukebox jukebox;
     ASSERT_TRUE(jukebox.playSong("dixie"));
-    platform::advanceVirtualTime(2 * Second);
+    platform::advanceVirtualTime(2 * OneSecond);
     std::vector<int16_t> out = platform::takeCapturedAudio();
     EXPECT_NEAR(double(out.size()), 2 * 22050 * 2, 50);
     EXPECT_GT(energy(out, 0) / double(out.size()), 1e5);

@@ -211,9 +211,9 @@ TEST_F(SerialPortsTest, NullModemJoinsTwoPorts) {
 // A handler in the manner of a driver: drains the UART until nothing is pending.
 std::vector<uint8_t> handled;
 std::vector<uint8_t> sources;
-int calls = 0;
+int handlerCalls = 0;
 void handler() {
-    ++calls;
+    ++handlerCalls;
     for (;;) {
         uint8_t iir = reg(0, 2);
         if (iir & 1) break;
@@ -231,7 +231,7 @@ void handler() {
 TEST_F(SerialPortsTest, InterruptsRunInsideYieldOnlyWhileEnabledAndUnmasked) {
     handled.clear();
     sources.clear();
-    calls = 0;
+    handlerCalls = 0;
     int peer = attach(0, UartType::Uart16550, 4);
     setInterruptVector(0x0C, handler);
     openPolled(0);
@@ -241,22 +241,22 @@ TEST_F(SerialPortsTest, InterruptsRunInsideYieldOnlyWhileEnabledAndUnmasked) {
     ASSERT_EQ(send(peer, "abc", 3, 0), 3);
 
     yield();           // line 4 still masked
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(handlerCalls, 0);
     outPort(0x21, uint8_t(inPort(0x21) & ~0x10));
     {
         InterruptGuard guard;
         yield();
-        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(handlerCalls, 0);
     }
     yield();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(handlerCalls, 1);
     EXPECT_EQ(std::string(handled.begin(), handled.end()), "abc");
     EXPECT_EQ(picState().inService, 0);
 
     // A peer that goes away raises a modem-status interrupt.
     close(peer);
     yield();
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(handlerCalls, 2);
     EXPECT_EQ(sources.back(), 0x00);
     setInterruptVector(0x0C, nullptr);
 }

@@ -19,7 +19,7 @@ using namespace platform;
 namespace {
 
 std::vector<std::pair<uint64_t, uint16_t>> presses;
-void routine(uint16_t conditions, uint16_t buttons, int16_t x, int16_t y) {
+void mouseRoutine(uint16_t conditions, uint16_t buttons, int16_t x, int16_t y) {
     if (conditions & (MouseLeftDown | MouseRightDown)) presses.push_back({nowMicros(), uint16_t(buttons << 12 | x)});
 }
 
@@ -29,7 +29,7 @@ TEST(HeadlessTest, ScriptDeliversKeysAndClicksAtTheirTimes) {
     RealModeRegs r;
     r.setAx(0);
     simulateRealModeInterrupt(0x33, r);
-    mouseSetUserRoutine(0x1F, routine);
+    mouseSetUserRoutine(0x1F, mouseRoutine);
     ASSERT_TRUE(loadInputScript("# comment\n"
                                 "wait 100\n"
                                 "key Enter\n"

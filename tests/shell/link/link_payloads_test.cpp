@@ -27,7 +27,7 @@ LinkMessage encoded(uint8_t type, uint8_t* buffer, uint16_t length, uint8_t from
     return message(type, std::vector<uint8_t>(buffer, buffer + length), fromPeer);
 }
 
-std::string levels(const GameOptions& o) {
+std::string optionLevels(const GameOptions& o) {
     std::string s;
     for (const RealismSetting& r : o.realism) s += char('0' + r.value());
     return s;
@@ -95,7 +95,7 @@ TEST(LinkPayloads, TwoPlayerSetupGivesBothMachinesOppositeSidesTheSettingsAndAli
     EXPECT_EQ(std::memcmp(laterOnMaster.state(), laterOnPeer.state(), 6), 0);
     EXPECT_EQ(master.ownSide, 2);
     EXPECT_EQ(peer.ownSide, 1);
-    EXPECT_EQ(levels(peer), "000030000");
+    EXPECT_EQ(optionLevels(peer), "000030000");
     for (int i = 0; i < 50; ++i) {
         ASSERT_EQ(master.random1.next(), peer.random1.next());
         ASSERT_EQ(master.random2.next(), peer.random2.next());
@@ -122,12 +122,12 @@ TEST(LinkPayloads, ASetupOutOfRangeChangesNothing) {
         uint32_t before = Random(options.random1).next();
         EXPECT_FALSE(applyTwoPlayerSetup(&options, message(TwoPlayerSetup, c.payload)));
         EXPECT_EQ(options.ownSide, 2);
-        EXPECT_EQ(levels(options), "000000000");
+        EXPECT_EQ(optionLevels(options), "000000000");
         EXPECT_EQ(options.random1.next(), before);
     }
     GameOptions options;
     EXPECT_TRUE(applyTwoPlayerSetup(&options, message(TwoPlayerSetup, good)));
-    EXPECT_EQ(levels(options), "111111111");
+    EXPECT_EQ(optionLevels(options), "111111111");
 }
 
 TEST(LinkPayloads, SideChangesTakeOnlySidesOneAndTwo) {
@@ -175,7 +175,7 @@ TEST(LinkPayloads, RealismChangesStayInRange) {
         SCOPED_TRACE(::testing::PrintToString(c.payload));
         GameOptions options;
         EXPECT_EQ(applyRealismChange(&options, message(RealismChange, c.payload)), c.applied);
-        EXPECT_EQ(levels(options), c.levels);
+        EXPECT_EQ(optionLevels(options), c.levels);
     }
     RealismChangePayload change;
     ASSERT_TRUE(decodeRealismChange(encoded(RealismChange, encodeRealismChange(9, 2), RealismChangeSize), change));

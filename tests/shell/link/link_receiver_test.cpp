@@ -44,7 +44,7 @@ public:
     std::vector<std::string> saved;
 };
 
-uint8_t* bytes(std::initializer_list<uint8_t> list) {
+uint8_t* frameBytes(std::initializer_list<uint8_t> list) {
     auto* p = new uint8_t[list.size()];
     std::copy(list.begin(), list.end(), p);
     return p;
@@ -60,7 +60,7 @@ void sendOrder(int side, int number) {
 }
 
 void sendResult(int32_t code) {
-    gameOptions->link->sendMessage(ScreenResult, bytes({uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16), uint8_t(code >> 24)}), 4);
+    gameOptions->link->sendMessage(ScreenResult, frameBytes({uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16), uint8_t(code >> 24)}), 4);
 }
 
 bool lostToOnePlayer(PairedMachine& m) { return m.options.players == 1 && m.options.link->isLocal(); }
@@ -259,9 +259,9 @@ TEST_F(PairTest, MarksOfAnotherReceiverOrDamagedMarksAreIgnored) {
     pair.run([&] { receivers[0].pump(true); },
              [&] {
                  Link* link = gameOptions->link;
-                 link->sendToPeer(SyncMark, bytes({'M', 'a', 'i', 'n', 'M', 'e', 'n', 'u', 0}), 9);
-                 link->sendToPeer(SyncMark, bytes({'B', 'a', 't', 't', 'l', 'e'}), 6);  // no NUL
-                 link->sendToPeer(SyncMark, bytes({'b', 'a', 't', 't', 'l', 'e', 0}), 7);
+                 link->sendToPeer(SyncMark, frameBytes({'M', 'a', 'i', 'n', 'M', 'e', 'n', 'u', 0}), 9);
+                 link->sendToPeer(SyncMark, frameBytes({'B', 'a', 't', 't', 'l', 'e'}), 6);  // no NUL
+                 link->sendToPeer(SyncMark, frameBytes({'b', 'a', 't', 't', 'l', 'e', 0}), 7);
                  link->flush();
              });
     // Nothing matched: the master waited, was asked, stopped, and the game went to one player.
@@ -390,7 +390,7 @@ TEST_F(PairTest, ACancelledOrUnsafeSaveNameSavesNothingOnThePeer) {
 TEST_F(PairTest, ASaveNameNobodyAskedForIsIgnored) {
     pair.run(
         [&] {
-            gameOptions->link->sendToPeer(SaveName, bytes({'a', '.', 's', 'v', '2', 0}), 6);
+            gameOptions->link->sendToPeer(SaveName, frameBytes({'a', '.', 's', 'v', '2', 0}), 6);
             receivers[0].pump(true);
         },
         [&] { receivers[1].pump(true); });

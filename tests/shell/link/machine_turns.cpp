@@ -1,8 +1,9 @@
 #include "tests/shell/link/machine_turns.h"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "framework/core/error.h"
@@ -89,32 +90,27 @@ uint8_t comIrq(int com) { return com == 0 ? 4 : 3; }
 
 // --- Turns ------------------------------------------------------------------------------------
 
-// One go flag a machine: its thread runs only while its flag is taken. A hand-over happens at
-// every yield, hundreds of thousands of times a run, and most turns come back within
-// microseconds, so a waiting thread looks again and again, giving its processor away each
-// time (other threads may need it more), before it sleeps.
+// Whose turn it is, under one lock; each machine's thread sleeps on its own condition until its
+// turn comes. A waiting thread uses no processor, so a run costs one core however many machines
+// it has, and a hand-over is one wake-up, deterministic under any load.
 struct MachineTurns::Sync {
-    explicit Sync(size_t count) : go(count) {}
+    explicit Sync(size_t count) : wake(count) {}
 
     void pass(int to) {
-        std::atomic<int>& flag = go[size_t(to)].value;
-        flag.store(1, std::memory_order_release);
-        flag.notify_one();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            turn = to;
+        }
+        wake[size_t(to)].notify_one();
     }
     void await(int i) {
-        std::atomic<int>& flag = go[size_t(i)].value;
-        for (int spin = 0;; ++spin) {
-            if (flag.load(std::memory_order_acquire) && flag.exchange(0, std::memory_order_acquire)) return;
-            if (spin < SpinLimit) std::this_thread::yield();
-            else flag.wait(0, std::memory_order_acquire);
-        }
+        std::unique_lock<std::mutex> lock(mutex);
+        wake[size_t(i)].wait(lock, [&] { return turn == i; });
     }
 
-    static constexpr int SpinLimit = 1000;
-    struct alignas(64) Flag {
-        std::atomic<int> value{0};
-    };
-    std::vector<Flag> go;
+    std::mutex mutex;
+    int turn = -1;
+    std::vector<std::condition_variable> wake;
 };
 
 MachineTurns::MachineTurns(HandOver how) : how_(how) {}

@@ -16,7 +16,7 @@ namespace {
 
 using namespace kit::painter;
 
-std::vector<uint8_t> gamePalette() {
+std::vector<uint8_t> paletteOfTheGame() {
     std::string error;
     std::vector<uint8_t> p = kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error);
     EXPECT_EQ(error, "");
@@ -24,7 +24,7 @@ std::vector<uint8_t> gamePalette() {
 }
 
 struct Board {
-    Palette palette{gamePalette()};
+    Palette palette{paletteOfTheGame()};
     Image image;
     Board(int w, int h, uint8_t ground) : image(w, h) { memset(image.pixels, ground, size_t(w) * h); }
     Canvas canvas() { return Canvas(image, palette); }
@@ -33,7 +33,7 @@ struct Board {
 
 // A picture ramp that no longer runs from dark to light would shade every painting wrongly.
 TEST(Palette, NamedRampsRunFromDarkToLight) {
-    Palette p(gamePalette());
+    Palette p(paletteOfTheGame());
     for (Ramp r : {ramps::Sky, ramps::Grass, ramps::Wheat, ramps::Earth, ramps::Water, ramps::Wood, ramps::Stone, ramps::Dusk,
                    ramps::Grey, ramps::Parchment, ramps::Brown, ramps::Field, ramps::Stone2, ramps::Slate, ramps::Red})
         for (int k = 1; k < r.count; ++k) EXPECT_GT(luminance(p.rgb(r.at(k))), luminance(p.rgb(r.at(k - 1)))) << int(r.first) << "+" << k;

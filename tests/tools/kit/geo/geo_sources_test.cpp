@@ -13,7 +13,7 @@ namespace {
 
 using namespace kit::geo;
 
-const std::string GeoDir = MRK_SOURCE_DIR "/data/geo";
+const std::string GeoSources = MRK_SOURCE_DIR "/data/geo";
 
 TEST(GeoShapes, ReadsKindsNamesAndPoints) {
     std::string error;
@@ -53,13 +53,13 @@ TEST(GeoShapes, FaultsNameTheirLine) {
         EXPECT_EQ(error, c.error) << c.text;
     }
     std::string error;
-    EXPECT_TRUE(readGeoShapes(GeoDir + "/missing.txt", {}, error).empty());
-    EXPECT_EQ(error, GeoDir + "/missing.txt: cannot open");
+    EXPECT_TRUE(readGeoShapes(GeoSources + "/missing.txt", {}, error).empty());
+    EXPECT_EQ(error, GeoSources + "/missing.txt: cannot open");
 }
 
 TEST(States, StandAsInAprilEighteenSixtyOne) {
     std::string error;
-    auto states = readGeoShapes(GeoDir + "/states.txt", {{"state"}, 3}, error);
+    auto states = readGeoShapes(GeoSources + "/states.txt", {{"state"}, 3}, error);
     ASSERT_EQ(error, "");
     struct Case {
         const char* place;
@@ -81,7 +81,7 @@ TEST(States, StandAsInAprilEighteenSixtyOne) {
 TEST(MapProjection, AgreesWithThePointsGmtProjected) {
     MapProjection projection;
     std::string error;
-    ASSERT_TRUE(readProjection(GeoDir + "/projection.txt", projection, error)) << error;
+    ASSERT_TRUE(readProjection(GeoSources + "/projection.txt", projection, error)) << error;
     ASSERT_GE(projection.checks.size(), 10u);
     for (const ProjectionCheck& check : projection.checks) {
         XY m = projectMetres(projection, check.at);
@@ -127,7 +127,7 @@ TEST(MapProjection, FaultsNameTheirLine) {
 TEST(TerrainSources, RegionsAndRiversAreChecked) {
     TerrainSources sources;
     std::string error;
-    ASSERT_TRUE(readTerrainSources(GeoDir, sources, error)) << error;
+    ASSERT_TRUE(readTerrainSources(GeoSources, sources, error)) << error;
     EXPECT_FALSE(sources.sea.empty());
     EXPECT_FALSE(sources.regions.empty());
     for (const std::string& kind : regionKinds()) EXPECT_NE(regionCode(kind), 0) << kind;
