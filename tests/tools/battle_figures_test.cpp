@@ -58,7 +58,7 @@ Mask maskOf(SpriteLibrary& library, int n) {
 }
 
 // A pose's frame tables: its sprites by zoom, direction and frame.
-struct Pose {
+struct FigurePose {
     const char* name;
     int base;
     int frames, rotation, zooms;
@@ -67,7 +67,7 @@ struct Pose {
     }
 };
 
-const Pose footPoses[] = {
+const FigurePose footPoses[] = {
     {"loading, Union", battlesprite::LoadingUnion, 2, 4, 3},
     {"loading, Confederate", battlesprite::LoadingConfederate, 2, 4, 3},
     {"aiming, Union", 515, 1, 0, 3},
@@ -79,7 +79,7 @@ const Pose footPoses[] = {
     {"standing, Union", 1163, 1, 0, 3},
     {"standing, Confederate", 1139, 1, 0, 3},
 };
-const Pose mountedPoses[] = {
+const FigurePose mountedPoses[] = {
     {"team horses and every rider at zoom 2", 1187, 10, 2, 3},
     {"horse team at rest", 1427, 1, 2, 2},
     {"rider charging, Union", 1443, 10, 2, 2},
@@ -89,7 +89,7 @@ const Pose mountedPoses[] = {
     {"rider moving, Confederate", 2099, 10, 2, 2},
     {"rider halted, Confederate", 2259, 1, 6, 2},
 };
-const Pose gunPoses[] = {
+const FigurePose gunPoses[] = {
     {"gun and limber, class 0", 2307, 2, 2, 1},
     {"gun and limber, class 1", 2291, 2, 2, 1},
     {"gun and limber, class 2", 2275, 2, 2, 1},
@@ -98,7 +98,7 @@ const Pose gunPoses[] = {
     {"gun in action, class 1", 2387, 1, 6, 1},
     {"gun in action, class 2", 2395, 1, 6, 1},
 };
-const Pose smokePoses[] = {
+const FigurePose smokePoses[] = {
     {"battery smoke", 2403, 15, 5, 2},
     {"regiment smoke", 2643, 6, 5, 2},
 };
@@ -145,8 +145,8 @@ TEST_F(BattleFigures, EveryFigureHasItsListedSizeAndStandsOnItsHotSpot) {
 
 TEST_F(BattleFigures, FacesShowTowardsTheViewerAndHideWalkingAwayAndSidesMirror) {
     SpriteLibrary battle("art\\battle");
-    for (const Pose* group : {footPoses, mountedPoses + 2})
-        for (const Pose& p : std::vector<Pose>(group, group + (group == footPoses ? 10 : 6)))
+    for (const FigurePose* group : {footPoses, mountedPoses + 2})
+        for (const FigurePose& p : std::vector<FigurePose>(group, group + (group == footPoses ? 10 : 6)))
             for (int zoom = 0; zoom < 2; ++zoom) {
                 SCOPED_TRACE(std::string(p.name) + ", zoom " + std::to_string(zoom));
                 EXPECT_GT(maskOf(battle, p.number(zoom, 4)).count(faceColours), 0);
@@ -201,7 +201,7 @@ TEST_F(BattleFigures, ThreeQuarterViewsLieBetweenTheirNeighbours) {
     // from none walking away, to most facing right, to none facing the viewer, to least facing
     // left. A gun's bronze barrel does the same.
     SpriteLibrary battle("art\\battle");
-    for (const Pose& p : {footPoses[2], footPoses[3], gunPoses[4]}) {
+    for (const FigurePose& p : {footPoses[2], footPoses[3], gunPoses[4]}) {
         int lean[8];
         for (int a = 0; a < 8; ++a) {
             const Mask m = maskOf(battle, p.number(0, a));
@@ -220,14 +220,14 @@ TEST_F(BattleFigures, ThreeQuarterViewsLieBetweenTheirNeighbours) {
 
 TEST_F(BattleFigures, EveryFrameOfAnAnimationDiffersFromTheLast) {
     SpriteLibrary battle("art\\battle");
-    std::vector<Pose> animated;
-    for (const Pose* group : {footPoses, mountedPoses, gunPoses, smokePoses})
+    std::vector<FigurePose> animated;
+    for (const FigurePose* group : {footPoses, mountedPoses, gunPoses, smokePoses})
         for (int k = 0; k < 10; ++k) {
             if (group != footPoses && k >= (group == mountedPoses ? 8 : group == gunPoses ? 7 : 2)) break;
             if (group[k].frames > 1) animated.push_back(group[k]);
         }
     ASSERT_EQ(animated.size(), 17u);
-    for (const Pose& p : animated)
+    for (const FigurePose& p : animated)
         for (int zoom = 0; zoom < p.zooms; ++zoom) {
             for (int a = 0; a < 8; ++a)
                 for (int f = 0; f < p.frames; ++f) {
