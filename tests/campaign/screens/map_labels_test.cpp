@@ -54,10 +54,13 @@ protected:
                 out.push_back({place.get(), screenOf(place->position, detail)});
         return out;
     }
+    // The states the map letters: those whose position lies on it.
     std::vector<PlacedState> states(bool detail) const {
         std::vector<PlacedState> out;
-        for (const auto& state : game_->world->states)
-            if (state && (state->position.x || state->position.y)) out.push_back({state.get(), screenOf(state->position, detail)});
+        for (const auto& state : game_->world->states) {
+            const MapPoint& p = state ? state->position : MapPoint{-1, -1};
+            if (p.x >= 0 && p.y >= 0 && p.x < MapWidth && p.y < MapHeight) out.push_back({state.get(), screenOf(p, detail)});
+        }
         return out;
     }
 
@@ -122,7 +125,7 @@ TEST_F(TheatreLettering, NoStateLabelCoversAPlaceOrItsNameAtEitherScale) {
 }
 
 // Places a few pixels apart cannot be named apart at full size; how many names overlap there
-// is counted, not required.
+// is counted, not required (the states' labels are held to none above).
 TEST_F(TheatreLettering, CountsTheNamesThatOverlapAtFullSize) {
     const std::vector<Placed> all = places(false, true);
     int overlaps = 0;
@@ -135,8 +138,15 @@ TEST_F(TheatreLettering, CountsTheNamesThatOverlapAtFullSize) {
                 ++overlaps;
         }
     }
-    std::printf("full-size names overlapping another name or place: %d\n", overlaps);
-    RecordProperty("fullSizeOverlaps", overlaps);
+    int covered = 0;
+    for (const PlacedState& s : states(true))
+        for (const Placed& p : all) {
+            const Box label = stateLabelBox(*s.state, s.screen, true);
+            covered += overlap(label, markBox(*p.place, p.screen, true)) + overlap(label, nameBox(*p.place, p.screen, true));
+        }
+    std::printf("full size: %d overlaps of a name with another name or place, %d of a state's label with a place or name\n",
+                overlaps, covered);
+    RecordProperty("fullSizeOverlaps", overlaps + covered);
 }
 
 } // namespace
