@@ -14,7 +14,7 @@ struct Sources {
     kit::painter::Palette palette;
     Sources() : palette(readPalette()) {
         std::string error;
-        kit::maps::readTheatreSources(MRK_SOURCE_DIR "/data/geo", theatre, error);
+        kit::maps::readTheatreSources(MRK_SOURCE_DIR "/data/geo", MRK_SOURCE_DIR "/data/campaign", theatre, error);
     }
     static std::vector<uint8_t> readPalette() {
         std::string error;

@@ -6,6 +6,7 @@
 #include "campaign/game/campaign_game.h"
 #include "campaign/places/map_item.h"
 #include "campaign/screens/map_controller.h"
+#include "campaign/screens/map_labels.h"
 #include "framework/media/lbm.h"
 #include "framework/toolkit/dialog.h"
 #include "framework/toolkit/scroll_bar.h"
@@ -159,6 +160,7 @@ void MapView::runStaticPass() {
     staticItems.clear();
     staticPass = 1;
     if (currentCampaign) currentCampaign->fillMapView(*this);
+    map_labels::planWholeMapNames(*this);
     staticItems.draw(this, backing);
     staticPass = 0;
     requestRedraw();

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "campaign/map_point.h"
@@ -17,6 +18,7 @@
 #include "framework/toolkit/widget.h"
 
 class CampaignWorld;
+class Facility;
 class MapController;
 class MapItem;
 class MapPane;
@@ -89,6 +91,9 @@ public:
     Point pane;              // the pane's size in pixels
     MapLayerList staticItems;
     MapLayerList dynamicItems;
+    // The cities the whole map leaves unnamed, so that no name prints over another
+    // (map_labels.h); chosen at each static pass.
+    std::unordered_set<const Facility*> unnamedCities;
     uint8_t redrawRequested = 0;
     uint8_t waterDisplay = 0;  // 1 while the player picks a water destination: every node shows
     MapController* controller = nullptr;

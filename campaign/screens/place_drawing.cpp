@@ -1,6 +1,7 @@
 // The places and states on the map view: their drawing slots.
 #include "campaign/places/facility.h"
 #include "campaign/places/us_state.h"
+#include "campaign/screens/map_labels.h"
 #include "campaign/screens/map_view.h"
 #include "framework/core/error.h"
 #include "framework/graphics/font.h"
@@ -11,9 +12,9 @@ namespace {
 constexpr uint8_t HighlightColour = 255;
 constexpr uint8_t LabelColour = 240;
 constexpr uint8_t CityOutlineColour = 1;
-constexpr int PlaceFont = 0;
-constexpr int CityDetailFont = 5;
-constexpr int LabelDx = 8, LabelDy = -6;
+using map_labels::CityDetailFont;
+using map_labels::PlaceFont;
+constexpr int LabelDx = map_labels::NameDx, LabelDy = map_labels::NameDy;
 
 // The place's name beside it, in white when highlighted.
 void drawLabel(const Facility& place, Viewport& viewport, Point screen, int font, bool highlighted) {
@@ -57,7 +58,9 @@ void City::draw(MapView* view, Viewport& viewport, Point screen) {
     const bool lit = highlighted(*this, view);
     const bool detail = view->mode == MapDetailView;
     drawMark(viewport, screen, detail ? 2 : 1, sideColour(owner()), lit ? HighlightColour : CityOutlineColour);
-    if ((lit || view->staticPass) && hasName())
+    // The whole map leaves out a name that would print over another label.
+    const bool crowded = !detail && view->staticPass && view->unnamedCities.count(this);
+    if ((lit || view->staticPass) && hasName() && !crowded)
         drawLabel(*this, viewport, screen, detail ? CityDetailFont : PlaceFont, lit);
 }
 

@@ -1,5 +1,6 @@
-// map_maker GEO_DIR PALETTE.TXT MAPS_DIR [PREVIEW_DIR]: paints the campaign's strategic map from
-// the theatre's geography (data/geo) on the common palette: the full-size map "mapzoom.bm" (the
+// map_maker GEO_DIR CAMPAIGN_DIR PALETTE.TXT MAPS_DIR [PREVIEW_DIR]: paints the campaign's
+// strategic map from the theatre's geography (data/geo) and its railways (data/campaign) on the
+// common palette: the full-size map "mapzoom.bm" (the
 // raw bitmap the map view reads a window of) and the whole map at one fifth "bigmap.LBM". With
 // PREVIEW_DIR it also writes PNGs to look at: the whole map and three full-size windows.
 #include <algorithm>
@@ -29,21 +30,21 @@ bool savePng(const std::string& path, const Image& image, Box box, const std::ve
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        fprintf(stderr, "usage: map_maker GEO_DIR PALETTE.TXT MAPS_DIR [PREVIEW_DIR]\n");
+    if (argc != 5 && argc != 6) {
+        fprintf(stderr, "usage: map_maker GEO_DIR CAMPAIGN_DIR PALETTE.TXT MAPS_DIR [PREVIEW_DIR]\n");
         return 2;
     }
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     kit::maps::TheatreSources sources;
     std::vector<uint8_t> palette;
-    if (kit::maps::readTheatreSources(argv[1], sources, error)) palette = kit::readPaletteSource(argv[2], error);
+    if (kit::maps::readTheatreSources(argv[1], argv[2], sources, error)) palette = kit::readPaletteSource(argv[3], error);
     if (!error.empty()) {
         fprintf(stderr, "map_maker: %s\n", error.c_str());
         return 1;
     }
     const kit::painter::Palette paints(palette);
-    const std::string maps = argv[3];
+    const std::string maps = argv[4];
 
     Image full(sources.projection.width, sources.projection.height);
     kit::painter::Canvas canvas(full, paints);
@@ -66,8 +67,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (argc == 5) {
-        const std::string dir = argv[4];
+    if (argc == 6) {
+        const std::string dir = argv[5];
         struct Window {
             const char* file;
             double lat, lon;

@@ -154,11 +154,11 @@ TEST_F(StrategicMapFile, TheWholeMapIsTheSameMapAtOneFifthOnTheCommonPalette) {
         EXPECT_TRUE(waterColour(whole.row(at.y / 5)[at.x / 5])) << p.name;
     }
     // Each state keeps its tint: around a city well inside its state the commonest entry but the
-    // paper is the same on both maps.
+    // paper and the railways' ink (the lines meet at the cities) is the same on both maps.
     auto commonest = [](const std::vector<uint8_t>& pixels) {
         int count[256] = {};
         for (uint8_t c : pixels)
-            if (c != 31) ++count[c];
+            if (c != 31 && c != kit::maps::RailInk) ++count[c];
         return int(std::max_element(count, count + 256) - count);
     };
     for (const Place& p : Inland) {

@@ -43,11 +43,13 @@ protected:
     }
 
     // Draws the item as the map view would in that mode and pass.
-    void draw(MapItem& item, uint8_t mode, uint8_t pass) {
+    // A crowded city is one the view's whole map leaves unnamed.
+    void draw(MapItem& item, uint8_t mode, uint8_t pass, bool crowded = false) {
         target = std::make_unique<OwnedViewport>(Point(W, H));
         target->clear(0);
         MapView view(mode, {}, Point(W, H));
         view.staticPass = pass;
+        if (crowded) view.unnamedCities.insert(static_cast<const Facility*>(&item));
         item.draw(&view, *target, P);
     }
     uint8_t at(int x, int y) const { return target->image->pixels[y * W + x]; }
@@ -170,6 +172,26 @@ TEST_F(PlaceDrawing, CityInBothViews) {
         city.setSelected(c.selected);
         city.setOwner(c.owner);
         draw(city, c.mode, c.pass);
+        expectMark(c.radius, sideColour(c.owner), c.outline);
+        EXPECT_EQ(labelRows(c.label ? c.label : 240), c.labelFont);
+    }
+}
+
+// The whole map's background leaves a crowded city's name out; the full-size map and the
+// selected city's own lettering keep it.
+TEST_F(PlaceDrawing, ACrowdedCityIsUnnamedOnlyOnTheWholeMapsBackground) {
+    const CityCase cases[] = {
+        {MapWholeView, 1, false, 1, 1, 1, 0, 0},
+        {MapWholeView, 0, true, 1, 1, 255, Font0, 255},
+        {MapDetailView, 1, false, 1, 2, 1, Font5, 240},
+    };
+    City city;
+    city.placeName = "Cd";
+    for (const CityCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mode) + std::to_string(c.pass) + std::to_string(c.selected));
+        city.setSelected(c.selected);
+        city.setOwner(c.owner);
+        draw(city, c.mode, c.pass, true);
         expectMark(c.radius, sideColour(c.owner), c.outline);
         EXPECT_EQ(labelRows(c.label ? c.label : 240), c.labelFont);
     }

@@ -55,7 +55,7 @@ protected:
     static void SetUpTestSuite() {
         std::string error;
         sources_ = new TheatreSources;
-        ASSERT_TRUE(readTheatreSources(MRK_SOURCE_DIR "/data/geo", *sources_, error)) << error;
+        ASSERT_TRUE(readTheatreSources(MRK_SOURCE_DIR "/data/geo", MRK_SOURCE_DIR "/data/campaign", *sources_, error)) << error;
         palette_ = new kit::painter::Palette(kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error));
         ASSERT_EQ(error, "");
         image_ = new Image;
@@ -149,7 +149,7 @@ protected:
 TEST_F(BuiltMaps, AreWhatTheSourcesPaint) {
     std::string error;
     TheatreSources sources;
-    ASSERT_TRUE(readTheatreSources(MRK_SOURCE_DIR "/data/geo", sources, error)) << error;
+    ASSERT_TRUE(readTheatreSources(MRK_SOURCE_DIR "/data/geo", MRK_SOURCE_DIR "/data/campaign", sources, error)) << error;
     const std::vector<uint8_t> palette = kit::readPaletteSource(MRK_SOURCE_DIR "/data/art/palette.txt", error);
     ASSERT_EQ(error, "");
     const kit::painter::Palette paints(palette);

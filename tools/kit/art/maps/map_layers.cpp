@@ -5,6 +5,7 @@
 
 #include "tools/kit/art/painter/distance.h"
 #include "tools/kit/art/painter/noise.h"
+#include "tools/kit/theatre/theatre_sources.h"
 
 namespace kit::maps {
 
@@ -26,6 +27,30 @@ bool readTheatreSources(const std::string& folder, TheatreSources& sources, std:
         return false;
     }
     return true;
+}
+
+bool readTheatreSources(const std::string& folder, const std::string& campaignFolder, TheatreSources& sources,
+                        std::string& error) {
+    if (!readTheatreSources(folder, sources, error)) return false;
+    const kit::TheatreSources history = kit::readTheatreSources(campaignFolder, error);
+    if (!error.empty()) return false;
+    const std::vector<std::vector<int>> links = kit::railAdjacency(history);
+    sources.railways.clear();
+    for (size_t a = 0; a < links.size(); ++a)
+        for (int b : links[a]) {
+            if (size_t(b) <= a) continue;   // each link once
+            const kit::PlaceSource& from = history.places[a];
+            const kit::PlaceSource& to = history.places[size_t(b)];
+            sources.railways.push_back({"rail", from.name + " - " + to.name,
+                                        {{from.latitude, from.longitude}, {to.latitude, to.longitude}}});
+        }
+    return true;
+}
+
+painter::Pt placePixel(double x, double y, double scale) {
+    // The scenario keeps positions in 16.16 fixed point; the view truncates them to pixels.
+    const double fx = std::lround(x * 65536.0) / 65536.0, fy = std::lround(y * 65536.0) / 65536.0;
+    return {std::floor(fx * scale) + 0.5, std::floor(fy * scale) + 0.5};
 }
 
 const painter::IndexSet& mapColours() {

@@ -53,5 +53,6 @@ double presence(const MapLayers& l, int x, int y, double fade, unsigned seed);
 void paintGround(painter::Canvas& c, const MapLayers& layers);   // washes, ribbons, water-lining
 void paintRelief(painter::Canvas& c, const MapLayers& layers);   // swamps, forests, hills, mountains
 void paintLines(painter::Canvas& c, const MapLayers& layers, const TheatreSources& sources);   // rivers, shores, borders, frame
+void paintRailways(painter::Canvas& c, const MapLayers& layers, const TheatreSources& sources);
 
 } // namespace kit::maps::detail

@@ -18,6 +18,7 @@ void paintTheatreMap(painter::Canvas& c, const TheatreSources& sources, const St
     detail::paintGround(c, layers);
     detail::paintRelief(c, layers);
     detail::paintLines(c, layers, sources);
+    detail::paintRailways(c, layers, sources);
 }
 
 StateHues stateHueTable(const TheatreSources& sources) {

@@ -2,7 +2,8 @@
 // of a fine engraved map of the 1860s: land washed by state with a stronger ribbon of colour
 // inside each border, the sea and the lakes pale with engraved water-lining along the shores,
 // blue rivers (the major ones wider), hachured mountains and hills, forests and swamps in
-// engraved marks, state borders in fine dashes and the border with Canada in dashes and dots.
+// engraved marks, state borders in fine dashes, the border with Canada in dashes and dots, and
+// the railways in black, with cross-ties at full size.
 // No names: the game letters its places and states itself.
 #pragma once
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "framework/graphics/image.h"
 #include "tools/kit/art/painter/canvas.h"
+#include "tools/kit/art/painter/shapes.h"
 #include "tools/kit/geo/terrain_raster.h"
 
 namespace kit::maps {
@@ -22,11 +24,21 @@ struct TheatreSources {
     std::vector<geo::GeoShape> states;  // one or more rings a state
     std::vector<geo::GeoShape> borders; // the national border, open lines
     std::vector<geo::GeoShape> banks;   // barrier islands too thin for the sea's rings, open lines
+    std::vector<geo::GeoShape> railways;   // one rail link a shape, from place to place
 };
 
 // projection.txt, sea, lakes, rivers, regions, states, borders and banks of a folder; on a fault,
 // false with the file and line in error.
 bool readTheatreSources(const std::string& folder, TheatreSources& sources, std::string& error);
+// The same, with the rail links of the campaign's railways (data/campaign) between their places.
+bool readTheatreSources(const std::string& folder, const std::string& campaignFolder, TheatreSources& sources,
+                        std::string& error);
+
+// The one ink the railways are drawn in: nothing else on the map uses it.
+constexpr uint8_t RailInk = 208;
+// Where the game draws a place at map position (x, y) on a canvas of a scale (canvas pixels a
+// map pixel): the centre of the pixel it truncates to, as the map view does.
+painter::Pt placePixel(double x, double y, double scale);
 
 // The entries the map is painted in: the parchment ramp, the pale earths, the field greens, the
 // light slates and the picture ramps (free outside a battle); the water's blues (the sky and
