@@ -10,6 +10,10 @@ void Drawable::releaseSprite() {
     sprite = nullptr;
 }
 
+void Drawable::paint(Viewport& target, int x, int y) const {
+    if (sprite) target.drawKeyed(*sprite, Point(x, y));
+}
+
 const DrawBucket* DrawList::leftmost(const DrawBucket* b) {
     if (!b) return nullptr;
     while (b->flags & DrawBucket::LeftChild) b = b->left;
@@ -183,7 +187,7 @@ std::vector<const DrawBucket*> DrawList::buckets() const {
 
 void DrawList::paintAll(Viewport& target) const {
     forEach([&](const DrawEntry& e) {
-        if (e.drawable->sprite) target.drawKeyed(*e.drawable->sprite, Point(e.point.x, e.point.y));
+        e.drawable->paint(target, e.point.x, e.point.y);
     });
 }
 

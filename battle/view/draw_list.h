@@ -21,6 +21,8 @@ public:
     virtual ~Drawable() { releaseSprite(); }
 
     void releaseSprite();
+    // Paints at the entry's point: the sprite colour-keyed, nothing without one.
+    virtual void paint(Viewport& target, int x, int y) const;
 
     Sprite* sprite = nullptr;   // held from its library while not null
 };
