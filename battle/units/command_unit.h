@@ -20,8 +20,8 @@ public:
     void drawIn(const UnitView& view) override;
     void releaseSprites() override;
 
-    Drawable flagItem;
-    Drawable commanderItem;
+    SpriteItem flagItem;
+    SpriteItem commanderItem;
 
 protected:
     // The new-order mark goes once no dependent child still carries it; then an independent

@@ -20,6 +20,12 @@ class BattleGame;
 class Digest;
 struct UnitView;
 
+// A sprite item of a unit: it remembers which sprite it holds, so that a unit drawn again in
+// the same pose keeps its sprites instead of looking them up anew each frame.
+struct SpriteItem : Drawable {
+    int32_t number = -1;
+};
+
 // FormationUnit::control: bits 0-2 are the planner's (bit 0 alone, bits 1-2 one value).
 constexpr uint8_t ControlPlannerAlone = 0x01;
 constexpr uint8_t ControlPlannerValue = 0x06;

@@ -74,7 +74,7 @@ public:
     // contact scan needs every one that still has.
     const std::vector<Formation*>& engagedBy() const { return engagedBy_; }
 
-    Drawable smokeItem;               // the view's
+    SpriteItem smokeItem;             // the view's
     UnitMarker marker;                // the view's: the far mark
     uint8_t smokeFrame = 0;           // the view's
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own
@@ -119,7 +119,7 @@ public:
     void drawIn(const UnitView& view) override;
     void releaseSprites() override;
 
-    Drawable figureItem;              // the view's
+    SpriteItem figureItem;            // the view's
 
 protected:
     void afterAdvance(bool moved) override;
@@ -136,7 +136,7 @@ public:
     void releaseSprites() override;
 
     // The view's: gun or gun and limber, horses, crew.
-    Drawable gunItem, horseItem, crewItem;
+    SpriteItem gunItem, horseItem, crewItem;
 
 protected:
     void afterAdvance(bool moved) override;

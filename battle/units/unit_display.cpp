@@ -78,14 +78,14 @@ private:
 };
 
 // The common start of a draw: out of the view when the camera does not see the unit, else the
-// last frame's entries and sprites given back.
+// last frame's entries freed. Its items keep their sprites until the draw asks for others or
+// none (a sprite looked up again each frame would cost a search of the library's cache).
 bool beginDraw(FormationUnit& u, const UnitView& v) {
     if (!v.camera.inView(u.position.x, u.position.y)) {
         u.leaveView();
         return false;
     }
     u.freeDrawEntries();
-    u.releaseSprites();
     return true;
 }
 
@@ -111,9 +111,11 @@ void forEachFigure(MapPoint position, uint16_t facing, FigureSpacing spacing, in
     }
 }
 
-void hold(Drawable& item, SpriteLibrary& sprites, int number) {
+void hold(SpriteItem& item, SpriteLibrary& sprites, int number) {
+    if (item.sprite && item.number == number) return;
     item.releaseSprite();
     item.sprite = sprites.get(number);
+    item.number = number;
 }
 
 } // namespace
@@ -219,6 +221,8 @@ void CommandUnit::drawIn(const UnitView& v) {
     if (zoom <= 2) {
         hold(commanderItem, v.sprites, commanderSprite(side(), zoom, figureDirection(heading, v.camera.yaw), moveSteps));
         painter.put(commanderItem, p);
+    } else {
+        commanderItem.releaseSprite();
     }
     hold(flagItem, v.sprites, flagSprite(level(), side(), &formation == v.selection));
     painter.put(flagItem, p);
@@ -252,6 +256,8 @@ void TroopUnit::drawIn(const UnitView& v) {
         marker.arm = arm();
         item = &marker;
         smokeFrame = 0;
+        figureItem.releaseSprite();
+        smokeItem.releaseSprite();
     } else {
         FigurePose pose;
         if (mounted) {
@@ -278,6 +284,7 @@ void TroopUnit::drawIn(const UnitView& v) {
             if (++smokeFrame >= poseFrameCount(Pose::RegimentSmoke)) smokeFrame = 0;
         } else {
             smokeFrame = 0;
+            smokeItem.releaseSprite();
         }
     }
     const int figures = int(regiment().menPresent / (mounted ? 28 : 50));
@@ -316,6 +323,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
         marker.side = side();
         marker.arm = arm();
         smokeFrame = 0;
+        releaseSprites();
         painter.entries(size_t(guns));
         forEachFigure(position, facing, GunSpacing, files, ranks, guns,
                       [&](int32_t x, int32_t z, bool) { painter.put(marker, painter.project(x, z)); });
@@ -336,6 +344,8 @@ void BatteryUnit::drawIn(const UnitView& v) {
             group[size++] = {&horseItem, -128, 96};
             group[size++] = {&horseItem, 128, 96};
             smokeFrame = 0;
+            crewItem.releaseSprite();
+            smokeItem.releaseSprite();
         } else {
             const int base = zoom == 0 ? (gunClass == 0 ? Gun : gunClass == 1 ? GunClass1 : GunClass2) : Gun;
             hold(gunItem, v.sprites, base + poseFrame(Pose::Gun, zoom, a));
@@ -358,6 +368,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
                 if (++smokeFrame >= poseFrameCount(Pose::BatterySmoke)) smokeFrame = 0;
             } else {
                 smokeFrame = 0;
+                smokeItem.releaseSprite();
             }
         }
         const Step across{fixedSin(87, heading) / 2, -fixedCos(87, heading) / 2};

@@ -116,7 +116,18 @@ DrawBucket* DrawList::split(DrawBucket* b, int32_t d) {
 
 void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& holder) {
     remove(holder);
-    const int32_t d = point.z;
+    // Emptied buckets keep their place in the tree, and entries taken out and put back every
+    // frame split ever more of them: past a few buckets an entry the tree is built anew.
+    if (buckets_.size() > 64 && buckets_.size() > live_ / 4) compact();
+    DrawEntry* e = allocate();
+    *e = DrawEntry{nullptr, nullptr, nullptr, &drawable, point, &holder};
+    link(e);
+    holder = e;
+    ++live_;
+}
+
+void DrawList::link(DrawEntry* e) {
+    const int32_t d = e->point.z;
     if (!root_) {
         root_ = newBucket();
         root_->smallest = std::numeric_limits<int32_t>::min();
@@ -130,8 +141,7 @@ void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& hol
         b->smallest = std::min(b->smallest, d);
         b->largest = std::max(b->largest, d);
     }
-    DrawEntry* e = allocate();
-    *e = DrawEntry{b, nullptr, nullptr, &drawable, point, &holder};
+    e->bucket = b;
     // Before the first entry that lies nearer: after every entry of the same depth.
     DrawEntry* before = nullptr;
     DrawEntry* after = b->head;
@@ -144,8 +154,17 @@ void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& hol
     if (before) before->next = e;
     else b->head = e;
     if (after) after->previous = e;
-    holder = e;
-    ++live_;
+}
+
+void DrawList::compact() {
+    std::vector<DrawEntry*> order;
+    order.reserve(live_);
+    for (const DrawBucket* b = leftmost(root_); b; b = successor(b))
+        for (DrawEntry* e = b->head; e; e = e->next) order.push_back(e);
+    buckets_.clear();
+    root_ = nullptr;
+    // In painting order, so entries of one depth keep theirs.
+    for (DrawEntry* e : order) link(e);
 }
 
 void DrawList::remove(DrawEntry*& holder) {

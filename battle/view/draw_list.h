@@ -99,6 +99,10 @@ private:
     DrawBucket* find(int32_t d) const;
     DrawBucket* split(DrawBucket* b, int32_t d);
     DrawEntry* allocate();
+    // Into its bucket by depth, after the entries of the same depth.
+    void link(DrawEntry* e);
+    // The tree of buckets made anew from the entries in painting order.
+    void compact();
 
     DrawBucket* root_ = nullptr;
     std::vector<std::unique_ptr<DrawBucket>> buckets_;

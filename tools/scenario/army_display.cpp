@@ -169,7 +169,7 @@ void placeFacingCorps(BattleGame& battle) {
                     const int32_t x = -1500 + column * 250 + r * 80;
                     const bool firing = regiment % 2 == 0;
                     const uint8_t arm = regiment % 9 == 8 ? ArmCavalry : ArmInfantry;
-                    placed.push_back({arm, uint8_t(regiment % 3), 800,
+                    placed.push_back({arm, uint8_t(regiment % 3), 1000,
                                       {x, z0 + back * (r == 2 ? 60 : 0), h, ShapeLine, !firing, 1, firing, false, uint8_t(regiment)}});
                 }
                 if (b % 2 == 0)

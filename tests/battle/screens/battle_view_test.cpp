@@ -11,6 +11,7 @@
 #include "tests/battle/game/scripted_battle.h"
 #include "tests/battle/units/display_fixture.h"
 #include "tests/shell/link/machine_turns.h"
+#include "tools/scenario/army_display.h"
 
 using namespace battle_test;
 using namespace display_test;
@@ -270,6 +271,26 @@ TEST_F(BattleViewTest, HoursPlayedWatchedOrUnwatchedLeavesTheSameBattleAtEverySt
     view.reset();
     currentBattle = nullptr;
     battle.reset();
+}
+
+} // namespace
+
+namespace {
+
+// Units take their entries out of the draw list and put them back at every frame: a battle
+// watched for long from one place must not grow the list's buckets without end.
+TEST_F(BattleViewTest, FramesWithoutARebuildKeepTheDrawListsBucketsBounded) {
+    kit::battle::placeFacingCorps(*battle);
+    look(2, 0);
+    const uint32_t entries = battle->scene->drawList.size();
+    ASSERT_GT(entries, 1000u);
+    uint32_t most = 0;
+    for (int n = 0; n < 200; ++n) {
+        frame();
+        most = std::max(most, battle->scene->drawList.bucketCount());
+    }
+    EXPECT_EQ(battle->scene->drawList.size(), entries);
+    EXPECT_LE(most, entries / 4 + 64);
 }
 
 } // namespace
