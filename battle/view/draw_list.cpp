@@ -163,8 +163,42 @@ void DrawList::compact() {
         for (DrawEntry* e = b->head; e; e = e->next) order.push_back(e);
     buckets_.clear();
     root_ = nullptr;
-    // In painting order, so entries of one depth keep theirs.
-    for (DrawEntry* e : order) link(e);
+    // Half-full buckets in painting order, so entries of one depth keep theirs and the next
+    // frames find room, under a balanced tree.
+    constexpr size_t Fill = DrawBucket::Capacity / 2;
+    std::vector<DrawBucket*> row;
+    for (size_t i = 0; i < order.size(); i += Fill) {
+        DrawBucket* b = newBucket();
+        const size_t end = std::min(order.size(), i + Fill);
+        DrawEntry* previous = nullptr;
+        for (size_t k = i; k < end; ++k) {
+            DrawEntry* e = order[k];
+            e->bucket = b;
+            e->previous = previous;
+            e->next = nullptr;
+            if (previous) previous->next = e;
+            else b->head = e;
+            previous = e;
+        }
+        b->count = uint8_t(end - i);
+        b->largest = order[i]->point.z;
+        b->smallest = order[end - 1]->point.z;
+        row.push_back(b);
+    }
+    root_ = balanced(row, 0, row.size(), nullptr, nullptr);
+}
+
+DrawBucket* DrawList::balanced(const std::vector<DrawBucket*>& row, size_t first, size_t end, DrawBucket* predecessor,
+                               DrawBucket* successor) {
+    if (first >= end) return nullptr;
+    const size_t middle = first + (end - first) / 2;
+    DrawBucket* b = row[middle];
+    DrawBucket* l = balanced(row, first, middle, predecessor, b);
+    DrawBucket* r = balanced(row, middle + 1, end, b, successor);
+    b->flags = uint8_t((l ? DrawBucket::LeftChild : 0) | (r ? DrawBucket::RightChild : 0));
+    b->left = l ? l : predecessor;
+    b->right = r ? r : successor;
+    return b;
 }
 
 void DrawList::remove(DrawEntry*& holder) {

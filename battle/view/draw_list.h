@@ -103,6 +103,8 @@ private:
     void link(DrawEntry* e);
     // The tree of buckets made anew from the entries in painting order.
     void compact();
+    static DrawBucket* balanced(const std::vector<DrawBucket*>& row, size_t first, size_t end, DrawBucket* predecessor,
+                                DrawBucket* successor);
 
     DrawBucket* root_ = nullptr;
     std::vector<std::unique_ptr<DrawBucket>> buckets_;
