@@ -55,6 +55,7 @@ public:
     }
     // An entry for the item at the projected point, its sprite's hot spot on the point.
     void put(const Drawable& item, ViewPoint p) {
+        if (next_ >= u_.drawEntries.size()) return;  // never past the entries made for the draw
         if (item.sprite) {
             p.x -= item.sprite->hotSpotX;
             p.y -= item.sprite->hotSpotY;
