@@ -3,6 +3,7 @@
 // textured, shaded, depth-tested spans beside a copy of the view and a clearing of its depth
 // buffer timed in the same run; and the view's memory.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,9 +16,16 @@
 #include <memory>
 #include <vector>
 
+#include "battle/entries/install_battle.h"
+#include "battle/game/battle_game.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
+#include "battle/screens/battle_view.h"
+#include "battle/units/regiment_unit.h"
 #include "battle/view/battle_scene.h"
+#include "campaign/army/side_list.h"
+#include "shell/options/game_options.h"
+#include "tools/scenario/army_display.h"
 #include "framework/core/memory.h"
 #include "framework/core/random.h"
 #include "framework/files/language.h"
@@ -283,5 +291,158 @@ void BM_SceneryMemory(benchmark::State& state) {
     state.counters["most_objects"] = mostObjects;
 }
 BENCHMARK(BM_SceneryMemory)->Iterations(1);
+
+// The battle's frame with its armies: a generated field (134 field objects and the
+// decoration of the window), two corps of 36 regiments and 6 batteries a side facing each
+// other across the centre, every other line firing. The sprites are the data tree's
+// "art\\battle" (MRK_DATA_DIR), the textures the kit's.
+struct ArmyBattle {
+    std::string dir;
+    GameOptions options;
+    Arena arena{BattleViewWidth * BattleViewHeight * 2};
+    OwnedViewport screen{Point(BattleViewWidth, BattleViewHeight)};
+    std::unique_ptr<CurrentBattle> battle;
+    std::unique_ptr<BattleView> view;
+    int fieldObjects = 0;
+    // Heap bytes the view took when it opened, and the cache of every sprite of the library.
+    double openedBytes = 0, cacheBytes = 0;
+
+    ArmyBattle() {
+        char pattern[] = "/tmp/mrk_bench_armies_XXXXXX";
+        if (!mkdtemp(pattern)) abort();
+        dir = pattern;
+        std::filesystem::create_directories(dir + "/art");
+        std::filesystem::create_directories(dir + "/dbdata");
+        std::error_code failed;
+        std::filesystem::copy_file(std::string(MRK_DATA_DIR) + "/art/battle.SPR", dir + "/art/battle.SPR", failed);
+        if (failed) {
+            fprintf(stderr, "bench_battle_view: no %s/art/battle.SPR (build the data tree)\n", MRK_DATA_DIR);
+            abort();
+        }
+        std::filesystem::current_path(dir);
+        if (FILE* f = fopen("dbdata/language.ENG", "wb")) {
+            fputc(0, f);
+            fputc(0, f);
+            fclose(f);
+        }
+        setDataFileRetryHook([](const char*, const char*) { return 1; });
+        if (!kit::saveSpriteLibrary("art/texture.SPR", kit::art::drawTerrainTextures())) abort();
+        options.players = 2;
+        options.seedGenerators(1864);
+        gameOptions = &options;
+        installBattleServices();
+        battle = std::make_unique<CurrentBattle>(nullptr);
+        BattleGame& b = **battle;
+        b.clock.timeOfDay = 14 * 360000;
+        b.date.month = 6;
+        // About 130 field objects: farms and a town around open ground.
+        const uint8_t codes[9] = {0, 0, 0, 0, 0, 0, 2, 2, 2};
+        Random random;
+        random.seed(1864);
+        b.terrain->generate(codes, random, *b.fieldObjects);
+        for (SceneryIterator it(*b.fieldObjects); it.next();) ++fieldObjects;
+        kit::battle::placeFacingCorps(b);
+        const size_t before = mallinfo2().uordblks;
+        b.openView(arena);
+        view = std::make_unique<BattleView>(b, *screen.image, Point(0, 0));
+        const size_t opened = mallinfo2().uordblks;
+        for (int n = 0; n < b.sprites->count(); ++n) b.sprites->get(n)->release();
+        const size_t cached = mallinfo2().uordblks;
+        openedBytes = double(opened) - double(before);
+        cacheBytes = double(cached) - double(opened);
+    }
+    ~ArmyBattle() {
+        view.reset();
+        battle.reset();
+        gameOptions = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    BattleGame& game() { return **battle; }
+    void look(int zoom, uint16_t yaw) {
+        game().scene->camera.setZoomAt(zoom, 0, 0);
+        game().scene->camera.yaw = yaw;
+    }
+    // The firing lines fire again, so every frame has its smoke.
+    void volley() {
+        for (Formation* f : regiments)
+            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
+    }
+    std::vector<Formation*> regiments;
+};
+
+ArmyBattle& armies() {
+    static ArmyBattle a;
+    if (a.regiments.empty()) {
+        std::vector<Formation*> todo;
+        for (SideRoot* r = a.game().sides->first; r; r = static_cast<SideRoot*>(r->nextSibling)) todo.push_back(r);
+        while (!todo.empty()) {
+            Formation* f = todo.back();
+            todo.pop_back();
+            if (f->level == LevelRegiment) a.regiments.push_back(f);
+            for (Formation* c = f->firstChild; c; c = c->nextSibling) todo.push_back(c);
+        }
+    }
+    return a;
+}
+
+// A whole frame as a camera change brings it: the rebuild (terrain, light, decoration, the
+// draw list refilled), then the frame with every unit in the window.
+void BM_BattleFrameWithRebuild(benchmark::State& state) {
+    ArmyBattle& a = armies();
+    a.look(int(state.range(0)), 0);
+    for (auto _ : state) {
+        a.volley();
+        rebuildView(a.game());
+        a.view->draw();
+        benchmark::DoNotOptimize(a.screen.image->pixels);
+    }
+    state.counters["entries"] = a.game().scene->drawList.size();
+    state.counters["units_drawn"] = double(a.game().pickList.size());
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BattleFrameWithRebuild)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The frame of every pass: the background copied, the units and markers into the draw list,
+// the list painted, the front face.
+void BM_BattleFrame(benchmark::State& state) {
+    ArmyBattle& a = armies();
+    a.look(int(state.range(0)), 0);
+    rebuildView(a.game());
+    for (auto _ : state) {
+        a.volley();
+        a.view->draw();
+        benchmark::DoNotOptimize(a.screen.image->pixels);
+    }
+    state.counters["entries"] = a.game().scene->drawList.size();
+    state.counters["buckets"] = a.game().scene->drawList.bucketCount();
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BattleFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// Not a time: the view's own heap (the background, textures, renderer scratch, draw list pool
+// and buckets, decoration and shown objects, the units' entries and the pick list) after a
+// tour of every zoom and quarter with a frame at each, and the sprite cache holding every
+// sprite of "art\\battle". The depth buffer lives in the work arena and is not counted.
+void BM_BattleViewMemory(benchmark::State& state) {
+    ArmyBattle& a = armies();
+    size_t most = 0;
+    const size_t before = mallinfo2().uordblks;
+    for (auto _ : state)
+        for (int zoom = 0; zoom < 5; ++zoom)
+            for (uint16_t yaw : {0x0000, 0x4000, 0x8000, 0xC000}) {
+                a.look(zoom, yaw);
+                a.volley();
+                rebuildView(a.game());
+                a.view->draw();
+                most = std::max(most, mallinfo2().uordblks);
+            }
+    state.counters["view_bytes"] = a.openedBytes + double(most) - double(before);
+    state.counters["sprite_cache_bytes"] = a.cacheBytes;
+    state.counters["terrain_bytes"] = double(a.game().terrain->gridBytes());
+    state.counters["field_objects"] = a.fieldObjects;
+    state.counters["arena_bytes"] = double(a.arena.capacity());
+}
+BENCHMARK(BM_BattleViewMemory)->Iterations(1);
 
 } // namespace

@@ -16,6 +16,11 @@
 #include "framework/graphics/viewport.h"
 #include "framework/sound/music_jukebox.h"
 #include "shell/options/game_options.h"
+#include "battle/view/battle_sound.h"
+#include "data/art/battle.h"
+#include "framework/core/error.h"
+#include "framework/media/sprite_library.h"
+#include "framework/sound/effect_player.h"
 
 BattleGame* currentBattle = nullptr;
 
@@ -62,6 +67,12 @@ BattleGame::BattleGame(SideList* givenSides) {
 }
 
 BattleGame::~BattleGame() {
+    // The units leave the view while its draw list still stands.
+    clearBattleView(viewList);
+    pickList.clear();
+    effects.reset();
+    scene.reset();
+    sprites.reset();
     aiPlanner.reset();
     sidePanelView.reset();
     terrain.reset();
@@ -77,6 +88,22 @@ BattleGame::~BattleGame() {
     selection = nullptr;
     if (pausedMusic_ && gameOptions && gameOptions->jukebox) gameOptions->jukebox->resume();
     candidates.clear();
+}
+
+void BattleGame::openView(Arena& workArena) {
+    // The sky band keeps the library from its making, so the library comes first.
+    sprites = std::make_unique<SpriteLibrary>("art\\battle");
+    if (sprites->count() < battlesprite::LibrarySize) {
+        const unsigned held = sprites->count();
+        sprites.reset();
+        throw Error::format("art\\battle.spr holds %u sprites; a battle needs %d", held, battlesprite::LibrarySize);
+    }
+    scene = std::make_unique<BattleScene>(*sprites, workArena, *fieldObjects, *decorationObjects, *effectObjects);
+    effects = std::make_unique<EffectPlayer>(battleEffectNames);
+}
+
+UnitView BattleGame::unitView() {
+    return {scene->camera, *terrain, *sprites, scene->drawList, viewList, pickList, selection};
 }
 
 CurrentBattle::CurrentBattle(SideList* sides) : battle_(std::make_unique<BattleGame>(sides)) { currentBattle = battle_.get(); }

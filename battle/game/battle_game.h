@@ -13,6 +13,8 @@
 #include "battle/game/battle_sounds.h"
 #include "battle/game/planner_calls.h"
 #include "battle/ground/scenery_grid.h"
+#include "battle/units/unit_display.h"
+#include "battle/view/battle_scene.h"
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 #include "campaign/rules/battle_outcome.h"
@@ -23,7 +25,11 @@ class BattleCameraPanel;
 class BattleClockWidget;
 class BattleScreen;
 class BattleSidePanel;
+class Arena;
 class BattleUnit;
+class EffectPlayer;
+class FormationUnit;
+class SpriteLibrary;
 class BattleViewPanel;
 class Encounter;
 class Formation;
@@ -64,6 +70,14 @@ public:
     // field from it (a side already nearer stays), and every brigade places its regiments.
     void deployCampaignUnits(SideList* sides, Encounter* encounter);
 
+    // The view of a battle with data files: the library "art\battle" (checked once to hold
+    // every sprite the battle draws), the scene (camera, light, textures, depth buffer, draw
+    // list, sky band) over the battle's own grids, and the effects "sounds\battle". A battle
+    // without data files (tests, benchmarks, the data kit) never opens one.
+    void openView(Arena& workArena);
+    // What the units' drawing reads and fills; only while the view is open.
+    UnitView unitView();
+
     uint32_t lastClockTick = 0;         // the game tick of the last clock step
     Formation* updateCursor = nullptr;  // whose unit the unit update advanced last
     // The screen's widgets, null while it has none (not owned).
@@ -94,6 +108,10 @@ public:
     std::unique_ptr<SceneryGrid> decorationObjects;
     std::unique_ptr<SceneryGrid> fieldObjects;
     std::unique_ptr<SceneryGrid> effectObjects;  // casualty markers
+    // The units in the view (through their view links) and the formations drawn in the last
+    // frame with their screen points, the last drawn at the back. The view's alone.
+    FormationUnit* viewList = nullptr;
+    std::vector<PickRecord> pickList;
     BattleClockWidget* clockWidget = nullptr;    // the screen's; null under the organisation screen
     TextPanel* statusPanel = nullptr;            // the screen's
     std::unique_ptr<Terrain> terrain;
@@ -102,6 +120,10 @@ public:
     std::vector<Formation*> candidates;          // under the pointer, the selected one first
     // This machine's ears; none while nobody listens (not owned).
     BattleSounds* sounds = nullptr;
+    // The view's members, none without data files; the library outlives the scene.
+    std::unique_ptr<SpriteLibrary> sprites;
+    std::unique_ptr<BattleScene> scene;
+    std::unique_ptr<EffectPlayer> effects;
     // A battle of the campaign: the encounter it fights (the campaign's) and each side's men
     // when it began, which a battle saved inside the campaign keeps for its outcome.
     Encounter* encounter = nullptr;

@@ -9,12 +9,19 @@
 class CommandUnit : public FormationUnit {
 public:
     CommandUnit(Formation& formation, BattleGame& battle) : FormationUnit(formation, battle) {}
+    ~CommandUnit() override { leaveView(); }
 
     bool advanceTo(const GameTime& now) override;
     // Armies, corps and divisions give every dependent child the same order at the child's own
     // place: the point is moved by the child's offset from this unit.
     void setOrder(const BattleOrder& order) override;
     void footprint(int32_t& frontage, int32_t& depth) const override;
+    // The command's flag and, close up, its mounted commander.
+    void drawIn(const UnitView& view) override;
+    void releaseSprites() override;
+
+    SpriteItem flagItem;
+    SpriteItem commanderItem;
 
 protected:
     // The new-order mark goes once no dependent child still carries it; then an independent

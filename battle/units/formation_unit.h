@@ -7,15 +7,24 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "campaign/army/army_services.h"
 #include "campaign/army/formation.h"
 #include "campaign/army/orders.h"
 #include "campaign/game_time.h"
 #include "battle/ground/tile_codes.h"
+#include "battle/view/draw_list.h"
 
 class BattleGame;
 class Digest;
+struct UnitView;
+
+// A sprite item of a unit: it remembers which sprite it holds, so that a unit drawn again in
+// the same pose keeps its sprites instead of looking them up anew each frame.
+struct SpriteItem : Drawable {
+    int32_t number = -1;
+};
 
 // FormationUnit::control: bits 0-2 are the planner's (bit 0 alone, bits 1-2 one value).
 constexpr uint8_t ControlPlannerAlone = 0x01;
@@ -44,7 +53,16 @@ int32_t orderSpeedBonus(int8_t type, int32_t speed);
 
 class FormationUnit : public BattleUnit {
 public:
-    ~FormationUnit() override = default;
+    ~FormationUnit() override;
+
+    // The battle view's slots: puts the unit's sprites into the battle's draw list (nothing
+    // while the battle has no view); gives back every sprite its items hold.
+    void draw(BattleView* view) override;
+    virtual void drawIn(const UnitView& view) = 0;
+    virtual void releaseSprites() {}
+    // Out of the view list, the draw entries freed, the sprites given back.
+    void leaveView();
+    void freeDrawEntries();
 
     // Brings the unit to that game time: true when it was already there (nothing done).
     virtual bool advanceTo(const GameTime& now) = 0;
@@ -96,6 +114,12 @@ public:
     uint8_t slotSide = 0;                   // 0 the guide itself, 1 and 2 the flanks, 3 behind
     Formation* lentFrom = nullptr;          // the planner's
     Formation* plannerTarget = nullptr;     // the planner's; never read here
+
+    // The view's, never read by the rules, hashed or saved: the link in the battle's view list,
+    // bit 0 set while in it, and the entries of the last draw.
+    FormationUnit* nextInView = nullptr;
+    uint8_t viewFlags = 0;
+    std::vector<DrawEntry*> drawEntries;
 
 protected:
     // Placed at the formation's campaign position less the battle's campaign site, facing its

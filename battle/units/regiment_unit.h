@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/units/formation_unit.h"
+#include "battle/units/unit_marker.h"
 #include "campaign/army/formation_classes.h"
 
 // RegimentUnit::combat
@@ -34,6 +35,8 @@ extern const uint8_t reloadRate[3][4];
 
 class RegimentUnit : public FormationUnit {
 public:
+    ~RegimentUnit() override { leaveView(); }
+    void releaseSprites() override;
     bool advanceTo(const GameTime& now) override;
     // The order's point; the type through changeOrderType; the ordered facing from the heading;
     // withdrawals test morale at once.
@@ -77,6 +80,8 @@ public:
         engagedBy_ = std::move(engagedBy);
     }
 
+    SpriteItem smokeItem;             // the view's
+    UnitMarker marker;                // the view's: the far mark
     uint8_t smokeFrame = 0;           // the view's
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own
     uint8_t figureRemainder = 0;      // losses not yet shown as a fallen figure
@@ -113,7 +118,14 @@ private:
 class TroopUnit : public RegimentUnit {
 public:
     TroopUnit(Regiment& regiment, BattleGame& battle);
+    ~TroopUnit() override { leaveView(); }
     bool readyToFire() const override { return !(arm() == ArmCavalry && isMounted()); }
+    // The block of figures in its ranks and files, smoke over the front rank while it fires;
+    // from afar a mark a figure.
+    void drawIn(const UnitView& view) override;
+    void releaseSprites() override;
+
+    SpriteItem figureItem;            // the view's
 
 protected:
     void afterAdvance(bool moved) override;
@@ -122,7 +134,15 @@ protected:
 class BatteryUnit : public RegimentUnit {
 public:
     BatteryUnit(Regiment& regiment, BattleGame& battle) : RegimentUnit(regiment, battle) {}
+    ~BatteryUnit() override { leaveView(); }
     bool readyToFire() const override { return !isMounted(); }
+    // Each gun a group: gun and limber with two teams, or the gun in action with its team
+    // behind, its crew and its smoke; from afar a mark a gun.
+    void drawIn(const UnitView& view) override;
+    void releaseSprites() override;
+
+    // The view's: gun or gun and limber, horses, crew.
+    SpriteItem gunItem, horseItem, crewItem;
 
 protected:
     void afterAdvance(bool moved) override;

@@ -4,13 +4,28 @@
 
 template <class Element>
 BasicBattleScene<Element>::BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, const char* textureLibrary)
-    : textures(textureLibrary), skyBand(battleSprites), sprites_(battleSprites), arena_(workArena) {
+    : BasicBattleScene(battleSprites, workArena, ownField_, ownDecoration_, ownEffects_, textureLibrary) {}
+
+template <class Element>
+BasicBattleScene<Element>::BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, SceneryGrid& field,
+                                            SceneryGrid& decoration, SceneryGrid& effects, const char* textureLibrary)
+    : textures(textureLibrary), skyBand(battleSprites), fieldObjects(field), decorationObjects(decoration),
+      effectObjects(effects), sprites_(battleSprites), arena_(workArena) {
     camera.init(0, 0, 0, BattleCamera::StartPitch, BattleCamera::ZoomSteps - 1);
     light.a = 0x1555;
     light.b = 0;
     light.ambient = 0x800;
     light.contrast = 0x2000;
     light.setDirection();
+}
+
+template <class Element>
+BasicBattleScene<Element>::~BasicBattleScene() {
+    // Grids that outlive the scene keep no entry of its draw list.
+    fieldObjects.hideAll();
+    decorationObjects.clear();
+    effectObjects.hideAll();
+    depthBuffer.release();
 }
 
 template <class Element>

@@ -27,7 +27,11 @@ public:
     // The camera at the field's centre, farthest, looking north; the light of the start of a
     // battle; the textures from their library. The depth buffer is made by buildView.
     BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, const char* textureLibrary = "art\\texture.spr");
-    ~BasicBattleScene() { depthBuffer.release(); }
+    // The same over a battle's own grids, which outlive the scene: their objects leave the
+    // view before the draw list goes.
+    BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, SceneryGrid& field, SceneryGrid& decoration,
+                     SceneryGrid& effects, const char* textureLibrary = "art\\texture.spr");
+    ~BasicBattleScene();
     BasicBattleScene(const BasicBattleScene&) = delete;
     BasicBattleScene& operator=(const BasicBattleScene&) = delete;
 
@@ -63,9 +67,15 @@ public:
     // The sprites on the field: the list first, so that the objects holding its entries go
     // before it.
     DrawList drawList;
-    SceneryGrid fieldObjects;
-    SceneryGrid decorationObjects;
-    SceneryGrid effectObjects;
+
+private:
+    SceneryGrid ownField_, ownDecoration_, ownEffects_;
+
+public:
+    // The scene's own grids, or the battle's.
+    SceneryGrid& fieldObjects;
+    SceneryGrid& decorationObjects;
+    SceneryGrid& effectObjects;
     // The decoration of earlier rebuilds, out of the view, for the next one.
     SceneryPool decorationPool;
     // The battle's month (1-12): how many trees are bare.

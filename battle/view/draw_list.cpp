@@ -10,6 +10,10 @@ void Drawable::releaseSprite() {
     sprite = nullptr;
 }
 
+void Drawable::paint(Viewport& target, int x, int y) const {
+    if (sprite) target.drawKeyed(*sprite, Point(x, y));
+}
+
 const DrawBucket* DrawList::leftmost(const DrawBucket* b) {
     if (!b) return nullptr;
     while (b->flags & DrawBucket::LeftChild) b = b->left;
@@ -112,7 +116,18 @@ DrawBucket* DrawList::split(DrawBucket* b, int32_t d) {
 
 void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& holder) {
     remove(holder);
-    const int32_t d = point.z;
+    // Emptied buckets keep their place in the tree, and entries taken out and put back every
+    // frame split ever more of them: past a few buckets an entry the tree is built anew.
+    if (buckets_.size() > 64 && buckets_.size() > live_ / 4) compact();
+    DrawEntry* e = allocate();
+    *e = DrawEntry{nullptr, nullptr, nullptr, &drawable, point, &holder};
+    link(e);
+    holder = e;
+    ++live_;
+}
+
+void DrawList::link(DrawEntry* e) {
+    const int32_t d = e->point.z;
     if (!root_) {
         root_ = newBucket();
         root_->smallest = std::numeric_limits<int32_t>::min();
@@ -126,8 +141,7 @@ void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& hol
         b->smallest = std::min(b->smallest, d);
         b->largest = std::max(b->largest, d);
     }
-    DrawEntry* e = allocate();
-    *e = DrawEntry{b, nullptr, nullptr, &drawable, point, &holder};
+    e->bucket = b;
     // Before the first entry that lies nearer: after every entry of the same depth.
     DrawEntry* before = nullptr;
     DrawEntry* after = b->head;
@@ -140,8 +154,51 @@ void DrawList::insert(const Drawable& drawable, ViewPoint point, DrawEntry*& hol
     if (before) before->next = e;
     else b->head = e;
     if (after) after->previous = e;
-    holder = e;
-    ++live_;
+}
+
+void DrawList::compact() {
+    std::vector<DrawEntry*> order;
+    order.reserve(live_);
+    for (const DrawBucket* b = leftmost(root_); b; b = successor(b))
+        for (DrawEntry* e = b->head; e; e = e->next) order.push_back(e);
+    buckets_.clear();
+    root_ = nullptr;
+    // Half-full buckets in painting order, so entries of one depth keep theirs and the next
+    // frames find room, under a balanced tree.
+    constexpr size_t Fill = DrawBucket::Capacity / 2;
+    std::vector<DrawBucket*> row;
+    for (size_t i = 0; i < order.size(); i += Fill) {
+        DrawBucket* b = newBucket();
+        const size_t end = std::min(order.size(), i + Fill);
+        DrawEntry* previous = nullptr;
+        for (size_t k = i; k < end; ++k) {
+            DrawEntry* e = order[k];
+            e->bucket = b;
+            e->previous = previous;
+            e->next = nullptr;
+            if (previous) previous->next = e;
+            else b->head = e;
+            previous = e;
+        }
+        b->count = uint8_t(end - i);
+        b->largest = order[i]->point.z;
+        b->smallest = order[end - 1]->point.z;
+        row.push_back(b);
+    }
+    root_ = balanced(row, 0, row.size(), nullptr, nullptr);
+}
+
+DrawBucket* DrawList::balanced(const std::vector<DrawBucket*>& row, size_t first, size_t end, DrawBucket* predecessor,
+                               DrawBucket* successor) {
+    if (first >= end) return nullptr;
+    const size_t middle = first + (end - first) / 2;
+    DrawBucket* b = row[middle];
+    DrawBucket* l = balanced(row, first, middle, predecessor, b);
+    DrawBucket* r = balanced(row, middle + 1, end, b, successor);
+    b->flags = uint8_t((l ? DrawBucket::LeftChild : 0) | (r ? DrawBucket::RightChild : 0));
+    b->left = l ? l : predecessor;
+    b->right = r ? r : successor;
+    return b;
 }
 
 void DrawList::remove(DrawEntry*& holder) {
@@ -183,7 +240,7 @@ std::vector<const DrawBucket*> DrawList::buckets() const {
 
 void DrawList::paintAll(Viewport& target) const {
     forEach([&](const DrawEntry& e) {
-        if (e.drawable->sprite) target.drawKeyed(*e.drawable->sprite, Point(e.point.x, e.point.y));
+        e.drawable->paint(target, e.point.x, e.point.y);
     });
 }
 

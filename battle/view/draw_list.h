@@ -21,6 +21,8 @@ public:
     virtual ~Drawable() { releaseSprite(); }
 
     void releaseSprite();
+    // Paints at the entry's point: the sprite colour-keyed, nothing without one.
+    virtual void paint(Viewport& target, int x, int y) const;
 
     Sprite* sprite = nullptr;   // held from its library while not null
 };
@@ -97,6 +99,12 @@ private:
     DrawBucket* find(int32_t d) const;
     DrawBucket* split(DrawBucket* b, int32_t d);
     DrawEntry* allocate();
+    // Into its bucket by depth, after the entries of the same depth.
+    void link(DrawEntry* e);
+    // The tree of buckets made anew from the entries in painting order.
+    void compact();
+    static DrawBucket* balanced(const std::vector<DrawBucket*>& row, size_t first, size_t end, DrawBucket* predecessor,
+                                DrawBucket* successor);
 
     DrawBucket* root_ = nullptr;
     std::vector<std::unique_ptr<DrawBucket>> buckets_;

@@ -16,6 +16,13 @@
 //   battlefield_view --view-sheet PNG SEED [CODES]
 //       the 3-D view (with the field objects and the trees and scrub of July) of one field (default the window 7,7,3,9,7,3,9,8,3) at the five zoom
 //       steps (rows) and the four quarter turns (columns), the focus at the field's centre
+//   battlefield_view --armies PNG SEED HH:MM [CODES]   (CODES default 2: open ground)
+//       the viewer's armies (lines and columns firing and marching, cavalry at the halt and
+//       the charge, batteries in action and limbered, the flags of their commands, one
+//       brigade selected) stood around the centre of the field, in the light of that hour,
+//       drawn as the battle's frame at the five zoom steps (rows) and four quarters (columns)
+//   battlefield_view --armies-view PNG SEED HH:MM ZOOM YAW X Z [CODES]
+//       one such frame (486 x 312) from that camera
 //   battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]
 //       the 3-D view of each historical battle's field (data/battles, every one battles.txt
 //       lists or those named) into PNG_DIR/<battle>-view.png, looking north and looking south:
@@ -38,7 +45,14 @@
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
+#include "battle/entries/install_battle.h"
+#include "battle/game/battle_game.h"
+#include "battle/screens/battle_view.h"
+#include "battle/units/regiment_unit.h"
 #include "battle/view/battle_scene.h"
+#include "campaign/army/side_list.h"
+#include "shell/options/game_options.h"
+#include "tools/scenario/army_display.h"
 #include "campaign/army/formation.h"
 #include "framework/core/error.h"
 #include "framework/core/memory.h"
@@ -90,6 +104,8 @@ int usage() {
     fprintf(stderr, "usage: battlefield_view CODES SEED [PNG] [--view ZOOM YAW X Z] [--sight AX AZ BX BZ]...\n"
                     "       battlefield_view --sheet PNG SEED\n"
                     "       battlefield_view --view-sheet PNG SEED [CODES]\n"
+                    "       battlefield_view --armies PNG SEED HH:MM [CODES]\n"
+                    "       battlefield_view --armies-view PNG SEED HH:MM ZOOM YAW X Z [CODES]\n"
                     "       battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]\n");
     return 2;
 }
@@ -106,6 +122,22 @@ bool enterDataTree() {
     if (!platform::enterDataTree("battlefield_view")) return false;
     setDataFileRetryHook([](const char*, const char*) { return 1; });
     return true;
+}
+
+std::string absolute(const char* path);
+bool save(const std::string& path, const kit::FieldPicture& p);
+
+// A frame of the view in the screen's colours, the terrain's ramps taken from the textures.
+void toPicture(const Image& frame, const TextureSet& textures, const uint8_t (&palette)[768], kit::FieldPicture& picture,
+               int left, int top) {
+    uint8_t colours[768];
+    std::memcpy(colours, palette, sizeof colours);
+    std::memcpy(colours + 3 * TextureSet::FirstIndex, textures.colours().data(), 3 * 128);
+    for (int y = 0; y < BattleViewHeight; ++y)
+        for (int x = 0; x < BattleViewWidth; ++x) {
+            const uint8_t* rgb = colours + 3 * frame.row(y)[x];
+            picture.set(left + x, top + y, {rgb[0], rgb[1], rgb[2]});
+        }
 }
 
 // The 3-D view as the player sees it, without the armies: the rebuilt background and the
@@ -127,14 +159,7 @@ public:
         scene_.rebuildView(terrain);
         OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
         scene_.drawFrame(frame);
-        uint8_t colours[768];
-        std::memcpy(colours, palette_, sizeof colours);
-        std::memcpy(colours + 3 * TextureSet::FirstIndex, scene_.textures.colours().data(), 3 * 128);
-        for (int y = 0; y < BattleViewHeight; ++y)
-            for (int x = 0; x < BattleViewWidth; ++x) {
-                const uint8_t* rgb = colours + 3 * frame.image->row(y)[x];
-                picture.set(left + x, top + y, {rgb[0], rgb[1], rgb[2]});
-            }
+        toPicture(*frame.image, scene_.textures, palette_, picture, left, top);
     }
 
 private:
@@ -143,6 +168,93 @@ private:
     BattleScene scene_;
     uint8_t palette_[768] = {};
 };
+
+// The battle's frame with the viewer's armies on a generated field: a battle without a loop,
+// its view open over the game's data.
+class ArmyPainter {
+public:
+    ArmyPainter(const uint8_t (&codes)[9], uint32_t seed, uint32_t timeOfDay) {
+        options_.players = 2;
+        options_.seedGenerators(seed);
+        gameOptions = &options_;
+        installBattleServices();
+        battle_ = std::make_unique<CurrentBattle>(nullptr);
+        BattleGame& b = **battle_;
+        b.clock.day = 900;
+        b.clock.timeOfDay = timeOfDay;
+        b.date.month = 6;
+        b.terrain->generate(codes, options_.random1, *b.fieldObjects);
+        b.selection = kit::battle::placeDisplayArmies(b);
+        b.openView(arena_);
+        view_ = std::make_unique<BattleView>(b, *screen_.image, Point(0, 0));
+        loadLbm("art\\palette.lbm", nullptr, palette_, nullptr);
+    }
+    ~ArmyPainter() {
+        view_.reset();
+        battle_.reset();
+        gameOptions = nullptr;
+    }
+
+    void paint(const Camera& c, kit::FieldPicture& picture, int left, int top) {
+        BattleGame& b = **battle_;
+        b.scene->camera.setZoomAt(c.zoom, c.x, c.z);
+        b.scene->camera.yaw = c.yaw;
+        rebuildView(b);
+        // Every firing line shows its volley in each picture.
+        for (SideRoot* root = b.sides->first; root; root = static_cast<SideRoot*>(root->nextSibling))
+            fire(root);
+        b.pointerInView = 1;
+        view_->draw();
+        toPicture(*screen_.image, b.scene->textures, palette_, picture, left, top);
+    }
+
+private:
+    static void fire(Formation* f) {
+        for (; f; f = f->nextSibling) {
+            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
+            fire(f->firstChild);
+        }
+    }
+
+    GameOptions options_;
+    Arena arena_{BattleViewWidth * BattleViewHeight * 2};
+    OwnedViewport screen_{Point(BattleViewWidth, BattleViewHeight)};
+    std::unique_ptr<CurrentBattle> battle_;
+    std::unique_ptr<BattleView> view_;
+    uint8_t palette_[768] = {};
+};
+
+// "HH:MM" (or hours alone) as a time of day in hundredths of a second.
+bool parseHour(const char* text, uint32_t& time) {
+    unsigned h = 0, m = 0;
+    char extra = 0;
+    const int n = sscanf(text, "%u:%u%c", &h, &m, &extra);
+    if (n < 1 || n > 2 || h > 23 || m > 59) return false;
+    time = (h * 60 + m) * 6000;
+    return true;
+}
+
+int armiesSheet(const char* path, uint32_t seed, uint32_t time, const uint8_t (&codes)[9]) {
+    const std::string out = absolute(path);
+    if (!enterDataTree()) return 1;
+    constexpr int gap = 6;
+    kit::FieldPicture sheet(4 * BattleViewWidth + 5 * gap, 5 * BattleViewHeight + 6 * gap, {28, 28, 28});
+    ArmyPainter painter(codes, seed, time);
+    for (int zoom = 0; zoom < 5; ++zoom)
+        for (int quarter = 0; quarter < 4; ++quarter)
+            painter.paint({zoom, uint16_t(quarter * 0x4000), 0, 0}, sheet, gap + quarter * (BattleViewWidth + gap),
+                          gap + zoom * (BattleViewHeight + gap));
+    return save(out, sheet) ? 0 : 1;
+}
+
+int armiesView(const char* path, uint32_t seed, uint32_t time, const Camera& camera, const uint8_t (&codes)[9]) {
+    const std::string out = absolute(path);
+    if (!enterDataTree()) return 1;
+    kit::FieldPicture picture(BattleViewWidth, BattleViewHeight, {0, 0, 0});
+    ArmyPainter painter(codes, seed, time);
+    painter.paint(camera, picture, 0, 0);
+    return save(out, picture) ? 0 : 1;
+}
 
 std::string absolute(const char* path) { return std::filesystem::absolute(path).string(); }
 
@@ -242,6 +354,23 @@ int main(int argc, char** argv) try {
     if (argc >= 5 && std::strcmp(argv[1], "--battles") == 0)
         return battleViews(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     uint8_t codes[9];
+    uint32_t time = 0;
+    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--armies") == 0) {
+        if (!parseNumber(argv[3], 0, UINT32_MAX, seed) || !parseHour(argv[4], time) ||
+            !parseCodes(argc == 6 ? argv[5] : "2", codes))
+            return usage();
+        return armiesSheet(argv[2], uint32_t(seed), time, codes);
+    }
+    if ((argc == 9 || argc == 10) && std::strcmp(argv[1], "--armies-view") == 0) {
+        int64_t v[4];
+        const int64_t low[4] = {0, 0, INT32_MIN, INT32_MIN}, high[4] = {4, 0xFFFF, INT32_MAX, INT32_MAX};
+        for (int i = 0; i < 4; ++i)
+            if (!parseNumber(argv[5 + i], low[i], high[i], v[i])) return usage();
+        if (!parseNumber(argv[3], 0, UINT32_MAX, seed) || !parseHour(argv[4], time) ||
+            !parseCodes(argc == 10 ? argv[9] : "2", codes))
+            return usage();
+        return armiesView(argv[2], uint32_t(seed), time, Camera{int(v[0]), uint16_t(v[1]), int32_t(v[2]), int32_t(v[3])}, codes);
+    }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--view-sheet") == 0) {
         if (!parseNumber(argv[3], 0, UINT32_MAX, seed) || !parseCodes(argc == 5 ? argv[4] : "7,7,3,9,7,3,9,8,3", codes))
             return usage();

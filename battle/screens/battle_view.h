@@ -1,0 +1,50 @@
+// The 3-D view of the battle screen: the background (the terrain under the light of the hour)
+// rebuilt when the camera moves, and the frame drawn on every pass over a copy of it, with the
+// battle units, the casualty markers and the terrain block's front face.
+#pragma once
+#include <cstdint>
+
+#include "battle/view/battle_scene.h"
+#include "framework/graphics/viewport.h"
+
+class BattleCamera;
+class BattleGame;
+class BattleLight;
+class Image;
+
+// The view's place on the screen image.
+constexpr int BattleViewX = 16, BattleViewY = 41;
+
+// Regiments (level 5) are drawn only while their brigade's level is below this, by zoom step:
+// from farthest away only brigades and their commands show.
+inline constexpr uint8_t formationDrawDepth[5] = {5, 5, 5, 5, 4};
+
+class BattleView {
+public:
+    // Over the battle's open view: the camera sized to the view, the background (486 x 312) as
+    // the render target, the depth buffer in the work arena; the frame goes to the screen
+    // image at the place.
+    BattleView(BattleGame& battle, Image& screenImage, Point place = Point(BattleViewX, BattleViewY));
+    BattleView(const BattleView&) = delete;
+    BattleView& operator=(const BattleView&) = delete;
+
+    // One frame onto the screen image.
+    void draw();
+
+    // The view's place on the screen image.
+    Viewport screenView;
+
+private:
+    BattleGame& battle_;
+};
+
+// The unit pass of a frame: the effect objects in the camera's window into the draw list, a
+// selection the pointer has left dropped, every live formation drawn down to the zoom's depth.
+void drawFormations(BattleGame& battle, const BattleCamera& camera);
+// The background anew: the units out of the view, the light of the hour, the terrain framed
+// and drawn, the decoration made and the draw list refilled with the visible objects.
+void rebuildView(BattleGame& battle);
+// The light from the battle clock's time of day; only a rebuild calls it.
+void updateDaylight(BattleGame& battle);
+// The same for a time of day in hundredths of a second.
+void setDaylight(BattleLight& light, uint32_t timeOfDay);

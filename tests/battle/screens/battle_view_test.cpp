@@ -1,0 +1,296 @@
+// The battle's view: the light of the hour, what each zoom draws, the selection the pointer
+// leaves, and pictures of regiments read by machine through the fixture's coloured sprites.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+
+#include "battle/game/battle_loop.h"
+#include "battle/units/unit_marker.h"
+#include "framework/core/error.h"
+#include "tests/battle/game/scripted_battle.h"
+#include "tests/battle/units/display_fixture.h"
+#include "tests/shell/link/machine_turns.h"
+#include "tools/scenario/army_display.h"
+
+using namespace battle_test;
+using namespace display_test;
+
+namespace {
+
+constexpr uint32_t Hour = 360000;
+
+TEST(Daylight, ByTheHour) {
+    const struct {
+        uint32_t time;
+        int ambient, contrast;
+    } cases[] = {
+        {0, 0xCCC, 0x1000},                  // midnight
+        {4 * Hour, 3823, 0x1000},            // before dawn the ambient rises
+        {5 * Hour + 15 * 6000, 0x1000, 16371},  // nearly the full contrast
+        {12 * Hour, 0x1000, 0x3FFF},
+        {20 * Hour, 3823, 0x1000},           // nightfall
+        {23 * Hour + 30 * 6000, 0xCCC, 0x1000},  // past 23:18 the angle still fits
+        {24 * Hour - 1, 0xCCC, 0x1000},
+    };
+    for (const auto& k : cases) {
+        BattleLight light;
+        setDaylight(light, k.time);
+        EXPECT_EQ(light.ambient, k.ambient) << k.time;
+        EXPECT_EQ(light.contrast, k.contrast) << k.time;
+    }
+    BattleLight noon, midnight, late;
+    setDaylight(noon, 12 * Hour);
+    setDaylight(midnight, 0);
+    setDaylight(late, 23 * Hour + 50 * 6000);
+    EXPECT_EQ(noon.a, 0x3000 - 10240);
+    EXPECT_EQ(noon.b, 0);
+    EXPECT_EQ(midnight.a, 0x3000 + 10240);
+    EXPECT_EQ(midnight.b, 0x8000);
+    // Just before midnight the sun is just short of where midnight puts it.
+    EXPECT_GT(late.b, 0x7000);
+    EXPECT_LT(late.b, 0x8000);
+}
+
+class BattleViewTest : public DisplayTest {
+protected:
+    // A brigade of one regiment a side's command: the regiment at a world point, its commands
+    // out of sight of the nearest view of it.
+    RegimentUnit& regimentAt(uint8_t side, RegimentSpec spec, int32_t x, int32_t z, uint16_t heading) {
+        Command c = addCommand(sides(), side, {x * 64, (z - 3000) * 64});
+        Formation* b = addBrigade(sides(), c.division, {x * 64, (z - 3000) * 64}, {spec});
+        c.army->createBattleUnits();
+        RegimentUnit& r = regimentUnit(regimentsOf(b)[0]);
+        r.position = {x * 64, z * 64};
+        r.heading = r.facing = heading;
+        r.layoutFigures(true);
+        r.combat &= uint8_t(~CombatMoving);
+        return r;
+    }
+    bool drawnThisFrame(const Formation* f) const {
+        for (const PickRecord& p : battle->pickList)
+            if (p.formation == f) return true;
+        return false;
+    }
+    // Figure pixels of the picture by colour.
+    std::map<uint8_t, int> figurePixels() const {
+        std::map<uint8_t, int> seen;
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x)
+                if (isFigure(pixel(x, y))) ++seen[pixel(x, y)];
+        return seen;
+    }
+};
+
+TEST_F(BattleViewTest, RegimentsAreLeftOutOnlyFromTheFarthestZoom) {
+    RegimentUnit& r = regimentAt(1, infantry(500), 0, 0, 0);
+    Formation* brigade = r.formation.parent;
+    unit(brigade).position = {0, 100 * 64};
+    for (int zoom = 0; zoom <= 4; ++zoom) {
+        look(zoom, 0);
+        EXPECT_EQ(drawnThisFrame(&r.formation), zoom < 4) << zoom;
+        EXPECT_TRUE(drawnThisFrame(brigade)) << zoom;
+        EXPECT_EQ(!r.drawEntries.empty(), zoom < 4);
+    }
+}
+
+TEST_F(BattleViewTest, ASelectionIsDroppedOnceThePointerLeftTheViewUnlessAPickOrTheMenuHoldsIt) {
+    RegimentUnit& r = regimentAt(1, infantry(500), 0, 0, 0);
+    look(0, 0);
+    const struct {
+        uint8_t pointer, pick, menu;
+        bool kept;
+    } cases[] = {{0, 0, 0, false}, {1, 0, 0, true}, {0, 1, 0, true}, {0, 0, 1, true}};
+    for (const auto& k : cases) {
+        battle->selection = &r.formation;
+        battle->pointerInView = k.pointer;
+        battle->pickMode = k.pick;
+        battle->orderMenuOpen = k.menu;
+        view->draw();
+        EXPECT_EQ(battle->selection != nullptr, k.kept);
+        EXPECT_EQ(battle->pointerInView, 0);
+    }
+}
+
+TEST_F(BattleViewTest, TheLightChangesOnlyWhenTheViewIsRebuilt) {
+    regimentAt(1, infantry(500), 0, 0, 0);
+    battle->clock.timeOfDay = 12 * Hour;
+    look(1, 0x2000);
+    const BattleLight noon = battle->scene->light;
+    const std::vector<uint8_t> background(battle->scene->background.image->pixels,
+                                          battle->scene->background.image->pixels + BattleViewWidth * BattleViewHeight);
+    battle->clock.timeOfDay = 19 * Hour + 50 * 6000;
+    for (int n = 0; n < 3; ++n) frame();
+    EXPECT_EQ(battle->scene->light.ambient, noon.ambient);
+    EXPECT_EQ(battle->scene->light.contrast, noon.contrast);
+    EXPECT_EQ(std::memcmp(background.data(), battle->scene->background.image->pixels, background.size()), 0);
+    rebuildView(*battle);
+    EXPECT_LT(battle->scene->light.contrast, noon.contrast);
+    EXPECT_NE(std::memcmp(background.data(), battle->scene->background.image->pixels, background.size()), 0);
+}
+
+TEST_F(BattleViewTest, FiguresShowTheDirectionTheyMarchSeenFromTheCamera) {
+    RegimentUnit& r = regimentAt(1, infantry(300), 0, 0, 0);
+    const struct {
+        uint16_t heading, yaw;
+        int direction;
+    } cases[] = {
+        {0xC000, 0, 0},       // north, walking away
+        {0x4000, 0, 4},       // south, toward the viewer
+        {0x0000, 0, 2},       // east, facing right
+        {0x8000, 0, 6},       // west, facing left
+        {0x0000, 0x4000, 0},  // east seen looking east: a quarter turn moves it by two
+        {0x4000, 0x4000, 2},
+        {0x2000, 0, 3},
+        {0xE000, 0x8000, 5},
+    };
+    for (const auto& k : cases) {
+        r.heading = r.facing = k.heading;
+        look(0, k.yaw);
+        const auto seen = figurePixels();
+        ASSERT_EQ(seen.size(), 1u) << std::hex << k.heading << " " << k.yaw;
+        EXPECT_EQ(directionOf(seen.begin()->first), k.direction) << std::hex << k.heading << " " << k.yaw;
+        EXPECT_EQ(sideOf(seen.begin()->first), 1);
+    }
+}
+
+TEST_F(BattleViewTest, NearFiguresCoverThoseBehindAndNoSpritePixelIsATerrainShade) {
+    // Side 1 stands south of side 2, nearer the camera looking north; both face south, their
+    // blocks two ranks deep and close enough for their sprites to overlap.
+    RegimentUnit& near = regimentAt(1, infantry(400), 0, 30, 0x4000);
+    RegimentUnit& far = regimentAt(2, infantry(400), 0, -30, 0x4000);
+    ASSERT_EQ(near.ranks, 2);
+    for (uint16_t yaw : {uint16_t(0), uint16_t(0x8000)}) {
+        RegimentUnit& front = yaw == 0 ? near : far;
+        RegimentUnit& back = yaw == 0 ? far : near;
+        const auto alone = [&](RegimentUnit& shown, RegimentUnit& hidden) {
+            hidden.flags |= UnitDestroyed;
+            look(0, yaw);
+            hidden.flags &= uint8_t(~UnitDestroyed);
+            std::vector<bool> covered(size_t(BattleViewWidth) * BattleViewHeight);
+            for (int y = 0; y < BattleViewHeight; ++y)
+                for (int x = 0; x < BattleViewWidth; ++x) covered[size_t(y * BattleViewWidth + x)] = isFigure(pixel(x, y));
+            return covered;
+        };
+        const auto a = alone(front, back), b = alone(back, front);
+        look(0, yaw);
+        int overlap = 0;
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x)
+                if (a[size_t(y * BattleViewWidth + x)] && b[size_t(y * BattleViewWidth + x)]) {
+                    ++overlap;
+                    EXPECT_EQ(sideOf(pixel(x, y)), front.side()) << x << "," << y;
+                }
+        EXPECT_GT(overlap, 20) << yaw;
+        // Whatever the sprites drew over the background keeps off the terrain's ramps.
+        const Image& ground = *battle->scene->background.image;
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x)
+                if (pixel(x, y) != ground.row(y)[x]) {
+                    ASSERT_FALSE(viewtest::isTerrain(pixel(x, y))) << x << "," << y;
+                }
+    }
+}
+
+TEST_F(BattleViewTest, ALibraryShortOfTheBattlesSpritesIsRefusedAtTheStart) {
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", viewtest::battleSprites()));
+    BattleGame other(nullptr);
+    try {
+        other.openView(arena);
+        FAIL() << "opened";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.message()).find("holds 18 sprites; a battle needs 2834"), std::string::npos) << e.message();
+    }
+    EXPECT_EQ(other.scene, nullptr);
+    EXPECT_EQ(other.sprites, nullptr);
+}
+
+// Drawing reads the battle and writes only the view's own state: a battle watched from a
+// camera that keeps moving plays exactly as one nobody watches.
+TEST_F(BattleViewTest, HoursPlayedWatchedOrUnwatchedLeavesTheSameBattleAtEveryStep) {
+    LinkTestEnvironment env;  // its own directory: the libraries again
+    std::filesystem::create_directories("art");
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", unitLibrary()));
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/texture.SPR", viewtest::textures()));
+    // An hour, and the next two, when the lines have closed and fire.
+    constexpr uint32_t Hours = 3;
+    int smoky = 0;
+    const auto play = [&](bool watched) {
+        view.reset();
+        currentBattle = nullptr;
+        battle.reset();
+        options.seedGenerators(1863);
+        battle = std::make_unique<BattleGame>(nullptr);
+        currentBattle = battle.get();
+        battle->clock.day = 900;
+        battle->clock.timeOfDay = Morning;
+        battle->clock.rate = 120;
+        const uint8_t codes[9] = {7, 7, 3, 9, 7, 3, 9, 8, 3};
+        battle->terrain->generate(codes, options.random1, *battle->fieldObjects);
+        buildDivisions(sides());
+        if (watched) {
+            battle->openView(arena);
+            view = std::make_unique<BattleView>(*battle, *screen.image, Point(0, 0));
+        }
+        std::vector<uint64_t> hashes;
+        ScriptedCommander commander(divisionsScript(), true);
+        HeadlessBattle headless(*battle);
+        for (int pass = 0; !headless.loop().closing() && battle->clock.timeOfDay < Morning + Hours * Hour; ++pass) {
+            commander.sendDue(*battle, headless.loop());
+            tickTimer->waitTicks(8);
+            headless.pass();
+            if (watched) {
+                if (pass % 25 == 0) {
+                    // Now on a regiment, now anywhere.
+                    int32_t x = (pass * 37) % 9000 - 4500, z = (pass * 53) % 6000 - 3000;
+                    const auto all = army_test::everyFormation(sides());
+                    if (pass % 50 == 0)
+                        if (const RegimentUnit* r = regimentUnitOf(all[size_t(pass / 50) % all.size()])) {
+                            x = r->position.x >> 6;
+                            z = r->position.y >> 6;
+                        }
+                    camera().setZoomAt(pass / 25 % 5, x, z);
+                    camera().yaw = uint16_t(pass * 0x0900);
+                    rebuildView(*battle);
+                }
+                battle->pointerInView = uint8_t(pass & 1);
+                view->draw();
+                for (Formation* f : army_test::everyFormation(sides()))
+                    if (RegimentUnit* r = regimentUnitOf(f)) smoky += r->smokeItem.sprite != nullptr;
+            }
+            hashes.push_back(battleHash(*battle));
+        }
+        return hashes;
+    };
+    const std::vector<uint64_t> unwatched = play(false);
+    const std::vector<uint64_t> watched = play(true);
+    ASSERT_GT(unwatched.size(), 100u);
+    ASSERT_EQ(watched.size(), unwatched.size());
+    for (size_t i = 0; i < watched.size(); ++i) ASSERT_EQ(watched[i], unwatched[i]) << "pass " << i;
+    EXPECT_GT(smoky, 0);  // the view saw the regiments fire
+    view.reset();
+    currentBattle = nullptr;
+    battle.reset();
+}
+
+} // namespace
+
+namespace {
+
+// Units take their entries out of the draw list and put them back at every frame: a battle
+// watched for long from one place must not grow the list's buckets without end.
+TEST_F(BattleViewTest, FramesWithoutARebuildKeepTheDrawListsBucketsBounded) {
+    kit::battle::placeFacingCorps(*battle);
+    look(2, 0);
+    const uint32_t entries = battle->scene->drawList.size();
+    ASSERT_GT(entries, 1000u);
+    uint32_t most = 0;
+    for (int n = 0; n < 200; ++n) {
+        frame();
+        most = std::max(most, battle->scene->drawList.bucketCount());
+    }
+    EXPECT_EQ(battle->scene->drawList.size(), entries);
+    EXPECT_LE(most, entries / 4 + 64);
+}
+
+} // namespace
