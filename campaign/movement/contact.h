@@ -47,6 +47,10 @@ private:
     mutable std::vector<uint32_t> found_;
     mutable std::vector<Formation*> nearBrigades_;
     mutable std::vector<Facility*> nearPlaces_;
+    // The squares those answers were for.
+    mutable bool brigadesKnown_ = false, placesKnown_ = false;
+    mutable const SideRoot* brigadesRoot_ = nullptr;
+    mutable int64_t brigadesCell_ = 0, placesCell_ = 0;
 };
 
 // The brigade (on the road, its group under an order to go somewhere) meets the first enemy
