@@ -148,20 +148,37 @@ void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, s
 
 } // namespace
 
-ContactScope::ContactScope(const CampaignWorld& world) {
-    for (Formation* root = world.sides.first; root; root = root->nextSibling) {
-        std::vector<Filed<Formation>> filed;
-        auto file = [&](Formation* b) { filed.push_back({cellOf(b->position), uint32_t(filed.size()), b}); };
+void ContactScope::refile(const CampaignWorld& world) {
+    size_t sides = 0;
+    for (Formation* root = world.sides.first; root; root = root->nextSibling, ++sides) {
+        if (brigades_.size() == sides) brigades_.emplace_back();
+        SideFiling& side = brigades_[sides];
+        side.root = static_cast<const SideRoot*>(root);
+        side.inTreeOrder.clear();
+        side.filed.clear();
+        auto file = [&](Formation* b) {
+            side.filed.push_back({cellOf(b->position), uint32_t(side.inTreeOrder.size()), b});
+            side.inTreeOrder.push_back(b);
+        };
         forEachBrigadeBelow(root, file);
-        fileInSquares(filed);
-        brigades_.emplace_back(static_cast<const SideRoot*>(root), std::move(filed));
+        fileInSquares(side.filed);
     }
+    brigades_.resize(sides);
+    places_.clear();
     uint32_t id = 0;
     for (const auto& place : world.places) {
         if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
         ++id;
     }
     fileInSquares(places_);
+    brigadesKnown_ = placesKnown_ = false;
+}
+
+const std::vector<Formation*>& ContactScope::brigadesOf(const SideRoot* root) const {
+    static const std::vector<Formation*> none;
+    for (const SideFiling& side : brigades_)
+        if (side.root == root) return side.inTreeOrder;
+    return none;
 }
 
 // What is near depends only on the square the point is in, and a pass asks for the brigades of
@@ -170,8 +187,8 @@ const std::vector<Formation*>& ContactScope::brigadesNear(const SideRoot* root, 
     const int64_t cell = cellOf(point);
     if (brigadesKnown_ && root == brigadesRoot_ && cell == brigadesCell_) return nearBrigades_;
     nearBrigades_.clear();
-    for (const auto& [r, filed] : brigades_)
-        if (r == root) collectNear(filed, point, found_, nearBrigades_);
+    for (const SideFiling& side : brigades_)
+        if (side.root == root) collectNear(side.filed, point, found_, nearBrigades_);
     brigadesKnown_ = true;
     brigadesRoot_ = root;
     brigadesCell_ = cell;

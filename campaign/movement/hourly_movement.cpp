@@ -279,8 +279,18 @@ void forEachFreeBrigade(const Hour& hour, Contact contact) {
 }
 
 void contactPasses(const Hour& hour) {
-    const ContactScope scope(hour.world);
-    forEachFreeBrigade(hour, [&](Brigade* b) { unitContact(hour.world, hour.war, b, hour.now, scope); });
+    std::unique_ptr<ContactScope>& kept = hour.world.contactScope;
+    if (!kept) kept = std::make_unique<ContactScope>();
+    ContactScope& scope = *kept;
+    scope.refile(hour.world);
+    // Meeting the enemy changes no tree, so the scope's lists stand for the walk here; the
+    // places can (a garrison beaten, regiments lost), so that pass walks the tree itself.
+    for (Formation* root = hour.world.sides.first; root; root = root->nextSibling)
+        for (Formation* f : scope.brigadesOf(static_cast<const SideRoot*>(root))) {
+            Brigade* b = static_cast<Brigade*>(f);
+            if (!isEngaged(b) && !(b->state & BrigadeHaltedFromExhaustion))
+                unitContact(hour.world, hour.war, b, hour.now, scope);
+        }
     forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, hour.war, b, hour.now, scope); });
 }
 
