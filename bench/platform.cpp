@@ -47,10 +47,41 @@ void convertEach(benchmark::State& state, Conversion convert) {
 void BM_PresentFrameThroughPalette(benchmark::State& state) { convertEach(state, platform::convertFrame); }
 BENCHMARK(BM_PresentFrameThroughPalette);
 
-void BM_PresentFrameThroughPalettePortable(benchmark::State& state) {
+// The plain loop, one look-up a pixel: the yardstick of the portable path below.
+void BM_PresentFrameThroughPalettePlain(benchmark::State& state) {
     convertEach(state, platform::convertFramePortable);
 }
+BENCHMARK(BM_PresentFrameThroughPalettePlain);
+
+// What a processor without the vector byte look-up does: a look-up a pair of pixels. The pairs
+// are built when the colours change (below), not for every frame.
+void BM_PresentFrameThroughPalettePortable(benchmark::State& state) {
+    Frame f;
+    uint32_t table[256];
+    platform::dacToArgb(f.dac, 0xFF, table);
+    platform::ColourPairs pairs;
+    pairs.build(table);
+    for (auto _ : state) {
+        pairs.convert(f.pixels.data(), 640, 480, 640, f.out.data(), 640);
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
+}
 BENCHMARK(BM_PresentFrameThroughPalettePortable);
+
+// What a palette change costs that path before its frame.
+void BM_BuildColourPairs(benchmark::State& state) {
+    Frame f;
+    uint32_t table[256];
+    platform::dacToArgb(f.dac, 0xFF, table);
+    platform::ColourPairs pairs;
+    for (auto _ : state) {
+        pairs.build(table);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_BuildColourPairs);
 
 void BM_MemcpyFrame(benchmark::State& state) {
     std::vector<uint8_t> frame(640 * 480, 7), out(640 * 480);
@@ -90,8 +121,8 @@ struct ShownCard {
         const platform::DisplayState d = platform::displayState();
         if (!shown.take(d, platform::takeDisplayWrites())) return 0;
         for (const platform::RowBand& b : shown.bands()) {
-            platform::convertFrame(d.memory + size_t(b.first) * d.bytesPerLine, d.width, b.count, d.bytesPerLine,
-                                   shown.table(), host.data() + size_t(b.first) * 640, 640);
+            shown.convert(d.memory + size_t(b.first) * d.bytesPerLine, d.width, b.count, d.bytesPerLine,
+                          host.data() + size_t(b.first) * 640, 640);
             rows += b.count;
         }
         shown.shown();

@@ -258,11 +258,26 @@ bool SideList::mergeFirstWeakRegiment() {
     return true;
 }
 
+namespace {
+
+// The first command or brigade without children, depth first in chain order. Nothing but
+// regiments stands below a brigade, so the walk (every hour) never reads a regiment.
+Formation* findEmptyBelow(Formation* f) {
+    for (Formation* c = f->firstChild; c; c = c->nextSibling) {
+        if (c->level > LevelBrigade) continue;
+        if (c->childCount == 0) return c;
+        if (c->level < LevelBrigade)
+            if (Formation* found = findEmptyBelow(c)) return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void SideList::pruneEmptyFormations() {
     for (;;) {
         Formation* empty = nullptr;
-        for (Formation* r = first; r && !empty; r = r->nextSibling)
-            empty = findBelow(r, [](Formation* f) { return f->level <= LevelBrigade && f->childCount == 0; });
+        for (Formation* r = first; r && !empty; r = r->nextSibling) empty = findEmptyBelow(r);
         if (!empty) return;
         // Its general returns to the pool rather than going with it.
         if (empty->commander) assignGeneral(empty->commander.get(), nullptr);

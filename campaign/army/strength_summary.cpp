@@ -145,6 +145,39 @@ void Regiment::strengthSummary(StrengthSummary& summary) const {
 
 namespace {
 
+int32_t regimentSpeed(const Regiment& r, bool fatigueSlows) {
+    int32_t speed = regimentSpeeds[armIndex(r.type)][classIndex(r.type)];
+    if (fatigueSlows) speed -= r.fatigue * speed / 255;
+    const int32_t men = r.menPresent, away = r.menAbsent;
+    if (men == 0) return 0;
+    if (away == 0) return speed;
+    return men > away ? speed - away * speed / (2 * men) : men * speed / (2 * away);
+}
+
+MarchingStrength marchingStrengthOf(const Formation& f, bool fatigueSlows) {
+    MarchingStrength s;
+    if (const Regiment* r = asRegiment(&f)) {
+        s.men = r->menPresent;
+        s.absent = r->menAbsent;
+        s.fatigue = r->fatigue;
+        s.speed = regimentSpeed(*r, fatigueSlows);
+        return s;
+    }
+    uint64_t fatigueSum = 0;
+    bool accepted = false;
+    for (const Formation* c = f.firstChild; c; c = c->nextSibling) {
+        if ((c->flags & FormationIndependent) || c->isIndependent()) continue;
+        const MarchingStrength part = marchingStrengthOf(*c, fatigueSlows);
+        fatigueSum += uint64_t(part.men) * part.fatigue;
+        s.speed = accepted ? std::min(s.speed, part.speed) : part.speed;
+        accepted = true;
+        s.men += part.men;
+        s.absent += part.absent;
+    }
+    if (accepted && s.men) s.fatigue = uint8_t(fatigueSum / s.men);
+    return s;
+}
+
 void searchPartner(Formation* f, const Regiment* regiment, Regiment*& best, uint32_t& bestSize) {
     const uint32_t own = uint32_t(regiment->menPresent) + regiment->menAbsent;
     for (Formation* c = f->firstChild; c; c = c->nextSibling) {
@@ -163,6 +196,10 @@ void searchPartner(Formation* f, const Regiment* regiment, Regiment*& best, uint
 }
 
 } // namespace
+
+MarchingStrength marchingStrength(const Formation& formation) {
+    return marchingStrengthOf(formation, realismLevel(RealismFatigue) >= 2);
+}
 
 Regiment* Formation::findMergePartner(const Regiment* regiment) {
     Regiment* best = nullptr;

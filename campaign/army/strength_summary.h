@@ -46,3 +46,14 @@ struct StrengthSummary {
     uint32_t regimentsByClass[ArmCount][ClassesPerArm] = {};
     uint32_t regimentCount = 0;
 };
+
+// The men present and absent, fatigue and speed of the formation's summary with both filters
+// set, reckoned as that summary reckons them but without its tables by arm and class: what the
+// march asks of every brigade every hour.
+struct MarchingStrength {
+    uint32_t men = 0;
+    uint32_t absent = 0;
+    uint8_t fatigue = 0;
+    int32_t speed = 0;
+};
+MarchingStrength marchingStrength(const Formation& formation);

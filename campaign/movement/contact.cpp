@@ -128,18 +128,19 @@ void fileInSquares(std::vector<Filed<Item>>& items) {
     });
 }
 
-// What lies in the nine squares round the point, in the given order.
+// What lies in the nine squares round the point, in the given order. A column's three squares
+// are neighbours in square order, so each column is one run.
 template <class Item>
 void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, std::vector<uint32_t>& found,
                  std::vector<Item*>& out) {
     found.clear();
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int64_t cell = cellKey(squareOf(point.x, dx), squareOf(point.y, dy));
-            auto e = std::lower_bound(items.begin(), items.end(), cell,
-                                      [](const Filed<Item>& f, int64_t c) { return f.cell < c; });
-            for (; e != items.end() && e->cell == cell; ++e) found.push_back(uint32_t(e - items.begin()));
-        }
+    for (int dx = -1; dx <= 1; ++dx) {
+        const int64_t column = squareOf(point.x, dx);
+        const int64_t first = cellKey(column, squareOf(point.y, -1)), last = cellKey(column, squareOf(point.y, 1));
+        auto e = std::lower_bound(items.begin(), items.end(), first,
+                                  [](const Filed<Item>& f, int64_t c) { return f.cell < c; });
+        for (; e != items.end() && e->cell <= last; ++e) found.push_back(uint32_t(e - items.begin()));
+    }
     std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return items[a].order < items[b].order; });
     out.clear();
     for (uint32_t i : found) out.push_back(items[i].item);
@@ -147,31 +148,59 @@ void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, s
 
 } // namespace
 
-ContactScope::ContactScope(const CampaignWorld& world) {
-    for (Formation* root = world.sides.first; root; root = root->nextSibling) {
-        std::vector<Filed<Formation>> filed;
-        auto file = [&](Formation* b) { filed.push_back({cellOf(b->position), uint32_t(filed.size()), b}); };
+void ContactScope::refile(const CampaignWorld& world) {
+    size_t sides = 0;
+    for (Formation* root = world.sides.first; root; root = root->nextSibling, ++sides) {
+        if (brigades_.size() == sides) brigades_.emplace_back();
+        SideFiling& side = brigades_[sides];
+        side.root = static_cast<const SideRoot*>(root);
+        side.inTreeOrder.clear();
+        side.filed.clear();
+        auto file = [&](Formation* b) {
+            side.filed.push_back({cellOf(b->position), uint32_t(side.inTreeOrder.size()), b});
+            side.inTreeOrder.push_back(b);
+        };
         forEachBrigadeBelow(root, file);
-        fileInSquares(filed);
-        brigades_.emplace_back(static_cast<const SideRoot*>(root), std::move(filed));
+        fileInSquares(side.filed);
     }
+    brigades_.resize(sides);
+    places_.clear();
     uint32_t id = 0;
     for (const auto& place : world.places) {
         if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
         ++id;
     }
     fileInSquares(places_);
+    brigadesKnown_ = placesKnown_ = false;
 }
 
+const std::vector<Formation*>& ContactScope::brigadesOf(const SideRoot* root) const {
+    static const std::vector<Formation*> none;
+    for (const SideFiling& side : brigades_)
+        if (side.root == root) return side.inTreeOrder;
+    return none;
+}
+
+// What is near depends only on the square the point is in, and a pass asks for the brigades of
+// one formation after another, which mostly stand in the same square: the last answer is kept.
 const std::vector<Formation*>& ContactScope::brigadesNear(const SideRoot* root, const MapPoint& point) const {
+    const int64_t cell = cellOf(point);
+    if (brigadesKnown_ && root == brigadesRoot_ && cell == brigadesCell_) return nearBrigades_;
     nearBrigades_.clear();
-    for (const auto& [r, filed] : brigades_)
-        if (r == root) collectNear(filed, point, found_, nearBrigades_);
+    for (const SideFiling& side : brigades_)
+        if (side.root == root) collectNear(side.filed, point, found_, nearBrigades_);
+    brigadesKnown_ = true;
+    brigadesRoot_ = root;
+    brigadesCell_ = cell;
     return nearBrigades_;
 }
 
 const std::vector<Facility*>& ContactScope::placesNear(const MapPoint& point) const {
+    const int64_t cell = cellOf(point);
+    if (placesKnown_ && cell == placesCell_) return nearPlaces_;
     collectNear(places_, point, found_, nearPlaces_);
+    placesKnown_ = true;
+    placesCell_ = cell;
     return nearPlaces_;
 }
 

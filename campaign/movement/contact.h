@@ -25,7 +25,15 @@ class SideRoot;
 // not during the enemy contact pass (places never move).
 class ContactScope {
 public:
-    explicit ContactScope(const CampaignWorld& world);
+    ContactScope() = default;
+    explicit ContactScope(const CampaignWorld& world) { refile(world); }
+
+    // Files the world as it stands now, keeping the storage of the last filing: an hour's
+    // scope kept for the next allocates nothing.
+    void refile(const CampaignWorld& world);
+
+    // Every brigade of the side's tree in tree order, as filed.
+    const std::vector<Formation*>& brigadesOf(const SideRoot* root) const;
 
     // The brigades of the side's tree near the point, in tree order; valid until the next call.
     const std::vector<Formation*>& brigadesNear(const SideRoot* root, const MapPoint& point) const;
@@ -41,12 +49,21 @@ public:
     };
 
 private:
-    std::vector<std::pair<const SideRoot*, std::vector<Filed<Formation>>>> brigades_;
+    struct SideFiling {
+        const SideRoot* root = nullptr;
+        std::vector<Formation*> inTreeOrder;
+        std::vector<Filed<Formation>> filed;
+    };
+    std::vector<SideFiling> brigades_;
     std::vector<Filed<Facility>> places_;
     // What the last look-up found: kept so that a pass over every brigade allocates nothing.
     mutable std::vector<uint32_t> found_;
     mutable std::vector<Formation*> nearBrigades_;
     mutable std::vector<Facility*> nearPlaces_;
+    // The squares those answers were for.
+    mutable bool brigadesKnown_ = false, placesKnown_ = false;
+    mutable const SideRoot* brigadesRoot_ = nullptr;
+    mutable int64_t brigadesCell_ = 0, placesCell_ = 0;
 };
 
 // The brigade (on the road, its group under an order to go somewhere) meets the first enemy

@@ -79,15 +79,7 @@ void followParent(Formation* f, SiblingGroup& group) {
     placeFollower(f, group);
 }
 
-StrengthSummary marchingStrength(const Formation& brigade) {
-    StrengthSummary summary;
-    summary.setFilter(1, 1);
-    summary.clear();
-    brigade.strengthSummary(summary);
-    return summary;
-}
-
-void applyHaltRule(Brigade& b, const StrengthSummary& s) {
+void applyHaltRule(Brigade& b, const MarchingStrength& s) {
     const uint64_t percentPresent = uint64_t(s.men) * 100 / (uint64_t(s.men) + s.absent);
     if (!(b.state & BrigadeHaltedFromExhaustion)) {
         if (percentPresent < HaltBelowPercent || s.fatigue > HaltAboveFatigue) b.state |= BrigadeHaltedFromExhaustion;
@@ -108,7 +100,7 @@ bool strandedOnFoot(const Hour& hour, const Formation* f) {
 
 // False for a brigade without men, which does nothing more this hour.
 bool marchBrigade(const Hour& hour, Brigade& b) {
-    const StrengthSummary s = marchingStrength(b);
+    const MarchingStrength s = marchingStrength(b);
     if (uint64_t(s.men) + s.absent == 0) return false;
     applyHaltRule(b, s);
     if ((b.state & BrigadeHaltedFromExhaustion) || b.position == b.waypoint) {
@@ -287,8 +279,18 @@ void forEachFreeBrigade(const Hour& hour, Contact contact) {
 }
 
 void contactPasses(const Hour& hour) {
-    const ContactScope scope(hour.world);
-    forEachFreeBrigade(hour, [&](Brigade* b) { unitContact(hour.world, hour.war, b, hour.now, scope); });
+    std::unique_ptr<ContactScope>& kept = hour.world.contactScope;
+    if (!kept) kept = std::make_unique<ContactScope>();
+    ContactScope& scope = *kept;
+    scope.refile(hour.world);
+    // Meeting the enemy changes no tree, so the scope's lists stand for the walk here; the
+    // places can (a garrison beaten, regiments lost), so that pass walks the tree itself.
+    for (Formation* root = hour.world.sides.first; root; root = root->nextSibling)
+        for (Formation* f : scope.brigadesOf(static_cast<const SideRoot*>(root))) {
+            Brigade* b = static_cast<Brigade*>(f);
+            if (!isEngaged(b) && !(b->state & BrigadeHaltedFromExhaustion))
+                unitContact(hour.world, hour.war, b, hour.now, scope);
+        }
     forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, hour.war, b, hour.now, scope); });
 }
 

@@ -28,6 +28,8 @@ void forEachCommand(Formation* formation, Visit visit) {
 
 } // namespace
 
+CampaignWorld::CampaignWorld() = default;
+
 CampaignWorld::~CampaignWorld() {
     freePlaces();
     waterNetwork.clear();

@@ -6,6 +6,7 @@
 // preparations and the supply, attrition and morale pass over every regiment.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "campaign/army/side_list.h"
@@ -20,6 +21,7 @@
 
 // The world's places by id, as the formations' saved links see them too.
 class CampaignWar;
+class ContactScope;
 
 class PlaceIdTable final : public IdArray<Facility>, public PlaceTable {
 public:
@@ -30,7 +32,7 @@ public:
 class CampaignWorld {
 public:
     // No sides, places or states, no terrain, empty networks, queue and encounters.
-    CampaignWorld() = default;
+    CampaignWorld();
     // The places first, then the networks, the build queue, the terrain, the states and the
     // rail links; the side trees last. Encounters still pending are freed too.
     ~CampaignWorld();
@@ -88,6 +90,8 @@ public:
     RailNetwork railNetwork;
     WaterNetwork waterNetwork;
     EncounterList encounters;
+    // The hour's contact scope, kept for the next hour's filing: no part of the world's state.
+    std::unique_ptr<ContactScope> contactScope;
 };
 
 // The terrain rules of realism setting 6 are on (above 1).

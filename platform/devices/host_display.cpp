@@ -1,6 +1,7 @@
 #include "platform/devices/host_display.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -116,6 +117,39 @@ void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t
         convertRow(pixels + std::size_t(y) * srcPitch, width, argb256, out + std::size_t(y) * outPitchPixels);
 }
 
+void ColourPairs::build(const uint32_t* argb256) {
+    pairs_.resize(65536);
+    memcpy(table_, argb256, sizeof table_);
+    for (int second = 0; second < 256; ++second) {
+        const uint64_t high = uint64_t(argb256[second]) << 32;
+        uint64_t* run = pairs_.data() + (second << 8);
+        for (int first = 0; first < 256; ++first) run[first] = argb256[first] | high;
+    }
+}
+
+void ColourPairs::convert(const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
+                          uint32_t outPitchPixels) const {
+    if constexpr (std::endian::native != std::endian::little) {
+        convertFramePortable(pixels, width, height, srcPitch, table_, out, outPitchPixels);
+        return;
+    }
+    const uint64_t* pairs = pairs_.data();
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + std::size_t(y) * srcPitch;
+        uint32_t* dst = out + std::size_t(y) * outPitchPixels;
+        int x = 0;
+        // Eight indices in one load, four pairs out of them.
+        for (; x + 8 <= width; x += 8) {
+            uint64_t eight;
+            memcpy(&eight, src + x, 8);
+            const uint64_t four[4] = {pairs[eight & 0xFFFF], pairs[(eight >> 16) & 0xFFFF],
+                                      pairs[(eight >> 32) & 0xFFFF], pairs[eight >> 48]};
+            memcpy(dst + x, four, sizeof four);
+        }
+        convertRow(src + x, width - x, table_, dst + x);
+    }
+}
+
 } // namespace platform
 
 namespace platform {
@@ -125,6 +159,7 @@ bool ShownFrame::take(const DisplayState& d, const DisplayWrites& writes) {
     dacToArgb(d.dac, d.pixelMask, table);
     const bool sameTable = known_ && memcmp(table, table_, sizeof table) == 0;
     memcpy(table_, table, sizeof table);
+    pairsStale_ = pairsStale_ || !sameTable;
     const std::size_t bytes = std::size_t(d.bytesPerLine) * std::size_t(d.height);
     if (!known_ || writes.whole || !sameTable || d.width != width_ || d.height != height_ ||
         memory_.size() != bytes) {
@@ -147,6 +182,21 @@ bool ShownFrame::take(const DisplayState& d, const DisplayWrites& writes) {
         waiting_ = true;
     }
     return waiting_;
+}
+
+void ShownFrame::convert(const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
+                         uint32_t outPitchPixels) {
+#ifdef MRK_VECTOR_LOOKUP
+    if (width >= 64 && haveVbmi()) {
+        convertFrameVbmi(pixels, width, height, srcPitch, table_, out, outPitchPixels);
+        return;
+    }
+#endif
+    if (pairsStale_) {
+        pairs_.build(table_);
+        pairsStale_ = false;
+    }
+    pairs_.convert(pixels, width, height, srcPitch, out, outPitchPixels);
 }
 
 const std::vector<RowBand>& ShownFrame::bands() {

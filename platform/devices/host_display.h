@@ -17,6 +17,22 @@ void convertFrame(const uint8_t* pixels, int width, int height, uint32_t srcPitc
 void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t srcPitch,
                           const uint32_t* argb256, uint32_t* out, uint32_t outPitchPixels);
 
+// Every pair of the 256 colours as two host pixels, so that a processor without the vector
+// byte look-up converts two pixels with one look-up and one store: 512 KB, rebuilt only when
+// the colours change (a build costs about a third of a frame's conversion).
+class ColourPairs {
+public:
+    void build(const uint32_t* argb256);
+    bool built() const { return !pairs_.empty(); }
+    // What convertFramePortable makes of the table last built, on any processor.
+    void convert(const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
+                 uint32_t outPitchPixels) const;
+
+private:
+    std::vector<uint64_t> pairs_;   // first pixel in the low half, index first | second << 8
+    uint32_t table_[256] = {};
+};
+
 // Rows [first, first + count) of the visible page.
 struct RowBand {
     int first = 0;
@@ -40,6 +56,9 @@ public:
     void shown();
     // The table the last take found, for converting the bands.
     const uint32_t* table() const { return table_; }
+    // Rows of the card through that table, by the quickest way this processor has.
+    void convert(const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
+                 uint32_t outPitchPixels);
     // The next take finds every row waiting (the window lost its picture).
     void forget() { known_ = false; }
 
@@ -51,6 +70,8 @@ private:
     bool known_ = false;
     bool waiting_ = false;
     std::vector<RowBand> bands_;
+    ColourPairs pairs_;   // built on the first convert after the table changed, where needed
+    bool pairsStale_ = true;
 };
 
 } // namespace platform

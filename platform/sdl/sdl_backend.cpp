@@ -253,8 +253,8 @@ SDL_Rect drawRows(SdlState& s, const DisplayState& d, int first, int count) {
             memcpy(out, drawn, size_t(t.w) * bytesPerPixel);
             continue;
         }
-        convertFrame(d.memory + size_t(sy) * d.bytesPerLine, d.width, 1, d.bytesPerLine, s.shown.table(),
-                     s.row.data(), uint32_t(d.width));
+        s.shown.convert(d.memory + size_t(sy) * d.bytesPerLine, d.width, 1, d.bytesPerLine, s.row.data(),
+                        uint32_t(d.width));
         uint32_t* scaled = direct ? reinterpret_cast<uint32_t*>(out) : s.scaledRow.data();
         for (int tx = 0; tx < t.w; ++tx) scaled[tx] = s.row[s.columnOf[size_t(tx)]];
         if (!direct)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "tests/campaign/army/army_test_base.h"
 
 using namespace army_test;
@@ -146,6 +148,33 @@ TEST_F(StrengthTest, IndependentChildrenAreLeftOutWhenTheFiltersSaySo) {
     a->setIndependentInBattle(true);
     EXPECT_EQ(of(brigade, 1, 0).men, 500u);
     EXPECT_EQ(of(brigade, 0, 1).men, 200u);
+}
+
+// The march's short reckoning must agree with the full summary it stands in for, on brigades
+// and the commands above them, whatever their regiments and settings.
+TEST_F(StrengthTest, TheMarchingStrengthIsTheFilteredSummarysOwn) {
+    std::mt19937 random(35);
+    for (int round = 0; round < 300; ++round) {
+        options->realism[RealismFatigue].set(uint8_t(random() % 5));
+        Formation* b = addChild(division);
+        const int regiments = int(random() % 7);
+        for (int i = 0; i < regiments; ++i) {
+            const uint16_t men = random() % 5 == 0 ? 0 : uint16_t(random() % 1200);
+            Regiment* r = addRegiment(b, "r", men, uint16_t(random() % 3 == 0 ? 0 : random() % 900),
+                                      regimentType(uint8_t(random() % 3), uint8_t(random() % 8)));
+            r->fatigue = uint8_t(random());
+            if (random() % 6 == 0) r->setIndependent(true);
+        }
+        if (random() % 10 == 0) b->setIndependent(true);
+        for (const Formation* f : {b, division, corps}) {
+            const StrengthSummary full = of(f, 1, 1);
+            const MarchingStrength march = marchingStrength(*f);
+            ASSERT_EQ(march.men, full.men) << round;
+            ASSERT_EQ(march.absent, full.absent) << round;
+            ASSERT_EQ(march.fatigue, full.fatigue) << round;
+            ASSERT_EQ(march.speed, full.speed) << round;
+        }
+    }
 }
 
 TEST_F(StrengthTest, ArmTextsNameOneArmNoneOrMixed) {

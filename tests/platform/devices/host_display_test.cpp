@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "platform/machine.h"
@@ -98,6 +99,52 @@ TEST(HostDisplay, FastAndPortableConversionAgreeOnEveryShape) {
             }
         }
     }
+}
+
+TEST(HostDisplay, PairedConversionIsThePlainLoopOnRandomFramesAndPalettes) {
+    std::mt19937 random(35);
+    ColourPairs pairs;
+    for (int round = 0; round < 12; ++round) {
+        uint32_t table[256];
+        for (uint32_t& c : table) c = uint32_t(random());
+        pairs.build(table);   // built again over the last: nothing of it may stay
+        const int width = int(random() % 700) + 1, height = int(random() % 6) + 1;
+        const uint32_t srcPitch = uint32_t(width) + random() % 9, outPitch = uint32_t(width) + random() % 5;
+        std::vector<uint8_t> pixels(size_t(srcPitch) * height + 7);
+        for (uint8_t& p : pixels) p = uint8_t(random());
+        // An unaligned start, as a band of rows or a pane's window gives.
+        const uint8_t* start = pixels.data() + round % 7;
+        const uint32_t untouched = 0x12345678;
+        std::vector<uint32_t> paired(size_t(outPitch) * height, untouched), plain = paired;
+        pairs.convert(start, width, height, srcPitch, paired.data(), outPitch);
+        convertFramePortable(start, width, height, srcPitch, table, plain.data(), outPitch);
+        ASSERT_EQ(paired, plain) << width << " x " << height << " round " << round;
+    }
+}
+
+TEST_F(ShownFrameTest, ItConvertsThroughTheTableItTookLast) {
+    // Narrow bands as well as whole rows: the vector look-up wants 64 pixels, so narrow ones
+    // go through the pairs wherever the processor has it.
+    auto check = [&](const char* what) {
+        const DisplayState d = displayState();
+        for (int width : {5, 63, 640}) {
+            std::vector<uint32_t> converted(size_t(width) * 3), plain(converted.size());
+            shown.convert(d.memory + 200 * 640, width, 3, 640, converted.data(), uint32_t(width));
+            convertFramePortable(d.memory + 200 * 640, width, 3, 640, shown.table(), plain.data(), uint32_t(width));
+            EXPECT_EQ(converted, plain) << what << ", " << width << " wide";
+        }
+    };
+    for (int row = 200; row < 203; ++row)
+        for (int x = 0; x < 640; ++x) writeVideo(uint32_t(row * 640 + x), 1, uint8_t(x * 7 + row));
+    take();
+    check("first");
+    outPort(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) outPort(0x3C9, uint8_t(i * 5 % 64));
+    ASSERT_TRUE(take());
+    check("after a palette change");
+    outPort(0x3C6, 0x0F);
+    ASSERT_TRUE(take());
+    check("after a mask change");
 }
 
 TEST_F(ShownFrameTest, OnlyRowsThatChangedWaitToBeShown) {
