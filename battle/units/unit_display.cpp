@@ -348,7 +348,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
             crewItem.releaseSprite();
             smokeItem.releaseSprite();
         } else {
-            const int base = zoom == 0 ? (gunClass == 0 ? Gun : gunClass == 1 ? GunClass1 : GunClass2) : Gun;
+            const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
             hold(gunItem, v.sprites, base + poseFrame(Pose::Gun, zoom, a));
             // The team stands behind the gun, turned away from it.
             const int away = a ^ 4;

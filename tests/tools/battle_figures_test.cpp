@@ -94,9 +94,9 @@ const FigurePose gunPoses[] = {
     {"gun and limber, class 1", 2291, 2, 2, 1},
     {"gun and limber, class 2", 2275, 2, 2, 1},
     {"gun and limber, zoom 2", 2307, 2, 2, 3},
-    {"gun in action, class 0", 2363, 1, 6, 3},
+    {"gun in action, class 0", 2395, 1, 6, 1},
     {"gun in action, class 1", 2387, 1, 6, 1},
-    {"gun in action, class 2", 2395, 1, 6, 1},
+    {"gun in action, class 2 and every class afar", 2363, 1, 6, 3},
 };
 const FigurePose smokePoses[] = {
     {"battery smoke", 2403, 15, 5, 2},
@@ -205,7 +205,7 @@ TEST_F(BattleFigures, ThreeQuarterViewsLieBetweenTheirNeighbours) {
         int lean[8];
         for (int a = 0; a < 8; ++a) {
             const Mask m = maskOf(battle, p.number(0, a));
-            lean[a] = p.base == 2363 ? reachOf(m, {39, 56, 40, 42, 25}) : m.lean();
+            lean[a] = p.base == 2395 ? reachOf(m, {39, 56, 40, 42, 25}) : m.lean();
         }
         SCOPED_TRACE(p.name);
         EXPECT_GT(lean[2], 4);

@@ -49,7 +49,7 @@ inline std::vector<Run> runs() {
         {MountedUnion, 10, 2, 2, 64},       {MountedConfederate, 10, 2, 2, 72}, {MountedHaltedUnion, 1, 6, 2, 64},
         {MountedHaltedConfederate, 1, 6, 2, 72}, {Horses, 10, 2, 3, HorseColours}, {HorseTeam, 1, 2, 2, HorseColours},
         {GunAndLimber, 2, 2, 3, GunColours}, {GunAndLimberClass1, 2, 2, 1, GunColours}, {GunAndLimberClass2, 2, 2, 1, GunColours},
-        {Gun, 1, 6, 3, GunColours},         {GunClass1, 1, 6, 1, GunColours},  {GunClass2, 1, 6, 1, GunColours},
+        {Gun, 1, 6, 3, GunColours},         {GunClass1, 1, 6, 1, GunColours},  {GunClass0, 1, 6, 1, GunColours},
         {RegimentSmoke, 6, 5, 2, SmokeColour}, {BatterySmoke, 15, 5, 2, SmokeColour},
     };
 }
