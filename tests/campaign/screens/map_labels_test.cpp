@@ -86,8 +86,9 @@ TEST_F(TheatreLettering, TheWholeMapLettersNoNameOverAnotherOrOverACity) {
             for (const PlacedState& s : labels)
                 EXPECT_FALSE(overlap(pixel, stateLabelBox(*s.state, s.screen, false))) << c.place->placeName << " over " << s.state->name;
             for (const Placed& d : cities)
-                if (d.place != c.place)
+                if (d.place != c.place) {
                     EXPECT_FALSE(overlap(pixel, markBox(*d.place, d.screen, false))) << c.place->placeName << " over " << d.place->placeName;
+                }
             inked[{p.x, p.y}] = c.place;
         }
     }
@@ -96,15 +97,18 @@ TEST_F(TheatreLettering, TheWholeMapLettersNoNameOverAnotherOrOverACity) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 auto other = inked.find({at.first + dx, at.second + dy});
-                if (other != inked.end())
+                if (other != inked.end()) {
                     EXPECT_EQ(other->second, place) << place->placeName << " touches " << other->second->placeName;
+                }
             }
     // A third of the cities at least keep their names, the most valuable first. A long name
     // runs over the squares of the towns east of its city (Washington's over Annapolis's), and
     // those names are the ones left out.
     EXPECT_GE(named * 3, int(cities.size())) << named << " of " << cities.size();
     for (const Placed& c : cities)
-        if (c.place->placeName == "Richmond" || c.place->placeName == "New Orleans") EXPECT_FALSE(unnamed.count(c.place)) << c.place->placeName;
+        if (c.place->placeName == "Richmond" || c.place->placeName == "New Orleans") {
+            EXPECT_FALSE(unnamed.count(c.place)) << c.place->placeName;
+        }
     std::printf("the whole map names %d of its %zu cities\n", named, cities.size());
 }
 
@@ -122,9 +126,10 @@ TEST_F(TheatreLettering, NoStateLabelCoversAPlaceOrItsNameAtEitherScale) {
             for (const Placed& p : all) {
                 EXPECT_FALSE(overlap(label, markBox(*p.place, p.screen, detail)))
                     << s.state->name << " covers " << p.place->placeName << (detail ? " at full size" : " on the whole map");
-                if (detail)
+                if (detail) {
                     EXPECT_FALSE(overlap(label, nameBox(*p.place, p.screen, detail)))
                         << s.state->name << " covers the name of " << p.place->placeName;
+                }
             }
         }
     }
