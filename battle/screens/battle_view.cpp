@@ -1,6 +1,7 @@
 #include "battle/screens/battle_view.h"
 
 #include "battle/game/battle_game.h"
+#include "battle/screens/battle_panels.h"
 #include "battle/ground/terrain.h"
 #include "battle/units/formation_unit.h"
 #include "battle/units/unit_display.h"
@@ -10,8 +11,17 @@
 #include "shell/screens/text_panel.h"
 
 BattleView::BattleView(BattleGame& battle, Image& screenImage, Point place)
-    : screenView(&screenImage, Box{place.x, place.y, BattleViewWidth, BattleViewHeight}), battle_(battle) {
+    : BattleView(nullptr, Box(place.x, place.y, BattleViewWidth, BattleViewHeight), battle, screenImage) {}
+
+BattleView::BattleView(Widget* panel, Box rect, BattleGame& battle, Image& screenImage)
+    : Widget(panel, rect),
+      screenView(&screenImage, Box(absolutePosition().x, absolutePosition().y, BattleViewWidth, BattleViewHeight)),
+      battle_(battle) {
     battle.scene->buildView(BattleViewWidth, BattleViewHeight);
+}
+
+void BattleView::handleEvent(InputEvent* event, Dialog* dialog) {
+    if (event->inside) handleViewEvent(battle_, event, dialog);
 }
 
 void BattleView::draw() {
@@ -57,6 +67,9 @@ void rebuildView(BattleGame& battle) {
     scene.month = battle.date.month + 1;
     scene.renderTarget = &scene.background;
     scene.rebuildView(*battle.terrain);
+    // The zoom marks and the bars' thumbs follow the camera.
+    if (battle.cameraPanel) battle.cameraPanel->markForRedraw();
+    if (battle.viewPanel) battle.viewPanel->markBars();
 }
 
 void updateDaylight(BattleGame& battle) {

@@ -6,6 +6,7 @@
 
 #include "battle/view/battle_scene.h"
 #include "framework/graphics/viewport.h"
+#include "framework/toolkit/widget.h"
 
 class BattleCamera;
 class BattleGame;
@@ -19,17 +20,19 @@ constexpr int BattleViewX = 16, BattleViewY = 41;
 // from farthest away only brigades and their commands show.
 inline constexpr uint8_t formationDrawDepth[5] = {5, 5, 5, 5, 4};
 
-class BattleView {
+class BattleView : public Widget {
 public:
     // Over the battle's open view: the camera sized to the view, the background (486 x 312) as
     // the render target, the depth buffer in the work arena; the frame goes to the screen
     // image at the place.
     BattleView(BattleGame& battle, Image& screenImage, Point place = Point(BattleViewX, BattleViewY));
-    BattleView(const BattleView&) = delete;
-    BattleView& operator=(const BattleView&) = delete;
+    // The same as a child of a panel, at the rectangle's place inside it.
+    BattleView(Widget* panel, Box rect, BattleGame& battle, Image& screenImage);
 
     // One frame onto the screen image.
-    void draw();
+    void draw() override;
+    // Events over the view go to the battle's view handling.
+    void handleEvent(InputEvent* event, Dialog* dialog) override;
 
     // The view's place on the screen image.
     Viewport screenView;
