@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/image.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/sources/sprite_list.h"
 
@@ -34,6 +35,9 @@ std::map<int, SpriteSource> paintFieldSprites(const painter::Palette& palette);
 // pixels, the hot spot on its ground point. Throws Error (and prints every painted size) when
 // the list says another size or hot spot.
 std::map<int, SpriteSource> paintFigureSprites(const std::vector<ListedSprite>& list, const painter::Palette& palette);
+// The camera panel's buttons and zoom marks (18-32) into an image of the listed size; the
+// marks in plain and current pairs. Throws Error for another number.
+void paintCameraSprite(Image& image, int number);
 // The four 64 x 64 terrain textures, texels 0-2: fine grain, furrows, clumps, coarse scatter.
 std::vector<SpriteSource> drawTerrainTextures();
 // Throws Error naming the first sprite with a pixel in 112-239.

@@ -123,6 +123,13 @@ bool saveBattlePreviews(const std::string& dir, const std::vector<ListedSprite>&
     if (!savePng(dir + "/front_face.png", face.pixels.data(), face.width, face.height, 4, palette)) return false;
     if (!saveScenerySheet(dir + "/scenery.png", sprites, palette)) return false;
     if (!saveFigureSheet(dir + "/armies", list, sprites, palette)) return false;
+    // The camera panel's buttons, then the zoom marks plain and current.
+    std::vector<int> marks;
+    for (int n = battlesprite::ZoomLevel; n <= battlesprite::ZoomLevel + 10; ++n) marks.push_back(n);
+    if (!saveSheet(dir + "/camera.png",
+                   {{battlesprite::TurnLeft, battlesprite::TurnRight, battlesprite::ZoomIn, battlesprite::ZoomOut}, marks},
+                   sprites, palette))
+        return false;
     // Each texture on the ramp it serves, at a middle shade, tiled twice each way.
     std::vector<uint8_t> shaded = palette;
     for (int k = 0; k < 8; ++k)

@@ -117,10 +117,12 @@ std::vector<SpriteSource> drawBattleSprites(const std::vector<ListedSprite>& lis
                             BattleFaceColumns);
     if (!sky || sky->height < BattleSkyRows)
         throw Error::format("art\\battle: the sky (%d) must be at least %d rows high", battlesprite::Sky, BattleSkyRows);
-    const std::map<int, std::function<void(Image&)>> painted = {
+    std::map<int, std::function<void(Image&)>> painted = {
         {battlesprite::FrontFace, [&](Image& i) { paintFace(i, paints); }},
         {battlesprite::Sky, [&](Image& i) { paintSky(i, paints); }},
     };
+    for (int n = battlesprite::TurnLeft; n <= battlesprite::ZoomLevel + 10; ++n)
+        painted[n] = [n](Image& i) { paintCameraSprite(i, n); };
     const std::map<int, SpriteSource> field = paintFieldSprites(paints);
     const std::map<int, SpriteSource> figures = paintFigureSprites(list, paints);
     std::string unlike;
