@@ -109,6 +109,24 @@ TEST_F(BattleArtData, SceneryStandsOnItsHotSpotAndHalvesWithEachZoomStep) {
     }
 }
 
+// The camera panel's pictures fill their buttons, differ from one another, and each zoom mark's
+// current form differs from its plain one.
+TEST_F(BattleArtData, CameraButtonsAreWholeAndDistinctWithTheirCurrentForms) {
+    SpriteLibrary battle("art\\battle");
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int n = battlesprite::TurnLeft; n <= battlesprite::ZoomLevel + 10; ++n) {
+        Sprite* s = battle.get(n);
+        EXPECT_EQ(s->width, n < battlesprite::ZoomLevel ? 37 : 16) << "sprite " << n;
+        EXPECT_EQ(s->height, n < battlesprite::ZoomLevel ? 24 : 15) << "sprite " << n;
+        std::vector<uint8_t> p(s->pixels, s->pixels + s->width * s->height);
+        EXPECT_EQ(std::count(p.begin(), p.end(), s->keyColour), 0) << "sprite " << n;
+        for (size_t k = 0; k < pictures.size(); ++k)
+            EXPECT_NE(pictures[k], p) << "sprites " << battlesprite::TurnLeft + int(k) << " and " << n;
+        pictures.push_back(std::move(p));
+        battle.release(s);
+    }
+}
+
 // In a directory of its own: the errors leave their report behind.
 class BattleArtList : public DataDirTest {};
 
