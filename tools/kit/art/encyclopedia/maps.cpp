@@ -9,6 +9,7 @@
 #include "tools/kit/art/encyclopedia/look.h"
 #include "tools/kit/art/painter/noise.h"
 #include "tools/kit/art/painter/shapes.h"
+#include "tools/kit/geo/geo_shapes.h"
 #include "tools/kit/geo/map_projection.h"
 #include "tools/kit/theatre/source_table.h"
 
@@ -42,6 +43,14 @@ int sideWord(const SourceLine& line, const std::string& w, bool noneAllowed) {
 
 bool readMapSources(const std::string& folder, MapSources& out, std::string& error) {
     if (!maps::readTheatreSources(folder + "/geo", out.geography, error)) return false;
+    // The land past data/geo's west edge: a sheet's window may reach beyond it.
+    for (geo::GeoShape& s : geo::readGeoShapes(folder + "/encyclopedia/west.txt", {{"state", "river"}, 2}, error)) {
+        if (s.kind == "state" && s.points.size() < 3) error = folder + "/encyclopedia/west.txt:" + std::to_string(s.line) + ": a state's ring needs three points or more";
+        bool known = std::any_of(out.geography.states.begin(), out.geography.states.end(), [&](const geo::GeoShape& g) { return g.name == s.name; });
+        if (s.kind == "state" && !known) out.westStates.push_back(s.name);
+        (s.kind == "state" ? out.geography.states : out.geography.terrain.rivers).push_back(std::move(s));
+    }
+    if (!error.empty()) return false;
     out.theatre = kit::readTheatreSources(folder + "/campaign", error);
     if (!error.empty()) return false;
     try {
@@ -223,6 +232,22 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
     geography.projection = sp.projection;
     // The states' washes: as on the campaign's map, or by side in 1861.
     maps::StateHues hues = maps::stateHueTable(src.geography);
+    // The whole-map raster the table comes from ends at the theatre's edge: a territory wholly
+    // west of it takes the first hue that none of the states it shares a point with has.
+    for (const std::string& name : src.westStates) {
+        bool used[5] = {};
+        for (const geo::GeoShape& a : src.geography.states)
+            for (const geo::GeoShape& b : src.geography.states) {
+                if (a.name != name || b.name == name || !hues.count(b.name)) continue;
+                bool meets = false;
+                for (const geo::LatLon& p : a.points)
+                    for (const geo::LatLon& q : b.points) meets = meets || (std::abs(p.lat - q.lat) < 1e-4 && std::abs(p.lon - q.lon) < 1e-4);
+                if (meets && hues[b.name] < 5) used[hues[b.name]] = true;
+            }
+        uint8_t hue = 0;
+        while (hue < 4 && used[hue]) ++hue;
+        hues[name] = hue;
+    }
     if (sheet.bySide) {
         for (auto& [name, hue] : hues) {
             int id = src.theatre.stateIndex(name);

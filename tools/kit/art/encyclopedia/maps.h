@@ -43,6 +43,7 @@ struct MapSources {
     kit::TheatreSources theatre;
     std::vector<MapSheet> sheets;   // in the order of the table
     std::vector<std::string> border;   // slave states that stayed in the Union
+    std::vector<std::string> westStates;   // territories only west.txt draws, in its order
 };
 // data/geo, data/campaign and data/encyclopedia/maps.txt under the sources folder.
 bool readMapSources(const std::string& sourcesFolder, MapSources& sources, std::string& error);
