@@ -92,6 +92,8 @@ std::vector<SceneRecipe> readScenes(const std::string& path, const std::vector<P
     return out;
 }
 
+void paintComposition(Stage& s, const SceneRecipe& recipe) { compositions().at(recipe.kind)(s, recipe); }
+
 void paintScene(Image& image, const Palette& palette, const SceneRecipe& recipe) {
     image.resize(SceneWidth, SceneHeight);
     Canvas all(image, palette);
