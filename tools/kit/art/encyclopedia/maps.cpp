@@ -427,7 +427,7 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
         struct Entry {
             uint8_t hue;
             const char* name;
-        } entries[] = {{111, "The Union"}, {220, "The Confederacy"}, {158, "Slave states of the Union"}, {77, "Territories"}};
+        } entries[] = {{111, "The Union"}, {220, "The Confederacy"}, {158, "Border slave states"}, {77, "Territories"}};
         for (int k = 0; k < 4; ++k) {
             int x = key.x + (k % 2) * 120, y = key.y + 4 + (k / 2) * 18;
             for (int yy = 0; yy < 10; ++yy)
