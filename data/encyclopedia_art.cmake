@@ -24,6 +24,6 @@ add_custom_command(OUTPUT ${_ency_outputs}
   COMMAND encyclopedia_art ${CMAKE_CURRENT_SOURCE_DIR}/art/palette.txt ${CMAKE_CURRENT_SOURCE_DIR} ${MRK_DATA_DIR} ${_ency_previews}
   DEPENDS encyclopedia_art ${CMAKE_CURRENT_SOURCE_DIR}/art/palette.txt ${_ency_fonts} ${MRK_DATA_DIR}/install.dat
           ${MRK_DATA_DIR}/dbdata/language.ENG ${_ency_sources}/portraits.txt ${_ency_sources}/pictures.txt
-          ${_ency_sources}/scenes.txt ${_ency_sources}/maps.txt ${_ency_geo} ${_ency_campaign}
+          ${_ency_sources}/scenes.txt ${_ency_sources}/maps.txt ${_ency_sources}/west.txt ${_ency_geo} ${_ency_campaign}
   COMMENT "Painting the encyclopedia's pictures")
 list(APPEND MRK_DATA_OUTPUTS ${_ency_outputs})

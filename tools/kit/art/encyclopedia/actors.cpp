@@ -99,6 +99,7 @@ std::vector<Pt> lineOfBattle(Stage& s, const LineOfBattle& l) {
             case Order::Marching: pose = Pose::Marching; break;
             case Order::Standing: pose = Pose::Standing; break;
             case Order::Kneeling: pose = Pose::Kneeling; break;
+            case Order::Loading: pose = Pose::Ramming; break;
             case Order::Mixed: pose = roll < 0.45 ? Pose::Firing : roll < 0.6 ? Pose::Kneeling : roll < 0.8 ? Pose::Ramming : Pose::Standing; break;
             case Order::Melee:
                 pose = roll < 0.4 ? Pose::Charging : roll < 0.6 ? Pose::Firing : roll < 0.8 ? Pose::Ramming : Pose::Standing;

@@ -15,7 +15,7 @@ Figure turned(const Figure& f, double angle);
 // stage's haze and outline.
 void place(Stage& s, const Figure& f, Pt at, double scale = 1, bool mirror = false, double lift = 0);
 
-enum class Order { Firing, Charging, Marching, Standing, Kneeling, Mixed, Melee };
+enum class Order { Firing, Charging, Marching, Standing, Kneeling, Mixed, Melee, Loading };
 struct LineOfBattle {
     Pt from, to;                 // the front rank's feet, left to right
     Dress dress;

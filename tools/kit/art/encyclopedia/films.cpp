@@ -1,6 +1,7 @@
 // The animations: short loops of a weapon at work, painted frame by frame on the same stage so
 // that only the men, the flashes and the smoke change between frames.
 #include <algorithm>
+#include <cmath>
 
 #include "tools/kit/art/encyclopedia/actors.h"
 #include "tools/kit/art/encyclopedia/craft.h"
@@ -40,6 +41,15 @@ double smokeAt(int k) {
     return std::min(1.0, k / 3.0) * std::max(0.25, 1.0 - (k - 3) * 0.08);
 }
 
+// The line's drill through the loop: aim, fire (frames 1-2), load (3-8), aim again.
+Order drillAt(int k) { return k >= 3 && k <= 8 ? Order::Loading : Order::Firing; }
+// How far a gun has rolled back from its place: the kick of the shot, then the crew running it
+// forward again by frame 8.
+double recoilAt(int k) {
+    if (k < 1 || k >= 8) return 0;
+    return k <= 2 ? 0.03 + 0.005 * (k - 1) : 0.035 * (8 - k) / 6.0;
+}
+
 void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k) {
     Canvas c(image, palette);
     Landscape land;
@@ -62,23 +72,37 @@ void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k
         l.to = {W * 0.55, s.groundY(0.8)};
         l.dress = dressOf(r.side);
         l.flag = flagOf(r.side);
-        l.order = Order::Firing;
         l.men = r.count;
         l.colours = 0;
         l.seed = r.seed;
-        std::vector<Pt> muzzles = lineOfBattle(s, l);
+        // The smoke hangs where the volley was fired: the muzzles of the aimed line, found on a
+        // scratch stage when the men are loading.
+        std::vector<Pt> muzzles;
+        if (drillAt(k) != Order::Firing) {
+            Image scratch(FilmWidth, FilmHeight);
+            Canvas sc(scratch, palette);
+            Stage dry(sc, r.time, r.season, Weather::Clouded, land, r.seed, 0.3);
+            l.order = Order::Firing;
+            muzzles = lineOfBattle(dry, l);
+        }
+        l.order = drillAt(k);
+        std::vector<Pt> aimed = lineOfBattle(s, l);
+        if (muzzles.empty()) muzzles = aimed;
         if (k >= 1) volley(s, muzzles, true, smokeAt(k), r.seed + 5, firing);
         break;
     }
     case Subject::Guns: {
-        std::vector<Pt> muzzles = battery(s, {W * 0.15, s.groundY(0.5)}, {W * 0.5, s.groundY(0.75)}, r.count, dressOf(r.side), true,
-                                          firing, r.seed);
+        const double back = recoilAt(k) * W;
+        std::vector<Pt> muzzles = battery(s, {W * 0.15 - back, s.groundY(0.5)}, {W * 0.5 - back, s.groundY(0.75)}, r.count, dressOf(r.side),
+                                          true, firing, r.seed);
+        for (Pt& m : muzzles) m.x += back;   // the smoke stays where the shot left the muzzle
         if (k >= 1) volley(s, muzzles, true, smokeAt(k), r.seed + 5, firing);
         break;
     }
     case Subject::Boat: {
         // The boat steams across the frame, firing on the second frame.
-        double x = W * (0.2 + 0.04 * k), y = s.groundY(0.45), length = W * 0.36;
+        // She rides the swell as she goes: a pixel or two up and down over the loop.
+        double x = W * (0.2 + 0.04 * k), y = s.groundY(0.45) + 1.5 * std::sin(k * 6.2831853 / Frames), length = W * 0.36;
         Pt gun = ship(s, r.ship, {x, y}, length, true, 0, r.side == 2, false, r.seed);
         if (k >= 1) volley(s, {gun}, true, smokeAt(k), r.seed + 5, firing);
         break;

@@ -9,6 +9,7 @@
 #include "tools/kit/art/encyclopedia/look.h"
 #include "tools/kit/art/painter/noise.h"
 #include "tools/kit/art/painter/shapes.h"
+#include "tools/kit/geo/geo_shapes.h"
 #include "tools/kit/geo/map_projection.h"
 #include "tools/kit/theatre/source_table.h"
 
@@ -42,6 +43,14 @@ int sideWord(const SourceLine& line, const std::string& w, bool noneAllowed) {
 
 bool readMapSources(const std::string& folder, MapSources& out, std::string& error) {
     if (!maps::readTheatreSources(folder + "/geo", out.geography, error)) return false;
+    // The land past data/geo's west edge: a sheet's window may reach beyond it.
+    for (geo::GeoShape& s : geo::readGeoShapes(folder + "/encyclopedia/west.txt", {{"state", "river"}, 2}, error)) {
+        if (s.kind == "state" && s.points.size() < 3) error = folder + "/encyclopedia/west.txt:" + std::to_string(s.line) + ": a state's ring needs three points or more";
+        bool known = std::any_of(out.geography.states.begin(), out.geography.states.end(), [&](const geo::GeoShape& g) { return g.name == s.name; });
+        if (s.kind == "state" && !known) out.westStates.push_back(s.name);
+        (s.kind == "state" ? out.geography.states : out.geography.terrain.rivers).push_back(std::move(s));
+    }
+    if (!error.empty()) return false;
     out.theatre = kit::readTheatreSources(folder + "/campaign", error);
     if (!error.empty()) return false;
     try {
@@ -124,12 +133,8 @@ namespace {
 const Box MapArea{14, 14, 612, 414};
 constexpr uint8_t UnionBlue = 58, RebelRed = 20, Paper = 30;
 
-// Text at a point: aligned by where, ringed with the paper's colour so it reads over the map.
-void label(Image& image, Box clip, double x, double y, int font, uint8_t colour, const std::string& text, int where, int gap = 5) {
-    Font* f = fontSet->font(font);
-    int w = f->textWidth(text.c_str()), h = f->height;
-    int lx = where == 0 ? int(x) + gap : where == 1 ? int(x) - gap - w : int(x) - w / 2;
-    int ly = where == 2 ? int(y) - gap - h : where == 3 ? int(y) + gap - 1 : int(y) - h / 2;
+// Text at its top-left corner, ringed with the paper's colour so it reads over the map.
+void textAt(Image& image, Box clip, int lx, int ly, int font, uint8_t colour, const std::string& text) {
     Viewport v(&image, clip);
     for (int pass = 0; pass < 2; ++pass)
         for (int dy = -1; dy <= 1; ++dy)
@@ -142,6 +147,15 @@ void label(Image& image, Box clip, double x, double y, int font, uint8_t colour,
                 st.setPen(Point(lx - clip.x + dx, ly - clip.y + dy));
                 st.drawText(text.c_str());
             }
+}
+
+// Text at a point, aligned by where (0 right, 1 left, 2 above, 3 below): the sheet's furniture.
+void label(Image& image, Box clip, double x, double y, int font, uint8_t colour, const std::string& text, int where, int gap = 5) {
+    Font* f = fontSet->font(font);
+    int w = f->textWidth(text.c_str()), h = f->height;
+    int lx = where == 0 ? int(x) + gap : where == 1 ? int(x) - gap - w : int(x) - w / 2;
+    int ly = where == 2 ? int(y) - gap - h : where == 3 ? int(y) + gap - 1 : int(y) - h / 2;
+    textAt(image, clip, lx, ly, font, colour, text);
 }
 
 std::string shortName(std::string name) {
@@ -213,6 +227,79 @@ void arrowLine(Canvas& c, const std::vector<Pt>& pts, uint8_t ink, bool dashed) 
 
 } // namespace
 
+namespace {
+
+bool isCapital(const MapSources& src, const MapSite& s) {
+    int id = src.theatre.placeIndex(s.name);
+    return id >= 0 && src.theatre.places[size_t(id)].kind == PlaceKind::Capital;
+}
+
+// The compass and the scale of miles, which no name may cover.
+std::vector<LabelRect> furniture() {
+    return {{MapArea.x + MapArea.w - 44, MapArea.y, 44, 48}, {MapArea.x, MapArea.y + MapArea.h - 26, 190, 26}};
+}
+
+} // namespace
+
+LabelRect mapFrame() { return {MapArea.x + 2, MapArea.y + 2, MapArea.w - 4, MapArea.h - 4}; }
+
+std::vector<MapLabel> mapLabels(const MapSources& src, int n) {
+    const MapSheet& sheet = src.sheets[size_t(n)];
+    const SheetProjection sp = fit(src.geography.projection, sheet);
+    std::vector<MapLabel> labels;
+    std::vector<LabelWish> wishes;
+    std::vector<LabelRect> marks = furniture();
+    auto size = [](int font, const std::string& text) {
+        return std::pair{fontSet->font(font)->textWidth(text.c_str()) + 2, fontSet->font(font)->height + 1};
+    };
+    auto wish = [&](MapLabel l, int where, int gap) {
+        auto [w, h] = size(l.font, l.text);
+        if (!l.second.empty()) {
+            auto [w2, h2] = size(l.secondFont, l.second);
+            w = std::max(w, w2), h += h2 - 2;
+        }
+        wishes.push_back({l.x, l.y, w, h, where, gap});
+        labels.push_back(std::move(l));
+    };
+    // Battles first, then places, the routes' names, and last the states' names.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const MapSite& s : sheet.sites) {
+            if ((s.kind == MapSite::Battle) != (pass == 0)) continue;
+            Pt p = sp.at(s.latitude, s.longitude);
+            MapLabel l;
+            l.x = p.x, l.y = p.y, l.colour = Ink;
+            if (s.kind == MapSite::Battle) {
+                l.text = s.name, l.font = 7, l.second = s.date, l.secondColour = Sepia;
+                marks.push_back({int(p.x) - 7, int(p.y) - 7, 15, 15});
+                wish(l, s.align, 8);
+            } else {
+                l.text = shortName(s.name), l.font = isCapital(src, s) ? 7 : 6;
+                marks.push_back({int(p.x) - 4, int(p.y) - 4, 9, 9});
+                wish(l, s.align, 5);
+            }
+        }
+    for (const MapRoute& r : sheet.routes) {
+        auto [lat, lon] = r.points[r.points.size() / 2];
+        auto [lat0, lon0] = r.points[r.points.size() / 2 - 1];
+        Pt p = sp.at((lat + lat0) / 2, (lon + lon0) / 2);
+        MapLabel l;
+        l.x = p.x, l.y = p.y, l.text = r.name, l.colour = r.side == 1 ? UnionBlue : RebelRed;
+        wish(l, 0, 10);
+    }
+    if (sheet.bySide)
+        for (const StateSource& s : src.theatre.states) {
+            if (!s.onMap) continue;
+            Pt p = sp.at(s.latitude, s.longitude);
+            if (p.x < MapArea.x + 20 || p.y < MapArea.y + 8 || p.x > MapArea.x + MapArea.w - 20 || p.y > MapArea.y + MapArea.h - 8) continue;
+            MapLabel l;
+            l.x = p.x, l.y = p.y, l.text = s.shortName.empty() ? s.name : s.shortName, l.font = 5, l.colour = Umber;
+            wish(l, 2, -4);
+        }
+    const std::vector<LabelPlace> placed = layOutLabels(wishes, mapFrame(), marks);
+    for (size_t i = 0; i < labels.size(); ++i) labels[i].place = placed[i];
+    return labels;
+}
+
 void paintMap(Image& image, const Palette& palette, const MapSources& src, int n) {
     image.resize(640, 480);
     Canvas all(image, palette);
@@ -223,6 +310,22 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
     geography.projection = sp.projection;
     // The states' washes: as on the campaign's map, or by side in 1861.
     maps::StateHues hues = maps::stateHueTable(src.geography);
+    // The whole-map raster the table comes from ends at the theatre's edge: a territory wholly
+    // west of it takes the first hue that none of the states it shares a point with has.
+    for (const std::string& name : src.westStates) {
+        bool used[5] = {};
+        for (const geo::GeoShape& a : src.geography.states)
+            for (const geo::GeoShape& b : src.geography.states) {
+                if (a.name != name || b.name == name || !hues.count(b.name)) continue;
+                bool meets = false;
+                for (const geo::LatLon& p : a.points)
+                    for (const geo::LatLon& q : b.points) meets = meets || (std::abs(p.lat - q.lat) < 1e-4 && std::abs(p.lon - q.lon) < 1e-4);
+                if (meets && hues[b.name] < 5) used[hues[b.name]] = true;
+            }
+        uint8_t hue = 0;
+        while (hue < 4 && used[hue]) ++hue;
+        hues[name] = hue;
+    }
     if (sheet.bySide) {
         for (auto& [name, hue] : hues) {
             int id = src.theatre.stateIndex(name);
@@ -251,45 +354,36 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
                 }
             }
         }
-    if (sheet.bySide) {
-        // The states' names where the campaign letters them.
-        for (const StateSource& s : src.theatre.states) {
-            if (!s.onMap) continue;
-            Pt p = sp.at(s.latitude, s.longitude);
-            if (p.x < clip.x + 20 || p.y < clip.y + 8 || p.x > clip.x + clip.w - 20 || p.y > clip.y + clip.h - 8) continue;
-            std::string name = s.shortName.empty() ? s.name : s.shortName;
-            if (name.size() > 12) name = s.shortName.empty() ? name : s.shortName;
-            label(image, clip, p.x, p.y, 5, Umber, s.shortName.empty() ? s.name : s.shortName, 2, -4);
-        }
-    }
     for (const MapRoute& r : sheet.routes) {
         std::vector<Pt> pts;
         for (auto [lat, lon] : r.points) pts.push_back(local(sp.at(lat, lon)));
         arrowLine(mc, pts, r.side == 1 ? UnionBlue : RebelRed, r.dashed);
     }
     for (const MapSite& s : sheet.sites) {
-        Pt p = sp.at(s.latitude, s.longitude);
-        Pt q = local(p);
+        Pt q = local(sp.at(s.latitude, s.longitude));
         if (s.kind == MapSite::Battle) {
             swords(mc, q, s.side == 1 ? UnionBlue : s.side == 2 ? RebelRed : Ink);
-            label(image, clip, p.x, p.y - (s.align == 3 ? -2 : 4), 7, Ink, s.name, s.align, 8);
-            int dy = s.align == 2 ? -16 : s.align == 3 ? 14 : 9;
-            label(image, clip, p.x, p.y + dy - (s.align >= 2 ? 0 : 2), 6, Sepia, s.date, s.align, 8);
         } else {
-            bool capital = false;
-            int id = src.theatre.placeIndex(s.name);
-            if (id >= 0) capital = src.theatre.places[size_t(id)].kind == PlaceKind::Capital;
+            bool capital = isCapital(src, s);
             softDisc(mc, q.x, q.y, capital ? 4 : 3.2, 0.6, solid(Ink));
             softDisc(mc, q.x, q.y, capital ? 2 : 1.6, 0.5, solid(capital ? RebelRed : Paper));
-            label(image, clip, p.x, p.y, capital ? 7 : 6, Ink, shortName(s.name), s.align);
         }
     }
-    // Route names along their middles, in their side's colour.
-    for (const MapRoute& r : sheet.routes) {
-        auto [lat, lon] = r.points[r.points.size() / 2];
-        auto [lat0, lon0] = r.points[r.points.size() / 2 - 1];
-        Pt p = sp.at((lat + lat0) / 2, (lon + lon0) / 2);
-        label(image, clip, p.x, p.y, 6, r.side == 1 ? UnionBlue : RebelRed, r.name, 0, 10);
+    const std::vector<MapLabel> names = mapLabels(src, n);
+    for (const MapLabel& l : names) {
+        if (!l.place.leader) continue;
+        const LabelRect& b = l.place.box;
+        double tx = std::clamp(l.x, double(b.x), double(b.x + b.w)), ty = std::clamp(l.y, double(b.y), double(b.y + b.h));
+        stroke(mc, {local({l.x, l.y}), local({tx, ty})}, 0.9, solid(Sepia));
+    }
+    for (const MapLabel& l : names) {
+        const LabelRect& b = l.place.box;
+        // Flush towards the point: left-aligned right of it, right-aligned left of it.
+        auto x = [&](int w) { return b.x >= int(l.x) ? b.x + 1 : b.x + b.w <= int(l.x) ? b.x + b.w - 1 - w : b.x + (b.w - w) / 2; };
+        textAt(image, clip, x(fontSet->font(l.font)->textWidth(l.text.c_str())), b.y + 1, l.font, l.colour, l.text);
+        if (!l.second.empty())
+            textAt(image, clip, x(fontSet->font(l.secondFont)->textWidth(l.second.c_str())), b.y + fontSet->font(l.font)->height,
+                   l.secondFont, l.secondColour, l.second);
     }
 
     // The neat line: an ink rule, a graduated border of alternating bars, an ink rule.
@@ -333,7 +427,7 @@ void paintMap(Image& image, const Palette& palette, const MapSources& src, int n
         struct Entry {
             uint8_t hue;
             const char* name;
-        } entries[] = {{111, "The Union"}, {220, "The Confederacy"}, {158, "Slave states of the Union"}, {77, "Territories"}};
+        } entries[] = {{111, "The Union"}, {220, "The Confederacy"}, {158, "Border slave states"}, {77, "Territories"}};
         for (int k = 0; k < 4; ++k) {
             int x = key.x + (k % 2) * 120, y = key.y + 4 + (k / 2) * 18;
             for (int yy = 0; yy < 10; ++yy)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/kit/art/encyclopedia/encyclopedia_art.h"
+#include "tools/kit/art/encyclopedia/label_layout.h"
 #include "tools/kit/art/maps/theatre_map.h"
 #include "tools/kit/theatre/theatre_sources.h"
 
@@ -43,9 +44,23 @@ struct MapSources {
     kit::TheatreSources theatre;
     std::vector<MapSheet> sheets;   // in the order of the table
     std::vector<std::string> border;   // slave states that stayed in the Union
+    std::vector<std::string> westStates;   // territories only west.txt draws, in its order
 };
 // data/geo, data/campaign and data/encyclopedia/maps.txt under the sources folder.
 bool readMapSources(const std::string& sourcesFolder, MapSources& sources, std::string& error);
 void paintMap(Image& image, const Palette& palette, const MapSources& sources, int n);
+
+// A name on a sheet where the layout put it: a battle's date is a second line under its name.
+struct MapLabel {
+    std::string text, second;
+    int font = 6, secondFont = 6;
+    uint8_t colour = 0, secondColour = 0;
+    double x = 0, y = 0;   // the point it names
+    LabelPlace place;
+};
+// The names of sheet n (fonts from fontSet), laid out in the map's frame.
+std::vector<MapLabel> mapLabels(const MapSources& sources, int n);
+// The frame the map is drawn in on its 640 x 480 sheet.
+LabelRect mapFrame();
 
 } // namespace kit::encyclopedia_art

@@ -404,7 +404,48 @@ void siege(Stage& s, const SceneRecipe& r) {
     foreground(s, 0.95, r.seed + 12);
 }
 
+namespace {
+void interiorRoom(Stage& s, const SceneRecipe& r);
+}
+
 void interior(Stage& s, const SceneRecipe& r) {
+    interiorRoom(s, r);
+    // The air of the room: a shaft of daylight through the dust from the upper left, and under
+    // the foundry's roof its smoke. Without it a room is a few flat browns.
+    const double W = s.W, H = s.H;
+    const bool foundry = r.get("kind") == "foundry";
+    glaze(s.c, Box(0, 0, s.W, s.H), pictureRamps(),
+          [&](double x, double y) {
+              double shaft = 0.3 * std::exp(-std::pow((x - W * 0.12 - y * 0.55) / (W * 0.1), 2)) * (0.6 + 0.4 * fractalNoise(x / 40, y / 40, r.seed + 7, 3));
+              double smoke = foundry ? 0.45 * std::clamp(1 - y / (H * 0.45), 0.0, 1.0) * fractalNoise(x / 90, y / 45, r.seed + 8, 3) : 0;
+              return std::max(shaft, smoke);
+          },
+          [&](double x, double y) {
+              double shaft = std::exp(-std::pow((x - W * 0.12 - y * 0.55) / (W * 0.1), 2));
+              return foundry && y < H * 0.45 && shaft < 0.5 ? Rgb{96, 100, 116} : Rgb{250, 232, 186};
+          });
+    if (!foundry) return;
+    // The yard beyond the open door at the back: daylight, sky and trodden ground.
+    const double dx0 = W * 0.86, dx1 = W * 0.97, dy0 = H * 0.3, dy1 = H * 0.7;
+    diffuseField(s.c, Box(int(dx0), int(dy0), int(dx1 - dx0), int(dy1 - dy0)), pictureRamps(), [&](double x, double y) {
+        double t = (y - dy0) / (dy1 - dy0);
+        if (t < 0.62) return mix(Rgb{120, 160, 214}, Rgb{226, 230, 228}, t / 0.62 + (fractalNoise(x / 9, y / 7, r.seed + 9, 2) - 0.5) * 0.3);
+        return mix(Rgb{150, 136, 100}, Rgb{96, 120, 60}, (t - 0.62) / 0.38 + (fractalNoise(x / 5, y / 3, r.seed + 10, 2) - 0.5) * 0.4);
+    });
+    // The pour lights the floor round the mould, and sparks fly from it.
+    const double mx = W * 0.46, my = H * 0.74;
+    glaze(s.c, Box(0, 0, s.W, s.H), pictureRamps(),
+          [&](double x, double y) { return 0.55 * std::exp(-std::pow(std::hypot(x - mx, (y - my) * 1.6) / (W * 0.16), 2)); },
+          [&](double x, double y) { return mix(Rgb{255, 200, 110}, Rgb{200, 70, 30}, std::clamp(std::hypot(x - mx, y - my) / (W * 0.2), 0.0, 1.0)); });
+    for (int k = 0; k < 40; ++k) {
+        double a = rand01(k, 0.3, r.seed) * M_PI, d = W * (0.02 + 0.12 * rand01(k, 1.3, r.seed));
+        softDisc(s.c, mx + std::cos(a) * d * 1.3, my - std::sin(a) * d, 0.8 + rand01(k, 2.1, r.seed), 0.6,
+                 rampBrush(k % 2 ? ramps::Wheat : ramps::Dusk, 0.75 + 0.25 * rand01(k, 3.7, r.seed)));
+    }
+}
+
+namespace {
+void interiorRoom(Stage& s, const SceneRecipe& r) {
     const double W = s.W, H = s.H;
     const std::string kind = r.get("kind");
     if (kind == "foundry") {
@@ -470,6 +511,7 @@ void interior(Stage& s, const SceneRecipe& r) {
         place(inside, person({Garb::Coat, HatKind::None, {ramps::Sky, 0.1 + 0.04 * (k % 3), 0.3}, {ramps::Sky, 0.35, 0.3}}, Gesture::Stand),
               {W * (0.05 + k * 0.17 + (k > 2 ? 0.1 : 0)), H * (0.68 + (k % 2) * 0.03)}, 1, k > 2);
 }
+} // namespace
 
 void city(Stage& s, const SceneRecipe& r) {
     const double W = s.W, H = s.H;

@@ -92,6 +92,8 @@ std::vector<SceneRecipe> readScenes(const std::string& path, const std::vector<P
     return out;
 }
 
+void paintComposition(Stage& s, const SceneRecipe& recipe) { compositions().at(recipe.kind)(s, recipe); }
+
 void paintScene(Image& image, const Palette& palette, const SceneRecipe& recipe) {
     image.resize(SceneWidth, SceneHeight);
     Canvas all(image, palette);
@@ -141,7 +143,11 @@ void hill(Stage& s, const std::function<double(double)>& top, unsigned seed, dou
     diffuseField(s.c, Box(0, 0, s.W, s.H), pictureRamps(),
                  [&](double x, double y) {
                      double t = top(x), slope = (top(x + 2) - top(x - 2)) / 4;
-                     double lit = std::clamp(0.55 + (sx < s.W / 2 ? slope : -slope) * 1.5 + (y - t) / s.H * 0.4, 0.0, 1.0);
+                     // The crest's facets light only the brow: carried down the face they stripe it
+                     // in pale columns. Below, broad swells of the ground take the light.
+                     double brow = std::exp(-(y - t) / (s.H * 0.05));
+                     double swell = fractalNoise(x / (s.W * 0.18), y / (s.H * 0.07), seed + 2, 3) - 0.5;
+                     double lit = std::clamp(0.5 + (sx < s.W / 2 ? slope : -slope) * 1.5 * brow + (y - t) / s.H * 0.4 + swell * 0.5, 0.0, 1.0);
                      double grain = fractalNoise(x / 7, y / 4, seed, 3) - 0.5;
                      Rgb c = snow ? mix(Rgb{150, 154, 166}, Rgb{236, 236, 238}, lit + grain * 0.4)
                                   : s.season == Season::Autumn ? mix(Rgb{90, 80, 40}, Rgb{180, 160, 90}, lit + grain * 0.6)

@@ -26,6 +26,9 @@ struct SceneRecipe {
 
 // scenes.txt against the titles of pictures.txt: a recipe for every picture, in order.
 std::vector<SceneRecipe> readScenes(const std::string& path, const std::vector<PictureTitle>& titles, std::string& error);
+struct Stage;
+// The recipe's composition on a stage already set (a smaller canvas, a larger unit).
+void paintComposition(Stage& s, const SceneRecipe& recipe);
 // The compositions a recipe may name.
 std::vector<std::string> sceneKinds();
 

@@ -34,7 +34,7 @@ Rgb seasonGreen(Season s, double t) {
     case Season::Spring: return mix(Rgb{70, 104, 46}, Rgb{160, 190, 96}, t);
     case Season::Summer: return mix(Rgb{50, 76, 34}, Rgb{136, 160, 80}, t);
     case Season::Autumn: return mix(Rgb{92, 72, 36}, Rgb{196, 160, 92}, t);
-    case Season::Winter: return mix(Rgb{150, 150, 150}, Rgb{232, 232, 230}, t);
+    case Season::Winter: return mix(Rgb{138, 146, 162}, Rgb{234, 232, 226}, t);   // blue in the shade
     }
     return {};
 }
@@ -183,7 +183,9 @@ Rgb Stage::view(double x, double y) const {
             // Fields of wheat, ploughland or stubble in the middle distance.
             Rgb crop = field < 0.25 ? mix(Rgb{150, 128, 72}, Rgb{214, 190, 120}, g + furrow * 0.2)
                                     : mix(Rgb{96, 70, 44}, Rgb{150, 116, 78}, g + furrow * 0.25);
-            if (snow) crop = mix(Rgb{196, 196, 196}, Rgb{236, 236, 236}, g + furrow * 0.2);
+            // Under snow a field is the snow itself, its stubble rows showing through faintly: a
+            // paler patch of its own reads as a band across the picture.
+            if (snow) crop = mix(col, Rgb{118, 106, 86}, 0.16 * furrow * (1 - depth));
             col = mix(col, crop, smooth01((0.6 - depth) / 0.1));
         }
     }
