@@ -120,11 +120,7 @@ SpriteLibrary::~SpriteLibrary() {
 }
 
 SpriteCacheEntry* SpriteLibrary::find(int32_t n) const {
-    for (List::Node* node = cache_->head(); node; node = node->next) {
-        SpriteCacheEntry* entry = static_cast<SpriteCacheEntry*>(node->data);
-        if (entry->number == n) return entry;
-    }
-    return nullptr;
+    return n >= 0 && size_t(n) < byNumber_.size() ? byNumber_[size_t(n)] : nullptr;
 }
 
 Sprite* SpriteLibrary::get(int32_t n) {
@@ -142,8 +138,10 @@ Sprite* SpriteLibrary::get(int32_t n) {
     entry->number = n;
     entry->sprite = sprite;
     entry->useCount = 1;
+    sprite->number = n;
+    if (byNumber_.empty()) byNumber_.assign(count_, nullptr);
     cache_->append(entry.get());
-    entry.release();
+    byNumber_[size_t(n)] = entry.release();
     return guard.release();
 }
 
@@ -194,13 +192,9 @@ Sprite* SpriteLibrary::load(int32_t n) {
 }
 
 void SpriteLibrary::release(Sprite* sprite) {
-    for (List::Node* node = cache_->head(); node; node = node->next) {
-        SpriteCacheEntry* entry = static_cast<SpriteCacheEntry*>(node->data);
-        if (entry->sprite == sprite) {
-            if (entry->useCount > 0) --entry->useCount;
-            return;
-        }
-    }
+    // Only a sprite this library's cache holds: another's, or one never loaded, is ignored.
+    SpriteCacheEntry* entry = sprite ? find(sprite->number) : nullptr;
+    if (entry && entry->sprite == sprite && entry->useCount > 0) --entry->useCount;
 }
 
 void SpriteLibrary::releaseNumber(int32_t n) {
@@ -240,6 +234,8 @@ bool purgeUnusedSprites(List* cache) {
         SpriteCacheEntry* entry = static_cast<SpriteCacheEntry*>(it.current());
         if (entry->useCount != 0 || entry->pinned) continue;
         it.removeCurrent();
+        if (Sprite* s = entry->sprite; s && s->owner && s->owner->find(s->number) == entry)
+            s->owner->byNumber_[size_t(s->number)] = nullptr;
         delete entry->sprite;
         delete entry;
         purged = true;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <fstream>
+#include <vector>
 
 #include "framework/graphics/image.h"
 #include "framework/graphics/rect.h"
@@ -26,6 +27,7 @@ public:
     uint8_t extra = 0;
     // Bit 0 compressed; bits 1-5 the file header's flag bits 0, 3, 1, 2 and 4.
     uint8_t flags = 0;
+    int32_t number = -1;   // in its library
 
     // Gives the sprite back to its library; it stays cached.
     void release();
@@ -69,6 +71,7 @@ public:
 private:
     SpriteCacheEntry* find(int32_t n) const;
     Sprite* load(int32_t n);
+    friend bool purgeUnusedSprites(List* cache);
 
     char* fileName_ = nullptr;
     std::fstream file_;
@@ -76,6 +79,9 @@ private:
     uint16_t count_ = 0;
     uint32_t* offsets_ = nullptr;
     List* cache_ = nullptr;
+    // The cache's entries by number: a battle caches thousands, and the list is too long to
+    // search at every get and release.
+    std::vector<SpriteCacheEntry*> byNumber_;
 };
 
 // Deletes the entries nobody holds, with their sprites; true when any was deleted.

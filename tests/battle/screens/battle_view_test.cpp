@@ -7,7 +7,9 @@
 
 #include "battle/game/battle_loop.h"
 #include "battle/units/unit_marker.h"
+#include "framework/core/digest.h"
 #include "framework/core/error.h"
+#include "framework/core/random.h"
 #include "tests/battle/game/scripted_battle.h"
 #include "tests/battle/units/display_fixture.h"
 #include "tests/shell/link/machine_turns.h"
@@ -291,6 +293,81 @@ TEST_F(BattleViewTest, FramesWithoutARebuildKeepTheDrawListsBucketsBounded) {
     }
     EXPECT_EQ(battle->scene->drawList.size(), entries);
     EXPECT_LE(most, entries / 4 + 64);
+}
+
+} // namespace
+
+namespace {
+
+// Rebuilt frames must not change by a pixel when the view is made faster: digests of the
+// picture and the depth buffer over woods, water, hills, farms and two armies, at every zoom
+// and at yaws on and between the quarters.
+TEST_F(BattleViewTest, RebuiltFramesKeepTheirPixels) {
+    // Scenery sprites as blocks of their type's colour, halving per zoom like the painted ones.
+    std::vector<kit::SpriteSource> library = unitLibrary();
+    auto block = [](int w, int h, uint8_t colour) {
+        kit::SpriteSource b = viewtest::filled(std::max(w, 1), std::max(h, 1), [colour](int x, int y) {
+            return (x + y) % 5 == 0 ? uint8_t(0) : colour;  // keyed holes
+        });
+        b.hotSpotX = int16_t(b.width / 2);
+        b.hotSpotY = int16_t(b.height - 1);
+        return b;
+    };
+    for (int n = 33; n < 63; ++n) library[size_t(n)] = block(36 >> ((n - 33) % 5), 46 >> ((n - 33) % 5), uint8_t(20 + (n - 33) / 5));
+    for (int n = 63; n < 415; ++n)
+        library[size_t(n)] = block(90 >> ((n - 63) % 40 / 8), 60 >> ((n - 63) % 40 / 8), uint8_t(30 + (n - 63) % 8));
+    for (int n = 415; n < 419; ++n) library[size_t(n)] = block(24 >> (n - 415), 12 >> (n - 415), 40);
+    view.reset();
+    currentBattle = nullptr;
+    battle.reset();
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", library));
+    battle = std::make_unique<BattleGame>(nullptr);
+    currentBattle = battle.get();
+    battle->clock.day = 900;
+    battle->clock.timeOfDay = 16 * Hour;
+    battle->date.month = 9;
+    Random random(1864);
+    const uint8_t codes[9] = {6, 0, 2, 7, 6, 3, 9, 8, 2};
+    battle->terrain->generate(codes, random, *battle->fieldObjects);
+    kit::battle::placeFacingCorps(*battle);
+    battle->openView(arena);
+    view = std::make_unique<BattleView>(*battle, *screen.image, Point(0, 0));
+
+    const uint64_t expected[5][4] = {
+        {0x6286520aebfc482bull, 0x19b3d43ec4696a06ull, 0x8b98c3e27642a99eull, 0xa4b31ba7a69d84b7ull},
+        {0x35676fcdfa987b7aull, 0x8e872334db848c57ull, 0xd1a7c7148f5bcd70ull, 0xb66a94cce3142f85ull},
+        {0x31dc545f929927b7ull, 0x60bbc28ec32e6d12ull, 0xdbb74657b4ab3979ull, 0xda5b8777eb08b0d0ull},
+        {0xf425aa454c6158a8ull, 0xa5fd3e09a5377afcull, 0x758af137f76bde45ull, 0xfda93d8c57515db5ull},
+        {0x728411f8b4c5e24eull, 0x4187fe36b4e2a6d5ull, 0xa7fe0367d5939232ull, 0xdc598d6c5f87bae2ull},
+    };
+    const uint16_t yaws[4] = {0x0000, 0x2400, 0x8000, 0xD100};
+    const auto regiments = army_test::everyFormation(sides());
+    int figures = 0, scenery = 0, ground = 0;
+    for (int zoom = 0; zoom < 5; ++zoom)
+        for (int k = 0; k < 4; ++k) {
+            for (Formation* f : regiments)
+                if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
+            look(zoom, yaws[k], 300 * k - 400, 500 - 200 * zoom);
+            frame();  // a second frame over the same rebuild
+            Digest d;
+            d.bytes(screen.image->pixels, size_t(BattleViewWidth) * BattleViewHeight);
+            d.bytes(battle->scene->depthBuffer.depths, battle->scene->depthBuffer.bytes());
+            EXPECT_EQ(d.value, expected[zoom][k]) << "zoom " << zoom << " yaw " << yaws[k] << std::hex << " 0x" << d.value;
+            for (int y = 0; y < BattleViewHeight; ++y)
+                for (int x = 0; x < BattleViewWidth; ++x) {
+                    const uint8_t c = pixel(x, y);
+                    figures += isFigure(c);
+                    scenery += c >= 20 && c <= 40;
+                    ground += c >= 112 && c < 240;
+                }
+        }
+    // The digests are of pictures with something in them.
+    EXPECT_GT(figures, 20000);
+    EXPECT_GT(scenery, 100000);
+    EXPECT_GT(ground, 20 * 50000);
+    view.reset();
+    currentBattle = nullptr;
+    battle.reset();
 }
 
 } // namespace

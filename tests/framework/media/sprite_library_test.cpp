@@ -288,3 +288,26 @@ TEST_F(Sprites, DrawPlacements) {
     check(3, 4, "centred");
     EXPECT_EQ(library.useCount(0), 0);
 }
+
+TEST_F(Sprites, ReleaseCountsOnlyTheLibrarysOwnSpritesAndAPurgedNumberLoadsAgain) {
+    write("lib.spr", kit::writeSpriteLibrary({makeSprite(4, 4, 10, false), makeSprite(3, 3, 20, false)}));
+    SpriteLibrary one("lib"), two("lib");
+    Sprite* a = one.get(1);
+    two.get(1);
+    two.release(a);   // one's sprite, same number
+    EXPECT_EQ(two.useCount(1), 1);
+    EXPECT_EQ(one.useCount(1), 1);
+    Sprite loose(2, 2, 0);
+    one.release(&loose);
+    EXPECT_EQ(one.useCount(1), 1);
+    a->release();
+    EXPECT_TRUE(purgeUnusedSprites(one.cache()));
+    EXPECT_EQ(one.useCount(1), -1);
+    EXPECT_EQ(two.useCount(1), 1);
+    Sprite* again = one.get(1);
+    EXPECT_EQ(again->width, 3);
+    EXPECT_EQ(one.useCount(1), 1);
+    EXPECT_EQ(one.cache()->count(), 1);
+    again->release();
+    EXPECT_EQ(one.useCount(1), 0);
+}
