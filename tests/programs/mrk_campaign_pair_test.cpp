@@ -47,7 +47,8 @@ struct PairCase {
 // night's panel of orders (the campaign made, or the day over).
 // {L} stays a time: what this program's own click or key brings up, at once but for the
 // program's own turn.
-// {R}, a time too: the other's end of the night shows nothing here to wait for.
+// {R} stays a time for the second's Enter once the first has ended the night: a box there was
+// never seen at the middle of the screen (awaited a minute, then the day did not begin).
 constexpr int LocalMs = 1200, RemoteMs = 3000;
 constexpr int ScreenLimitMs = 60000, DayLimitMs = 120000;
 // The second player answers this long after the first.
