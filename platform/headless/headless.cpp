@@ -1,5 +1,7 @@
 #include "platform/headless/headless.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,8 @@ namespace platform {
 namespace {
 
 enum class Op { Key, Move, Press, Release, Shot, Await };
+// What an await holds for: a file, a change in an area of the screen, a pixel's colour.
+enum class Until { File, Change, Pixel };
 
 struct Command {
     uint64_t at;   // microseconds after the script was loaded
@@ -29,6 +33,9 @@ struct Command {
     uint16_t buttons = 0;
     std::string name;
     uint64_t limit = 0;   // for await: microseconds at the most
+    Until until = Until::File;
+    int w = 0, h = 0;     // await change: the area's size (x, y its corner)
+    uint32_t rgb = 0;     // await pixel: 0xRRGGBB
 };
 
 struct ScriptState {
@@ -37,7 +44,15 @@ struct ScriptState {
     uint64_t base = 0;
     uint64_t lastActivity = 0;
     uint16_t held = 0;
+    // The area an "await change" holds on, as it was when the command came due.
+    std::vector<uint8_t> before;
+    size_t beforeFor = SIZE_MAX;
+    uint64_t lastLook = 0;
 };
+
+// The screen is looked at this often while an await holds on it: often enough to go on
+// within a frame or two, seldom enough to cost nothing beside the program.
+constexpr uint64_t LookEveryMicros = 20000;
 
 ScriptState& script() {
     static ScriptState s;
@@ -49,6 +64,27 @@ bool parseButton(const std::string& word, uint16_t& bit) {
     else if (word == "right") bit = 2;
     else return false;
     return true;
+}
+
+// An area of the visible screen as RGB, clipped to it; empty in text mode.
+std::vector<uint8_t> areaRgb(int x, int y, int w, int h) {
+    DisplayState d = displayState();
+    std::vector<uint8_t> rgb;
+    if (d.width == 0 || d.height == 0) return rgb;
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, d.width), y1 = std::min(y + h, d.height);
+    if (x0 >= x1 || y0 >= y1) return rgb;
+    uint32_t table[256];
+    dacToArgb(d.dac, d.pixelMask, table);
+    rgb.reserve(size_t(x1 - x0) * (y1 - y0) * 3);
+    for (int row = y0; row < y1; ++row) {
+        const uint8_t* line = d.memory + size_t(row) * d.bytesPerLine;
+        for (int col = x0; col < x1; ++col) {
+            uint32_t c = table[line[col]];
+            rgb.insert(rgb.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+        }
+    }
+    return rgb;
 }
 
 std::string shotPath(const std::string& name) {
@@ -129,6 +165,18 @@ bool loadInputScript(const std::string& text, std::string* error) {
         } else if (op == "await") {
             long long ms = 0;
             if (!(words >> c.name)) return fail("await needs a file");
+            if (c.name == "change") {
+                c.until = Until::Change;
+                if (!(words >> c.x >> c.y >> c.w >> c.h) || c.w <= 0 || c.h <= 0)
+                    return fail("await change needs X Y WIDTH HEIGHT");
+            } else if (c.name == "pixel") {
+                c.until = Until::Pixel;
+                std::string colour;
+                if (!(words >> c.x >> c.y >> colour) || colour.size() != 6 ||
+                    colour.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+                    return fail("await pixel needs X Y RRGGBB");
+                c.rgb = uint32_t(std::stoul(colour, nullptr, 16));
+            }
             if (!(words >> ms)) {
                 if (!words.eof()) return fail("await limit is milliseconds");
                 ms = 60000;
@@ -147,6 +195,8 @@ bool loadInputScript(const std::string& text, std::string* error) {
     s.base = nowMicros();
     s.lastActivity = s.base;
     s.held = 0;
+    s.before.clear();
+    s.beforeFor = SIZE_MAX;
     return true;
 }
 
@@ -182,6 +232,38 @@ bool writeScreenshot(const std::string& path) {
     return writePng(path, w, h, rgb.data());
 }
 
+namespace {
+
+std::string describe(const Command& c) {
+    char text[64];
+    switch (c.until) {
+    case Until::Change: snprintf(text, sizeof text, "change %d %d %d %d", c.x, c.y, c.w, c.h); return text;
+    case Until::Pixel: snprintf(text, sizeof text, "pixel %d %d %06x", c.x, c.y, unsigned(c.rgb)); return text;
+    case Until::File: break;
+    }
+    return c.name;
+}
+
+bool awaitMet(ScriptState& s, const Command& c, uint64_t now) {
+    if (c.until == Until::File) {
+        std::error_code ignored;
+        return std::filesystem::exists(c.name, ignored);
+    }
+    if (c.until == Until::Change && s.beforeFor != s.next) {
+        s.before = areaRgb(c.x, c.y, c.w, c.h);
+        s.beforeFor = s.next;
+        s.lastLook = now;
+        return false;
+    }
+    if (now - s.lastLook < LookEveryMicros) return false;
+    s.lastLook = now;
+    if (c.until == Until::Change) return areaRgb(c.x, c.y, c.w, c.h) != s.before;
+    const std::vector<uint8_t> p = areaRgb(c.x, c.y, 1, 1);
+    return p.size() == 3 && (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == c.rgb;
+}
+
+} // namespace
+
 namespace detail {
 
 void scriptRun(uint64_t now) {
@@ -190,8 +272,14 @@ void scriptRun(uint64_t now) {
         const Command& c = s.commands[s.next];
         if (c.op == Op::Await) {
             uint64_t due = s.base + c.at;
-            std::error_code ignored;
-            if (!std::filesystem::exists(c.name, ignored) && now - due < c.limit) return;
+            if (!awaitMet(s, c, now)) {
+                if (now - due < c.limit) return;
+                // Gone on without it: said, so that a run that then goes wrong shows where.
+                fprintf(stderr, "mrk: script: await %s gave up after %llu ms\n", describe(c).c_str(),
+                        (unsigned long long)(c.limit / 1000));
+            }
+            s.before.clear();
+            s.beforeFor = SIZE_MAX;
             // What follows counts from now.
             s.base += now - due;
         }
@@ -231,6 +319,9 @@ void scriptReset() {
     s.base = 0;
     s.lastActivity = 0;
     s.held = 0;
+    s.before.clear();
+    s.beforeFor = SIZE_MAX;
+    s.lastLook = 0;
 }
 
 void scriptLoadFromEnvironment() {

@@ -12,6 +12,11 @@
 //   await PATH [MS]         hold the script until the file PATH exists (another program's
 //                           screenshot, say), MS milliseconds at the most (default 60000);
 //                           the commands after it count from the moment it ends
+//   await change X Y W H [MS]  hold until the screen's area (corner X Y, W x H pixels) differs
+//                           from what it showed when the command came due (what a click brings
+//                           up, or a message from the other program), MS at the most
+//   await pixel X Y RRGGBB [MS]  hold until the screen's pixel (X, Y) shows that colour
+// An await that reaches its limit says so on stderr and the script goes on.
 // When the script has run out and MRK_SCRIPT_LIMIT virtual seconds (default 600) pass with
 // nothing left to do, the program is ended with exit status 3 and a note on stderr, so that
 // a run that waits for input it will never get cannot hang a test. A script that cannot be

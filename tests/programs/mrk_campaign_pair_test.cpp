@@ -35,14 +35,22 @@ struct PairCase {
     bool inShortRun;  // run without MRK_CAMPAIGN_PAIR_ALL
 };
 
-// The waits of the scripts. Each program waits for the other's pictures ("await"), but not
-// for what it sees: for a box or screen to come up it waits long enough for the slowest run
-// (the sanitizer build, with the whole suite running beside it). {L}: what this program's own
-// click or key brings up; {R}: what comes from the other over the link; {C}: the campaign
-// made and its first night on screen. Until the night is over the day's movement takes a
-// second or two (many more in the sanitizer build); the battle question waits a minute.
-constexpr int LocalMs = 1200, RemoteMs = 3000, CampaignMs = 6000;
-constexpr int QuestionWaitMs = 15000;
+// The waits of the scripts. Each program waits for the other's pictures ("await FILE") and
+// for what comes over the link or takes its time on its own screen ("await pixel"): a pixel
+// that only that screen shows, so each step comes as soon as the screen is there however
+// slow the run (the sanitizer build, with the whole suite beside it). The limits only end a
+// run that has gone wrong; the first await that gives up is named on stderr.
+// {MENU}: the main menu of two linked players (the second figure of "Two Players");
+// {REALISM}: the realism screen; {BOX}: a box in the middle of the screen (a question from the
+// other player, "not available", the answers differ, the link lost); {QUESTION}: the battle
+// question's buttons; {REPORT}: the battle's report (its buttons but one gone); {NIGHT}: the
+// night's panel of orders (the campaign made, or the day over).
+// {L} stays a time: what this program's own click or key brings up, at once but for the
+// program's own turn.
+// {R} stays a time for the second's Enter once the first has ended the night: a box there was
+// never seen at the middle of the screen (awaited a minute, then the day did not begin).
+constexpr int LocalMs = 1200, RemoteMs = 3000;
+constexpr int ScreenLimitMs = 60000, DayLimitMs = 120000;
 // The second player answers this long after the first.
 constexpr int AnswerGapMs = 2500;
 
@@ -61,27 +69,27 @@ Connection connection(LinkKind link) {
         return {{"wait 500\nshot start\n"
                  "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
                  "await {other}/form.png\nclick 256 294\nwait {L}\nshot calling\n"
-                 "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n",
+                 "await {other}/menu.png\n{MENU}\nmove 300 200\nwait 300\nshot menu\n",
                  "wait 500\nshot start\n"
                  "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
-                 "await {other}/calling.png\nclick 256 294\nwait 7000\nmove 300 200\nwait 300\nshot menu\n"},
+                 "await {other}/calling.png\nclick 256 294\n{MENU}\nmove 300 200\nwait 300\nshot menu\n"},
                 0};
     case LinkKind::Modem:
         return {{"wait 500\nshot start\n"
                  "click 578 100\nwait {L}\nkey Esc\nwait {L}\nclick 256 294\nwait {L}\n"
                  "click 320 283\nwait 1000\nshot answering\n"
-                 "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n",
+                 "await {other}/menu.png\n{MENU}\nmove 300 200\nwait 300\nshot menu\n",
                  "wait 500\nshot start\n"
                  "click 578 100\nwait {L}\nkey Esc\nwait {L}\nclick 256 294\nwait {L}\n"
                  "click 400 215\ntext \"5551234\"\nwait 300\n"
-                 "await {other}/answering.png\nclick 224 283\nwait 9000\nmove 300 200\nwait 300\nshot menu\n"},
+                 "await {other}/answering.png\nclick 224 283\n{MENU}\nmove 300 200\nwait 300\nshot menu\n"},
                 0};
     default:
         return {{"wait 500\nshot start\n"
                  "click 578 100\nwait {L}\nkey N\nwait {L}\nshot searching\n"
-                 "await {other}/menu.png\nmove 300 200\nwait 200\nshot menu\n",
+                 "await {other}/menu.png\n{MENU}\nmove 300 200\nwait 200\nshot menu\n",
                  "wait 500\nshot start\n"
-                 "await {other}/searching.png\nclick 578 100\nwait {L}\nkey N\nwait 7000\n"
+                 "await {other}/searching.png\nclick 578 100\nwait {L}\nkey N\n{MENU}\n"
                  "move 300 200\nwait 200\nshot menu\n"},
                 1};
     }
@@ -90,11 +98,11 @@ Connection connection(LinkKind link) {
 // A new campaign, proposed by the first and agreed by the second, and its start likewise.
 const char* const CampaignStart[2] = {
     "click 578 317\nwait {L}\nkey Enter\nwait 200\nshot proposed\n"
-    "await {other}/asked.png\nwait {R}\nclick 577 425\nwait {L}\nkey Enter\nwait 200\nshot startasked\n"
-    "await {other}/startagreed.png\nwait {C}\nmove 600 200\nwait 200\nshot night1\n",
-    "await {other}/proposed.png\nwait {R}\nshot asked\nkey Enter\n"
-    "await {other}/startasked.png\nwait {R}\nshot startagreed\nkey Enter\n"
-    "wait {C}\nmove 600 200\nwait 200\nshot night1\n"};
+    "await {other}/asked.png\n{REALISM}\nclick 577 425\nwait {L}\nkey Enter\nwait 200\nshot startasked\n"
+    "await {other}/startagreed.png\n{NIGHT}\nmove 600 200\nwait 200\nshot night1\n",
+    "await {other}/proposed.png\n{BOX}\nshot asked\nkey Enter\n"
+    "await {other}/startasked.png\n{BOX}\nshot startagreed\nkey Enter\n"
+    "{NIGHT}\nmove 600 200\nwait 200\nshot night1\n"};
 
 // The unit-orders mode, the map at full size around Washington, then the side's force there
 // (the army of the popup at Washington, the corps at Manassas Junction) marching to the
@@ -120,20 +128,29 @@ std::string answer(int machine, const char* key, const std::string& name) {
 
 std::string afterTheDay(int machine) {
     if (machine == 0)
-        return "wait {C}\nmove 600 200\nwait 200\nshot night2\n"
+        return "{NIGHT}\nmove 600 200\nwait 200\nshot night2\n"
                "await {other}/night2.png\nclick 64 425\nwait {L}\nkey Enter\nwait 200\nshot leaving\n"  // back, agreed
-               "await {other}/leaveasked.png\nwait {R}\nclick 64 425\nwait {L}\nshot quitting\nkey Enter\nwait 500\n";
-    return "wait {C}\nmove 600 200\nwait 200\nshot night2\n"
-           "await {other}/leaving.png\nwait {R}\nshot leaveasked\nkey Enter\n"  // leave the campaign
-           "await {other}/quitting.png\nwait {R}\nshot lost\nkey Enter\n"
+               "await {other}/leaveasked.png\n{MENU}\nclick 64 425\nwait {L}\nshot quitting\nkey Enter\nwait 500\n";
+    return "{NIGHT}\nmove 600 200\nwait 200\nshot night2\n"
+           "await {other}/leaving.png\n{BOX}\nshot leaveasked\nkey Enter\n"  // leave the campaign
+           "await {other}/quitting.png\n{BOX}\nshot lost\nkey Enter\n"
            "wait {L}\nclick 64 425\nwait {L}\nkey Enter\nwait 500\n";
 }
 
 // The script with its waits filled in.
 std::string withWaits(std::string s) {
-    const std::pair<const char*, int> waits[] = {{"{L}", LocalMs}, {"{R}", RemoteMs}, {"{C}", CampaignMs}};
-    for (const auto& [mark, ms] : waits)
-        for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, 3, std::to_string(ms));
+    const std::string screen = " " + std::to_string(ScreenLimitMs), day = " " + std::to_string(DayLimitMs);
+    const std::pair<std::string, std::string> waits[] = {
+        {"{L}", std::to_string(LocalMs)},
+        {"{R}", std::to_string(RemoteMs)},
+        {"{MENU}", "await pixel 593 96 96928e" + screen},
+        {"{REALISM}", "await pixel 75 69 e7d7ba" + screen},
+        {"{BOX}", "await pixel 320 238 f7ebcf" + screen},
+        {"{QUESTION}", "await pixel 600 383 d3c7aa" + day},
+        {"{REPORT}", "await pixel 600 420 d7c7a6" + screen},
+        {"{NIGHT}", "await pixel 591 389 d7c7a6" + day}};
+    for (const auto& [mark, wait] : waits)
+        for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, mark.size(), wait);
     return s;
 }
 
@@ -141,22 +158,21 @@ std::string script(const PairCase& c, int machine) {
     const Connection link = connection(c.link);
     std::string s = link.script[machine] + CampaignStart[machine] + FullSizeAroundWashington +
                     (machine == link.unionMachine ? UnionOrders : ConfederateOrders) +
-                    "move 600 200\nwait 200\nshot ordered\n" + EndOfNight[machine] + "wait " +
-                    std::to_string(QuestionWaitMs) + "\nshot question\n";
+                    "move 600 200\nwait 200\nshot ordered\n" + EndOfNight[machine] + "{QUESTION}\nshot question\n";
     // Enter is the first button (fight it), Esc the second (resolve it).
     switch (c.answers) {
     case Answers::BothFight:
         s += answer(machine, "Enter", "answered") +
-             "wait {R}\nshot notavailable\nkey Enter\n"  // the stand-in says so, then resolves
-             "wait {R}\nshot report\nkey Enter\n";
+             "{BOX}\nshot notavailable\nkey Enter\n"  // the stand-in says so, then resolves
+             "{REPORT}\nshot report\nkey Enter\n";
         break;
     case Answers::BothResolve:
-        s += answer(machine, "Esc", "answered") + "wait {R}\nshot report\nkey Enter\n";
+        s += answer(machine, "Esc", "answered") + "{REPORT}\nshot report\nkey Enter\n";
         break;
     case Answers::Different:
         s += answer(machine, machine == 0 ? "Enter" : "Esc", "answered") +
-             "wait {R}\nshot differ\nkey Enter\nwait {L}\n" +  // the answers differ: asked again
-             answer(machine, "Esc", "again") + "wait {R}\nshot report\nkey Enter\n";
+             "{BOX}\nshot differ\nkey Enter\nwait {L}\n" +  // the answers differ: asked again
+             answer(machine, "Esc", "again") + "{REPORT}\nshot report\nkey Enter\n";
         break;
     }
     return withWaits(s + afterTheDay(machine));
@@ -217,7 +233,9 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
 
     for (int m = 0; m < 2; ++m) {
         SCOPED_TRACE(m);
-        EXPECT_EQ(status[m], 0) << "the last picture taken: " << lastShot(m, scripts[m]);
+        EXPECT_EQ(status[m], 0) << "the last picture taken: " << lastShot(m, scripts[m]) << "\n" << errors(m);
+        // Every screen awaited came (an await that gives up says so).
+        EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << errors(m);
         EXPECT_EQ(output(m), "");
         for (const char* name : {"night1", "ordered", "question", "report", "night2"})
             ASSERT_FALSE(shot(m, name).empty()) << name;

@@ -21,15 +21,18 @@ using namespace session;
 // The two-player button, Enter for the first kind (serial cable), OK on the port form once
 // the other is at its form too; then the link is made as soon as the second port opens. Both
 // scripts end at the linked menu, where the programs wait until the script limit ends them.
+// Each waits to see its own linked menu: the second figure of "Two Players", a pixel no other
+// screen of the way shows (a minute at the most; an await that gives up says so on stderr).
+#define LINKED_MENU "await pixel 593 96 96928e 60000\n"
 const char* const ListeningCable =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Enter\nwait 400\nshot form\n"
     "await {other}/form.png\nclick 256 294\nwait 700\nshot calling\n"   // listening from here
-    "await {other}/menu.png\nwait 300\nshot menu\n";
+    "await {other}/menu.png\n" LINKED_MENU "wait 300\nshot menu\n";
 const char* const ConnectingCable =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Enter\nwait 400\nshot form\n"
-    "await {other}/calling.png\nclick 256 294\nwait 1500\nshot menu\n";  // linked half a second in
+    "await {other}/calling.png\nclick 256 294\n" LINKED_MENU "wait 300\nshot menu\n";
 
 // The second kind (Esc) is the modem; OK on the port form, then Answer, or a number and Dial
 // on the modem form. Each modem is reset for three and a half seconds before it answers or
@@ -39,12 +42,12 @@ const char* const AnswerSession =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Esc\nwait 400\nclick 256 294\nwait 600\n"
     "click 320 283\nwait 1000\nshot answering\n"
-    "await {other}/menu.png\nmove 300 200\nwait 300\nshot menu\n";
+    "await {other}/menu.png\n" LINKED_MENU "move 300 200\nwait 300\nshot menu\n";
 const char* const DialSession =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Esc\nwait 400\nclick 256 294\nwait 600\n"
     "click 400 215\ntext \"5551234\"\nwait 300\n"
-    "await {other}/answering.png\nclick 224 283\nwait 5000\n"   // linked within four seconds
+    "await {other}/answering.png\nclick 224 283\n" LINKED_MENU
     "move 300 200\nwait 300\nshot menu\n";
 
 class MrkSerialSession : public TwoPrograms {
@@ -69,6 +72,7 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByCableAndTakeOppositeSides) {
     EXPECT_EQ(status[1], 3);
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(output(m), "") << m;
+        EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << m << errors(m);
         EXPECT_NE(ini(m).find("CommPort=1"), std::string::npos) << m;
         EXPECT_NE(ini(m).find("BaudRate=9600"), std::string::npos) << m;
         ASSERT_FALSE(shot(m, "menu").empty()) << m;
@@ -93,6 +97,7 @@ TEST_F(MrkSerialSession, TwoProgramsConnectByModemAndTakeOppositeSides) {
     EXPECT_EQ(status[1], 3);
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(output(m), "") << m;
+        EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << m << errors(m);
         EXPECT_NE(ini(m).find("CommPort=2"), std::string::npos) << m;
         EXPECT_NE(ini(m).find("ModemInit=ATZ^M~~ATE0V1Q0"), std::string::npos) << m;
         ASSERT_FALSE(shot(m, "menu").empty()) << m;

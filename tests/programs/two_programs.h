@@ -110,6 +110,7 @@ protected:
     std::string shot(int machine, const char* name) { return readFile(dirs_[machine] / (std::string(name) + ".png")); }
     std::string ini(int machine) { return readFile(dirs_[machine] / "qfn.ini"); }
     std::string output(int machine) { return readFile(dirs_[machine] / "stdout.txt"); }
+    std::string errors(int machine) { return readFile(dirs_[machine] / "stderr.txt"); }
 
     fs::path dirs_[2];
     pid_t pids_[2] = {-1, -1};

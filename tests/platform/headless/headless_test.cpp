@@ -77,6 +77,46 @@ TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheFileAppearsOrTheLimitPasses) {
     }
 }
 
+// The program's own screen: an area that changes, or a pixel that takes a colour, lets the
+// script go on at the next look; a change elsewhere does not; without it the limit passes.
+TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheScreenShowsIt) {
+    struct Case {
+        const char* until;   // what the script awaits; the pixel (10, 20) is in its area
+        bool comes;
+    };
+    for (Case c : {Case{"change 5 15 10 10", true}, Case{"change 5 15 10 10", false}, Case{"pixel 10 20 ", true}}) {
+        SCOPED_TRACE(c.until);
+        resetHeadless();
+        RealModeRegs r;
+        r.setAx(0x0013);
+        simulateRealModeInterrupt(0x10, r);
+        outPort(0x3C8, 15);   // colour 15 a yellow, colour 0 black
+        for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
+        uint8_t* screen = videoMemory();
+        screen[20 * 320 + 10] = 15;
+        int w, h;
+        const std::vector<uint8_t> lit = screenRgb(&w, &h);
+        screen[20 * 320 + 10] = 0;
+        const size_t at = (20 * 320 + 10) * 3;
+        ASSERT_NE(screenRgb(&w, &h)[at], lit[at]);   // the two colours can be told apart
+        char colour[8];
+        snprintf(colour, sizeof colour, "%02x%02x%02x", lit[at], lit[at + 1], lit[at + 2]);
+        std::string until = c.until;
+        if (until.rfind("pixel", 0) == 0) until += colour;
+        ASSERT_TRUE(loadInputScript("wait 100\nawait " + until + " 400\nkey Enter\n"));
+        advanceVirtualTime(200000);
+        screen[100 * 320 + 100] = 15;   // outside the area
+        advanceVirtualTime(100000);
+        EXPECT_FALSE(keyAvailable());
+        if (c.comes) screen[20 * 320 + 10] = 15;
+        while (!keyAvailable()) yield();
+        const uint64_t goesOnAt = c.comes ? 300000 : 500000;
+        EXPECT_GE(nowMicros(), goesOnAt);
+        EXPECT_LE(nowMicros(), goesOnAt + 25000);
+        EXPECT_EQ(readKey(), 13);
+    }
+}
+
 TEST(HeadlessTest, BadScriptLinesAreReported) {
     resetHeadless();
     std::string error;
@@ -86,6 +126,11 @@ TEST(HeadlessTest, BadScriptLinesAreReported) {
     EXPECT_FALSE(loadInputScript("jump\n", &error));
     EXPECT_FALSE(loadInputScript("await\n", &error));
     EXPECT_FALSE(loadInputScript("await shot.png soon\n", &error));
+    EXPECT_FALSE(loadInputScript("await change 1 2 3\n", &error));
+    EXPECT_FALSE(loadInputScript("await change 1 2 0 4\n", &error));
+    EXPECT_FALSE(loadInputScript("await pixel 1 2 red\n", &error));
+    EXPECT_FALSE(loadInputScript("await pixel 1 2 12345g\n", &error));
+    EXPECT_TRUE(loadInputScript("await change 1 2 3 4 500\nawait pixel 1 2 fcfc54\n", &error));
     EXPECT_TRUE(loadInputScript("", &error));
 }
 
