@@ -68,9 +68,10 @@ int8_t City::mapLayer(MapView* view) { return !view->staticPass && selected() ? 
 
 // --- UsState -----------------------------------------------------------------------------------
 
-void UsState::draw(MapView* view, Viewport& viewport, Point screen) {
+void UsState::draw(MapView* view, Viewport& viewport, Point) {
     if (!view->staticPass) return;
     const bool detail = view->mode == MapDetailView;
+    const Point screen = view->mapToScreen(labelAt(!detail));
     const std::string& text = !detail && !shortName.empty() ? shortName : name;
     TextStyle style(&viewport, detail ? StateFontDetail : StateFontWhole);
     if (!style.font || text.empty()) return;
