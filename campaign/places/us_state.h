@@ -26,6 +26,8 @@ public:
     const MapPoint& labelAt(bool wholeMap) const {
         return !hasLabelPoints ? position : wholeMap ? wholeMapLabelPoint : labelPoint;
     }
+    // The label's pane point in a view, given the state's own.
+    Point labelScreen(const MapView& view, Point screen) const;
 
     std::string name;             // empty: none
     std::string shortName;        // empty: none
