@@ -19,6 +19,8 @@ constexpr uint32_t ChunkSSTA = fourCC('S', 'S', 'T', 'A');
 constexpr uint32_t ChunkSFAC = fourCC('S', 'F', 'A', 'C');
 constexpr uint32_t ChunkRAIL = fourCC('R', 'A', 'I', 'L');
 constexpr uint32_t ChunkSWAT = fourCC('S', 'W', 'A', 'T');
+// Ours: the states' label points, in a scenario that gives any.
+constexpr uint32_t ChunkSLBL = fourCC('S', 'L', 'B', 'L');
 constexpr uint32_t ChunkDWLD = fourCC('D', 'W', 'L', 'D');
 constexpr uint32_t ChunkDFAC = fourCC('D', 'F', 'A', 'C');
 constexpr uint32_t ChunkDSTA = fourCC('D', 'S', 'T', 'A');

@@ -422,6 +422,25 @@ void decodeStates(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
     }
 }
 
+void decodeStateLabels(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
+    ByteReader in(chunk);
+    if (in.le16() != 0) damagedChunk(ChunkSLBL, "version");
+    const uint16_t count = in.le16();
+    checkComplete(in, ChunkSLBL);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint16_t index = in.le16();
+        const MapPoint full = takePoint(in), whole = takePoint(in);
+        checkComplete(in, ChunkSLBL);
+        UsState* state = world.states.at(index);
+        if (!state) damagedChunk(ChunkSLBL, "state");
+        for (const MapPoint& at : {full, whole})
+            if (at.x < 0 || at.y < 0 || at.x >= MapWidth || at.y >= MapHeight) damagedChunk(ChunkSLBL, "label point");
+        state->hasLabelPoints = true;
+        state->labelPoint = full;
+        state->wholeMapLabelPoint = whole;
+    }
+}
+
 void decodePlaces(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
     ByteReader in(chunk);
     const uint16_t count = in.le16();
@@ -584,4 +603,5 @@ void readScenarioFixedChunks(ChunkReader& reader, CampaignWorld& world) {
     decodeRailLinks(readWholeChunk(reader, ChunkRAIL), world);
     decodeWaterStatics(readWholeChunk(reader, ChunkSWAT), world);
     checkFixedLinks(world);
+    if (hasChunk(reader, ChunkSLBL)) decodeStateLabels(readWholeChunk(reader, ChunkSLBL), world);
 }

@@ -30,7 +30,8 @@ void writeScenarioWorldChunks(ChunkWriter& writer, const CampaignWorld& world);
 // DWLD and DRAL only when the file's header flags are 1 or more.
 void readCampaignWorldChunks(ChunkReader& reader, CampaignWar& game);
 // SSTA, SFAC, RAIL and SWAT, each replacing what the world held, then the links between them
-// checked: every state, place, rail link and water node index names one that exists.
+// checked: every state, place, rail link and water node index names one that exists; then the
+// states' label points (SLBL) when the file has them.
 void readScenarioFixedChunks(ChunkReader& reader, CampaignWorld& world);
 
 // --- single chunks as bytes -----------------------------------------------------------------
@@ -52,3 +53,6 @@ void decodePlaces(const std::vector<uint8_t>& chunk, CampaignWorld& world);
 void decodeRailLinks(const std::vector<uint8_t>& chunk, CampaignWorld& world);
 void decodeWaterStatics(const std::vector<uint8_t>& chunk, CampaignWorld& world);
 void checkFixedLinks(const CampaignWorld& world);
+// Version 0, a count, then per record a state's index and the points its name is lettered at,
+// at full size and on the whole map.
+void decodeStateLabels(const std::vector<uint8_t>& chunk, CampaignWorld& world);

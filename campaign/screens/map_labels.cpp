@@ -131,7 +131,7 @@ void planWholeMapNames(MapView& view) {
     std::vector<PlacedState> states;
     view.staticItems.forEach([&](MapItem* item, Point screen) {
         if (item->kind() == MapItemState)
-            states.push_back({static_cast<const UsState*>(item), screen});
+            states.push_back({static_cast<const UsState*>(item), static_cast<const UsState*>(item)->labelScreen(view, screen)});
         else if (item->kind() == MapItemPlace && static_cast<const Facility*>(item)->isCity())
             cities.push_back({static_cast<const Facility*>(item), screen});
     });

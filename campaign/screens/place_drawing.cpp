@@ -68,9 +68,10 @@ int8_t City::mapLayer(MapView* view) { return !view->staticPass && selected() ? 
 
 // --- UsState -----------------------------------------------------------------------------------
 
-void UsState::draw(MapView* view, Viewport& viewport, Point screen) {
+void UsState::draw(MapView* view, Viewport& viewport, Point at) {
     if (!view->staticPass) return;
     const bool detail = view->mode == MapDetailView;
+    const Point screen = labelScreen(*view, at);
     const std::string& text = !detail && !shortName.empty() ? shortName : name;
     TextStyle style(&viewport, detail ? StateFontDetail : StateFontWhole);
     if (!style.font || text.empty()) return;
@@ -78,6 +79,12 @@ void UsState::draw(MapView* view, Viewport& viewport, Point screen) {
     style.flags = TextTransparent;
     style.setPen(Point(screen.x - style.font->textWidth(text.c_str()) / 2, screen.y - style.font->height / 2));
     style.drawText(text.c_str());
+}
+
+Point UsState::labelScreen(const MapView& view, Point screen) const {
+    if (!hasLabelPoints) return screen;
+    const Point from = view.mapToScreen(position), to = view.mapToScreen(labelAt(view.mode == MapWholeView));
+    return Point(screen.x + to.x - from.x, screen.y + to.y - from.y);
 }
 
 int8_t UsState::mapLayer(MapView* view) { return view->staticPass ? MapLayerBottom : MapLayerHidden; }

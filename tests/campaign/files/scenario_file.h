@@ -17,7 +17,8 @@ inline kit::ScenarioStatics staticsOf(const CampaignWorld& world) {
     kit::ScenarioStatics s;
     for (const auto& state : world.states)
         s.states.push_back({kitPoint(state->position), state->recordByte, state->nextRegimentNumber, state->name,
-                            state->shortName});
+                            state->shortName, state->hasLabelPoints, kitPoint(state->labelPoint),
+                            kitPoint(state->wholeMapLabelPoint)});
     for (const auto& p : world.places) {
         kit::ScenarioPlace k;
         k.position = kitPoint(p->position);

@@ -118,6 +118,24 @@ TEST_F(WorldChunksTest, TheKitsFixedChunksReadBackAsTheWorldThatMadeThem) {
     EXPECT_EQ(read.places.at(Norfolk)->objectiveValue, 0);
     EXPECT_EQ(read.places.at(Norfolk)->owner(), 0);
     EXPECT_EQ(read.places.at(Norfolk)->asCity()->cityStores.amount[0], 0);
+
+    // A state's label points come back; the others letter at their positions, and the world,
+    // which the labels are no part of, is the same.
+    statics.places[Norfolk].name = "Norfolk";
+    kit::ScenarioState& labelled = statics.states[1];
+    labelled.hasLabelPoints = true;
+    labelled.labelPoint = {1210 * MapUnit, 455 * MapUnit};
+    labelled.wholeMapLabelPoint = {1300 * MapUnit, 610 * MapUnit};
+    writeScenarioFile(ScenarioPath, statics, made);
+    readCampaignScenarioStatics(ScenarioPath, read);
+    EXPECT_EQ(worldHash(read), worldHash(made));
+    const UsState& state = *read.states.at(1);
+    EXPECT_EQ(state.labelAt(false).x, labelled.labelPoint.x);
+    EXPECT_EQ(state.labelAt(false).y, labelled.labelPoint.y);
+    EXPECT_EQ(state.labelAt(true).x, labelled.wholeMapLabelPoint.x);
+    EXPECT_EQ(state.labelAt(true).y, labelled.wholeMapLabelPoint.y);
+    EXPECT_EQ(state.position.x, labelled.position.x);
+    EXPECT_EQ(read.states.at(0)->labelAt(true).x, read.states.at(0)->position.x);
 }
 
 TEST_F(WorldChunksTest, ANewCampaignReadsTheWholeScenario) {
@@ -231,6 +249,10 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
             readCampaignScenarioStatics("bad.cam", read);
         };
     };
+    const std::vector<uint8_t> labels = kit::encodeStateLabelsChunk(statesWith([](kit::ScenarioStatics& s) {
+        s.states[0].hasLabelPoints = true;
+        s.states[0].labelPoint = s.states[0].wholeMapLabelPoint = s.states[0].position;
+    }).states);
     const Case cases[] = {
         {"DWLD version 3", [&] { decodeWorldValues(patched(values, 0, {3}), *game); }, "DWLD chunk is damaged (version)"},
         {"DWLD cut short", [&] { decodeWorldValues({2, 0, 1}, *game); }, "(too short)"},
@@ -264,6 +286,13 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
              CampaignWorld read;
              decodeStates({5, 0, 0, 0, 1, 2}, read);
          }, "SSTA chunk is damaged (too short)"},
+        {"SLBL version 1", [&] { decodeStateLabels(patched(labels, 0, {1}), w); }, "SLBL chunk is damaged (version)"},
+        {"SLBL state 9", [&] { decodeStateLabels(patched(labels, 4, {9}), w); }, "Array out of range (id=9)"},
+        {"SLBL point off the map", [&] { decodeStateLabels(patched(labels, 6 + 3, {0xFF}), w); }, "(label point)"},
+        {"SLBL whole map's point off the map", [&] { decodeStateLabels(patched(labels, 14 + 3, {0x7F}), w); },
+         "(label point)"},
+        {"SLBL cut short", [&] { decodeStateLabels(std::vector<uint8_t>(labels.begin(), labels.end() - 1), w); },
+         "(too short)"},
         {"SFAC state 7", fixed(statesWith([](kit::ScenarioStatics& s) { s.places[0].stateId = 7; })),
          "Array out of range (id=7)"},
         {"SFAC water node 3", fixed(statesWith([](kit::ScenarioStatics& s) { s.places[0].waterNode = 3; })),

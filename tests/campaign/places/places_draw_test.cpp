@@ -240,6 +240,17 @@ TEST_F(PlaceDrawing, StateLabelsCentredOnTheState) {
         EXPECT_NE(at(left - 1, top), StateLabelColour);
         EXPECT_NE(at(left, top - 1), StateLabelColour);
     }
+    // A state with label points of its own letters there, each scale at its own.
+    state.shortName = "Va";
+    state.hasLabelPoints = true;
+    state.labelPoint = {state.position.x + 10 * MapUnit, state.position.y - 5 * MapUnit};
+    state.wholeMapLabelPoint = {state.position.x - 25 * MapUnit, state.position.y + 50 * MapUnit};
+    for (const StateCase& c : {StateCase{MapDetailView, 1, "Va", 8, Font7}, StateCase{MapWholeView, 1, "Va", 2, Font6}}) {
+        draw(state, c.mode, c.pass);
+        const Point label = c.mode == MapDetailView ? Point(P.x + 10, P.y - 5) : Point(P.x - 5, P.y + 10);
+        EXPECT_EQ(at(label.x - c.glyphs * 7 / 2, label.y - c.height / 2), StateLabelColour) << int(c.mode);
+        EXPECT_EQ(columns(0, 0, W, H, StateLabelColour), c.glyphs * 6) << int(c.mode);
+    }
 }
 
 // --- the map view's layers with real places ------------------------------------------------

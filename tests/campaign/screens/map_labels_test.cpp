@@ -1,12 +1,11 @@
-// The lettering of the built theatre laid out with the game's own fonts at the places' and
-// states' own positions: on the whole map no name the map letters overlaps another label or a
+// The lettering of the built theatre laid out with the game's own fonts at the places' positions
+// and the states' label points: on the whole map no name the map letters overlaps another label or a
 // city's square, and at both scales no state's label covers a place or its name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +54,11 @@ protected:
                 out.push_back({place.get(), screenOf(place->position, detail)});
         return out;
     }
-    // The states the map letters: those whose position lies on it.
+    // The states the map letters, where it letters them at that scale.
     std::vector<PlacedState> states(bool detail) const {
         std::vector<PlacedState> out;
         for (const auto& state : game_->world->states) {
-            const MapPoint& p = state ? state->position : MapPoint{-1, -1};
+            const MapPoint& p = state ? state->labelAt(!detail) : MapPoint{-1, -1};
             if (p.x >= 0 && p.y >= 0 && p.x < MapWidth && p.y < MapHeight) out.push_back({state.get(), screenOf(p, detail)});
         }
         return out;
@@ -112,17 +111,18 @@ TEST_F(TheatreLettering, TheWholeMapLettersNoNameOverAnotherOrOverACity) {
     std::printf("the whole map names %d of its %zu cities\n", named, cities.size());
 }
 
-// A state's position lies in its own land (the armies sent to it march there); these are too
-// small, or too full of places, for their names to stand anywhere in them clear of every place.
-const std::set<std::string> TooSmallForTheirNames = {"District of Columbia", "Connecticut", "Rhode Island"};
-
 TEST_F(TheatreLettering, NoStateLabelCoversAPlaceOrItsNameAtEitherScale) {
     for (bool detail : {false, true}) {
         const std::vector<Placed> all = places(!detail, detail);
-        for (const PlacedState& s : states(detail)) {
-            if (TooSmallForTheirNames.count(s.state->name)) continue;
+        const std::vector<PlacedState> labels = states(detail);
+        for (const PlacedState& s : labels) {
             const Box label = stateLabelBox(*s.state, s.screen, detail);
             ASSERT_GT(label.w, 0) << s.state->name;
+            for (const PlacedState& t : labels)
+                if (t.state != s.state) {
+                    EXPECT_FALSE(overlap(label, stateLabelBox(*t.state, t.screen, detail)))
+                        << s.state->name << " over " << t.state->name << (detail ? " at full size" : " on the whole map");
+                }
             for (const Placed& p : all) {
                 EXPECT_FALSE(overlap(label, markBox(*p.place, p.screen, detail)))
                     << s.state->name << " covers " << p.place->placeName << (detail ? " at full size" : " on the whole map");

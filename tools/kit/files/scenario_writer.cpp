@@ -99,11 +99,27 @@ std::vector<uint8_t> encodeWaterChunk(const ScenarioStatics& statics) {
     return out;
 }
 
+std::vector<uint8_t> encodeStateLabelsChunk(const std::vector<ScenarioState>& states) {
+    std::vector<uint8_t> out;
+    appendLe16(out, 0);
+    const auto count = std::count_if(states.begin(), states.end(), [](const ScenarioState& s) { return s.hasLabelPoints; });
+    appendLe16(out, uint32_t(count));
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].hasLabelPoints) {
+            appendLe16(out, uint32_t(i));
+            appendPoint(out, states[i].labelPoint);
+            appendPoint(out, states[i].wholeMapLabelPoint);
+        }
+    return out;
+}
+
 void writeScenarioStatics(ChunkWriter& writer, const ScenarioStatics& statics) {
     put(writer, 'S', 'S', 'T', 'A', encodeStatesChunk(statics.states));
     put(writer, 'S', 'F', 'A', 'C', encodePlacesChunk(statics.places));
     put(writer, 'R', 'A', 'I', 'L', encodeRailChunk(statics.railLinks));
     put(writer, 'S', 'W', 'A', 'T', encodeWaterChunk(statics));
+    for (const ScenarioState& s : statics.states)
+        if (s.hasLabelPoints) return put(writer, 'S', 'L', 'B', 'L', encodeStateLabelsChunk(statics.states));
 }
 
 } // namespace kit

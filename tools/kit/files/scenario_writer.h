@@ -2,7 +2,9 @@
 // which the game only reads: the states (SSTA), the places (SFAC), the rail link targets (RAIL)
 // and the water network (SWAT). The records are plain values so the kit stays free of the
 // game's types; they lie in the file as the game's readers take them. The rest of a scenario
-// (the order of battle and the changing chunks) is the game's own writers' work.
+// (the order of battle and the changing chunks) is the game's own writers' work. SLBL, ours,
+// holds where a state's label stands when that is not its position; a scenario without one
+// has no SLBL.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -27,6 +29,11 @@ struct ScenarioState {
     uint8_t nextRegiment = 1;
     std::string name;       // empty: none
     std::string shortName;  // empty: none
+    // Where the map letters the name at full size and on the whole map when its position (where
+    // armies sent to the state march, in its land) leaves no room for it.
+    bool hasLabelPoints = false;
+    ScenarioPoint labelPoint;
+    ScenarioPoint wholeMapLabelPoint;
 };
 
 struct ScenarioPlace {
@@ -76,8 +83,12 @@ std::vector<uint8_t> encodeStatesChunk(const std::vector<ScenarioState>& states)
 std::vector<uint8_t> encodePlacesChunk(const std::vector<ScenarioPlace>& places);
 std::vector<uint8_t> encodeRailChunk(const std::vector<uint16_t>& railLinks);
 std::vector<uint8_t> encodeWaterChunk(const ScenarioStatics& statics);
+// Header: unsigned 16-bit version 0, unsigned 16-bit count; then per state with label points
+// its unsigned 16-bit index, the full-size point and the whole map's.
+std::vector<uint8_t> encodeStateLabelsChunk(const std::vector<ScenarioState>& states);
 
-// SSTA, SFAC, RAIL and SWAT into an open writer, in that order.
+// SSTA, SFAC, RAIL and SWAT into an open writer, in that order, then SLBL when a state has
+// label points.
 void writeScenarioStatics(ChunkWriter& writer, const ScenarioStatics& statics);
 
 } // namespace kit

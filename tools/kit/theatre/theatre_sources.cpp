@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "tools/kit/theatre/source_table.h"
 
@@ -32,10 +33,24 @@ void requireUnique(const SourceLine& line, const std::vector<T>& items, const st
     if (indexByName(items, name) != NoIndex) line.fail(std::string(what) + " \"" + name + "\" is listed twice");
 }
 
+// "-" (at the state's position) or "LATITUDE LONGITUDE".
+StateSource::LabelPoint parseLabelPoint(const SourceLine& line, const std::string& text, bool onMap) {
+    StateSource::LabelPoint point;
+    if (text == "-") return point;
+    if (!onMap) line.fail("a state outside the theatre has no label");
+    std::istringstream words(text);
+    std::string latitude, longitude, more;
+    if (!(words >> latitude >> longitude) || (words >> more)) line.fail("a label is - or LATITUDE LONGITUDE, not \"" + text + "\"");
+    point.given = true;
+    point.latitude = parseDegrees(line, latitude, 90, "label latitude");
+    point.longitude = parseDegrees(line, longitude, 180, "label longitude");
+    return point;
+}
+
 std::vector<StateSource> parseStates(const std::string& path) {
     std::vector<StateSource> states;
     for (const SourceLine& line : readSourceLines(path)) {
-        line.expectFields(7, 7, "NAME | SHORT | OWNER | LATITUDE | LONGITUDE | MAP | CAPITAL");
+        line.expectFields(7, 9, "NAME | SHORT | OWNER | LATITUDE | LONGITUDE | MAP | CAPITAL [| LABEL [| WHOLE-MAP LABEL]]");
         StateSource state;
         state.name = line.field(0, "name");
         requireUnique(line, states, state.name, "state");
@@ -50,6 +65,8 @@ std::vector<StateSource> parseStates(const std::string& path) {
         const std::string& capital = line.field(6, "capital");
         if (capital != "-") state.capitalName = capital;
         if (!state.onMap && !state.capitalName.empty()) line.fail("a state outside the theatre has no capital in it");
+        if (line.fields.size() > 7) state.label = parseLabelPoint(line, line.fields[7], state.onMap);
+        if (line.fields.size() > 8) state.wholeMapLabel = parseLabelPoint(line, line.fields[8], state.onMap);
         if (state.name.size() > 255 || state.shortName.size() > 255) line.fail("a name longer than 255 bytes");
         states.push_back(state);
         if (states.size() > MaxStates) line.fail("more states than a place's state byte can name");

@@ -40,6 +40,12 @@ struct StateSource {
     double latitude = 0;
     double longitude = 0;
     bool onMap = true;
+    // Where its name is lettered at full size and on the whole map, when not at its position.
+    struct LabelPoint {
+        bool given = false;
+        double latitude = 0;
+        double longitude = 0;
+    } label, wholeMapLabel;
     std::string capitalName;   // empty: its capital lies outside the theatre
     int capital = NoIndex;     // the capital's place id
     uint8_t nextRegiment = 1;  // filled from the orders of battle

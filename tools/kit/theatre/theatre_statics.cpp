@@ -33,6 +33,11 @@ ScenarioStatics theatreStatics(const TheatreSources& sources, const geo::MapProj
         record.nextRegiment = state.nextRegiment;
         record.name = state.name;
         record.shortName = state.shortName;
+        record.hasLabelPoints = state.label.given || state.wholeMapLabel.given;
+        record.labelPoint = state.label.given ? mapPoint(projection, state.label.latitude, state.label.longitude) : record.position;
+        record.wholeMapLabelPoint = state.wholeMapLabel.given
+                                        ? mapPoint(projection, state.wholeMapLabel.latitude, state.wholeMapLabel.longitude)
+                                        : record.position;
         statics.states.push_back(record);
     }
     const auto railRuns = railAdjacency(sources);

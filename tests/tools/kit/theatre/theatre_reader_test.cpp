@@ -122,7 +122,9 @@ TEST(TheatreReader, EveryBadLineIsNamedWithItsFileAndLine) {
     } cases[] = {
         {"states.txt", "| csa |", "| rebel |", "states.txt:2: owner must be usa, csa or none, not \"rebel\""},
         {"states.txt", "| -78.6 |", "| -278.6 |", "states.txt:2: longitude must be degrees within +-180, not \"-278.6\""},
-        {"states.txt", "| on | Annapolis", "| on", "states.txt:3: expected NAME | SHORT | OWNER | LATITUDE | LONGITUDE | MAP | CAPITAL"},
+        {"states.txt", "| on | Annapolis", "| on", "states.txt:3: expected NAME | SHORT | OWNER | LATITUDE | LONGITUDE | MAP | CAPITAL [| LABEL [| WHOLE-MAP LABEL]]"},
+        {"states.txt", "| on | Richmond", "| on | Richmond | 37.0", "states.txt:2: a label is - or LATITUDE LONGITUDE, not \"37.0\""},
+        {"states.txt", "| on | Richmond", "| on | Richmond | - | 37.0 -278", "states.txt:2: label longitude must be degrees within +-180, not \"-278\""},
         {"states.txt", "| on | Richmond", "| on | Manassas Junction", "states.txt: Virginia's capital Manassas Junction is no capital of it in the places"},
         {"places.txt", "Annapolis | Maryland", "Annapolis | Marylnd", "places.txt:2: no state \"Marylnd\" in the states"},
         {"places.txt", "| fort | usa | 4 |", "| fort | usa | 5 |", "places.txt:4: the fortification level must be a whole number from 0 to 4, not \"5\""},
