@@ -28,6 +28,13 @@ void forEachCommand(Formation* formation, Visit visit) {
 
 } // namespace
 
+CampaignWorld::CampaignWorld() {
+    sides.onDelete = [this](Formation* f) {
+        railNetwork.dropUnit(f);
+        waterNetwork.dropUnit(f);
+    };
+}
+
 CampaignWorld::~CampaignWorld() {
     freePlaces();
     waterNetwork.clear();
