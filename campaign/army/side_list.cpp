@@ -73,11 +73,22 @@ void SideList::deleteTree(Formation* chain) {
 }
 
 void SideList::deleteFormation(Formation* formation) {
+    if (onDelete) {
+        onDelete(formation);
+        tellDeleted(formation->firstChild);
+    }
     leavePlace(formation);
     deleteTree(formation->firstChild);
     formation->firstChild = nullptr;
     formation->nextSibling = nullptr;
     delete formation;
+}
+
+void SideList::tellDeleted(Formation* chain) {
+    for (Formation* f = chain; f; f = f->nextSibling) {
+        onDelete(f);
+        tellDeleted(f->firstChild);
+    }
 }
 
 void SideList::transferUnit(Formation* unit, Formation* newParent, const char* name) {

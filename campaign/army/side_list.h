@@ -7,6 +7,7 @@
 // the same on both.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "campaign/army/formation_classes.h"
 
@@ -55,6 +56,9 @@ public:
     void linksFromIndices(const PlaceTable& places);
 
     SideRoot* first = nullptr;
+    // Told of each formation the rules delete (a merged regiment, an emptied parent, and every
+    // formation below it) before it goes, so that what carries it can let it go.
+    std::function<void(Formation*)> onDelete;
 
 private:
     std::unique_ptr<General> takeGeneral(General* general);
@@ -62,6 +66,7 @@ private:
     std::unique_ptr<General> generateGeneral(uint8_t side);
     bool mergeFirstWeakRegiment();
     void deleteFormation(Formation* formation);
+    void tellDeleted(Formation* chain);
 };
 
 // The depth-first successor of a formation, over every side, that has a battle unit: the walk

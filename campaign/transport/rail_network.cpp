@@ -51,7 +51,7 @@ void orderTo(Formation* f, int8_t type, const MapPoint& point) {
     f->setOrdersDown(order);
 }
 
-void removeUnit(std::vector<Formation*>& units, Formation* f) {
+void removeUnit(std::vector<Formation*>& units, const Formation* f) {
     units.erase(std::remove(units.begin(), units.end(), f), units.end());
 }
 
@@ -263,6 +263,12 @@ void RailNetwork::moveTrains(CampaignWorld& world, const GameTime& now) {
         t.due = timeAfter(t.due, railTravelTime(placeOf(world, t.from).position, placeOf(world, t.to).position));
         ++i;
     }
+}
+
+void RailNetwork::dropUnit(const Formation* f) {
+    for (auto& t : trains) removeUnit(t->units, f);
+    for (auto& r : requests) removeUnit(r->units, f);
+    std::erase_if(requests, [](const auto& r) { return r->units.empty(); });
 }
 
 void RailNetwork::arrive(CampaignWorld& world, Train& t) {

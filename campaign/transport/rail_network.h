@@ -62,6 +62,9 @@ public:
     // where it stands; no place at all sends it by road. A route search that cannot be made
     // is reported and the move refused, never an error.
     void planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to);
+    // A formation that is deleted leaves every train and waiting place; a request left empty
+    // goes, a train goes on without it.
+    void dropUnit(const Formation* f);
     // Every ten minutes up to now: trains made and loaded at the waiting places, then every
     // train moved on. The first call makes one step.
     void advance(CampaignWorld& world, const GameTime& now);

@@ -204,6 +204,10 @@ bool WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, u
     return true;
 }
 
+void WaterNetwork::dropUnit(const Formation* f) {
+    std::erase_if(transports, [f](const auto& t) { return t->unit == f; });
+}
+
 void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
     forEachStep(lastStep, now, WaterStep, [&] {
         for (uint16_t id = 0; id < nodeCount(); ++id) fleetStep(id, lastStep);

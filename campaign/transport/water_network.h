@@ -141,6 +141,8 @@ public:
     // The formation goes by water from place from to place to: first to the node of from.
     // False, and nothing planned, when from lies on no node.
     bool planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now);
+    // A formation that is deleted leaves the water: its journey ends with it.
+    void dropUnit(const Formation* f);
     // Every quarter of an hour up to now: the fleets of every node in id order, then the
     // transports. The first call makes one step.
     void advance(CampaignWorld& world, const GameTime& now);

@@ -28,7 +28,12 @@ void forEachCommand(Formation* formation, Visit visit) {
 
 } // namespace
 
-CampaignWorld::CampaignWorld() = default;
+CampaignWorld::CampaignWorld() {
+    sides.onDelete = [this](Formation* f) {
+        railNetwork.dropUnit(f);
+        waterNetwork.dropUnit(f);
+    };
+}
 
 CampaignWorld::~CampaignWorld() {
     freePlaces();

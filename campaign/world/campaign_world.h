@@ -31,7 +31,8 @@ public:
 
 class CampaignWorld {
 public:
-    // No sides, places or states, no terrain, empty networks, queue and encounters.
+    // No sides, places or states, no terrain, empty networks, queue and encounters. A
+    // formation the side trees delete leaves the trains and the water with it.
     CampaignWorld();
     // The places first, then the networks, the build queue, the terrain, the states and the
     // rail links; the side trees last. Encounters still pending are freed too.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "campaign/army/formation.h"
 #include "campaign/screens/map_view.h"
@@ -156,6 +158,39 @@ TEST_F(WaterTest, TransportsOutlastTheBattleClearOfTheNodes) {
     EXPECT_EQ(water.nodeCount(), 0);
     water.clear();
     EXPECT_TRUE(water.transports.empty());
+}
+
+// A brigade whose only regiment is too weak to keep is merged away at the day's upkeep, and
+// the emptied brigade pruned, while a boat or a train carries it or it waits for a train.
+TEST_F(WaterTest, AFormationDeletedOnTheWayLeavesTheBoatsAndTrains) {
+    for (int carrier = 0; carrier < 3; ++carrier) {
+        SCOPED_TRACE(carrier);
+        CampaignWorld w;
+        const world_test::Forces f = buildWaters(w);
+        Formation* kept = world_test::addBrigade(f.division, at(0, 5));
+        Formation* gone = f.brigades[0];
+        static_cast<Regiment*>(gone->firstChild)->menPresent = 10;
+        w.waterNetwork.advance(w, Start);
+        if (carrier == 0) embarkIn(w, gone, 2);
+        if (carrier == 1) {
+            w.railNetwork.trains.push_back(std::make_unique<Train>());
+            w.railNetwork.trains[0]->units = {gone, kept};
+        }
+        if (carrier == 2) {
+            w.railNetwork.requests.push_back(std::make_unique<RailRequest>(0, 1, 1));
+            w.railNetwork.requests[0]->units = {gone};
+        }
+        w.sides.startOfDayUpkeep();
+        ASSERT_EQ(f.division->childCount, 1);
+        EXPECT_EQ(f.division->firstChild, kept);
+        EXPECT_TRUE(w.waterNetwork.transports.empty());
+        EXPECT_TRUE(w.railNetwork.requests.empty());
+        if (carrier == 1) {
+            EXPECT_EQ(w.railNetwork.trains[0]->units, std::vector<Formation*>{kept});
+        }
+        // The next quarter hour moves nothing that has gone.
+        w.waterNetwork.advance(w, hoursAfter(Start, 1));
+    }
 }
 
 TEST_F(WaterTest, FleetsSailJoinTheShipsAtTheirDestinationAndTakeTheNodes) {
