@@ -113,7 +113,8 @@ void report(benchmark::State& state, double wall, int units) {
     state.counters["units"] = double(units);
 }
 
-void BM_CampaignBattleSetUp(benchmark::State& state) {
+// Times one side of a fought battle, the set-up or the return, each from a whole fight.
+void timeFight(benchmark::State& state, bool setUpSide) {
     Theatre theatre;
     if (!theatre.ok) {
         state.SkipWithError("the data tree has not been built");
@@ -124,29 +125,17 @@ void BM_CampaignBattleSetUp(benchmark::State& state) {
     for (auto _ : state) {
         Span setUp, back;
         fightOnce(setUp, back, units);
-        state.SetIterationTime(setUp.cpu);
-        wall += setUp.wall;
+        const Span& timed = setUpSide ? setUp : back;
+        state.SetIterationTime(timed.cpu);
+        wall += timed.wall;
     }
     report(state, wall, units);
 }
+
+void BM_CampaignBattleSetUp(benchmark::State& state) { timeFight(state, true); }
 BENCHMARK(BM_CampaignBattleSetUp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-void BM_CampaignBattleReturn(benchmark::State& state) {
-    Theatre theatre;
-    if (!theatre.ok) {
-        state.SkipWithError("the data tree has not been built");
-        return;
-    }
-    double wall = 0;
-    int units = 0;
-    for (auto _ : state) {
-        Span setUp, back;
-        fightOnce(setUp, back, units);
-        state.SetIterationTime(back.cpu);
-        wall += back.wall;
-    }
-    report(state, wall, units);
-}
+void BM_CampaignBattleReturn(benchmark::State& state) { timeFight(state, false); }
 BENCHMARK(BM_CampaignBattleReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
