@@ -53,22 +53,34 @@ void BM_PresentFrameThroughPalettePlain(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrameThroughPalettePlain);
 
-// What a processor without the vector byte look-up does: a look-up a pair of pixels. The pairs
-// are built when the colours change (below), not for every frame.
-void BM_PresentFrameThroughPalettePortable(benchmark::State& state) {
+// What a processor without the vector byte look-up does: a look-up a pair of pixels, by the
+// quickest loop it has (the AVX2 one where it runs). The pairs are built when the colours
+// change (below), not for every frame.
+void pairsEach(benchmark::State& state, platform::ColourPairs::Loop loop) {
     Frame f;
     uint32_t table[256];
     platform::dacToArgb(f.dac, 0xFF, table);
     platform::ColourPairs pairs;
     pairs.build(table);
     for (auto _ : state) {
-        pairs.convert(f.pixels.data(), 640, 480, 640, f.out.data(), 640);
+        pairs.convert(loop, f.pixels.data(), 640, 480, 640, f.out.data(), 640);
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
 }
+
+void BM_PresentFrameThroughPalettePortable(benchmark::State& state) {
+    pairsEach(state, platform::ColourPairs::runs(platform::ColourPairs::Loop::Avx2) ? platform::ColourPairs::Loop::Avx2
+                                                                                       : platform::ColourPairs::Loop::Portable);
+}
 BENCHMARK(BM_PresentFrameThroughPalettePortable);
+
+// The pairs on a processor without AVX2.
+void BM_PresentFrameThroughPalettePairsBaseline(benchmark::State& state) {
+    pairsEach(state, platform::ColourPairs::Loop::Portable);
+}
+BENCHMARK(BM_PresentFrameThroughPalettePairsBaseline);
 
 // What a palette change costs that path before its frame.
 void BM_BuildColourPairs(benchmark::State& state) {

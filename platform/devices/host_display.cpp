@@ -77,6 +77,39 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convertFrameVbmi(
     }
 }
 
+// The pairs a row at a time, sixteen pixels a step with 32-byte stores: fewer instructions a
+// pixel than the portable loop, which is what bounds it (the pairs a frame uses stay in the
+// first-level cache). Gathers are slower than this on the processors measured, so none here.
+__attribute__((target("avx2,bmi2"))) void convertPairsAvx2(const uint64_t* pairs, const uint32_t* argb256,
+                                                           const uint8_t* pixels, int width, int height,
+                                                           uint32_t srcPitch, uint32_t* out, uint32_t outPitchPixels) {
+    const auto two = [pairs](uint64_t first, uint64_t second) {
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + first));
+        return _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(pairs + second)));
+    };
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels + std::size_t(y) * srcPitch;
+        uint32_t* dst = out + std::size_t(y) * outPitchPixels;
+        int x = 0;
+        for (; x + 16 <= width; x += 16) {
+            uint64_t left, right;
+            memcpy(&left, src + x, 8);
+            memcpy(&right, src + x + 8, 8);
+            const __m128i a = two(left & 0xFFFF, (left >> 16) & 0xFFFF), b = two((left >> 32) & 0xFFFF, left >> 48);
+            const __m128i c = two(right & 0xFFFF, (right >> 16) & 0xFFFF), d = two((right >> 32) & 0xFFFF, right >> 48);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_set_m128i(b, a));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8), _mm256_set_m128i(d, c));
+        }
+        convertRow(src + x, width - x, argb256, dst + x);
+    }
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2");
+    return have;
+}
+
 bool haveVbmi() {
     static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                              __builtin_cpu_supports("avx512vbmi");
@@ -127,13 +160,31 @@ void ColourPairs::build(const uint32_t* argb256) {
     }
 }
 
+bool ColourPairs::runs(Loop loop) {
+#ifdef MRK_VECTOR_LOOKUP
+    if (loop == Loop::Avx2) return std::endian::native == std::endian::little && haveAvx2();
+#endif
+    return loop == Loop::Portable;
+}
+
 void ColourPairs::convert(const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
+                          uint32_t outPitchPixels) const {
+    convert(runs(Loop::Avx2) ? Loop::Avx2 : Loop::Portable, pixels, width, height, srcPitch, out, outPitchPixels);
+}
+
+void ColourPairs::convert(Loop loop, const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
                           uint32_t outPitchPixels) const {
     if constexpr (std::endian::native != std::endian::little) {
         convertFramePortable(pixels, width, height, srcPitch, table_, out, outPitchPixels);
         return;
     }
     const uint64_t* pairs = pairs_.data();
+#ifdef MRK_VECTOR_LOOKUP
+    if (loop == Loop::Avx2 && runs(Loop::Avx2)) {
+        convertPairsAvx2(pairs, table_, pixels, width, height, srcPitch, out, outPitchPixels);
+        return;
+    }
+#endif
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = pixels + std::size_t(y) * srcPitch;
         uint32_t* dst = out + std::size_t(y) * outPitchPixels;

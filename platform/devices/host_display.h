@@ -24,8 +24,15 @@ class ColourPairs {
 public:
     void build(const uint32_t* argb256);
     bool built() const { return !pairs_.empty(); }
-    // What convertFramePortable makes of the table last built, on any processor.
+    // What convertFramePortable makes of the table last built, on any processor, by the
+    // quickest loop it has.
     void convert(const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
+                 uint32_t outPitchPixels) const;
+    // The loops, so that each can be checked and measured: Avx2 where runs() says so (a loop
+    // the processor lacks falls back to Portable).
+    enum class Loop { Portable, Avx2 };
+    static bool runs(Loop loop);
+    void convert(Loop loop, const uint8_t* pixels, int width, int height, uint32_t srcPitch, uint32_t* out,
                  uint32_t outPitchPixels) const;
 
 private:

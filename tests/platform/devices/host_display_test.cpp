@@ -101,24 +101,34 @@ TEST(HostDisplay, FastAndPortableConversionAgreeOnEveryShape) {
     }
 }
 
-TEST(HostDisplay, PairedConversionIsThePlainLoopOnRandomFramesAndPalettes) {
+TEST(HostDisplay, EveryConversionThisProcessorRunsIsThePlainLoopOnRandomFramesAndPalettes) {
     std::mt19937 random(35);
     ColourPairs pairs;
-    for (int round = 0; round < 12; ++round) {
+    std::vector<ColourPairs::Loop> loops{ColourPairs::Loop::Portable};
+    if (ColourPairs::runs(ColourPairs::Loop::Avx2)) loops.push_back(ColourPairs::Loop::Avx2);
+    for (int round = 0; round < 40; ++round) {
         uint32_t table[256];
         for (uint32_t& c : table) c = uint32_t(random());
         pairs.build(table);   // built again over the last: nothing of it may stay
-        const int width = int(random() % 700) + 1, height = int(random() % 6) + 1;
+        // Narrow rows too, where the loops' steps of 8 and 16 leave only their tails.
+        const int width = int(random() % (round % 4 == 0 ? 40 : 700)) + 1, height = int(random() % 6) + 1;
         const uint32_t srcPitch = uint32_t(width) + random() % 9, outPitch = uint32_t(width) + random() % 5;
         std::vector<uint8_t> pixels(size_t(srcPitch) * height + 7);
         for (uint8_t& p : pixels) p = uint8_t(random());
         // An unaligned start, as a band of rows or a pane's window gives.
         const uint8_t* start = pixels.data() + round % 7;
         const uint32_t untouched = 0x12345678;
-        std::vector<uint32_t> paired(size_t(outPitch) * height, untouched), plain = paired;
-        pairs.convert(start, width, height, srcPitch, paired.data(), outPitch);
+        std::vector<uint32_t> plain(size_t(outPitch) * height, untouched);
         convertFramePortable(start, width, height, srcPitch, table, plain.data(), outPitch);
-        ASSERT_EQ(paired, plain) << width << " x " << height << " round " << round;
+        for (ColourPairs::Loop loop : loops) {
+            std::vector<uint32_t> paired(plain.size(), untouched);
+            pairs.convert(loop, start, width, height, srcPitch, paired.data(), outPitch);
+            ASSERT_EQ(paired, plain) << width << " x " << height << " round " << round << " loop " << int(loop);
+        }
+        // The processor's own byte look-up, where it has one.
+        std::vector<uint32_t> fastest(plain.size(), untouched);
+        convertFrame(start, width, height, srcPitch, table, fastest.data(), outPitch);
+        ASSERT_EQ(fastest, plain) << width << " x " << height << " round " << round;
     }
 }
 

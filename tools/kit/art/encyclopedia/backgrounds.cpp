@@ -80,16 +80,18 @@ void datamain(Image& image, const Palette& palette) {
     const char* const names[8] = {"Biographies", "Weapons", "Tactics", "History", "Battles", "Features", "Pictures", "Songs"};
     const Vignette subjects[8] = {Vignette::Biographies, Vignette::Weapons, Vignette::Tactics, Vignette::History,
                                   Vignette::Battles,     Vignette::Features, Vignette::Pictures, Vignette::Songs};
+    // The pictures stand close in their columns: every shadow goes down before any frame, so
+    // that none falls across the frame below it.
+    for (const Frame& f : ContentsVignettes) dropShadow(c, box(f), 5);
     for (int i = 0; i < 8; ++i) {
         const Frame& f = ContentsVignettes[i];
-        dropShadow(c, box(f), 5);
-        paintVignette(image, palette, f, subjects[i]);
         bool left = f.x < 320;
         Box plate(left ? 12 : 506, f.y + f.h / 2 - 10, 104, 20);
         namePlate(image, c, plate, names[i]);
-        // A gilt leader from the plate to its picture.
+        // A gilt leader from the plate to its picture, under the frame's edge where they meet.
         int y = plate.y + plate.h / 2;
         giltRule(c, left ? plate.x + plate.w + 1 : f.x + f.w + 1, y - 1, left ? f.x - plate.x - plate.w - 2 : plate.x - f.x - f.w - 2);
+        paintVignette(image, palette, f, subjects[i]);
     }
     // The title column between the pictures.
     Box title(246, 14, 129, 178);
