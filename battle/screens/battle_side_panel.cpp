@@ -189,7 +189,8 @@ std::vector<Formation*> findCandidates(const std::vector<PickRecord>& pickList, 
     const PickRecord* best = nullptr;
     int32_t bestD = 0;
     for (const PickRecord& r : pickList) {
-        if (!r.formation || r.formation->side() != own) continue;
+        // A unit deleted since the frame was drawn is not there any more.
+        if (!r.formation || !r.formation->battleUnit || r.formation->side() != own) continue;
         const int32_t d = octagonal(r.x - x, r.y - y);
         if (d >= 32) continue;
         if (!best) {
