@@ -39,6 +39,7 @@ constexpr uint8_t MenuInk = 60;       // + order; the confirm button MenuInk + 9
 constexpr uint8_t InfoPanelInk = 70;
 constexpr uint8_t BackdropInk = 71;
 constexpr uint8_t SpriteInk = 72;     // every other sprite
+constexpr uint8_t OrganisationInk = 73, AutoResolveInk = 74;
 
 std::vector<kit::SpriteSource> sidePanelGameSprites() {
     auto block = [](int w, int h, uint8_t c) { return viewtest::filled(w, h, [c](int, int) { return c; }); };
@@ -50,8 +51,20 @@ std::vector<kit::SpriteSource> sidePanelGameSprites() {
     s[gamesprite::ConfirmOrders] = block(113, 105, MenuInk + 9);
     s[gamesprite::InfoPanel] = block(122, 312, InfoPanelInk);
     s[gamesprite::UnionBackdrop] = s[gamesprite::ConfederateBackdrop] = block(4, 4, BackdropInk);
+    s[gamesprite::Organisation] = block(122, 53, OrganisationInk);
+    s[gamesprite::AutoResolve] = block(122, 53, AutoResolveInk);
     return s;
 }
+
+// A screen that keeps the hint of the pass.
+class HintDialog : public Dialog {
+public:
+    void setStatusText(const char* text) override {
+        Dialog::setStatusText(text);
+        hint = text ? text : "";
+    }
+    std::string hint;
+};
 
 // Runs a step once while the organisation screen is open.
 class DuringOrgScreen : public IdleTask {
@@ -83,6 +96,9 @@ protected:
         for (int k = 0; k < texts::OrderTypeHintCount; ++k) strings[texts::OrderTypeHint + k] = "Order " + std::to_string(k);
         strings[texts::OrderTypeHint + 8] = std::string(250, 'R');
         strings[texts::ChosenMark] = " (chosen)";
+        strings[texts::OrganisationHint] = "Organisation";
+        strings[texts::AutoResolveHint] = "Resolve";
+        strings[texts::Cancel] = "Cancel";
         ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(strings)));
         std::filesystem::create_directories("art/screens");
         kit::LbmPicture picture;
@@ -160,7 +176,7 @@ protected:
 
     std::unique_ptr<Screen> display;
     std::unique_ptr<BattleSidePanel> panel;
-    Dialog dialog;
+    HintDialog dialog;
     Formation* own = nullptr;
     Formation* enemy = nullptr;
     DuringOrgScreen* script = nullptr;
@@ -224,6 +240,24 @@ TEST_F(SidePanelTest, TheCrowdMenuOffersTenBoundedLinesAndTheChoiceBecomesTheSel
     // One candidate: no menu.
     battle->candidates = {own};
     chooseCandidate(*battle, &dialog, [](Dialog*, const char* const*) -> int32_t { ADD_FAILURE(); return 1; });
+}
+
+TEST_F(SidePanelTest, ThePanelIsItsBackdropAndTwoButtonsWithTheirHints) {
+    redraw();
+    EXPECT_EQ(at(518 + 60, 150), BackdropInk);
+    EXPECT_EQ(at(518 + 60, 318 + 26), OrganisationInk);
+    EXPECT_EQ(at(518 + 60, 371 + 26), AutoResolveInk);
+    onPanel(518 + 60, 318 + 26);
+    EXPECT_EQ(dialog.hint, "Organisation");
+    onPanel(518 + 60, 371 + 26);
+    EXPECT_EQ(dialog.hint, "Resolve");
+    // The menu's buttons name their order; the confirm button's hint is its own.
+    pickOwn();
+    inView(100, 100, 1);
+    onPanel(518 + 61 + 5, 157 + 5);
+    EXPECT_EQ(dialog.hint, "Order 5");
+    onPanel(518 + 10, 330);
+    EXPECT_EQ(dialog.hint, "Cancel");
 }
 
 TEST_F(SidePanelTest, HoverShowsOurBrigadesPanelAndAnEnemyShowsNothing) {
