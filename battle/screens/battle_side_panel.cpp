@@ -106,9 +106,13 @@ void BattleSidePanel::handleEvent(InputEvent* event, Dialog* dialog) {
 }
 
 void BattleSidePanel::draw() {
+    // A whole screen's redraw reaches here before this panel's refresh.
+    forgetLostSelection(battle, lastDialog);
     Viewport v = screenViewport();
     if (v.image) drawSidePanelBackdrop(v);
     shownPanel = nullptr;
+    // The selection's panel stays over the backdrop (the organisation screen's answer).
+    if (!battle.orderMenuOpen && battle.selection) showSelectionPanel(battle);
     LayeredGroup::draw();
 }
 

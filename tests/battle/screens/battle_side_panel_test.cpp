@@ -430,6 +430,9 @@ TEST_F(SidePanelTest, TheOrganisationScreenFromThePanelCentresOnTheFormationItAn
     EXPECT_EQ(battle->clockWidget, clock);
     EXPECT_EQ(battle->selection, other);
     EXPECT_EQ(panel->shownPanel, other);
+    // The screen's full redraw keeps the answer's panel.
+    redraw();
+    EXPECT_EQ(at(518 + 60, 150), InfoPanelInk);
     EXPECT_EQ(camera().zoom, 2);  // a division is shown from step 2 at the nearest
     EXPECT_EQ(camera().focusX, unitOf(other)->position.x >> 6);
     EXPECT_EQ(camera().focusZ, unitOf(other)->position.y >> 6);
