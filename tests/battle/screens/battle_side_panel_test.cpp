@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/game/battle_loop.h"
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/units/formation_unit.h"
@@ -387,8 +388,12 @@ TEST_F(SidePanelTest, AUnitDeletedUnderTheOpenMenuDropsTheSelectionAndTheMenu) {
     ASSERT_EQ(battle->orderMenuOpen, 1);
     onPanel(600, 5);
     redraw();
-    // The unit update deletes a destroyed unit; the frame's pick list no longer has it.
-    regiment->battleUnit.reset();
+    // The unit update deletes the destroyed unit; the frame's pick list no longer has it.
+    unitOf(regiment)->flags |= UnitDestroyed;
+    LinkReceiver receiver("Battle");
+    BattleLoop loop(*battle, receiver);
+    for (int i = 0; i < 4 && regiment->battleUnit; ++i) loop.updateUnits(false, gameTickNow());
+    ASSERT_EQ(regiment->battleUnit, nullptr);
     battle->pickList.clear();
     // The next pass draws before any event: nothing may read the missing unit.
     redraw();
