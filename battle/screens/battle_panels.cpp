@@ -2,6 +2,8 @@
 
 #include "battle/game/battle_game.h"
 #include "battle/ground/terrain.h"
+#include "campaign/army/formation.h"
+#include "battle/screens/battle_side_panel.h"
 #include "battle/screens/battle_view.h"
 #include "data/art/battle.h"
 #include "data/art/mice.h"
@@ -10,6 +12,7 @@
 #include "framework/graphics/font.h"
 #include "framework/media/sprite_library.h"
 #include "framework/toolkit/dialog.h"
+#include "shell/options/game_options.h"
 
 namespace {
 
@@ -172,6 +175,8 @@ void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog) {
     battle.pointerInView = 1;
     BattleCamera* camera = cameraOf(battle);
     if (!camera) return;
+    // A unit deleted since the last pass must not be ordered.
+    forgetLostSelection(battle, dialog);
     if (battle.pickMode || battle.orderMenuOpen) {
         // groundPoint keeps the last ground found: a click over the sky zooms there.
         battle.groundPointValid = camera->pickGround(battle.scene->depthBuffer, event->x, event->y,
@@ -179,16 +184,43 @@ void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog) {
                                       ? 1
                                       : 0;
         if (battle.groundPointValid && dialog)
-            dialog->passCursor = battle.pickMode ? mousepointer::GroundPick : int8_t(8);
+            dialog->passCursor = battle.pickMode ? mousepointer::GroundPick : mousepointer::OrderMenuGround;
+    } else {
+        // The selection stays while the menu is open, whatever lies under the pointer.
+        battle.candidates = findCandidates(battle.pickList, event->x, event->y, gameOptions ? gameOptions->ownSide : 1);
+        if (battle.candidates.empty()) {
+            if (!battle.sidePanel || battle.sidePanel->shownPanel) showEmptySidePanel(battle);
+        } else if (battle.candidates.front() != battle.selection ||
+                   (battle.sidePanel && battle.sidePanel->shownPanel != battle.selection)) {
+            battle.selection = battle.candidates.front();
+            showSelectionPanel(battle);
+        }
     }
-    if (!battle.pickMode) return;  // selection and orders come with the order menu
+    const uint8_t own = gameOptions ? gameOptions->ownSide : 1;
     if (event->buttons & 2) {
-        cancelPointPick(battle, dialog);
+        if (battle.pickMode) {
+            cancelPointPick(battle, dialog);
+        } else if (!battle.orderMenuOpen) {
+            chooseCandidate(battle, dialog);
+            if (battle.selection && battle.selection->side() == own) openOrganisation(battle, dialog);
+        } else {
+            closeOrderMenu(battle, dialog);
+        }
     } else if (event->buttons & 1) {
-        const int zoom = battle.pickZoom;
-        cancelPointPick(battle, dialog);
-        camera->setZoomAt(zoom, battle.groundPoint.x, battle.groundPoint.z);
-        rebuildView(battle);
+        if (battle.pickMode) {
+            const int zoom = battle.pickZoom;
+            cancelPointPick(battle, dialog);
+            camera->setZoomAt(zoom, battle.groundPoint.x, battle.groundPoint.z);
+            rebuildView(battle);
+        } else if (!battle.orderMenuOpen) {
+            chooseCandidate(battle, dialog);
+            if (battle.selection && battle.selection->side() == own) openOrderMenu(battle, dialog);
+        } else if (battle.selection && battle.groundPointValid) {
+            // View units to battle units.
+            sendOrder(battle, dialog, battle.groundPoint.x * 64, battle.groundPoint.z * 64);
+        } else {
+            closeOrderMenu(battle, dialog);
+        }
     }
 }
 

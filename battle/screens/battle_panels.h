@@ -46,7 +46,9 @@ void scrollViewForward(BattleGame& battle, int32_t n);
 void scrollViewSideways(BattleGame& battle, int32_t n);
 
 // What the view does with an event over it: while a zoom point is picked, the ground under the
-// pointer (cursor 3 over it), a left click zooms there and a right click gives up.
+// pointer (cursor 3 over it), a left click zooms there and a right click gives up; else the
+// player's formations under the pointer select one, a left click opens its order menu (then a
+// ground click orders it there) and a right click its organisation screen.
 void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog);
 
 // --- The scroll bars' thumbs, along a track of len pixels.
