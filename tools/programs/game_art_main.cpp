@@ -1,7 +1,7 @@
 // game_art LIST.TXT PALETTE.TXT DATA_DIR OUT_DIR [PNG_DIR]: draws the game's own sprite library
 // "art\game" as the list says (data/art/game.txt), and the front end's, the campaign's and the
-// battle's end pictures in "art\screens", with the palette of PALETTE.TXT and the fonts of DATA_DIR. With
-// PNG_DIR every result is also written as PNGs to look at.
+// battle's end pictures in "art\screens", with the palette of PALETTE.TXT and the fonts of
+// DATA_DIR. With PNG_DIR every result is also written as PNGs to look at.
 #include <unistd.h>
 
 #include <cstdio>
