@@ -1,6 +1,6 @@
 # The game's own sprites "art\game", as data/art/game.txt lists them, the two front-end
-# pictures and the campaign's two, drawn by game_art on the common palette; their texts are set
-# with the fonts above. Pictures of them to look at go to data-previews/ beside the data tree.
+# pictures, the campaign's three and the three of a battle's end, drawn by game_art on the
+# common palette; their texts are set with the fonts above. Pictures of them to look at go to data-previews/ beside the data tree.
 set(_game_art_fonts "")
 foreach(_f f_tosk_5 f_tosk08 f_tosk15 f_tosk32 f_urvi14 f_urvo_8 f_urvo10 f_urvo15 f_urvo32)
   list(APPEND _game_art_fonts ${MRK_DATA_DIR}/art/${_f}.FNT)
@@ -11,7 +11,10 @@ set(_game_art_outputs
   ${MRK_DATA_DIR}/art/screens/realism.lbm
   ${MRK_DATA_DIR}/art/screens/playscrn.lbm
   ${MRK_DATA_DIR}/art/screens/endgame.lbm
-  ${MRK_DATA_DIR}/art/screens/cal_scrn.lbm)
+  ${MRK_DATA_DIR}/art/screens/cal_scrn.lbm
+  ${MRK_DATA_DIR}/art/screens/victoryu.lbm
+  ${MRK_DATA_DIR}/art/screens/victoryc.lbm
+  ${MRK_DATA_DIR}/art/screens/victoryn.lbm)
 set(_game_art_previews ${CMAKE_BINARY_DIR}/data-previews/game_art)
 add_custom_command(OUTPUT ${_game_art_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${_game_art_previews}

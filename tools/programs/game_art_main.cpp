@@ -1,7 +1,7 @@
 // game_art LIST.TXT PALETTE.TXT DATA_DIR OUT_DIR [PNG_DIR]: draws the game's own sprite library
-// "art\game" as the list says (data/art/game.txt), and the front end's and the campaign's
-// pictures in "art\screens", with the palette of PALETTE.TXT and the fonts of DATA_DIR. With
-// PNG_DIR every result is also written as PNGs to look at.
+// "art\game" as the list says (data/art/game.txt), and the front end's, the campaign's and the
+// battle's end pictures in "art\screens", with the palette of PALETTE.TXT and the fonts of
+// DATA_DIR. With PNG_DIR every result is also written as PNGs to look at.
 #include <unistd.h>
 
 #include <cstdio>
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
         }
         std::vector<kit::art::PictureArt> pictures = kit::art::frontEndPictures();
         for (const kit::art::PictureArt& p : kit::art::campaignPictures()) pictures.push_back(p);
+        for (const kit::art::PictureArt& p : kit::art::battleEndPictures()) pictures.push_back(p);
         for (const kit::art::PictureArt& p : pictures) {
             Image image(640, 480);
             p.draw(image, paints);

@@ -6,6 +6,8 @@
 //   panels.cpp     the clock, the side panels and the victory gauge of the game screens
 //   ../campaign    the organisation screen's icons, and the campaign's two pictures
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +16,7 @@
 #include "framework/graphics/image.h"
 #include "framework/graphics/viewport.h"
 #include "tools/kit/art/painter/canvas.h"
+#include "tools/kit/art/painter/noise.h"
 #include "tools/kit/images/spr_writer.h"
 #include "tools/kit/sources/sprite_list.h"
 
@@ -59,6 +62,24 @@ void drawPlayScreen(Image& image, const painter::Palette& palette);
 void drawEndGame(Image& image, const painter::Palette& palette);
 void drawMainMenu(Image& image, const painter::Palette& palette);
 void drawRealism(Image& image, const painter::Palette& palette);
+// A drift of smoke for the paintings: soft billows along a line from (x0, y0) to (x1, y1),
+// lighter on the sunny side.
+struct Smoke {
+    double x0, y0, x1, y1, r, thickness;
+    unsigned seed;
+    double density(double x, double y) const {
+        double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
+        double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / l2, 0.0, 1.0);
+        double d = std::hypot(x - x0 - t * dx, y - y0 - t * dy) / (r * (0.6 + 0.7 * t));
+        double n = painter::fractalNoise(x / (r * 0.8), y / (r * 0.6), seed, 4);
+        return std::clamp((1.1 - d + (n - 0.5) * 1.5) * 3.0, 0.0, 1.0) * thickness * (1 - 0.3 * t);
+    }
+};
+// Drifts painted over the picture ramps, lit from the upper left; warmth tints the lit side.
+void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth);
+// The three pictures of the end of a battle: "victoryu.lbm", "victoryc.lbm", "victoryn.lbm".
+std::vector<PictureArt> battleEndPictures();
+
 // The battle painted behind the main menu's title, filling the canvas (497 x 341).
 void paintBattleScene(painter::Canvas& c);
 // The title picture "art\palette.lbm", shown while the game starts.

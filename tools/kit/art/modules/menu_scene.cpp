@@ -82,18 +82,7 @@ IndexSet pictureRamps() {
     return IndexSet{ramps::Sky, ramps::Grass, ramps::Wheat, ramps::Earth, ramps::Wood, ramps::Stone, ramps::Dusk, ramps::Water};
 }
 
-// A drift of smoke: soft billows along a line, lighter on the sunny side.
-struct Smoke {
-    double x0, y0, x1, y1, r, thickness;
-    unsigned seed;
-    double density(double x, double y) const {
-        double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
-        double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / l2, 0.0, 1.0);
-        double d = std::hypot(x - x0 - t * dx, y - y0 - t * dy) / (r * (0.6 + 0.7 * t));
-        double n = fractalNoise(x / (r * 0.8), y / (r * 0.6), seed, 4);
-        return std::clamp((1.1 - d + (n - 0.5) * 1.5) * 3.0, 0.0, 1.0) * thickness * (1 - 0.3 * t);
-    }
-};
+} // namespace
 
 void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth) {
     auto density = [&](double x, double y) {
@@ -117,8 +106,6 @@ void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth) 
     }
     glaze(c, Box(int(l), int(t), int(r - l) + 1, int(b - t) + 1), pictureRamps(), density, colour);
 }
-
-} // namespace
 
 void paintBattleScene(painter::Canvas& c) {
     const int W = c.width(), H = c.height();

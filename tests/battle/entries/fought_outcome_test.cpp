@@ -1,0 +1,61 @@
+// What a fought battle comes to: an outcome only for the results that end it, random losses on
+// top only when it was ended by agreement, and outside a campaign no orders and no points.
+#include <gtest/gtest.h>
+
+#include "battle/entries/campaign_battle.h"
+#include "battle/game/battle_game.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/world/encounter.h"
+#include "tests/battle/battle_fixture.h"
+
+namespace {
+
+using namespace battle_test;
+
+class FoughtOutcomeTest : public BattleTest {};
+
+TEST_F(FoughtOutcomeTest, OnlyAnEndedBattleHasAnOutcomeAndOnlyAnAgreedEndAddsRandomLosses) {
+    struct Case {
+        int32_t result;
+        bool decided, randomLosses;
+    } cases[] = {{-2, false, false}, {1, true, false}, {2, true, true}, {3, true, false}};
+    ASSERT_EQ(currentCampaign, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        options.seedGenerators(1863);
+        SideList list;
+        Command north = addCommand(list, 1, {-100000, 0});
+        addBrigade(list, north.division, {-100000, 0}, {infantry(800), infantry(700), artillery(120)});
+        Command south = addCommand(list, 2, {100000, 0});
+        addBrigade(list, south.division, {100000, 0}, {infantry(900), cavalry(400)});
+        BattleGame fought(&list);
+        currentBattle = &fought;
+        Encounter e({0, 0}, GameTime(900, Morning), EncounterBattle);
+        e.appendParticipant(north.army, {900, Morning});
+        e.appendParticipant(south.army, {900, Morning});
+        const OrderRecord northOrders = north.army->destinationOrder, southOrders = south.army->destinationOrder;
+        const uint32_t men = list.find(1)->totalMen() + list.find(2)->totalMen();
+
+        BattleOutcome out;
+        out.result = 99;
+        const BattleLoopRunner run = [&](BattleGame& b, uint8_t aiFlag) {
+            EXPECT_EQ(&b, &fought);
+            EXPECT_EQ(aiFlag, 1);
+            return c.result;
+        };
+        EXPECT_EQ(fightBattle(fought, &e, 1, run, nullptr, &out), c.result);
+        EXPECT_EQ(out.result != 99, c.decided);
+        const uint32_t after = list.find(1)->totalMen() + list.find(2)->totalMen();
+        EXPECT_EQ(after < men, c.randomLosses);
+        if (c.decided) {
+            EXPECT_EQ(out.lossesSide1() + out.lossesSide2() > 0, c.randomLosses);
+        }
+        // A stand-alone battle: nobody is ordered anywhere afterwards.
+        EXPECT_EQ(north.army->destinationOrder.type, northOrders.type);
+        EXPECT_EQ(south.army->destinationOrder.type, southOrders.type);
+        EXPECT_EQ(north.army->destinationOrder.point, northOrders.point);
+        currentBattle = battle.get();
+    }
+}
+
+} // namespace
