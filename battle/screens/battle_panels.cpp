@@ -174,8 +174,7 @@ void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog) {
     if (!camera) return;
     if (battle.pickMode || battle.orderMenuOpen) {
         // groundPoint keeps the last ground found: a click over the sky zooms there.
-        battle.groundPointValid = camera->pickGround(battle.scene->depthBuffer, event->x, event->y,
-                                                     battle.groundPoint.x, battle.groundPoint.z)
+        battle.groundPointValid = battle.scene->pickGround(event->x, event->y, battle.groundPoint.x, battle.groundPoint.z)
                                       ? 1
                                       : 0;
         if (battle.groundPointValid && dialog)
