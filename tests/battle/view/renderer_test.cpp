@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
 #include "framework/core/random.h"
 #include "framework/display/screen.h"
 #include "platform/machine.h"
@@ -368,7 +371,9 @@ TEST_F(BothDepthBuffers, TheSameTrianglesGiveTheSamePictureAndDepthsInStepsOf102
                 ViewPoint a, b;
                 const bool inFull = scene->depthBuffer.lookUp(x, y, a), inLow = low->depthBuffer.lookUp(x, y, b);
                 ASSERT_EQ(inFull, inLow) << f << ": " << x << ", " << y;
-                if (inLow) ASSERT_EQ(b.z, a.z >> 10 << 10) << f << ": " << x << ", " << y;
+                if (inLow) {
+                    ASSERT_EQ(b.z, a.z >> 10 << 10) << f << ": " << x << ", " << y;
+                }
             }
     }
     low->depthBuffer.clear();
@@ -481,6 +486,41 @@ TEST_F(ViewTest, NothingIsPickedOnTheSky) {
     EXPECT_TRUE(scene->camera.pickGround(scene->depthBuffer, 243, 156, x, z));
     EXPECT_NEAR(x, 0, 60);
     EXPECT_NEAR(z, 0, 60);
+}
+
+// Whole fields at every zoom and quarter: the one-byte buffer's pictures differ from the full
+// one's only where surfaces lie within a step of 1024, a small share of the view.
+TEST_F(BothDepthBuffers, WholeFieldsDifferOnlyInASmallShareOfTheView) {
+    const uint8_t fieldCodes[][9] = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {8, 8, 8, 8, 8, 8, 8, 8, 8}, {7, 7, 3, 9, 7, 3, 9, 8, 3}};
+    int64_t differing = 0, total = 0;
+    double worst = 0;
+    for (const auto& codes : fieldCodes) {
+        Terrain terrain;
+        SceneryGrid objects;
+        Random random;
+        random.seed(1861);
+        terrain.generate(codes, random, objects);
+        for (int zoom = 0; zoom < 5; ++zoom)
+            for (uint16_t yaw : {0x0000, 0x4000, 0x8000, 0xC000}) {
+                for (BattleSceneBase* s : {static_cast<BattleSceneBase*>(scene.get()), static_cast<BattleSceneBase*>(low.get())}) {
+                    s->camera.setZoomAt(zoom, 600, -900);
+                    s->camera.yaw = yaw;
+                    s->background.clear(Hole);
+                    s->rebuild(terrain);
+                }
+                int n = 0;
+                for (int y = 0; y < BattleViewHeight; ++y)
+                    for (int x = 0; x < BattleViewWidth; ++x)
+                        n += scene->background.image->row(y)[x] != low->background.image->row(y)[x];
+                differing += n;
+                total += BattleViewWidth * BattleViewHeight;
+                worst = std::max(worst, double(n) / (BattleViewWidth * BattleViewHeight));
+            }
+    }
+    std::printf("one-byte depth: %.4f%% of the pixels differ, %.4f%% in the worst view\n",
+                100.0 * double(differing) / double(total), 100.0 * worst);
+    EXPECT_LT(double(differing) / double(total), 0.01);
+    EXPECT_LT(worst, 0.05);
 }
 
 // Picking on the one-byte buffer: false on the sky, depths in steps of 1024, and the ground
