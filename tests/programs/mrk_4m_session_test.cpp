@@ -145,11 +145,12 @@ TEST_F(LowMemorySession, ACampaignSavedByOneBuildLoadsInTheOtherWithTheSameWorld
     }
 }
 
-// With two players the button is greyed and a click on it does nothing: both programs go on
-// and quit normally.
+// With two players the button is greyed and a click on it does nothing, on the menu and on the
+// realism screen: both programs go on and quit normally.
 class LowMemoryPair : public TwoPrograms {};
 
 const Area EncyclopediaArea{129, 372, 129, 107};
+const Area RealismClockArea{129, 372, 129, 107};
 
 TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
@@ -158,18 +159,30 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
     ASSERT_NE(port, 0);
     const std::vector<std::string> settings = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=none", "MRK_COM2=none",
                                                "MRK_IPX=127.0.0.1:" + std::to_string(port) + ":2"};
+    // On the menu, then on the battle's realism screen (the first asks for a battle and to go
+    // back, the second agrees), each clicks the button; then each quits in turn.
     const char* const first =
         "wait 500\nshot start\n"
         "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
         "await {other}/menu.png\nmove 190 420\nwait 300\nshot menu\n"
         "click 190 420\nwait 600\nshot clicked\n"
-        "await {other}/clicked.png\nclick 64 425\nwait 300\nshot quitting\nkey Enter\n"
+        "await {other}/clicked.png\nclick 578 424\nwait 300\nkey Enter\nwait 200\nshot proposed\n"
+        "await {other}/asked.png\nwait 600\nmove 450 420\nwait 300\nshot realism\n"
+        "click 450 420\nwait 600\nshot realismclicked\n"
+        "await {other}/realismclicked.png\nclick 64 425\nwait 300\nkey Enter\nwait 200\nshot proposedback\n"
+        "await {other}/askedback.png\nwait 600\nshot back\n"
+        "await {other}/back.png\nclick 64 425\nwait 300\nshot quitting\nkey Enter\n"
         "wait 500\n";
     const char* const second =
         "wait 500\nshot start\n"
         "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\nwait 600\n"
         "move 190 420\nwait 300\nshot menu\n"
         "click 190 420\nwait 600\nshot clicked\n"
+        "await {other}/proposed.png\nwait 400\nshot asked\nkey Enter\n"
+        "wait 600\nmove 450 420\nwait 300\nshot realism\n"
+        "click 450 420\nwait 600\nshot realismclicked\n"
+        "await {other}/proposedback.png\nwait 400\nshot askedback\nkey Enter\n"
+        "wait 600\nshot back\n"
         "await {other}/quitting.png\nwait 600\nshot lost\nkey Enter\n"
         "wait 300\nclick 64 425\nwait 300\nkey Enter\n"
         "wait 500\n";
@@ -188,6 +201,11 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
             << m;
         const ScreenDifference d = compareScreens(shot(m, "menu"), shot(m, "clicked"), WholeScreen);
         EXPECT_EQ(d.inside, 0) << m;
+        // On the realism screen too (its clock may move meanwhile), and both went back.
+        ASSERT_FALSE(shot(m, "realismclicked").empty()) << m;
+        ASSERT_FALSE(shot(m, "back").empty()) << m;
+        EXPECT_GT(compareScreens(shot(m, "menu"), shot(m, "realism"), WholeScreen).inside, 10000) << m;
+        EXPECT_EQ(compareScreens(shot(m, "realism"), shot(m, "realismclicked"), RealismClockArea).elsewhere, 0) << m;
     }
 }
 
