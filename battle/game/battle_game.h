@@ -72,8 +72,9 @@ public:
 
     // The view of a battle with data files: the library "art\battle" (checked once to hold
     // every sprite the battle draws), the scene (camera, light, textures, depth buffer of
-    // battleDepthBytes a pixel, draw list, sky band) over the battle's own grids, and the effects "sounds\battle". A battle
-    // without data files (tests, benchmarks, the data kit) never opens one.
+    // battleDepthBytes a pixel, draw list, sky band) over the battle's own grids, and the
+    // effects "sounds\battle". A battle without data files (tests, benchmarks, the data kit)
+    // never opens one.
     void openView(Arena& workArena);
     // What the units' drawing reads and fills; only while the view is open.
     UnitView unitView();
