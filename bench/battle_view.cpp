@@ -1,7 +1,8 @@
 // The 3-D battle view: the terrain rebuild at every zoom step (the window framed, lit,
 // projected, cut into triangles and filled under its sky); the fill of the whole view with
 // textured, shaded, depth-tested spans beside a copy of the view and a clearing of its depth
-// buffer timed in the same run; and the view's memory.
+// buffer timed in the same run; and the view's memory. The rebuild, the fill and the battle's
+// frames are timed with the low-memory build's one-byte depth buffer too.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -138,9 +139,10 @@ double nanosecondsOf(F&& f, int calls = 200) {
 // The whole view covered by two triangles with their shades running across the ramp: every
 // pixel passes the depth test, takes a texel and a shade. The view's copy and the depth
 // buffer's clearing are timed in the same run, for scale.
-void BM_FillView(benchmark::State& state) {
-    Arena arena(BattleViewWidth * BattleViewHeight * 2);
-    BattleScene scene(*data().sprites, arena);
+template <class Element>
+void fillView(benchmark::State& state) {
+    Arena arena(BattleViewWidth * BattleViewHeight * uint32_t(sizeof(Element)));
+    BasicBattleScene<Element> scene(*data().sprites, arena);
     scene.buildView();
     const int32_t w = BattleViewWidth - 1, h = BattleViewHeight - 1;
     const TerrainVertex a{0, 0, 5000, 0x0400}, b{w, 0, 5000, 0x3C00}, c{0, h, 9000, 0x2000}, d{w, h, 9000, 0x1000};
@@ -173,7 +175,13 @@ void BM_FillView(benchmark::State& state) {
     state.counters["fill_in_memcpys"] = fillNs / memcpyNs;
     state.counters["Mpixel_per_s"] = pixels / fillNs * 1000;
 }
+
+void BM_FillView(benchmark::State& state) { fillView<uint16_t>(state); }
 BENCHMARK(BM_FillView)->Unit(benchmark::kMicrosecond);
+
+// The same fill into the low-memory build's one-byte depth buffer.
+void BM_FillViewLowMemory(benchmark::State& state) { fillView<uint8_t>(state); }
+BENCHMARK(BM_FillViewLowMemory)->Unit(benchmark::kMicrosecond);
 
 // What the view keeps: the background image, the depth buffer in the work arena, the textures.
 void BM_ViewMemory(benchmark::State& state) {
@@ -299,7 +307,8 @@ BENCHMARK(BM_SceneryMemory)->Iterations(1);
 struct ArmyBattle {
     std::string dir;
     GameOptions options;
-    Arena arena{BattleViewWidth * BattleViewHeight * 2};
+    uint8_t depthBytes;  // the view's depth buffer: the full game's 2, or the low-memory build's 1
+    Arena arena;
     OwnedViewport screen{Point(BattleViewWidth, BattleViewHeight)};
     std::unique_ptr<CurrentBattle> battle;
     std::unique_ptr<BattleView> view;
@@ -307,7 +316,7 @@ struct ArmyBattle {
     // Heap bytes the view took when it opened, and the cache of every sprite of the library.
     double openedBytes = 0, cacheBytes = 0;
 
-    ArmyBattle() {
+    explicit ArmyBattle(uint8_t bytes) : depthBytes(bytes), arena(uint32_t(BattleViewWidth * BattleViewHeight) * bytes) {
         char pattern[] = "/tmp/mrk_bench_armies_XXXXXX";
         if (!mkdtemp(pattern)) abort();
         dir = pattern;
@@ -343,7 +352,9 @@ struct ArmyBattle {
         for (SceneryIterator it(*b.fieldObjects); it.next();) ++fieldObjects;
         kit::battle::placeFacingCorps(b);
         const size_t before = mallinfo2().uordblks;
+        battleDepthBytes = depthBytes;
         b.openView(arena);
+        battleDepthBytes = 2;
         view = std::make_unique<BattleView>(b, *screen.image, Point(0, 0));
         const size_t opened = mallinfo2().uordblks;
         for (int n = 0; n < b.sprites->count(); ++n) b.sprites->get(n)->release();
@@ -371,8 +382,15 @@ struct ArmyBattle {
     std::vector<Formation*> regiments;
 };
 
-ArmyBattle& armies() {
-    static ArmyBattle a;
+// One battle at a time (the options and the current battle are the program's): the one with the
+// depth buffer asked for.
+ArmyBattle& armies(uint8_t depthBytes = 2) {
+    static std::unique_ptr<ArmyBattle> held;
+    if (!held || held->depthBytes != depthBytes) {
+        held.reset();
+        held = std::make_unique<ArmyBattle>(depthBytes);
+    }
+    ArmyBattle& a = *held;
     if (a.regiments.empty()) {
         std::vector<Formation*> todo;
         for (SideRoot* r = a.game().sides->first; r; r = static_cast<SideRoot*>(r->nextSibling)) todo.push_back(r);
@@ -388,8 +406,8 @@ ArmyBattle& armies() {
 
 // A whole frame as a camera change brings it: the rebuild (terrain, light, decoration, the
 // draw list refilled), then the frame with every unit in the window.
-void BM_BattleFrameWithRebuild(benchmark::State& state) {
-    ArmyBattle& a = armies();
+void battleFrameWithRebuild(benchmark::State& state, uint8_t depthBytes) {
+    ArmyBattle& a = armies(depthBytes);
     a.look(int(state.range(0)), 0);
     for (auto _ : state) {
         a.volley();
@@ -401,12 +419,13 @@ void BM_BattleFrameWithRebuild(benchmark::State& state) {
     state.counters["units_drawn"] = double(a.game().pickList.size());
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_BattleFrameWithRebuild(benchmark::State& state) { battleFrameWithRebuild(state, 2); }
 BENCHMARK(BM_BattleFrameWithRebuild)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The frame of every pass: the background copied, the units and markers into the draw list,
 // the list painted, the front face.
-void BM_BattleFrame(benchmark::State& state) {
-    ArmyBattle& a = armies();
+void battleFrame(benchmark::State& state, uint8_t depthBytes) {
+    ArmyBattle& a = armies(depthBytes);
     a.look(int(state.range(0)), 0);
     rebuildView(a.game());
     for (auto _ : state) {
@@ -418,6 +437,7 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["buckets"] = a.game().scene->drawList.bucketCount();
     state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+void BM_BattleFrame(benchmark::State& state) { battleFrame(state, 2); }
 BENCHMARK(BM_BattleFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Not a time: the view's own heap (the background, textures, renderer scratch, draw list pool
@@ -444,5 +464,12 @@ void BM_BattleViewMemory(benchmark::State& state) {
     state.counters["arena_bytes"] = double(a.arena.capacity());
 }
 BENCHMARK(BM_BattleViewMemory)->Iterations(1);
+
+// The battle's frames in the low-memory build: the one-byte depth buffer in its arena of
+// 151632 bytes. Last, so that the battle is made again only once.
+void BM_BattleFrameWithRebuildLowMemory(benchmark::State& state) { battleFrameWithRebuild(state, 1); }
+BENCHMARK(BM_BattleFrameWithRebuildLowMemory)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_BattleFrameLowMemory(benchmark::State& state) { battleFrame(state, 1); }
+BENCHMARK(BM_BattleFrameLowMemory)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 } // namespace

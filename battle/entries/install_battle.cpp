@@ -21,8 +21,9 @@ void installBattleServices() {
     battleGroundServices.groundModifier = battleGroundModifier;
 }
 
-void installBattle(GameScreens& screens) {
+void installBattle(GameScreens& screens, uint8_t depthBytes) {
     installBattleServices();
+    battleDepthBytes = depthBytes == 1 ? 1 : 2;
     screens.battleScenario = runBattleScenarioStandIn;
     battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
 }

@@ -23,6 +23,7 @@
 #include "framework/sound/effect_player.h"
 
 BattleGame* currentBattle = nullptr;
+uint8_t battleDepthBytes = 2;
 
 uint32_t gameTickNow() { return tickTimer ? uint32_t(tickTimer->tick) : 0; }
 
@@ -98,7 +99,10 @@ void BattleGame::openView(Arena& workArena) {
         sprites.reset();
         throw Error::format("art\\battle.spr holds %u sprites; a battle needs %d", held, battlesprite::LibrarySize);
     }
-    scene = std::make_unique<BattleScene>(*sprites, workArena, *fieldObjects, *decorationObjects, *effectObjects);
+    if (battleDepthBytes == 1)
+        scene = std::make_unique<LowMemoryBattleScene>(*sprites, workArena, *fieldObjects, *decorationObjects, *effectObjects);
+    else
+        scene = std::make_unique<BattleScene>(*sprites, workArena, *fieldObjects, *decorationObjects, *effectObjects);
     effects = std::make_unique<EffectPlayer>(battleEffectNames);
 }
 

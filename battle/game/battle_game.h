@@ -71,9 +71,10 @@ public:
     void deployCampaignUnits(SideList* sides, Encounter* encounter);
 
     // The view of a battle with data files: the library "art\battle" (checked once to hold
-    // every sprite the battle draws), the scene (camera, light, textures, depth buffer, draw
-    // list, sky band) over the battle's own grids, and the effects "sounds\battle". A battle
-    // without data files (tests, benchmarks, the data kit) never opens one.
+    // every sprite the battle draws), the scene (camera, light, textures, depth buffer of
+    // battleDepthBytes a pixel, draw list, sky band) over the battle's own grids, and the
+    // effects "sounds\battle". A battle without data files (tests, benchmarks, the data kit)
+    // never opens one.
     void openView(Arena& workArena);
     // What the units' drawing reads and fills; only while the view is open.
     UnitView unitView();
@@ -122,7 +123,7 @@ public:
     BattleSounds* sounds = nullptr;
     // The view's members, none without data files; the library outlives the scene.
     std::unique_ptr<SpriteLibrary> sprites;
-    std::unique_ptr<BattleScene> scene;
+    std::unique_ptr<BattleSceneBase> scene;
     std::unique_ptr<EffectPlayer> effects;
     // A battle of the campaign: the encounter it fights (the campaign's) and each side's men
     // when it began, which a battle saved inside the campaign keeps for its outcome.
@@ -142,6 +143,10 @@ private:
 
 // The battle that runs, null when none does.
 extern BattleGame* currentBattle;
+
+// Bytes a pixel of the view's depth buffer: 2, or 1 for a program whose work arena holds only
+// the one-byte buffer. Set once at start-up by the battle's installation.
+extern uint8_t battleDepthBytes;
 
 // Makes a battle current for as long as it lives: the battle is deleted and the pointer cleared
 // on every way out, also by an exception.

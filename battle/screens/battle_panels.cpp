@@ -179,10 +179,8 @@ void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog) {
     forgetLostSelection(battle, dialog);
     if (battle.pickMode || battle.orderMenuOpen) {
         // groundPoint keeps the last ground found: a click over the sky zooms there.
-        battle.groundPointValid = camera->pickGround(battle.scene->depthBuffer, event->x, event->y,
-                                                     battle.groundPoint.x, battle.groundPoint.z)
-                                      ? 1
-                                      : 0;
+        const bool found = battle.scene->pickGround(event->x, event->y, battle.groundPoint.x, battle.groundPoint.z);
+        battle.groundPointValid = found ? 1 : 0;
         if (battle.groundPointValid && dialog)
             dialog->passCursor = battle.pickMode ? mousepointer::GroundPick : mousepointer::OrderMenuGround;
     } else {

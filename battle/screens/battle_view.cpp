@@ -25,7 +25,7 @@ void BattleView::handleEvent(InputEvent* event, Dialog* dialog) {
 }
 
 void BattleView::draw() {
-    BattleScene& scene = *battle_.scene;
+    BattleSceneBase& scene = *battle_.scene;
     scene.renderTarget = &screenView;
     drawFormations(battle_, scene.camera);
     // The units only fill the draw list: the background's copy may come after them.
@@ -47,7 +47,7 @@ void drawTree(Formation* f, int depth) {
 } // namespace
 
 void drawFormations(BattleGame& battle, const BattleCamera& camera) {
-    BattleScene& scene = *battle.scene;
+    BattleSceneBase& scene = *battle.scene;
     battle.pickList.clear();
     updateView(*battle.effectObjects, scene.sceneryContext(*battle.terrain));
     if (!battle.pointerInView && !battle.pickMode && !battle.orderMenuOpen) {
@@ -60,7 +60,7 @@ void drawFormations(BattleGame& battle, const BattleCamera& camera) {
 }
 
 void rebuildView(BattleGame& battle) {
-    BattleScene& scene = *battle.scene;
+    BattleSceneBase& scene = *battle.scene;
     clearBattleView(battle.viewList);
     // The light does not depend on the camera, so it is set before the framing.
     updateDaylight(battle);

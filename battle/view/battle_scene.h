@@ -21,19 +21,14 @@ class SpriteLibrary;
 constexpr int BattleViewWidth = 486;
 constexpr int BattleViewHeight = 312;
 
-template <class Element>
-class BasicBattleScene {
+// What the battle reaches of its scene whatever the depth buffer's element: the program
+// chooses the element at start-up, and only the rebuild, the buffer's making and the picking
+// go through it (one call each, never one a pixel).
+class BattleSceneBase {
 public:
-    // The camera at the field's centre, farthest, looking north; the light of the start of a
-    // battle; the textures from their library. The depth buffer is made by buildView.
-    BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, const char* textureLibrary = "art\\texture.spr");
-    // The same over a battle's own grids, which outlive the scene: their objects leave the
-    // view before the draw list goes.
-    BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, SceneryGrid& field, SceneryGrid& decoration,
-                     SceneryGrid& effects, const char* textureLibrary = "art\\texture.spr");
-    ~BasicBattleScene();
-    BasicBattleScene(const BasicBattleScene&) = delete;
-    BasicBattleScene& operator=(const BasicBattleScene&) = delete;
+    virtual ~BattleSceneBase();
+    BattleSceneBase(const BattleSceneBase&) = delete;
+    BattleSceneBase& operator=(const BattleSceneBase&) = delete;
 
     // The view's own setting-up: the camera's screen size, the background image as the render
     // target, and the depth buffer of the same size in the work arena.
@@ -51,10 +46,17 @@ public:
     // What the scenery is drawn with.
     SceneryContext sceneryContext(const Terrain& terrain) { return {camera, terrain, sprites_, drawList}; }
 
+    // The ground under a screen point, in world x and z, from the depth buffer; false over the
+    // sky or outside the view.
+    virtual bool pickGround(int32_t sx, int32_t sy, int32_t& x, int32_t& z) const = 0;
+    // The screen point with its depth as stored (in the buffer's steps).
+    virtual bool lookUpDepth(int32_t sx, int32_t sy, ViewPoint& out) const = 0;
+    // Bytes a pixel of the depth buffer: 2, or 1 in the low-memory build.
+    virtual int depthElementBytes() const = 0;
+
     BattleCamera camera;
     BattleLight light;
     TextureSet textures;
-    DepthBuffer<Element> depthBuffer;
     SkyBand skyBand;
     OwnedViewport background;
     Viewport* renderTarget = &background;
@@ -81,9 +83,43 @@ public:
     // The battle's month (1-12): how many trees are bare.
     int month = 7;
 
+protected:
+    // Over the scene's own grids (null grids) or a battle's, which outlive the scene.
+    BattleSceneBase(SpriteLibrary& battleSprites, Arena& workArena, SceneryGrid* field, SceneryGrid* decoration,
+                    SceneryGrid* effects, const char* textureLibrary);
+    virtual void createDepthBuffer(Arena& arena, int width, int height) = 0;
+    virtual void renderTerrainHere(const Terrain& terrain) = 0;
+
 private:
     SpriteLibrary& sprites_;
     Arena& arena_;
+};
+
+template <class Element>
+class BasicBattleScene final : public BattleSceneBase {
+public:
+    // The camera at the field's centre, farthest, looking north; the light of the start of a
+    // battle; the textures from their library. The depth buffer is made by buildView.
+    BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, const char* textureLibrary = "art\\texture.spr")
+        : BattleSceneBase(battleSprites, workArena, nullptr, nullptr, nullptr, textureLibrary) {}
+    // The same over a battle's own grids, which outlive the scene: their objects leave the
+    // view before the draw list goes.
+    BasicBattleScene(SpriteLibrary& battleSprites, Arena& workArena, SceneryGrid& field, SceneryGrid& decoration,
+                     SceneryGrid& effects, const char* textureLibrary = "art\\texture.spr")
+        : BattleSceneBase(battleSprites, workArena, &field, &decoration, &effects, textureLibrary) {}
+    ~BasicBattleScene() override { depthBuffer.release(); }
+
+    bool pickGround(int32_t sx, int32_t sy, int32_t& x, int32_t& z) const override {
+        return camera.pickGround(depthBuffer, sx, sy, x, z);
+    }
+    bool lookUpDepth(int32_t sx, int32_t sy, ViewPoint& out) const override { return depthBuffer.lookUp(sx, sy, out); }
+    int depthElementBytes() const override { return int(sizeof(Element)); }
+
+    DepthBuffer<Element> depthBuffer;
+
+private:
+    void createDepthBuffer(Arena& arena, int width, int height) override { depthBuffer.create(arena, width, height); }
+    void renderTerrainHere(const Terrain& terrain) override { renderTerrain(*this, terrain); }
 };
 
 using BattleScene = BasicBattleScene<uint16_t>;

@@ -5,5 +5,7 @@
 
 constexpr int ExitNormal = 0;        // the program did its work and ended (quit, played)
 constexpr int ExitFatalError = 1;    // an Error ended the program; its message was printed
+// mrk_4m: its Encyclopedia button ended it, nothing printed (an Error always prints).
+constexpr int ExitLeftForEncyclopedia = 1;
 constexpr int ExitUnknownError = 2;  // anything else ended it
 constexpr int ExitNoGameData = 6;    // no data tree was found to start in

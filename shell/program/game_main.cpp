@@ -153,7 +153,7 @@ void runScreens(const CommandLine& line, const GameScreens& screens, uint32_t ar
 } // namespace
 
 int runGameProgram(int argc, const char* const* argv, const GameScreens& screens, uint32_t arenaSize,
-                   FILE* out) {
+                   FILE* out, bool (*leavesThroughMain)()) {
     CommandLine line = parseCommandLine(argc, argv);
     windowClosed = false;
     platform::setCloseHandler(closeWindow);
@@ -171,6 +171,7 @@ int runGameProgram(int argc, const char* const* argv, const GameScreens& screens
         std::fflush(out);
         return ExitFatalError;
     } catch (...) {
+        if (leavesThroughMain && leavesThroughMain()) throw;
         shutDownQuietly();
         std::fprintf(out, "Unknown Error\n");
         std::fflush(out);

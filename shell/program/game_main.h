@@ -59,6 +59,7 @@ public:
 };
 
 // What `main` does after the platform is up: one of the statuses of exit_status.h. Errors are printed
-// to out.
+// to out. An exception for which leavesThroughMain (called inside a handler) answers true goes
+// on to the program's own handler in `main`, after the loop's clean-up, instead of ending here.
 int runGameProgram(int argc, const char* const* argv, const GameScreens& screens,
-                   uint32_t arenaSize = WorkArenaSize, FILE* out = stdout);
+                   uint32_t arenaSize = WorkArenaSize, FILE* out = stdout, bool (*leavesThroughMain)() = nullptr);

@@ -1,7 +1,7 @@
-// Two game programs at once: two `mrk` processes, headless on the real clock, each in a fresh
-// working directory of its own. Their scripts keep in step through each other's screenshots
-// ("await {other}/NAME.png"), so that each step comes as soon as the other program is there
-// rather than after a guess.
+// Two game programs at once: two `mrk` (or `mrk_4m`) processes, headless on the real clock,
+// each in a fresh working directory of its own. Their scripts keep in step through each
+// other's screenshots ("await {other}/NAME.png"), so that each step comes as soon as the other
+// program is there rather than after a guess.
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +27,8 @@ class TwoPrograms : public ::testing::Test {
 protected:
     // How long a run may take, and a program to show its first screen (a longer run sets more).
     std::chrono::seconds patience{60};
+    // The program both run: the game, or its low-memory build.
+    const char* program = "mrk";
 
     void SetUp() override {
         for (fs::path& dir : dirs_) {
@@ -65,6 +67,7 @@ protected:
         std::vector<char*> environment;
         for (std::string& s : strings) environment.push_back(s.data());
         environment.push_back(nullptr);
+        const std::string path = std::string(MRK_BIN_DIR "/") + program;
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
@@ -73,7 +76,7 @@ protected:
             int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-            execle(MRK_BIN_DIR "/mrk", "mrk", static_cast<char*>(nullptr), environment.data());
+            execle(path.c_str(), program, static_cast<char*>(nullptr), environment.data());
             _exit(127);
         }
         pids_[machine] = pid;

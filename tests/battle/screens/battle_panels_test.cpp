@@ -164,7 +164,7 @@ TEST_F(BattlePanelsTest, ANearerZoomWaitsForAGroundClick) {
     int sky = -1;
     for (int y = 0; y < cy && sky < 0; ++y) {
         ViewPoint p;
-        if (!battle->scene->depthBuffer.lookUp(cx, y, p)) sky = y;
+        if (!battle->scene->lookUpDepth(cx, y, p)) sky = y;
     }
     ASSERT_GE(sky, 0) << "no sky above the middle of the view";
     const int32_t centreX = camera().centreX, centreZ = camera().centreZ;

@@ -217,7 +217,9 @@ TEST_F(BattleViewTest, HoursPlayedWatchedOrUnwatchedLeavesTheSameBattleAtEverySt
     // An hour, and the next two, when the lines have closed and fire.
     constexpr uint32_t Hours = 3;
     int smoky = 0;
-    const auto play = [&](bool watched) {
+    // The low-memory build's view: one byte a pixel of depth, in an arena of just that.
+    Arena smallArena(BattleViewWidth * BattleViewHeight);
+    const auto play = [&](bool watched, uint8_t depthBytes = 2) {
         view.reset();
         currentBattle = nullptr;
         battle.reset();
@@ -231,7 +233,10 @@ TEST_F(BattleViewTest, HoursPlayedWatchedOrUnwatchedLeavesTheSameBattleAtEverySt
         battle->terrain->generate(codes, options.random1, *battle->fieldObjects);
         buildDivisions(sides());
         if (watched) {
-            battle->openView(arena);
+            battleDepthBytes = depthBytes;
+            battle->openView(depthBytes == 1 ? smallArena : arena);
+            battleDepthBytes = 2;
+            EXPECT_EQ(battle->scene->depthElementBytes(), depthBytes);
             view = std::make_unique<BattleView>(*battle, *screen.image, Point(0, 0));
         }
         std::vector<uint64_t> hashes;
@@ -270,6 +275,9 @@ TEST_F(BattleViewTest, HoursPlayedWatchedOrUnwatchedLeavesTheSameBattleAtEverySt
     ASSERT_EQ(watched.size(), unwatched.size());
     for (size_t i = 0; i < watched.size(); ++i) ASSERT_EQ(watched[i], unwatched[i]) << "pass " << i;
     EXPECT_GT(smoky, 0);  // the view saw the regiments fire
+    const std::vector<uint64_t> watchedLow = play(true, 1);
+    ASSERT_EQ(watchedLow.size(), unwatched.size());
+    for (size_t i = 0; i < watchedLow.size(); ++i) ASSERT_EQ(watchedLow[i], unwatched[i]) << "low memory, pass " << i;
     view.reset();
     currentBattle = nullptr;
     battle.reset();
@@ -351,7 +359,8 @@ TEST_F(BattleViewTest, RebuiltFramesKeepTheirPixels) {
             frame();  // a second frame over the same rebuild
             Digest d;
             d.bytes(screen.image->pixels, size_t(BattleViewWidth) * BattleViewHeight);
-            d.bytes(battle->scene->depthBuffer.depths, battle->scene->depthBuffer.bytes());
+            const FullDepthBuffer& depth = dynamic_cast<BattleScene&>(*battle->scene).depthBuffer;
+            d.bytes(depth.depths, depth.bytes());
             EXPECT_EQ(d.value, expected[zoom][k]) << "zoom " << zoom << " yaw " << yaws[k] << std::hex << " 0x" << d.value;
             for (int y = 0; y < BattleViewHeight; ++y)
                 for (int x = 0; x < BattleViewWidth; ++x) {

@@ -4,8 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
+#include "battle/ground/scenery_grid.h"
+#include "battle/ground/terrain.h"
 #include "framework/core/random.h"
 #include "framework/display/screen.h"
 #include "platform/machine.h"
@@ -307,6 +312,74 @@ TEST_F(LowMemoryRasteriser, DepthsWithinOneStepOf1024LeaveThePixelToTheFirstFill
     EXPECT_EQ(p.z, 1024);
 }
 
+// The full buffer's triangle fixtures on both buffers: where no two surfaces lie within one
+// step of 1024 the pictures are the same, and the one-byte buffer holds the same depths cut
+// to steps of 1024.
+class BothDepthBuffers : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        low = std::make_unique<LowMemoryBattleScene>(*sprites, smallArena);
+        low->buildView();
+    }
+    void TearDown() override {
+        low.reset();
+        ViewTest::TearDown();
+    }
+    template <class Scene>
+    static void fillScene(Scene& s, const std::vector<TerrainTriangle>& triangles) {
+        s.background.clear(Hole);
+        for (const TerrainTriangle& t : triangles) queueTriangle(s.triangles, t.a, t.b, t.c, t.tile);
+        flushTriangles(s);
+    }
+    static bool allEmpty(const LowMemoryDepthBuffer& d) {
+        return std::all_of(d.depths, d.depths + d.bytes(), [](uint8_t v) { return v == 0xFF; });
+    }
+    Arena smallArena{BattleViewWidth * BattleViewHeight};
+    std::unique_ptr<LowMemoryBattleScene> low;
+};
+
+TEST_F(BothDepthBuffers, TheSameTrianglesGiveTheSamePictureAndDepthsInStepsOf1024) {
+    EXPECT_TRUE(allEmpty(low->depthBuffer));   // create fills with 0xFF
+    const TerrainTriangle nearOne{at(50, 50, 2000), at(250, 50, 2000), at(50, 250, 2000), 69};
+    const TerrainTriangle farOne{at(100, 100, 9000), at(300, 100, 9000), at(100, 300, 9000), 70};
+    std::vector<std::vector<TerrainTriangle>> fixtures = {
+        {farOne, nearOne},
+        {nearOne, farOne},
+        {{at(-50, 10), at(0, 20), at(-50, 30), 69}},
+        {{at(10, 50), at(30, 50), at(60, 50), 70}},
+        {{at(100, 100), at(140, 120), at(180, 140), 70}},
+    };
+    Random r;
+    r.seed(1862);
+    auto draw = [&](int32_t lo, int32_t hi) { return lo + int32_t(r.next() % uint32_t(hi - lo + 1)); };
+    for (int n = 0; n < 60; ++n) {
+        const uint8_t tile = uint8_t(draw(0, 79));
+        TerrainTriangle t{at(draw(-200, 700), draw(-200, 500), draw(1, 200000), draw(0, 0x4000)),
+                          at(draw(-200, 700), draw(-200, 500), draw(1, 200000), draw(0, 0x4000)),
+                          at(draw(-200, 700), draw(-200, 500), draw(1, 200000), draw(0, 0x4000)), tile};
+        fixtures.push_back({t, {t.a, t.c, t.b, tile}});
+    }
+    for (size_t f = 0; f < fixtures.size(); ++f) {
+        fillScene(*scene, fixtures[f]);
+        fillScene(*low, fixtures[f]);
+        const Image& full = *scene->background.image;
+        const Image& small = *low->background.image;
+        ASSERT_EQ(std::memcmp(full.pixels, small.pixels, size_t(BattleViewWidth) * BattleViewHeight), 0) << f;
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x) {
+                ViewPoint a, b;
+                const bool inFull = scene->depthBuffer.lookUp(x, y, a), inLow = low->depthBuffer.lookUp(x, y, b);
+                ASSERT_EQ(inFull, inLow) << f << ": " << x << ", " << y;
+                if (inLow) {
+                    ASSERT_EQ(b.z, a.z >> 10 << 10) << f << ": " << x << ", " << y;
+                }
+            }
+    }
+    low->depthBuffer.clear();
+    EXPECT_TRUE(allEmpty(low->depthBuffer));
+}
+
 // --- Textures --------------------------------------------------------------------------------
 
 TEST_F(ViewTest, BadTexturesAreRefusedAtLoad) {
@@ -413,6 +486,66 @@ TEST_F(ViewTest, NothingIsPickedOnTheSky) {
     EXPECT_TRUE(scene->camera.pickGround(scene->depthBuffer, 243, 156, x, z));
     EXPECT_NEAR(x, 0, 60);
     EXPECT_NEAR(z, 0, 60);
+}
+
+// Whole fields at every zoom and quarter: the one-byte buffer's pictures differ from the full
+// one's only where surfaces lie within a step of 1024, a small share of the view.
+TEST_F(BothDepthBuffers, WholeFieldsDifferOnlyInASmallShareOfTheView) {
+    const uint8_t fieldCodes[][9] = {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {8, 8, 8, 8, 8, 8, 8, 8, 8}, {7, 7, 3, 9, 7, 3, 9, 8, 3}};
+    int64_t differing = 0, total = 0;
+    double worst = 0;
+    for (const auto& codes : fieldCodes) {
+        Terrain terrain;
+        SceneryGrid objects;
+        Random random;
+        random.seed(1861);
+        terrain.generate(codes, random, objects);
+        for (int zoom = 0; zoom < 5; ++zoom)
+            for (uint16_t yaw : {0x0000, 0x4000, 0x8000, 0xC000}) {
+                for (BattleSceneBase* s : {static_cast<BattleSceneBase*>(scene.get()), static_cast<BattleSceneBase*>(low.get())}) {
+                    s->camera.setZoomAt(zoom, 600, -900);
+                    s->camera.yaw = yaw;
+                    s->background.clear(Hole);
+                    s->rebuild(terrain);
+                }
+                int n = 0;
+                for (int y = 0; y < BattleViewHeight; ++y)
+                    for (int x = 0; x < BattleViewWidth; ++x)
+                        n += scene->background.image->row(y)[x] != low->background.image->row(y)[x];
+                differing += n;
+                total += BattleViewWidth * BattleViewHeight;
+                worst = std::max(worst, double(n) / (BattleViewWidth * BattleViewHeight));
+            }
+    }
+    std::printf("one-byte depth: %.4f%% of the pixels differ, %.4f%% in the worst view\n",
+                100.0 * double(differing) / double(total), 100.0 * worst);
+    EXPECT_LT(double(differing) / double(total), 0.01);
+    EXPECT_LT(worst, 0.05);
+}
+
+// Picking on the one-byte buffer: false on the sky, depths in steps of 1024, and the ground
+// found near where the full buffer finds it, down the middle of the view.
+TEST_F(BothDepthBuffers, PickingTheGroundFindsItNearWhereTheFullBufferDoes) {
+    Terrain terrain;
+    flatField(terrain, 69);
+    render(terrain, 4, 0);
+    low->camera.setZoomAt(4, 0, 0);
+    low->camera.yaw = 0;
+    low->rebuild(terrain);
+    int32_t x, z, lx, lz;
+    EXPECT_FALSE(low->pickGround(243, 5, lx, lz));
+    int picked = 0;
+    for (int y = 100; y < BattleViewHeight; y += 20) {
+        ViewPoint p;
+        ASSERT_EQ(scene->camera.pickGround(scene->depthBuffer, 243, y, x, z), low->lookUpDepth(243, y, p)) << y;
+        if (!low->pickGround(243, y, lx, lz)) continue;
+        ++picked;
+        EXPECT_EQ(p.z % 1024, 0) << y;
+        // One step of 1024 in depth is at most a few cells' length on the ground here.
+        EXPECT_NEAR(lx, x, 8) << y;
+        EXPECT_NEAR(lz, z, 4 * 960) << y;
+    }
+    EXPECT_GT(picked, 5);
 }
 
 } // namespace

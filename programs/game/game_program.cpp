@@ -1,0 +1,105 @@
+#include "programs/game/game_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "battle/entries/install_battle.h"
+#include "campaign/army/army_services.h"
+#include "campaign/game/battle_services.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/game/install_campaign.h"
+#include "campaign/rules/combat_strength.h"
+#include "framework/core/exit_status.h"
+#include "framework/display/graphics_system.h"
+#include "framework/sound/sound_system.h"
+#include "platform/data_tree.h"
+#include "platform/machine.h"
+#include "shell/program/game_main.h"
+#include "shell/program/shared_buttons.h"
+#include "shell/screens/main_menu.h"
+#include "shell/screens/realism_screen.h"
+
+void installGame(GameScreens& screens, const GameBuild& build) {
+    if (build.installOwnEntries) build.installOwnEntries();
+    installBattle(screens, build.depthBytes);
+    installCampaign(screens);
+}
+
+const char* emptyGameEntry(const GameScreens& screens) {
+    // The battle's fightCampaignBattle and loadSavedBattle may stay empty: the campaign then
+    // resolves its battles itself and says a saved battle cannot be played yet.
+    const struct {
+        const char* name;
+        bool filled;
+    } entries[] = {
+        {"GameScreens.mainMenu", screens.mainMenu != nullptr},
+        {"GameScreens.campaignRealism", screens.campaignRealism != nullptr},
+        {"GameScreens.battleRealism", screens.battleRealism != nullptr},
+        {"GameScreens.campaign", screens.campaign != nullptr},
+        {"GameScreens.battleScenario", screens.battleScenario != nullptr},
+        {"GameScreens.loadGame", screens.loadGame != nullptr},
+        {"encyclopediaEntry", encyclopediaEntry != nullptr},
+        {"battleServices.tacticalBattleReady", battleServices.tacticalBattleReady != nullptr},
+        {"orderOfBattleServices.makeBattleUnit", orderOfBattleServices.makeBattleUnit != nullptr},
+        {"orderOfBattleServices.activeSideList", orderOfBattleServices.activeSideList != nullptr},
+        {"battleGroundServices.groundModifier", battleGroundServices.groundModifier != nullptr},
+    };
+    for (const auto& entry : entries)
+        if (!entry.filled) return entry.name;
+    return nullptr;
+}
+
+namespace {
+
+// MRK_HASH=FILE, headless only: the campaign's hash appended at the start of every night, so
+// that two runs, or the two machines of a linked game, can be compared.
+void appendNightHash(const CampaignGame& game) {
+    const char* path = std::getenv("MRK_HASH");
+    if (!path || !*path) return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "night %u %016llx\n", unsigned(game.clock.day),
+                     static_cast<unsigned long long>(campaignHash(game)));
+        std::fclose(file);
+    }
+}
+
+// The game's screens: the shell's own here, the campaign's and the battle's from their
+// installations.
+GameScreens gameScreens = {
+    runMainMenu, runCampaignRealism, runBattleRealism, nullptr, nullptr, nullptr,
+};
+
+// The program ends here on every way out: the last campaign goes while the display and the
+// sound it uses are still up, then the display and the sound go down before the machine does.
+struct GameEnd {
+    GameEnd() = default;
+    GameEnd(const GameEnd&) = delete;
+    GameEnd& operator=(const GameEnd&) = delete;
+    ~GameEnd() {
+        try {
+            makeCurrentCampaign(nullptr);
+        } catch (...) {
+        }
+        try {
+            graphicsSystem.shutDown();
+            soundSystem.stop();
+        } catch (...) {
+        }
+        platform::shutdown();
+    }
+};
+
+} // namespace
+
+int runGame(int argc, char** argv, const GameBuild& build) {
+    if (!platform::enterDataTree(build.program)) return ExitNoGameData;
+    installGame(gameScreens, build);
+    if (const char* empty = emptyGameEntry(gameScreens)) {
+        std::printf("Error:the game's entry %s was not installed\n", empty);
+        return ExitFatalError;
+    }
+    platform::init();
+    if (platform::backend() == platform::BackendKind::Headless) campaignScreenHooks.nightBegins = appendNightHash;
+    GameEnd end;
+    return runGameProgram(argc, argv, gameScreens, build.arenaSize, stdout, build.leavesThroughMain);
+}
