@@ -123,7 +123,8 @@ void BattleScreen::onMessage(LinkMessage* message) {
         if (awaitPeerAnswer())
             close(r.code);
         else
-            runMessageBox(this, getString(texts::PeerNotReady), getString(texts::Ok));
+            // Through the link's prompts, as the questions between the players go.
+            linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
         return;
     }
     const bool resolve = r.code == BattleResolveRest;
