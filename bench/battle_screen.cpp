@@ -8,6 +8,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -16,13 +17,17 @@
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_screen.h"
 #include "battle/screens/battle_view.h"
+#include "battle/units/formation_unit.h"
 #include "battle/units/unit_display.h"
-#include "bench/scratch_data_dir.h"
+#include "scratch_data_dir.h"
+#include "framework/core/error.h"
 #include "framework/core/memory.h"
 #include "framework/core/tick_timer.h"
 #include "framework/display/graphics_system.h"
 #include "framework/toolkit/dialog.h"
+#include "framework/media/sprite_library.h"
 #include "platform/headless/headless.h"
+#include "platform/machine.h"
 #include "shell/options/game_options.h"
 #include "tests/battle/battle_builders.h"
 #include "tests/support/bare_screen_data.h"
@@ -57,11 +62,22 @@ void buildSides(SideList& sides, int units) {
         }
     }
     makeUnits(sides);
+    // Every army charges the other side, so the units march into contact and fight.
+    for (uint8_t side = 1; side <= 2; ++side)
+        unitOf(pathOf(sides, side, {1}))->setOrder(BattleOrder(2, {side == 1 ? 40000 : -40000, 0}));
 }
 
 // The graphics headless on the bare data, a one-player battle of that many units on the screen.
 struct ScreenBench {
     explicit ScreenBench(int units) {
+        try {
+            build(units);
+        } catch (const Error& e) {
+            fprintf(stderr, "bench_battle_screen: %s\n", e.message() ? e.message() : "error");
+            abort();
+        }
+    }
+    void build(int units) {
         platform::resetHeadless();
         writeBareScreenData();
         graphicsSystem.start();
@@ -110,6 +126,8 @@ void BM_ScreenWorkOfAPass(benchmark::State& state) {
     for (int i = 0; i < 500; ++i)
         battle.pickList.push_back({formations[size_t(i) % formations.size()], int16_t(BattleViewX + (i * 37) % BattleViewWidth),
                                    int16_t(BattleViewY + (i * 53) % BattleViewHeight)});
+    // The first pass draws the whole screen, the view's frame too: not counted.
+    screen.refresh();
     int pass = 0;
     double seconds = 0;
     for (auto _ : state) {

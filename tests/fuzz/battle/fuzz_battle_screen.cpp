@@ -21,6 +21,7 @@
 #include "framework/display/graphics_system.h"
 #include "framework/media/sprite_library.h"
 #include "platform/headless/headless.h"
+#include "platform/machine.h"
 #include "shell/link/link.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
