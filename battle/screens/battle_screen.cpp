@@ -144,9 +144,14 @@ void BattleScreen::saveGameAs(const char* name) {
 
 int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
     if (!battle) throw Error::format("No battle to run");
+    // The battle's sounds stop on every way out, before the screen goes.
+    struct StopVoices {
+        ~StopVoices() { effectVoices.stopAll(); }
+    };
     int32_t result = 0;
     {
         BattleScreen screen(*battle);
+        StopVoices stopVoices;
         // Before the first pass, as on the other machine: no message is applied before it.
         screen.loop().marchIndependentsIn();
         if (gameOptions && gameOptions->players == 1)
@@ -157,7 +162,6 @@ int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
             if (battle->viewPanel && battle->viewPanel->view) battle->viewPanel->view->markForRedraw();
             screen.step();
         }
-        effectVoices.stopAll();
         result = screen.result;
     }
     return result;

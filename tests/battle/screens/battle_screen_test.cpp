@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "battle/view/battle_camera.h"
+#include "framework/core/error.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
 #include "shell/link/link_payloads.h"
+#include "shell/program/game_exceptions.h"
 #include "tests/battle/screens/battle_screen_fixture.h"
 #include "tests/shell/link/machine_turns.h"
 
@@ -170,6 +172,24 @@ TEST_F(BattleScreenOnePlayer, TheLoopRunsTheControlsSavesAndLeavesWithConsent) {
     EXPECT_EQ(w.looks.back().speed, 0);
     // Saved under the chosen name; the screen left nothing behind in the battle.
     EXPECT_TRUE(std::filesystem::exists("field.sav"));
+    EXPECT_EQ(battle.screen, nullptr);
+    EXPECT_EQ(battle.viewPanel, nullptr);
+    EXPECT_EQ(battle.cameraPanel, nullptr);
+    EXPECT_EQ(battle.clockWidget, nullptr);
+    EXPECT_EQ(battle.statusPanel, nullptr);
+}
+
+TEST_F(BattleScreenOnePlayer, EveryWayOutLeavesTheBattleWithoutItsScreen) {
+    // Without its view the screen is never built.
+    {
+        BattleGame bare(nullptr);
+        EXPECT_THROW(runBattleLoop(&bare, 1), Error);
+        EXPECT_EQ(bare.screen, nullptr);
+    }
+    // Esc and yes abandon the game from the middle of the loop.
+    BattleGame& battle = openDuel();
+    ASSERT_TRUE(platform::loadInputScript("wait 200\nkey Esc\nwait 200\nkey Enter\n"));
+    EXPECT_THROW(runBattleLoop(&battle, 1), AbandonGame);
     EXPECT_EQ(battle.screen, nullptr);
     EXPECT_EQ(battle.viewPanel, nullptr);
     EXPECT_EQ(battle.cameraPanel, nullptr);
