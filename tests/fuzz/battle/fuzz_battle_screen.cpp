@@ -2,7 +2,8 @@
 // say anything, with passes of the screen between them. A result message (9) with a value other
 // than leaving (-2) or resolving the rest (2) must neither close the screen nor ask this player
 // anything; the screen closes only with a battle's results. Each op is a byte:
-//   bits 0-1  0: a message from the peer; 1: this machine's own, sent with its echo and pumped;
+//   bits 0-1  0: a message from the peer; 1: this machine's own (a save name excepted), sent
+//             with its echo and pumped;
 //             2: a pass of the screen; 3: a result message from the peer with 4 raw bytes
 //   bits 2-7  the message's type (0-63: 9, 20, 21 and 25-28 among them), then a length byte and
 //             that many payload bytes (at most the payload's size)
@@ -128,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 }
                 case 1: {
-                    if (!gameOptions->link) break;
+                    // This player's own save name is trusted as chosen: not the fuzzer's to write.
+                    if (m.type == SaveName) break;
                     auto* payload = m.length ? new uint8_t[m.length] : nullptr;
                     if (payload) std::memcpy(payload, m.payload, m.length);
                     gameOptions->link->sendMessage(m.type, payload, m.length);
@@ -136,6 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     break;
                 }
                 default:
+                    // The link's time-outs moved the tick on by minutes: a pass steps by a
+                    // tenth of a second at most, so an input cannot ask for hours of fighting.
+                    battle.lastClockTick = uint32_t(tickTimer->tick) - TicksPerSecond / 10;
                     screen.poll();
                     ++passes;
                     break;
