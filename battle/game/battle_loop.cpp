@@ -67,8 +67,11 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
     }
     const uint32_t own = battle_.clock.ticksToCentiseconds(elapsedTicks);
     gameOptions->link->sendMessage(BattleClockStep, encodeClockStep(own), BattleClockStepSize);
-    // A peer that leaves ends the wait; its last proposal (0 when none came) still counts.
-    waitForPeer(&receiver_, [this] { return peerStepReceived != 0; });
+    // A peer that leaves ends the wait; its last proposal (0 when none came) still counts. The
+    // step never goes ahead on our own proposal while the peer is there to answer.
+    const bool answered = waitForPeer(&receiver_, [this] { return peerStepReceived != 0; });
+    // The time spent waiting for a peer that went is not made up by the clock alone after it.
+    if (!answered) battle_.lastClockTick = gameTickNow();
     const uint32_t step = std::min(own, peerStep);
     peerStepReceived = 0;
     battle_.clock.advance(step);

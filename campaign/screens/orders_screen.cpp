@@ -25,14 +25,6 @@ namespace {
 
 const char* const OrdersName = "CampaignOrder";
 
-// The word on a save that failed: the file's name and why.
-std::string saveFailureText(const char* fileName, const char* why) {
-    char text[600];
-    std::snprintf(text, sizeof text, checkedFormat(texts::SaveFailed, "%s%s", "The game could not be saved as %s:\r%s"),
-                  fileName ? fileName : "", why ? why : "");
-    return text;
-}
-
 class SidePanelGroup : public LayeredGroup {
 public:
     using LayeredGroup::LayeredGroup;
@@ -135,6 +127,13 @@ public:
 };
 
 } // namespace
+
+std::string saveFailureText(const char* fileName, const char* why) {
+    char text[600];
+    std::snprintf(text, sizeof text, checkedFormat(texts::SaveFailed, "%s%s", "The game could not be saved as %s:\r%s"),
+                  fileName ? fileName : "", why ? why : "");
+    return text;
+}
 
 void showCampaignStatus(const char* text) {
     CampaignGame* game = currentCampaign;

@@ -1,0 +1,171 @@
+#include "battle/screens/battle_screen.h"
+
+#include "battle/game/battle_game.h"
+#include "battle/game/planner_calls.h"
+#include "battle/screens/battle_panels.h"
+#include "battle/screens/battle_side_panel.h"
+#include "battle/screens/battle_view.h"
+#include "battle/files/saved_battles.h"
+#include "campaign/screens/orders_screen.h"
+#include "data/art/game.h"
+#include "data/texts/names.h"
+#include "framework/core/error.h"
+#include "framework/dialogs/message_box.h"
+#include "framework/display/graphics_system.h"
+#include "framework/display/screen.h"
+#include "framework/files/language.h"
+#include "framework/sound/effect_player.h"
+#include "shell/link/link_payloads.h"
+#include "shell/options/game_options.h"
+#include "shell/program/shared_buttons.h"
+#include "shell/screens/text_panel.h"
+
+namespace {
+
+const char* const BattleScreenName = "Battle";
+
+Image* screenImage() {
+    if (!currentScreen || !currentScreen->image || !currentScreen->image->image)
+        throw Error::format("The battle screen needs the screen");
+    return currentScreen->image->image;
+}
+
+// The computer opponent of a one-player battle. It is made here, and only here, once the
+// battle planner exists; until then both sides are the players', as on a link.
+std::unique_ptr<PlannerCalls> makeBattlePlanner(BattleGame&, uint8_t /*side*/, uint8_t /*aiFlag*/) { return nullptr; }
+
+} // namespace
+
+BattleScreen::BattleScreen(BattleGame& battle) : GameScreen(BattleScreenName), battle_(battle), loop_(battle, *this) {
+    if (!battle.scene) throw Error::format("The battle's view is not open");
+    battle.screen = this;
+    try {
+        Image* image = screenImage();
+        Widget** c = allocateChildren(BattleChildRoom - 1);
+        int n = 0;
+        c[n++] = new ExitButton(this, BattleExitButtonAt);
+        auto* clock = new BattleClockWidget(this, battle, BattleClockAt);
+        c[n++] = clock;
+        c[n++] = new OptionsButton(this, gamesprite::Options, Box(BattleOptionsButtonAt.x, BattleOptionsButtonAt.y,
+                                                                  ExitButtonWidth, ExitButtonHeight));
+        c[n++] = new SaveButton(this, gamesprite::SaveGame,
+                                Box(BattleSaveButtonAt.x, BattleSaveButtonAt.y, ExitButtonWidth, ExitButtonHeight));
+        c[n++] = new EscapeKey(this);
+        auto* camera = new BattleCameraPanel(this, battle);
+        c[n++] = camera;
+        c[n++] = new BattleSidePanel(battle);
+        auto* view = new BattleViewPanel(this, battle, *image);
+        c[n++] = view;
+        battle.clockWidget = clock;
+        battle.cameraPanel = camera;
+        battle.viewPanel = view;
+        statusPanel_ = std::make_unique<TextPanel>(image, BattleStatusLineBox);
+        battle.statusPanel = statusPanel_.get();
+        pump(true);
+    } catch (...) {
+        clearBattlePointers();
+        throw;
+    }
+}
+
+BattleScreen::~BattleScreen() {
+    try {
+        pump(true);
+    } catch (...) {
+    }
+    clearBattlePointers();
+}
+
+void BattleScreen::clearBattlePointers() {
+    if (battle_.screen == this) battle_.screen = nullptr;
+    battle_.statusPanel = nullptr;
+    battle_.clockWidget = nullptr;
+    battle_.cameraPanel = nullptr;
+    battle_.viewPanel = nullptr;
+    battle_.sidePanel = nullptr;
+}
+
+void BattleScreen::draw() {
+    showPicture("art\\screens\\playscrn.lbm");
+    drawStatusLine(nullptr);
+    battle_.scene->textures.installPalette();
+    WidgetGroup::draw();
+}
+
+void BattleScreen::drawStatusLine(const char* text) {
+    if (battle_.statusPanel) battle_.statusPanel->show(text);
+}
+
+void BattleScreen::poll() {
+    if (pause) {
+        loop_.pausedPass();
+        effectVoices.reap();
+        return;
+    }
+    const int32_t ended = loop_.pass();
+    // The unit update deletes destroyed units: a selection of one goes with its menu.
+    forgetLostSelection(battle_, this);
+    if (battle_.clockWidget) battle_.clockWidget->markForRedraw();
+    // Nightfall and a side gone end the battle even when the players agreed in this pass.
+    if (ended != BattleGoesOn) close(ended);
+    effectVoices.reap();
+}
+
+void BattleScreen::onMessage(LinkMessage* message) {
+    if (!message) return;
+    if (message->type != ScreenResult) {
+        loop_.onMessage(*message);
+        return;
+    }
+    if (closing()) return;
+    ScreenResultPayload r;
+    // Only leaving and resolving the rest end a battle. Anything else is dropped alike on both
+    // machines: the sender does not wait for an answer and the other does not give one.
+    if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest)) return;
+    if (!message->fromPeer) {
+        if (awaitPeerAnswer())
+            close(r.code);
+        else
+            // Through the link's prompts, as the questions between the players go.
+            linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
+        return;
+    }
+    const bool resolve = r.code == BattleResolveRest;
+    if (answerPeerRequest(getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
+                          getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons)))
+        close(r.code);
+}
+
+void BattleScreen::saveGameAs(const char* name) {
+    try {
+        saveBattle(name, battle_);
+    } catch (const Error& e) {
+        // The battle goes on; the old file, if any, is whole.
+        runMessageBox(this, saveFailureText(name, e.message()).c_str(), getString(texts::Ok));
+    }
+}
+
+int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
+    if (!battle) throw Error::format("No battle to run");
+    // The battle's sounds stop on every way out, before the screen goes.
+    struct StopVoices {
+        ~StopVoices() { effectVoices.stopAll(); }
+    };
+    int32_t result = 0;
+    {
+        BattleScreen screen(*battle);
+        StopVoices stopVoices;
+        // Before the first pass, as on the other machine: no message is applied before it.
+        screen.loop().marchIndependentsIn();
+        if (gameOptions && gameOptions->players == 1)
+            battle->aiPlanner = makeBattlePlanner(*battle, uint8_t(gameOptions->ownSide ^ 3), aiFlag);
+        rebuildView(*battle);
+        screen.loop().start();
+        while (!screen.closing()) {
+            if (battle->viewPanel && battle->viewPanel->view) battle->viewPanel->view->markForRedraw();
+            screen.step();
+        }
+        result = screen.result;
+    }
+    return result;
+}

@@ -1,0 +1,288 @@
+// The battle screen on two linked machines, each running runBattleLoop on its own copy of one
+// battle file: both open and close the screen together, orders from both sides and different
+// clock speeds keep them in step, leaving and resolving the rest need both players, a save
+// writes the same file on both, and a peer that stops answering is given up after the
+// question to stop waiting, the battle going on alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/game/battle_messages.h"
+#include "battle/units/formation_unit.h"
+#include "campaign/army/side_list.h"
+#include "framework/core/idle_task.h"
+#include "framework/core/tick_timer.h"
+#include "shell/link/link_payloads.h"
+#include "tests/battle/files/battle_files_fixture.h"
+#include "tests/battle/screens/battle_screen_fixture.h"
+#include "tests/shell/link/link_pair.h"
+
+using namespace battle_screen_test;
+
+namespace {
+
+enum class Act { Speed, Order, Result, Save, Stall };
+
+struct Step {
+    int machine;
+    int pass;
+    Act act;
+    int32_t value = 0;
+};
+
+struct Record {
+    GameTime clock;
+    uint64_t hash = 0;
+    int32_t tick = 0;
+    bool operator==(const Record& o) const { return clock == o.clock && hash == o.hash; }
+};
+
+// Each machine's player acts at its own passes of the battle screen, as its buttons would.
+struct PairPlayers : IdleTask {
+    bool run() override {
+        const int m = LinkPair::current();
+        if (stop || m < 0 || !battles[m] || !battles[m]->screen) return stop;
+        BattleGame& b = *battles[m];
+        records[m].push_back({b.clock, battleHash(b), int32_t(tickTimer->tick)});
+        for (const Step& s : steps) {
+            if (s.machine != m || s.pass != passes[m]) continue;
+            switch (s.act) {
+            case Act::Speed:
+                b.clockWidget->speed = uint8_t(s.value);
+                b.clock.rate = battleClockRates[s.value];
+                break;
+            case Act::Order:
+                // Through the army: a lone brigade ordered away from its division rejoins it.
+                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, 1, {0, 0});
+                break;
+            case Act::Result:
+                gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(s.value), ScreenResultSize);
+                break;
+            case Act::Save: gameOptions->link->sendMessage(SaveRequest, nullptr, 0); break;
+            case Act::Stall:
+                // The player's own order, when it is applied, finds something open that does
+                // not poll the link: between the pass's sync point and its clock step.
+                stallTicks[m] = s.value;
+                b.screen->loop().onOrderVerdict = [this, m](OrderVerdict) { stall(m); };
+                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, 1, {0, 0});
+                break;
+            }
+        }
+        ++passes[m];
+        // A frame's time: passes quicker than the tick would propose no steps at all.
+        tickTimer->waitTicks(1);
+        return false;
+    }
+    // The other machine runs on meanwhile; this one leaves its link alone.
+    void stall(int m) {
+        const int32_t until = int32_t(tickTimer->tick) + stallTicks[m];
+        stallTicks[m] = 0;
+        while (int32_t(tickTimer->tick) - until < 0) {
+            MachineTurns::active()->handOn();
+            platform::yield();
+        }
+    }
+    std::vector<Step> steps;
+    int32_t stallTicks[2] = {};
+    BattleGame* battles[2] = {};
+    std::vector<Record> records[2];
+    int passes[2] = {};
+    bool stop = false;
+};
+
+int8_t armyOrder(const BattleGame& b, uint8_t side) {
+    const FormationUnit* u = unitOf(b.sides->find(side)->firstChild);
+    return u ? u->order.type : -1;
+}
+
+struct PairRun {
+    int32_t results[2] = {-9, -9};
+    std::vector<Record> records[2];
+    std::vector<std::string> asked[2];
+    int8_t orders[2][2] = {};  // by machine, by side
+    bool alone[2] = {};
+    std::string errors[2];
+};
+
+class BattleScreenPair : public BattleScreenTest {
+protected:
+    void SetUp() override {
+        BattleScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        namespace fs = std::filesystem;
+        dirs[0] = fs::current_path();
+        dirs[1] = dirs[0] / "second";
+        fs::create_directories(dirs[1]);
+        for (const char* d : {"art", "dbdata", "gamedata"}) {
+            fs::create_directories(dirs[1] / d);
+            fs::copy(dirs[0] / d, dirs[1] / d, fs::copy_options::recursive);
+        }
+    }
+
+    // Both machines play the duel file, from timeOfDay, with the steps; answers[m] are the
+    // machine's player's buttons in order, defaultAnswer after them.
+    PairRun play(uint32_t timeOfDay, std::vector<Step> steps, std::vector<int> answers0, std::vector<int> answers1,
+                 int defaultAnswer1 = 0, std::vector<std::string> files0 = {}) {
+        for (const auto& d : dirs) writeDuelScenario((d / "gamedata/pair.btl").c_str(), timeOfDay);
+        TickTimer* graphicsTimer = tickTimer;
+        auto pairStorage = std::make_unique<LinkPair>(5);
+        LinkPair& pair = *pairStorage;
+        {
+            // The pair's environment loaded the link's texts alone: the battle's join them.
+            std::map<int, std::string> strings = battleTexts();
+            strings[texts::StopWaitingQuestion] = LinkTestEnvironment::StopWaitingQuestion;
+            strings[texts::StopWaitingButtons] = LinkTestEnvironment::StopWaitingButtons;
+            strings[texts::LinkLost] = LinkTestEnvironment::PeerLostNotice;
+            strings[texts::WaitingForPeer] = LinkTestEnvironment::WaitingNotice;
+            strings[texts::SaveGame] = LinkTestEnvironment::SaveTitle;
+            writeHostFile(pair.installDirectory() + "dbdata/language.ENG", buildLanguageFile(strings));
+            resetLanguageForTest();
+            getString(texts::Ok);
+        }
+        auto* players = new PairPlayers;
+        players->steps = std::move(steps);
+        idleTaskList.add(players);
+        std::unique_ptr<OpenBattle> open[2];
+        pair.onTurn = [&open](int m) { currentBattle = open[m] ? open[m]->battle.get() : nullptr; };
+        PairRun run;
+        for (int m = 0; m < 2; ++m) {
+            PairedMachine& pm = pair.machine(m);
+            pm.options.gameSprites = options_->gameSprites;
+            pm.options.ownSide = uint8_t(m + 1);
+            pm.directory = dirs[m].string();
+            pm.defaultAnswer = m == 1 ? defaultAnswer1 : 0;
+            for (int a : m == 0 ? answers0 : answers1) pm.answers.push_back(a);
+        }
+        for (const std::string& f : files0) pair.machine(0).fileChoices.push_back(f);
+        auto script = [&](int m) {
+            return [&, m] {
+                open[m] = std::make_unique<OpenBattle>("gamedata/pair.btl");
+                players->battles[m] = open[m]->battle.get();
+                run.results[m] = runBattleLoop(open[m]->battle.get(), 0);
+                BattleGame& b = *open[m]->battle;
+                run.orders[m][0] = armyOrder(b, 1);
+                run.orders[m][1] = armyOrder(b, 2);
+                run.alone[m] = gameOptions->link->isLocal();
+                players->battles[m] = nullptr;
+            };
+        };
+        pair.run(script(0), script(1));
+        currentBattle = nullptr;
+        for (int m = 0; m < 2; ++m) {
+            run.records[m] = players->records[m];
+            run.asked[m] = pair.machine(m).asked;
+            run.errors[m] = pair.machine(m).error;
+            pair.machine(m).options.gameSprites = nullptr;
+        }
+        players->stop = true;
+        idleTaskList.runAll();
+        for (auto& o : open) o.reset();
+        pairStorage.reset();
+        tickTimer = graphicsTimer;
+        return run;
+    }
+
+    std::filesystem::path dirs[2];
+};
+
+void expectInStep(const PairRun& r) {
+    EXPECT_EQ(r.errors[0], "");
+    EXPECT_EQ(r.errors[1], "");
+    EXPECT_EQ(r.results[0], r.results[1]);
+    ASSERT_FALSE(r.records[0].empty());
+    EXPECT_EQ(r.records[0], r.records[1]);
+}
+
+TEST_F(BattleScreenPair, OrdersFromBothSidesAndTheSlowerClockKeepBothInStepUntilBothAgreeToLeave) {
+    const PairRun r = play(Morning + 3600 * 100,
+                           {{0, 1, Act::Speed, 10}, {1, 1, Act::Speed, 0}, {0, 3, Act::Order}, {1, 3, Act::Order},
+                            {0, 40, Act::Result, BattleLeft}},
+                           {}, {0});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleLeft);
+    EXPECT_TRUE(r.asked[0].empty());
+    ASSERT_EQ(r.asked[1].size(), 1u);
+    EXPECT_EQ(r.asked[1][0], "The other player wishes to leave.");
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(r.orders[m][0], 1) << m;
+        EXPECT_EQ(r.orders[m][1], 1) << m;
+    }
+    // From the speeds on, the clock ran at the slower one's 1 game second a second, not 240.
+    const Record& from = r.records[0][3];
+    const Record& to = r.records[0].back();
+    const uint32_t ran = to.clock.timeOfDay - from.clock.timeOfDay;
+    const uint32_t slowest = uint32_t(to.tick - from.tick) * 100 / TicksPerSecond;
+    EXPECT_GT(ran, 0u);
+    EXPECT_LE(ran, slowest + 100);
+}
+
+TEST_F(BattleScreenPair, ARefusalIsToldAndAnAgreementToResolveClosesBoth) {
+    // The second machine asks twice; the first refuses, then agrees.
+    const PairRun r = play(Morning + 3600 * 100,
+                           {{1, 5, Act::Result, BattleResolveRest}, {1, 30, Act::Result, BattleResolveRest}}, {1, 0}, {});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleResolveRest);
+    ASSERT_EQ(r.asked[0].size(), 2u);
+    EXPECT_EQ(r.asked[0][0], "The other player wishes to resolve the rest.");
+    ASSERT_EQ(r.asked[1].size(), 1u);
+    EXPECT_EQ(r.asked[1][0], "The other player is not ready.");
+}
+
+TEST_F(BattleScreenPair, AHostileResultIsDroppedAlikeAndNobodyWaits) {
+    const PairRun r = play(Nightfall - 2000, {{0, 3, Act::Result, 7}, {1, 4, Act::Result, -1}}, {}, {});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleNightfall);
+    EXPECT_TRUE(r.asked[0].empty());
+    EXPECT_TRUE(r.asked[1].empty());
+}
+
+TEST_F(BattleScreenPair, ASaveWritesTheSameFileOnBothMachines) {
+    const PairRun r = play(Morning + 3600 * 100, {{0, 5, Act::Save}, {1, 20, Act::Result, BattleLeft}}, {0}, {}, 0,
+                           {"pair.sv2"});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleLeft);
+    // The GAME chunk holds each machine's own options (its side); the battle must be the same.
+    auto battleBytes = [](const std::filesystem::path& path) {
+        std::vector<uint8_t> bytes = battle_test::fileBytes(path.string());
+        ChunkReader reader(path.c_str(), 0);
+        for (int i = 0; i < reader.directoryCount(); ++i) {
+            const ChunkDirectoryEntry& e = reader.directoryEntry(i);
+            if (e.id == fourCC('G', 'A', 'M', 'E') && e.offset + e.length <= bytes.size())
+                std::fill(bytes.begin() + e.offset, bytes.begin() + e.offset + e.length, uint8_t(0));
+        }
+        return bytes;
+    };
+    const std::vector<uint8_t> first = battleBytes(dirs[0] / "pair.sv2");
+    const std::vector<uint8_t> second = battleBytes(dirs[1] / "pair.sv2");
+    EXPECT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
+    EXPECT_TRUE(differ.first == first.end()) << "first difference at byte " << (differ.first - first.begin()) << " of " << first.size();
+}
+
+TEST_F(BattleScreenPair, APeerThatStopsAnsweringIsGivenUpAfterTheQuestionAndTheBattleGoesOnAlone) {
+    // The second machine's player sits 30 s in something that does not poll the link.
+    const PairRun r = play(Nightfall - 60000, {{1, 5, Act::Stall, 30 * TicksPerSecond}}, {1}, {}, 1);
+    EXPECT_EQ(r.errors[0], "");
+    EXPECT_EQ(r.errors[1], "");
+    EXPECT_EQ(r.results[0], BattleNightfall);
+    EXPECT_EQ(r.results[1], BattleNightfall);
+    ASSERT_FALSE(r.asked[0].empty());
+    EXPECT_EQ(r.asked[0][0], LinkTestEnvironment::StopWaitingQuestion);
+    EXPECT_TRUE(r.alone[0]);
+    // The first machine never stepped on its own proposal while waiting, nor made the wait up
+    // after: no step of its clock came near the 20 s it waited (300 game seconds at 15).
+    uint32_t longest = 0;
+    for (size_t i = 1; i < r.records[0].size(); ++i)
+        longest = std::max(longest, r.records[0][i].clock.timeOfDay - r.records[0][i - 1].clock.timeOfDay);
+    EXPECT_LT(longest, 1000u);
+    // Up to the stall both held the same battle.
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(r.records[0][i], r.records[1][i]) << i;
+}
+
+} // namespace
