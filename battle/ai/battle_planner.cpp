@@ -31,7 +31,82 @@ const uint8_t plannerPostureBytes[2 + 9 * 12] = {
 
 BattlePlanner::BattlePlanner(BattleGame& battle) : battle_(battle) {}
 
-BattlePlanner::~BattlePlanner() = default;
+BattlePlanner::~BattlePlanner() { returnLentCommands(); }
+
+namespace {
+
+// The tree's links alone: no flag, order or mark of the campaign changes.
+void unlink(Formation* f) {
+    Formation* p = f->parent;
+    if (!p) return;
+    if (p->firstChild == f) {
+        p->firstChild = f->nextSibling;
+    } else {
+        Formation* before = p->firstChild;
+        while (before && before->nextSibling != f) before = before->nextSibling;
+        if (before) before->nextSibling = f->nextSibling;
+    }
+    f->nextSibling = nullptr;
+    f->parent = nullptr;
+    --p->childCount;
+}
+
+void linkAt(Formation* parent, Formation* f, int index) {
+    f->parent = parent;
+    if (index <= 0 || !parent->firstChild) {
+        f->nextSibling = parent->firstChild;
+        parent->firstChild = f;
+    } else {
+        Formation* before = parent->firstChild;
+        for (int i = 1; i < index && before->nextSibling; ++i) before = before->nextSibling;
+        f->nextSibling = before->nextSibling;
+        before->nextSibling = f;
+    }
+    ++parent->childCount;
+}
+
+bool isWithin(const Formation* f, const Formation* ancestor) {
+    for (; f; f = f->parent)
+        if (f == ancestor) return true;
+    return false;
+}
+
+} // namespace
+
+void BattlePlanner::reattachIndependents() {
+    if (!ownRoot || !topCommand) return;
+    std::vector<Formation*> found;
+    forEachCommandLevel(ownRoot, [&](Formation* u) {
+        if (u->level > LevelArmy && u->battleUnit && (u->flags & FormationIndependent) && u->level > topCommand->level)
+            found.push_back(u);
+    });
+    // The division of the chain of first children below the top command.
+    Formation* division = topCommand->firstChild;
+    while (division && division->level < LevelDivision) division = division->firstChild;
+    if (division && division->level != LevelDivision) division = nullptr;
+    for (Formation* u : found) {
+        Formation* to = topCommand;
+        if (u->level == LevelDivision && division) to = division->parent;
+        else if (u->level == LevelBrigade && division) to = division;
+        if (!to || to == u->parent || isWithin(to, u) || to->level >= u->level) continue;
+        lent_.push_back({u, u->parent, chainIndex(u->parent->firstChild, u)});
+        unitRef(u).lentFrom = u->parent;
+        u->setOwnOrdersInBattle(false);
+        u->setIndependentInBattle(false);
+        unlink(u);
+        linkAt(to, u, to->childCount);
+        u->recallSubordinatesInBattle(true);
+    }
+}
+
+void BattlePlanner::returnLentCommands() {
+    for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) {
+        unlink(it->formation);
+        linkAt(it->from, it->formation, it->index);
+        if (FormationUnit* u = unitOf(it->formation)) u->lentFrom = nullptr;
+    }
+    lent_.clear();
+}
 
 Formation* BattlePlanner::command(int32_t index) const {
     if (index < 0 || size_t(index) >= commands_.size()) throw Error::format("Array out of range (id=%d)", int(index));

@@ -49,8 +49,18 @@ public:
     int32_t sideStrength(uint8_t side);
     // Every unit of the side turns towards the other side's centre.
     void faceEnemy(uint8_t side);
+    // The posture for a row (the top command's destination order type), f (1 when the odds say
+    // hold or withdraw), the top commander's choice q (0-5) and the two strengths.
+    static int8_t choosePosture(int row, int f, int q, int32_t own, int32_t enemy);
     // The posture pair for (row, f, k), k from -1 to 2.
     static void posturePair(int row, int f, int k, uint8_t& base, uint8_t& range);
+
+    // Independent commands below the top command fight under it: re-linked in the battle only
+    // (the campaign's flags, orders, garrisons and generals stay as they are).
+    void reattachIndependents();
+    // Puts every re-attached command back in its old place among its old parent's children;
+    // the battle calls it when its loop returns, before the outcome. Safe to call twice.
+    void returnLentCommands();
 
     // --- the event entries --------------------------------------------------------------------
     void reactToThreat(Formation& ordered, Formation& threatened) override;
@@ -119,7 +129,15 @@ private:
     void dueIn(int32_t index, uint32_t centiseconds);
     void noReplan(int32_t index);
 
+    // A command lent to another parent: where it came from, to go back there.
+    struct Lent {
+        Formation* formation;
+        Formation* from;
+        int index;
+    };
+
     BattleGame& battle_;
+    std::vector<Lent> lent_;
     std::vector<Formation*> commands_;
     std::vector<GameTime> replanTimes_;
 };

@@ -52,6 +52,18 @@ bool anyThreatened(SideRoot* root) {
 
 } // namespace
 
+int8_t BattlePlanner::choosePosture(int row, int f, int q, int32_t own, int32_t enemy) {
+    // Heavy odds against turn the choice to the defensive rows.
+    if (own != 0 && enemy / own > 3) row = battleRoll(3) <= 1 ? 6 : 7;
+    else if (own != 0 && enemy / own > 2) row = battleRoll(3) <= 1 ? 3 : 5;
+    const int k = (q - 1) >> 1;
+    uint8_t base = 0, range = 0;
+    posturePair(row, f, k, base, range);
+    int8_t posture = int8_t(base + (range != 0 ? battleRoll(range) : 0));
+    if (own != 0 && enemy / own > 4) posture = battleRoll(3) > 1 ? 12 : 11;
+    return posture;
+}
+
 bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
     sides = battle_.sides;
     side = s;
@@ -87,15 +99,9 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
     const int f = d == DecideWithdraw || d == DecideHold ? 1 : 0;
     int row = top->destinationOrder.type;
     if (row < 0 || row > 8) row = 0;
-    if (own != 0 && enemy / own > 3) row = battleRoll(3) <= 1 ? 6 : 7;
-    else if (own != 0 && enemy / own > 2) row = battleRoll(3) <= 1 ? 3 : 5;
-    const int q = topCommanderDecision(top);
-    const int k = (q - 1) >> 1;
-    uint8_t base = 0, range = 0;
-    posturePair(row, f, k, base, range);
-    posture = int8_t(base + (range != 0 ? battleRoll(range) : 0));
-    if (own != 0 && enemy / own > 4) posture = battleRoll(3) > 1 ? 12 : 11;
+    posture = choosePosture(row, f, topCommanderDecision(top), own, enemy);
 
+    reattachIndependents();
     setFlag(PlannerOwnsReplanTimes, true);
     setFlag(PlannerFirstDeployment, false);
     if (top->destinationOrder.type >= 3) {
