@@ -170,7 +170,3 @@ void BattlePlanner::faceEnemy(uint8_t sideNumber) {
     });
 }
 
-// The reactions come later; until then the planner's units keep their opening orders.
-void BattlePlanner::reactToThreat(Formation&, Formation&) {}
-void BattlePlanner::replanCommand(Formation&, int32_t, uint8_t) {}
-void BattlePlanner::reactToFallBack(Formation&) {}

@@ -67,6 +67,16 @@ public:
     void replanCommand(Formation& command, int32_t index, uint8_t nested) override;
     void reactToFallBack(Formation& group) override;
 
+    // --- the reactions' shared operations ---------------------------------------------------------
+    void support(Formation& threatened, Formation& attacker, int8_t mode);
+    // Sends the group's ready children at the attacker until they outweigh it.
+    bool commitReserves(Formation& group, Formation& attacker, int8_t type);
+    // The nearest idle unit of the commands at the level or deeper.
+    Formation* pickSupport(const Formation& near, uint8_t level) const;
+    void holdOrFallBack(Formation& group, int32_t enemyStrength);
+    // No child (nor descendant of one above brigade level) stands on the grid.
+    bool allOutside(const Formation& formation) const;
+
     // --- deployment ---------------------------------------------------------------------------
     void deploySide(uint8_t side, uint8_t resumed);
     // The mean position of a side's brigades (of one formation's when given): those on the field
@@ -127,6 +137,12 @@ private:
     void placeCommandAt(Formation& command, int index, int count);
     void layOut(Formation& parent, MapPoint at, bool corps);
     void dueIn(int32_t index, uint32_t centiseconds);
+    // Re-plans every command whose time has come.
+    void dueSweep();
+    bool anySentByPlanner() const;
+    // The command's index, 255 when it is none.
+    int32_t indexOf(const Formation* formation) const;
+    MapPoint highGroundBehind(const Formation& threatened, const Formation& attacker, MapPoint attackerTarget) const;
     void noReplan(int32_t index);
 
     // A command lent to another parent: where it came from, to go back there.
