@@ -64,6 +64,21 @@ TEST_F(OpeningPlanTest, TheOddsOverrideTheTableRow) {
     EXPECT_EQ(reached, (std::set<int>{0, 1, 2}));
 }
 
+TEST_F(OpeningPlanTest, EveryPostureIsReachedOverRowsOddsAndCommanders) {
+    std::set<int> reached;
+    for (int row = 0; row < 9; ++row)
+        for (int f = 0; f < 2; ++f)
+            for (int q : {0, 1, 3, 5})
+                for (int32_t enemy : {1000, 3000, 4000, 5000})
+                    for (uint32_t seed = 1; seed < 8; ++seed) {
+                        options.seedGenerators(seed);
+                        reached.insert(BattlePlanner::choosePosture(row, f, q, 1000, enemy));
+                    }
+    std::set<int> all;
+    for (int p = 0; p <= 12; ++p) all.insert(p);
+    EXPECT_EQ(reached, all);
+}
+
 TEST_F(OpeningPlanTest, TopCommandIsTheHighestWithABattleUnit) {
     EXPECT_FALSE(planner->openingPlan(1, 0)) << "no side";
     Command north = addCommand(sides(), 1, {-200000, 0});
