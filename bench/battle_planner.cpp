@@ -13,6 +13,7 @@
 #include "campaign/army/army_services.h"
 #include "campaign/rules/combat_strength.h"
 #include "shell/options/game_options.h"
+#include "tests/battle/scenarios/historical_starts.h"
 #include "tools/scenario/historical_battle.h"
 
 namespace {
@@ -42,21 +43,7 @@ void BM_OpeningPlanLargestBattle(benchmark::State& state) {
         options.seedGenerators(1863);
         auto made = kit::battle::makeHistoricalBattle(paths, name);
         currentBattle = made->game.get();
-        // The kit's units are its own: the running battle's take their starts.
-        for (const kit::battle::UnitStart& s : made->starts) {
-            Formation* f = s.formation;
-            const uint8_t flags = f->battleUnit->flags;
-            const BattleUnitRecord start = f->battleUnit->record();
-            BattleUnit* unit = f->createBattleUnit();
-            unit->position = s.position;
-            unit->order = s.order;
-            unit->flags = flags;
-            BattleUnitRecord record = unit->record();
-            record.facing = start.facing;
-            record.heading = start.heading;
-            record.shape = start.shape;
-            unit->restore(record);
-        }
+        battle_test::takeHistoricalStarts(*made);
         BattlePlanner planner(*made->game);
         state.ResumeTiming();
         benchmark::DoNotOptimize(planner.openingPlan(2, 0));
