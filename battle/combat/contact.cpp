@@ -284,8 +284,7 @@ void changeOrderType(RegimentUnit& r, int8_t type) {
     const int32_t k = type == 6 ? 3490 : type == 7 ? 6981 : 13963;
     r.order.point = along(r.position, k, away);
     BattleGame& b = r.battle();
-    if (b.aiPlanner && gameOptions && r.side() != gameOptions->ownSide)
-        b.aiPlanner->reactToFallBack(*r.formation.independentAncestor());
+    if (PlannerCalls* planner = b.plannerOf(r.side())) planner->reactToFallBack(*r.formation.independentAncestor());
 }
 
 void reactToEnemy(const ContactRecord& own, const ContactRecord& enemy, int32_t d, int restarts) {

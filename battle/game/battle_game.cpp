@@ -27,6 +27,12 @@ uint8_t battleDepthBytes = 2;
 
 uint32_t gameTickNow() { return tickTimer ? uint32_t(tickTimer->tick) : 0; }
 
+PlannerCalls* BattleGame::plannerOf(uint8_t side) const {
+    if ((side == 1 || side == 2) && drivenPlanners[side - 1]) return drivenPlanners[side - 1].get();
+    if (aiPlanner && gameOptions && (side == 1 || side == 2) && side != gameOptions->ownSide) return aiPlanner.get();
+    return nullptr;
+}
+
 uint32_t battleRoll(uint32_t n) {
     if (n == 0 || !gameOptions) return 0;
     return gameOptions->random1.next() % n;
@@ -75,6 +81,8 @@ BattleGame::~BattleGame() {
     scene.reset();
     sprites.reset();
     aiPlanner.reset();
+    drivenPlanners[0].reset();
+    drivenPlanners[1].reset();
     sidePanelView.reset();
     terrain.reset();
     effectObjects.reset();

@@ -102,6 +102,12 @@ public:
     uint8_t side2Absent = 0;
     uint8_t side1Absent = 0;
     std::unique_ptr<PlannerCalls> aiPlanner;  // only in a game against the computer
+    // Tests and benchmarks only: a planner for each side (index side - 1), so that two computer
+    // sides fight headless. No game sets them.
+    std::unique_ptr<PlannerCalls> drivenPlanners[2];
+    // The planner that commands the side: a driven one, else in the game the computer's for the
+    // side opposite the player; null for none.
+    PlannerCalls* plannerOf(uint8_t side) const;
     MapPoint campaignSite;  // the encounter's campaign position: battle units are measured from it
     SideList* sides = nullptr;
     GameClock clock;

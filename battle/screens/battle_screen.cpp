@@ -1,5 +1,6 @@
 #include "battle/screens/battle_screen.h"
 
+#include "battle/ai/battle_planner.h"
 #include "battle/game/battle_game.h"
 #include "battle/game/planner_calls.h"
 #include "battle/screens/battle_panels.h"
@@ -30,9 +31,13 @@ Image* screenImage() {
     return currentScreen->image->image;
 }
 
-// The computer opponent of a one-player battle. It is made here, and only here, once the
-// battle planner exists; until then both sides are the players', as on a link.
-std::unique_ptr<PlannerCalls> makeBattlePlanner(BattleGame&, uint8_t /*side*/, uint8_t /*aiFlag*/) { return nullptr; }
+// The computer opponent of a one-player battle, made here and only here. A side with no unit on
+// the field gets none.
+std::unique_ptr<BattlePlanner> makeBattlePlanner(BattleGame& battle, uint8_t side, uint8_t aiFlag) {
+    auto planner = std::make_unique<BattlePlanner>(battle);
+    if (!planner->openingPlan(side, aiFlag)) return nullptr;
+    return planner;
+}
 
 } // namespace
 
@@ -151,14 +156,25 @@ int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
     struct StopVoices {
         ~StopVoices() { effectVoices.stopAll(); }
     };
+    // The commands the planner lent to its top command go back to the campaign's tree when the
+    // loop returns, whichever way, before anyone reckons the outcome.
+    struct ReturnLent {
+        BattlePlanner* planner = nullptr;
+        ~ReturnLent() {
+            if (planner) planner->returnLentCommands();
+        }
+    } returnLent;
     int32_t result = 0;
     {
         BattleScreen screen(*battle);
         StopVoices stopVoices;
         // Before the first pass, as on the other machine: no message is applied before it.
         screen.loop().marchIndependentsIn();
-        if (gameOptions && gameOptions->players == 1)
-            battle->aiPlanner = makeBattlePlanner(*battle, uint8_t(gameOptions->ownSide ^ 3), aiFlag);
+        if (gameOptions && gameOptions->players == 1) {
+            auto planner = makeBattlePlanner(*battle, uint8_t(gameOptions->ownSide ^ 3), aiFlag);
+            returnLent.planner = planner.get();
+            battle->aiPlanner = std::move(planner);
+        }
         rebuildView(*battle);
         screen.loop().start();
         while (!screen.closing()) {

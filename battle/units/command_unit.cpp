@@ -70,8 +70,8 @@ void CommandUnit::completeOrder() {
     }
     control &= uint8_t(~ControlNewOrder);
     BattleGame& b = battle();
-    if (isIndependent() && b.aiPlanner && gameOptions && side() != gameOptions->ownSide && order.category() != 1)
-        b.aiPlanner->replanCommand(formation, 0, 0);
+    if (isIndependent() && order.category() != 1)
+        if (PlannerCalls* planner = b.plannerOf(side())) planner->replanCommand(formation, 0, 0);
 }
 
 void CommandUnit::keepLeash() {

@@ -118,7 +118,7 @@ void FormationUnit::applyDueOrders(const GameTime& now) {
         // would never be followed.
         slotGuide = nullptr;
         slotSide = 0;
-        if (battle_.aiPlanner && gameOptions && side_ == gameOptions->ownSide) checkThreat(due.order.point);
+        if (battle_.plannerOf(uint8_t(side_ ^ 3))) checkThreat(due.order.point);
     }
 }
 
@@ -164,7 +164,7 @@ void FormationUnit::checkThreat(MapPoint p) {
         if (const FormationUnit* brigade = unitOf(nearest->parent)) a2 = brigade->facing;
     const int32_t diff = int32_t(a1) - int32_t(a2);
     if ((toPoint < toOwn && diff < 9472) || diff > 56064 || toPoint < 90763)
-        battle_.aiPlanner->reactToThreat(formation, *nearest->independentAncestor());
+        battle_.plannerOf(uint8_t(side_ ^ 3))->reactToThreat(formation, *nearest->independentAncestor());
 }
 
 std::unique_ptr<BattleUnit> makeBattleUnit(Formation& formation, BattleUnitKind kind) {

@@ -14,6 +14,7 @@
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
 #include "tests/battle/game/scripted_battle.h"
+#include "tests/battle/scenarios/historical_starts.h"
 #include "tests/shell/link/machine_turns.h"
 #include "tools/scenario/historical_battle.h"
 
@@ -40,21 +41,7 @@ protected:
         battle = std::move(made->game);
         currentBattle = battle.get();
         battle->clock.rate = 240;
-        for (const kit::battle::UnitStart& s : made->starts) {
-            Formation* f = s.formation;
-            const uint8_t flags = f->battleUnit->flags;
-            const BattleUnitRecord start = f->battleUnit->record();
-            BattleUnit* unit = f->createBattleUnit();
-            ASSERT_NE(unit, nullptr) << "level " << int(f->level);
-            unit->position = s.position;
-            unit->order = s.order;
-            unit->flags = flags;
-            BattleUnitRecord record = unit->record();
-            record.facing = start.facing;
-            record.heading = start.heading;
-            record.shape = start.shape;
-            unit->restore(record);
-        }
+        ASSERT_TRUE(takeHistoricalStarts(*made));
     }
 
     LinkTestEnvironment env;
