@@ -38,6 +38,15 @@ void checkRun(uint32_t first, uint32_t count, size_t size, uint32_t id) {
     if (count > 0 && first + count > size) damagedChunk(id, "table run");
 }
 
+// A place's garrison or besieger slot: none, or a formation attached to it in that mode.
+Formation* slotFormation(const CampaignWorld& world, const Facility& place, uint32_t reference, uint8_t mode) {
+    if (reference == NoReference) return nullptr;
+    Formation* f = decodeUnitRef(world.sides, reference);
+    if (!f || f->place != &place || f->attachment != mode)
+        damagedChunk(ChunkDFAC, mode == AttachedGarrison ? "garrison" : "besieger");
+    return f;
+}
+
 } // namespace
 
 // --- DWLD -------------------------------------------------------------------------------------
@@ -87,10 +96,10 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
 
 // --- DFAC and DSTA -------------------------------------------------------------------------
 
-std::vector<uint8_t> encodeFacilities(const CampaignWorld& world) {
+std::vector<uint8_t> encodeFacilities(const CampaignWorld& world, bool withSlots) {
     std::vector<uint8_t> out;
     appendLe16(out, world.places.count());
-    appendLe16(out, 0);
+    appendLe16(out, withSlots ? FacilitiesSlotsVersion : 0);
     for (const auto& p : world.places) {
         if (!p) {
             out.insert(out.end(), 21, 0);
@@ -106,13 +115,21 @@ std::vector<uint8_t> encodeFacilities(const CampaignWorld& world) {
         const StoresVector* stores = const_cast<Facility&>(*p).stores();
         for (int k = 0; k < 4; ++k) appendLe16(out, stores ? stores->amount[k] : 0);
     }
+    // The slots as the game set them: the loader's rule (highest echelon, first in the tree)
+    // would name another formation when two share a place.
+    if (withSlots)
+        for (const auto& p : world.places) {
+            appendUnit(out, world.sides, p ? p->garrison : nullptr);
+            appendUnit(out, world.sides, p ? p->besieger : nullptr);
+        }
     return out;
 }
 
 void decodeFacilities(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
     ByteReader in(chunk);
     const uint16_t count = in.le16();
-    in.skip(2);
+    const uint16_t version = in.le16();
+    if (version > FacilitiesSlotsVersion) damagedChunk(ChunkDFAC, "version");
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* b = in.view(21);
         if (!b) damagedChunk(ChunkDFAC, "too short");
@@ -143,6 +160,17 @@ void decodeFacilities(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
             stores->set(amounts[0], amounts[1], amounts[2], amounts[3]);
             stores->mergeKinds();
         }
+    }
+    if (version < FacilitiesSlotsVersion) return;
+    // After the order of battle: these slots replace the ones its reader linked.
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* b = in.view(8);
+        if (!b) damagedChunk(ChunkDFAC, "too short");
+        Facility* p = world.places.at(int32_t(i));
+        if (!p) continue;
+        ByteReader r(b, 8);
+        p->garrison = slotFormation(world, *p, r.le32(), AttachedGarrison);
+        p->besieger = slotFormation(world, *p, r.le32(), AttachedBesieging);
     }
 }
 
@@ -560,10 +588,10 @@ void checkFixedLinks(const CampaignWorld& world) {
 
 // --- groups ---------------------------------------------------------------------------------
 
-void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game) {
+void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game, bool withSlots) {
     const CampaignWorld& world = *game.world;
     writeWholeChunk(writer, ChunkDWLD, encodeWorldValues(game));
-    writeWholeChunk(writer, ChunkDFAC, encodeFacilities(world));
+    writeWholeChunk(writer, ChunkDFAC, encodeFacilities(world, withSlots));
     writeWholeChunk(writer, ChunkDSTA, encodeStateNumbers(world));
     writeWholeChunk(writer, ChunkDWAT, encodeWater(world));
     writeWholeChunk(writer, ChunkDRAL, encodeRail(world));
@@ -572,7 +600,7 @@ void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game) {
 }
 
 void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignWar& game) {
-    writeChangingChunks(writer, game);
+    writeChangingChunks(writer, game, true);
     writeOrderOfBattle(writer, game.world->sides, game.world.get());
 }
 

@@ -17,10 +17,14 @@ constexpr uint16_t WorldValuesVersion = 2;
 // Formation references are 32 bits from these versions on (16 bits before).
 constexpr uint16_t WaterChunkVersion = 2;
 constexpr uint16_t RailChunkVersion = 1;
+// DFAC's second header word: from 1 on, each place's garrison and besieger follow the records.
+constexpr uint16_t FacilitiesSlotsVersion = 1;
 
 // --- whole groups ---------------------------------------------------------------------------
-// DWLD, DFAC, DSTA, DWAT, DRAL and MOBL; "Error in output file" when a write failed.
-void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game);
+// DWLD, DFAC, DSTA, DWAT, DRAL and MOBL; "Error in output file" when a write failed. The
+// places' slots go with them only where the order of battle is read first (a saved campaign):
+// the work file's formations stay in memory and a battle may move them in the tree.
+void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game, bool withSlots = false);
 // The changing chunks, then OBAT: what a saved campaign holds.
 void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignWar& game);
 // What a scenario carries besides the fixed chunks: OBAT, DFAC, DSTA, DWAT and MOBL (a
@@ -37,7 +41,7 @@ void readScenarioFixedChunks(ChunkReader& reader, CampaignWorld& world);
 // --- single chunks as bytes -----------------------------------------------------------------
 std::vector<uint8_t> encodeWorldValues(const CampaignWar& game);
 void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game);
-std::vector<uint8_t> encodeFacilities(const CampaignWorld& world);
+std::vector<uint8_t> encodeFacilities(const CampaignWorld& world, bool withSlots = false);
 void decodeFacilities(const std::vector<uint8_t>& chunk, CampaignWorld& world);
 std::vector<uint8_t> encodeStateNumbers(const CampaignWorld& world);
 void decodeStateNumbers(const std::vector<uint8_t>& chunk, CampaignWorld& world);

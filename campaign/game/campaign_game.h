@@ -48,6 +48,8 @@ struct CampaignScreenHooks {
     // At the start of every night, before the orders screen opens: the program records the
     // campaign (a headless run's world hash).
     void (*nightBegins)(const CampaignGame& game) = nullptr;
+    // After the orders screen saved the campaign: what was saved, to compare with its load.
+    void (*campaignSaved)(const CampaignGame& game) = nullptr;
 };
 extern CampaignScreenHooks campaignScreenHooks;
 

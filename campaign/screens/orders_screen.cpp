@@ -218,6 +218,7 @@ void OrdersScreen::saveGameAs(const char* name) {
     if (!currentCampaign) return;
     try {
         saveCampaign(name, *currentCampaign);
+        if (campaignScreenHooks.campaignSaved) campaignScreenHooks.campaignSaved(*currentCampaign);
     } catch (const Error& e) {
         // A save that fails costs nothing but itself: the old file is whole, and play goes on.
         lastSaveFailure = saveFailureText(name, e.message());

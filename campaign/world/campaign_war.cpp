@@ -215,7 +215,8 @@ void CampaignWar::restoreWorkFile() {
 uint64_t campaignHash(const CampaignWar& war) {
     Digest d;
     d.u64(war.world ? worldHash(*war.world) : 0);
-    d.u32(uint32_t(war.clock.day) | uint32_t(war.flags) << 16 | uint32_t(war.firstAdvance) << 24);
+    // Not firstAdvance: it only restarts the night clock's tick count, which a save cannot keep.
+    d.u32(uint32_t(war.clock.day) | uint32_t(war.flags) << 16);
     d.u32(war.clock.timeOfDay);
     d.u32(uint32_t(war.points.usa));
     d.u32(uint32_t(war.points.csa));

@@ -52,16 +52,21 @@ const char* emptyGameEntry(const GameScreens& screens) {
 namespace {
 
 // MRK_HASH=FILE, headless only: the campaign's hash appended at the start of every night, so
-// that two runs, or the two machines of a linked game, can be compared.
-void appendNightHash(const CampaignGame& game) {
+// that two runs, or the two machines of a linked game, can be compared; and when the campaign
+// is saved, as the night's clock has run on since the night began: its load's first night
+// line is the saved one.
+void appendHash(const char* what, const CampaignGame& game) {
     const char* path = std::getenv("MRK_HASH");
     if (!path || !*path) return;
     if (FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "night %u %016llx\n", unsigned(game.clock.day),
+        std::fprintf(file, "%s %u %016llx\n", what, unsigned(game.clock.day),
                      static_cast<unsigned long long>(campaignHash(game)));
         std::fclose(file);
     }
 }
+
+void appendNightHash(const CampaignGame& game) { appendHash("night", game); }
+void appendSavedHash(const CampaignGame& game) { appendHash("saved", game); }
 
 // The game's screens: the shell's own here, the campaign's and the battle's from their
 // installations.
@@ -99,7 +104,10 @@ int runGame(int argc, char** argv, const GameBuild& build) {
         return ExitFatalError;
     }
     platform::init();
-    if (platform::backend() == platform::BackendKind::Headless) campaignScreenHooks.nightBegins = appendNightHash;
+    if (platform::backend() == platform::BackendKind::Headless) {
+        campaignScreenHooks.nightBegins = appendNightHash;
+        campaignScreenHooks.campaignSaved = appendSavedHash;
+    }
     GameEnd end;
     return runGameProgram(argc, argv, gameScreens, build.arenaSize, stdout, build.leavesThroughMain);
 }

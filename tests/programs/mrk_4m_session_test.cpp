@@ -136,12 +136,18 @@ TEST_F(LowMemorySession, ACampaignSavedByOneBuildLoadsInTheOtherWithTheSameWorld
     for (const char* saver : {"mrk", "mrk_4m"}) {
         SCOPED_TRACE(std::string("saved by ") + saver);
         fs::remove(dir_ / "CAMP1.sav");
-        LowRun saved = run(saver, "wait 3000\n" + twoNights + save + QuitScript + QuitScript, "-c");
+        fs::remove(dir_ / "saved.txt");
+        LowRun saved = run(saver, "wait 3000\n" + twoNights + save + QuitScript + QuitScript, "-c", "MRK_HASH=saved.txt");
         EXPECT_EQ(saved.status, ExitNormal) << saved.output;
         ASSERT_TRUE(fs::exists(dir_ / "CAMP1.sav"));
         const std::string full = hashesAfterLoading("mrk"), low = hashesAfterLoading("mrk_4m");
         EXPECT_GE(std::count(full.begin(), full.end(), '\n'), 2) << full;
         EXPECT_EQ(full, low);
+        // The loaded night begins with the world as it was saved.
+        const std::string savedHashes = readFile(dir_ / "saved.txt");
+        const size_t savedLine = savedHashes.rfind("saved ");
+        ASSERT_NE(savedLine, std::string::npos) << savedHashes;
+        EXPECT_EQ("night " + savedHashes.substr(savedLine + 6), full.substr(0, full.find('\n') + 1));
     }
 }
 

@@ -85,6 +85,38 @@ TEST_F(WorldChunksTest, ASavedCampaignComesBackAsTheSameWorldAndTheSameBytes) {
     EXPECT_NE(w.places.at(Norfolk)->besieger, nullptr);
 }
 
+// A place names the formation that came last, not the first of its rank in the tree: a second
+// brigade joining Richmond's garrison, and one more besieger of Norfolk.
+TEST_F(WorldChunksTest, APlaceNamesTheSameGarrisonAndBesiegerOnceLoaded) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    CampaignWorld& w = *game->world;
+    w.encounters.clear();
+    Formation* southDivision = w.sides.find(2)->firstChild->firstChild->firstChild;
+    Formation* northDivision = w.sides.find(1)->firstChild->firstChild->firstChild;
+    Facility* richmond = w.places.at(Richmond);
+    Facility* norfolk = w.places.at(Norfolk);
+    Formation* second = southDivision->childAt(1);
+    Formation* first = northDivision->childAt(0);
+    second->setIndependent(true);
+    first->setIndependent(true);
+    attachToPlace(richmond, second, AttachedGarrison);
+    attachToPlace(norfolk, first, AttachedBesieging);
+    ASSERT_EQ(richmond->garrison, second);
+    ASSERT_EQ(norfolk->besieger, first);
+    const uint64_t before = campaignHash(*game);
+    writeSaved("one.sav", *game);
+
+    std::unique_ptr<CampaignGame> loaded = staticGame();
+    {
+        ChunkReader reader("one.sav", SavedCampaignFile);
+        readSavedCampaign(reader, *loaded);
+    }
+    const CampaignWorld& l = *loaded->world;
+    EXPECT_EQ(encodeUnitRef(l.sides, l.places.at(Richmond)->garrison), encodeUnitRef(w.sides, second));
+    EXPECT_EQ(encodeUnitRef(l.sides, l.places.at(Norfolk)->besieger), encodeUnitRef(w.sides, first));
+    EXPECT_EQ(campaignHash(*loaded), before);
+}
+
 TEST_F(WorldChunksTest, TheWorkFileComesBackByteForByte) {
     std::unique_ptr<CampaignGame> game = richGame();
     writeTemporaryCampaign("first.tmp", *game);
@@ -230,7 +262,7 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
     };
     const std::vector<uint8_t> values = encodeWorldValues(*game), places = encodeFacilities(w),
                                states = encodeStateNumbers(w), water = encodeWater(w), rail = encodeRail(w),
-                               queue = encodeBuildQueue(w);
+                               queue = encodeBuildQueue(w), slots = encodeFacilities(w, true);
     kit::ScenarioStatics statics = staticsOf(w);
     struct Case {
         const char* what;
@@ -266,6 +298,15 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
         {"DFAC city flag on a plain place", [&] { decodeFacilities(patched(places, 4 + 21 * FortMonroe, {0x80}), w); },
          "(city flag)"},
         {"DFAC cut short", [&] { decodeFacilities(std::vector<uint8_t>(places.begin(), places.end() - 1), w); },
+         "(too short)"},
+        {"DFAC version 2", [&] { decodeFacilities(patched(places, 2, {2}), w); }, "DFAC chunk is damaged (version)"},
+        {"DFAC besieger slot naming Richmond's garrison", [&] {
+             std::vector<uint8_t> b = slots;
+             const size_t at = 4 + 21 * w.places.count() + 8 * Richmond;
+             std::copy_n(b.begin() + long(at), 4, b.begin() + long(at + 4));
+             decodeFacilities(b, w);
+         }, "(besieger)"},
+        {"DFAC slots cut short", [&] { decodeFacilities(std::vector<uint8_t>(slots.begin(), slots.end() - 1), w); },
          "(too short)"},
         {"DSTA more states than the world", [&] { decodeStateNumbers(grown(states, 0, 3, 1), w); },
          "Array out of range (id=2)"},
