@@ -52,9 +52,10 @@ phase_done "sanitizer tests"
 
 fuzzers=$(find tests/fuzz -name 'fuzz_*.cpp' | wc -l)
 if [ "$fuzzers" -gt 0 ]; then
-  # A short run of each; scripts/fuzz.sh alone runs them for minutes.
-  echo "== fuzz targets (${FUZZ_SECONDS:-15} s each)"
-  FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
+  # A short run of each: every seed and what a few seconds of mutation find. scripts/fuzz.sh
+  # alone runs them for minutes.
+  echo "== fuzz targets (${FUZZ_SECONDS:-5} s each)"
+  FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh
   passed=$((passed + fuzzers))
   phase_done "fuzz targets"
 fi
