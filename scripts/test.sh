@@ -41,7 +41,8 @@ run_ctest build
 phase_done "optimised tests"
 
 echo "== sanitizer build"
-# -O1 with line tables only: the sanitizers' reports keep their lines, the build stays short.
+# -O1 (the tests' own files -O0) with line tables only: the sanitizers' reports keep their lines,
+# the build stays short.
 # The data tree is the optimised build's: the data kit is not built or run a second time.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DMRK_SANITIZE=ON -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
