@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build, the tests and the window need and is missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ clang pkg-config libsdl2-dev libgtest-dev libgmock-dev googletest
+pkgs=(cmake ninja-build g++ clang lld pkg-config libsdl2-dev libgtest-dev libgmock-dev googletest
       libbenchmark-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra zlib1g-dev
       xvfb x11-apps sox libx11-dev)
 missing=()

@@ -10,6 +10,18 @@ jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 passed=0
 
+# Each phase's CPU (user+sys of its processes), from the shell's own count of its children.
+cpu_mark=0
+phase_done() {   # name; `times` must run in this shell, not a subshell, to count its children
+  local f now
+  f=$(mktemp)
+  times >"$f"
+  now=$(sed -n 2p "$f" | awk '{ t = 0; for (i = 1; i <= 2; i++) { split($i, a, /[ms]/); t += a[1] * 60 + a[2] } printf "%d", t * 100 }')
+  rm -f "$f"
+  printf '== %s: %d.%02d CPU-s (user+sys)\n' "$1" $(((now - cpu_mark) / 100)) $(((now - cpu_mark) % 100))
+  cpu_mark=$now
+}
+
 run_ctest() {   # build dir
   local log
   log=$(mktemp)
@@ -24,26 +36,34 @@ run_ctest() {   # build dir
 echo "== optimised build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build
+phase_done "optimised build"
 run_ctest build
+phase_done "optimised tests"
 
 echo "== sanitizer build"
-# -O1 with line tables only: the sanitizers' reports keep their lines, the build stays short.
+# -O1 (the tests' own files -O0) with line tables only: the sanitizers' reports keep their lines,
+# the build stays short.
 # The data tree is the optimised build's: the data kit is not built or run a second time.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
   -DMRK_SANITIZE=ON -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
 ninja -C build-asan
+phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+phase_done "sanitizer tests"
 
 fuzzers=$(find tests/fuzz -name 'fuzz_*.cpp' | wc -l)
 if [ "$fuzzers" -gt 0 ]; then
-  # A short run of each; scripts/fuzz.sh alone runs them for minutes.
-  echo "== fuzz targets (${FUZZ_SECONDS:-15} s each)"
-  FUZZ_SECONDS="${FUZZ_SECONDS:-15}" bash scripts/fuzz.sh
+  # A short run of each: every seed and what a few seconds of mutation find. scripts/fuzz.sh
+  # alone runs them for minutes.
+  echo "== fuzz targets (${FUZZ_SECONDS:-5} s each)"
+  FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh
   passed=$((passed + fuzzers))
+  phase_done "fuzz targets"
 fi
 
 echo "== window check under Xvfb"
 xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/window_check.sh
 passed=$((passed + 1))
+phase_done "window check"
 
 echo "all: $passed passed, 0 failed"

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Personalities = Side1Personalities + Side2Personalities;
+constexpr int PersonalityCount = Side1Personalities + Side2Personalities;
 constexpr int LandKinds = 12;
 constexpr uint8_t FirstShipKind = 12, FirstWorkKind = 16, LastWorkKind = 26;
 constexpr uint8_t TrainingKind = 16;
@@ -24,7 +24,7 @@ constexpr uint16_t NearbyTroops = 50;
 constexpr uint32_t QueuedWeight = 750;
 constexpr int FullBrigade = 6;
 
-constexpr uint8_t LandWeights[Personalities][LandKinds] = {
+constexpr uint8_t LandWeights[PersonalityCount][LandKinds] = {
     {153, 25, 51, 51, 127, 25, 204, 127, 102, 0, 102, 25},  {178, 102, 102, 102, 153, 0, 102, 102, 153, 0, 153, 25},
     {204, 51, 153, 76, 153, 51, 153, 0, 153, 0, 153, 51},   {204, 51, 153, 76, 102, 0, 153, 0, 153, 0, 153, 51},
     {153, 204, 26, 51, 0, 153, 25, 51, 153, 102, 102, 25},  {153, 204, 51, 51, 102, 153, 25, 51, 153, 102, 55, 25},
@@ -32,13 +32,13 @@ constexpr uint8_t LandWeights[Personalities][LandKinds] = {
     {204, 0, 127, 51, 153, 102, 102, 102, 153, 0, 0, 25},   {0, 0, 51, 51, 127, 153, 51, 51, 153, 127, 55, 25},
     {127, 127, 102, 51, 127, 127, 102, 102, 127, 102, 102, 25}, {127, 127, 102, 51, 127, 102, 102, 102, 127, 102, 102, 25},
 };
-constexpr uint8_t ShipWeights[Personalities][ShipClassCount] = {
+constexpr uint8_t ShipWeights[PersonalityCount][ShipClassCount] = {
     {25, 25, 51, 25}, {127, 102, 127, 102}, {25, 25, 51, 25}, {25, 25, 51, 25}, {25, 25, 51, 25}, {25, 25, 51, 25},
     {51, 51, 51, 51}, {25, 25, 51, 25},     {25, 25, 51, 25}, {51, 25, 51, 25}, {25, 25, 51, 51}, {25, 25, 51, 51},
 };
 constexpr uint8_t WorkChances[LastWorkKind - FirstWorkKind + 1] = {255, 25, 0, 38, 38, 127, 0, 51, 51, 51, 0};
 // Chances out of 1792 a day of raising the army of slot 3, 4, 5 and 6.
-constexpr uint16_t CommandChances[Personalities][4] = {
+constexpr uint16_t CommandChances[PersonalityCount][4] = {
     {255, 92, 51, 12}, {255, 97, 51, 22}, {255, 98, 57, 36}, {255, 76, 25, 12}, {255, 88, 47, 36}, {255, 76, 25, 12},
     {255, 89, 46, 36}, {107, 51, 0, 0},   {102, 26, 0, 0},   {107, 51, 0, 0},   {110, 77, 0, 0},   {103, 51, 0, 0},
 };
@@ -49,7 +49,7 @@ struct CommandAim {
 constexpr CommandAim Side1Aims[4] = {{8, "Ohio"}, {5, "Mississippi"}, {8, "Kanawah"}, {9, "Delaware"}};
 constexpr CommandAim Side2Aims[2] = {{18, "Georgia"}, {16, "Texas"}};
 
-uint8_t personalityRow(uint8_t p) { return p < Personalities ? p : 0; }
+uint8_t personalityRow(uint8_t p) { return p < PersonalityCount ? p : 0; }
 
 } // namespace
 

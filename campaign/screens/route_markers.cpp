@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t MarkerColour = 255;
 constexpr uint8_t LineColour = 23;
 
-Facility& placeOf(const CampaignWorld& world, int32_t id) {
+Facility& routePlaceOf(const CampaignWorld& world, int32_t id) {
     Facility* place = world.places.at(id);
     if (!place) throw Error::format("Array out of range (id=%d)", int(id));
     return *place;
@@ -51,14 +51,14 @@ void updateTransportMarkers(TransportOrderState& state) {
     const CampaignWorld& world = *state.world;
     if (state.transport == TransportRail) {
         state.startPlace = nearestRailStation(world, f, f.side());
-        if (state.startPlace != NoRoute) state.start = new StartMarker(state, placeOf(world, state.startPlace).position);
+        if (state.startPlace != NoRoute) state.start = new StartMarker(state, routePlaceOf(world, state.startPlace).position);
     } else {
         state.startPlace = nearestLanding(world, f, f.side());
         if (state.startPlace == NoRoute) {
             state.startWaterNode = NoRoute;
             return;
         }
-        const Facility& landing = placeOf(world, state.startPlace);
+        const Facility& landing = routePlaceOf(world, state.startPlace);
         state.startWaterNode = landing.waterNode;
         state.start = new StartMarker(state, landing.position);
     }
@@ -81,7 +81,7 @@ void DestinationMarker::draw(MapView* view, Viewport& viewport, Point p) {
     viewport.line({p.x - 4, p.y}, {p.x + 4, p.y}, LineColour);
     if (state_.endPlace == NoRoute || !state_.world) return;
     const CampaignWorld& world = *state_.world;
-    const Point q = view->toScreen(placeOf(world, state_.endPlace));
+    const Point q = view->toScreen(routePlaceOf(world, state_.endPlace));
     viewport.rectangle(q.x - 2, q.y - 2, 5, 5, c);
     viewport.line(q, p, c);
     if (state_.routeState == RouteNone) return;

@@ -54,7 +54,7 @@ int64_t carryTime(const MapPoint& a, const MapPoint& b) {
     return int64_t(travelSteps(a, b)) * CentisecondsPerHour / CarrySpeed;
 }
 
-Facility& placeOf(const CampaignWorld& world, int32_t id) {
+Facility& waterPlaceOf(const CampaignWorld& world, int32_t id) {
     Facility* place = world.places.at(id);
     if (!place) throw Error::format("Array out of range (id=%d)", int(id));
     return *place;
@@ -189,8 +189,8 @@ uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to,
 }
 
 bool WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {
-    const Facility& start = placeOf(world, from);
-    placeOf(world, to);
+    const Facility& start = waterPlaceOf(world, from);
+    waterPlaceOf(world, to);
     if (start.waterNode == NoPlaceId) return false;
     const WaterNode& node = nodeAt(start.waterNode);
     auto t = std::make_unique<WaterTransport>();
@@ -223,9 +223,9 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
                 const bool placed = t.atNode != NoRoute || world.places.find(origin);
                 if (placed) {
                     const MapPoint a =
-                        t.atNode != NoRoute ? nodeAt(t.atNode).position : placeOf(world, origin).position;
+                        t.atNode != NoRoute ? nodeAt(t.atNode).position : waterPlaceOf(world, origin).position;
                     const MapPoint b =
-                        t.landing ? placeOf(world, t.destination).position : nodeAt(t.nextNode).position;
+                        t.landing ? waterPlaceOf(world, t.destination).position : nodeAt(t.nextNode).position;
                     const int64_t total = carryTime(a, b) / CentisecondsPerMinute;
                     const int64_t rest = (timeValue(t.due) - step) / CentisecondsPerMinute;
                     if (total > 0) u->setPositionDown(pointOnLeg(a, b, rest, total));
@@ -238,7 +238,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
                 order.set(0, TransportRoad, u->currentOrder.point);
                 u->setOrdersDown(order);
                 u->setMovementStateDown(MovementUnderWay);
-                u->setPositionDown(placeOf(world, t.destination).position);
+                u->setPositionDown(waterPlaceOf(world, t.destination).position);
                 transports.erase(transports.begin() + ptrdiff_t(i));
                 continue;
             }
@@ -246,7 +246,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             const WaterNode& node = nodeAt(n);
             u->setPositionDown(node.position);
             t.atNode = n;
-            Facility* dest = &placeOf(world, t.destination);
+            Facility* dest = &waterPlaceOf(world, t.destination);
             if (dest->waterNode == n) {
                 t.nextNode = NoRoute;
                 t.landing = 1;
@@ -271,7 +271,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
                 const uint32_t port = uint32_t(node.firstPort) + draw() % node.portCount;
                 if (port >= ports.size()) throw Error::format("Array out of range (id=%d)", int(port));
                 t.destination = ports[port];
-                dest = &placeOf(world, t.destination);
+                dest = &waterPlaceOf(world, t.destination);
                 u->currentOrder.point = u->destinationOrder.point = dest->position;
             }
             t.nextNode = NoRoute;
@@ -377,7 +377,7 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignWar* war) {
         for (uint32_t i = 0; i < n.portCount; ++i) {
             const uint32_t entry = uint32_t(n.firstPort) + i;
             if (entry >= ports.size()) throw Error::format("Array out of range (id=%d)", int(entry));
-            Facility& p = placeOf(world, ports[entry]);
+            Facility& p = waterPlaceOf(world, ports[entry]);
             if (p.owner() == n.owner || n.ships.total() == 0) continue;
             const uint8_t d = n.owner;
             const uint32_t level = p.fortification();

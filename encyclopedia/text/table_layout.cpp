@@ -10,9 +10,9 @@
 
 namespace {
 
-bool isLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
+bool isTableLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
 
-int32_t afterLineEnd(const uint8_t* text, int32_t size, int32_t p) {
+int32_t afterTableLineEnd(const uint8_t* text, int32_t size, int32_t p) {
     if (p < size && text[p] == '\r') ++p;
     if (p < size && text[p] == '\n') ++p;
     return p;
@@ -21,7 +21,7 @@ int32_t afterLineEnd(const uint8_t* text, int32_t size, int32_t p) {
 // Cell text up to a line end or '~'.
 std::string cellText(const uint8_t* text, int32_t size, int32_t& p) {
     std::string s;
-    while (p < size && text[p] && !isLineEnd(text[p]) && text[p] != '~') {
+    while (p < size && text[p] && !isTableLineEnd(text[p]) && text[p] != '~') {
         if (text[p] >= 32) s += char(text[p]);
         ++p;
     }
@@ -76,7 +76,7 @@ TableLayout layoutTable(Viewport& viewport, int font, const uint8_t* text, int32
     const int s = w + w / (2 * n);
     const int step = s + 15;
     int indent = s / 2;
-    int32_t p = afterLineEnd(text, size, at + 3);
+    int32_t p = afterTableLineEnd(text, size, at + 3);
     y += 5;
 
     // Header cells, each centred in its column, broken when too wide.
@@ -97,7 +97,7 @@ TableLayout layoutTable(Viewport& viewport, int font, const uint8_t* text, int32
         tallest = std::max(tallest, ly - y);
         bool last = p < size && text[p] == '~';
         if (last) ++p;
-        p = afterLineEnd(text, size, p);
+        p = afterTableLineEnd(text, size, p);
         if (last) break;
     }
     y += tallest;
@@ -138,9 +138,9 @@ TableLayout layoutTable(Viewport& viewport, int font, const uint8_t* text, int32
         if (column <= previous) rowY += fh + 4;
         previous = column;
         int dy = 0;
-        if (p < size && isLineEnd(text[p])) {
+        if (p < size && isTableLineEnd(text[p])) {
             dy += fh;
-            p = afterLineEnd(text, size, p);
+            p = afterTableLineEnd(text, size, p);
         }
         while (p < size && text[p] == ' ') ++p;
         if (p < size && text[p] == '*') {

@@ -6,10 +6,10 @@
 
 namespace {
 
-bool isLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
+bool isBlockLineEnd(uint8_t c) { return c == '\r' || c == '\n'; }
 
 // Steps over one line end (CR LF, CR or LF) at p.
-int32_t afterLineEnd(const uint8_t* text, int32_t p, int32_t to) {
+int32_t afterBlockLineEnd(const uint8_t* text, int32_t p, int32_t to) {
     if (p < to && text[p] == '\r') ++p;
     if (p < to && text[p] == '\n') ++p;
     return p;
@@ -78,8 +78,8 @@ std::vector<BlockLine> headingLines(const uint8_t* text, int32_t from, int32_t t
     std::vector<std::string> raw(1);
     for (int32_t p = from; p < to; ++p) {
         uint8_t c = text[p];
-        if (isLineEnd(c)) {
-            p = afterLineEnd(text, p, to) - 1;
+        if (isBlockLineEnd(c)) {
+            p = afterBlockLineEnd(text, p, to) - 1;
             raw.emplace_back();
         } else if (c == '~') {
             // "~^" continues the block on a new line; any other code is left out.
@@ -127,11 +127,11 @@ void drawCaptionBlock(Viewport& viewport, const uint8_t* text, int32_t from, int
     int32_t p = from;
     while (p < to) {
         std::string line;
-        while (p < to && !isLineEnd(text[p])) {
+        while (p < to && !isBlockLineEnd(text[p])) {
             if (text[p] >= 32 && text[p] != '~') line += char(text[p]);
             ++p;
         }
-        p = afterLineEnd(text, p, to);
+        p = afterBlockLineEnd(text, p, to);
         if (p < to && text[p] == 'l') {
             ++p;
             drawString(viewport, CaptionFont, 0, (viewport.h - fh) / 2, line, TextColour);

@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t FliMagic = 0xAF11;
 constexpr uint16_t FlcMagic = 0xAF12;
 constexpr uint16_t FrameMagic = 0xF1FA;
-constexpr uint32_t HeaderSize = 128;
+constexpr uint32_t FlicHeaderSize = 128;
 constexpr uint32_t FrameHeaderSize = 16;
 constexpr uint32_t ChunkHeaderSize = 6;
 
@@ -33,8 +33,8 @@ FlicPlayer::FlicPlayer(const char* name, uint8_t mode) : paletteMode(mode) {
     off_t end = lseek(handle_, 0, SEEK_END);
     fileSize_ = end > 0 ? uint64_t(end) : 0;
     lseek(handle_, 0, SEEK_SET);
-    uint8_t raw[HeaderSize];
-    if (!readExact(raw, HeaderSize)) {
+    uint8_t raw[FlicHeaderSize];
+    if (!readExact(raw, FlicHeaderSize)) {
         close(handle_);
         handle_ = -1;
         status = Failed;
@@ -49,7 +49,7 @@ FlicPlayer::FlicPlayer(const char* name, uint8_t mode) : paletteMode(mode) {
     header.firstFrame = le32(raw + 80);
     header.secondFrame = le32(raw + 84);
     if (header.magic == FliMagic) {
-        header.firstFrame = HeaderSize;
+        header.firstFrame = FlicHeaderSize;
         header.speed = uint32_t(uint64_t(header.speed) * 1000 / 70);
     } else if (header.magic != FlcMagic) {
         status = Failed;

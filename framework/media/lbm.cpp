@@ -15,10 +15,10 @@ constexpr size_t NameBufferSize = 260;
 constexpr uint32_t BmhdSize = 20;
 constexpr uint32_t PaletteSize = 768;
 
-struct FileCloser {
+struct LbmFileCloser {
     void operator()(FILE* f) const { fclose(f); }
 };
-using File = std::unique_ptr<FILE, FileCloser>;
+using LbmFile = std::unique_ptr<FILE, LbmFileCloser>;
 
 using bytes::be16;
 using bytes::be32;
@@ -122,7 +122,7 @@ int loadLbm(const char* name, Image* image, uint8_t* palette, BitmapHeader* head
     if (strlen(name) + 5 >= sizeof fileName) throw Error::format("%.200s does not exist", name);
     setDefaultExtension(fileName, name, ".LBM", false);
 
-    File file(fopenDataFile(fileName, "rb"));
+    LbmFile file(fopenDataFile(fileName, "rb"));
     if (!file) throw Error::format("%s does not exist", dataFileLabel(fileName).c_str());
     FILE* f = file.get();
 

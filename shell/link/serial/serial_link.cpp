@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int Greetings = 30;
-constexpr int32_t GreetingInterval = 3 * TicksPerSecond;
+constexpr int32_t SerialGreetingInterval = 3 * TicksPerSecond;
 constexpr int32_t DrainTicks = 2 * TicksPerSecond;
 constexpr size_t PopupTextSize = 500;
 
@@ -273,7 +273,7 @@ int SerialLink::handshake() {
         if (tickReached(nextHello)) {
             std::snprintf(text + countAt, sizeof text - countAt, "%d", hellosLeft);
             popup.show(text);
-            nextHello = ticksFromNow(GreetingInterval);
+            nextHello = ticksFromNow(SerialGreetingInterval);
             --hellosLeft;
             transmit(Hello, reinterpret_cast<const uint8_t*>(HelloGreeting), sizeof HelloGreeting, 0,
                      nextSendSequence++);

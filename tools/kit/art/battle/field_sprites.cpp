@@ -38,7 +38,7 @@ V3 unit(V3 a) {
 const V3 Light = unit({-0.55, 0.75, 0.45});
 
 // A material: a run of colours from dark to light, and the entries it may use.
-struct Material {
+struct FieldMaterial {
     Rgb dark, light;
     IndexSet inks;
 };
@@ -51,21 +51,21 @@ IndexSet range(int first, int last) {
 
 IndexSet both(IndexSet a, const IndexSet& b) { return a.add(b); }
 
-const Material Leaves{{14, 34, 12}, {150, 172, 104}, both(range(64, 69), range(71, 76))};
-const Material Needles{{10, 28, 12}, {84, 110, 66}, both(range(64, 70), range(96, 98))};
-const Material WinterNeedles{{20, 28, 18}, {104, 112, 84}, both(range(64, 68), range(81, 86))};
-const Material Bark{{30, 20, 12}, {120, 92, 58}, range(32, 37)};
-const Material Twigs{{40, 32, 26}, {130, 118, 100}, both(range(32, 36), range(81, 88))};
-const Material Whitewash{{110, 104, 92}, {244, 238, 222}, both(range(48, 52), both(range(29, 31), range(86, 94)))};
-const Material Shingles{{34, 40, 56}, {128, 140, 160}, range(96, 106)};
-const Material Logs{{44, 30, 18}, {150, 118, 80}, both(range(32, 37), range(40, 42))};
-const Material BarnRed{{56, 12, 10}, {200, 60, 44}, both(range(17, 21), range(32, 33))};
-const Material DarkShingles{{40, 36, 30}, {140, 130, 116}, range(81, 90)};
-const Material Hay{{110, 84, 40}, {236, 206, 150}, both(range(40, 47), both(range(25, 28), IndexSet{}.add(56)))};
-const Material Rails{{50, 40, 30}, {150, 130, 104}, both(range(33, 37), range(83, 89))};
-const Material Stone{{62, 54, 46}, {196, 184, 166}, range(81, 94)};
-const Material Firewood{{50, 34, 20}, {190, 150, 100}, both(range(32, 37), range(40, 45))};
-const Material Brush{{16, 36, 14}, {120, 134, 80}, both(range(64, 69), range(32, 35))};
+const FieldMaterial Leaves{{14, 34, 12}, {150, 172, 104}, both(range(64, 69), range(71, 76))};
+const FieldMaterial Needles{{10, 28, 12}, {84, 110, 66}, both(range(64, 70), range(96, 98))};
+const FieldMaterial WinterNeedles{{20, 28, 18}, {104, 112, 84}, both(range(64, 68), range(81, 86))};
+const FieldMaterial Bark{{30, 20, 12}, {120, 92, 58}, range(32, 37)};
+const FieldMaterial Twigs{{40, 32, 26}, {130, 118, 100}, both(range(32, 36), range(81, 88))};
+const FieldMaterial Whitewash{{110, 104, 92}, {244, 238, 222}, both(range(48, 52), both(range(29, 31), range(86, 94)))};
+const FieldMaterial Shingles{{34, 40, 56}, {128, 140, 160}, range(96, 106)};
+const FieldMaterial Logs{{44, 30, 18}, {150, 118, 80}, both(range(32, 37), range(40, 42))};
+const FieldMaterial BarnRed{{56, 12, 10}, {200, 60, 44}, both(range(17, 21), range(32, 33))};
+const FieldMaterial DarkShingles{{40, 36, 30}, {140, 130, 116}, range(81, 90)};
+const FieldMaterial Hay{{110, 84, 40}, {236, 206, 150}, both(range(40, 47), both(range(25, 28), IndexSet{}.add(56)))};
+const FieldMaterial Rails{{50, 40, 30}, {150, 130, 104}, both(range(33, 37), range(83, 89))};
+const FieldMaterial Stone{{62, 54, 46}, {196, 184, 166}, range(81, 94)};
+const FieldMaterial Firewood{{50, 34, 20}, {190, 150, 100}, both(range(32, 37), range(40, 45))};
+const FieldMaterial ScrubBrush{{16, 36, 14}, {120, 134, 80}, both(range(64, 69), range(32, 35))};
 
 // Something painted: a screen polygon or a disc, with its tone at each pixel.
 struct Shape {
@@ -74,7 +74,7 @@ struct Shape {
     bool limb = false;
     double ax = 0, ay = 0, aw = 0, bx = 0, by = 0, bw = 0;
     double cx = 0, cy = 0, r = 0;                   // else a disc
-    const Material* material = nullptr;
+    const FieldMaterial* material = nullptr;
     std::function<double(double x, double y)> tone;
 };
 
@@ -86,7 +86,7 @@ public:
     explicit Model(double turn) : c_(std::cos(turn)), s_(std::sin(turn)) {}
 
     // A flat face, its corners counter-clockwise seen from outside; hidden when it faces away.
-    void face(std::vector<V3> points, const Material& m, double relief = 1) {
+    void face(std::vector<V3> points, const FieldMaterial& m, double relief = 1) {
         std::vector<V3> v;
         for (V3 p : points) v.push_back(view(p));
         // The normal in a right-handed frame: up the screen, not down.
@@ -101,7 +101,7 @@ public:
         add(s, depthOf(v));
     }
     // A box from (x0, y0, z0) to (x1, y1, z1).
-    void box(V3 a, V3 b, const Material& m) {
+    void box(V3 a, V3 b, const FieldMaterial& m) {
         const double x0 = a.x, y0 = a.y, z0 = a.z, x1 = b.x, y1 = b.y, z1 = b.z;
         face({{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, m);   // top
         face({{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, m);   // south
@@ -111,8 +111,8 @@ public:
     }
     // A gabled roof over x0..x1 by z0..z1 from eaves at y to the ridge at y + rise, the ridge
     // running north-south (along z) or east-west; gable ends in the walls' material.
-    void roof(double x0, double x1, double z0, double z1, double y, double rise, bool ridgeAlongZ, const Material& m,
-              const Material& walls, double overhang = 6) {
+    void roof(double x0, double x1, double z0, double z1, double y, double rise, bool ridgeAlongZ, const FieldMaterial& m,
+              const FieldMaterial& walls, double overhang = 6) {
         if (ridgeAlongZ) {
             const double mx = (x0 + x1) / 2, a = x0 - overhang, b = x1 + overhang, f = z0 - overhang, g = z1 + overhang;
             const double ey = y - overhang * rise / ((x1 - x0) / 2);
@@ -132,7 +132,7 @@ public:
         }
     }
     // A pyramid over a square base: a steeple, a haystack's top.
-    void pyramid(double cx, double cz, double half, double y, double top, const Material& m) {
+    void pyramid(double cx, double cz, double half, double y, double top, const FieldMaterial& m) {
         const V3 apex{cx, top, cz};
         const V3 nw{cx - half, y, cz - half}, ne{cx + half, y, cz - half}, se{cx + half, y, cz + half},
             sw{cx - half, y, cz + half};
@@ -142,7 +142,7 @@ public:
         face({nw, sw, apex}, m);
     }
     // A round clump, lit as a ball.
-    void clump(V3 centre, double r, const Material& m, double lift = 0) {
+    void clump(V3 centre, double r, const FieldMaterial& m, double lift = 0) {
         V3 c = view(centre);
         Shape s;
         s.cx = c.x;
@@ -157,7 +157,7 @@ public:
         add(s, c.z + r);
     }
     // A limb from a to b, width w at a narrowing to w2 at b, lit from the left.
-    void limb(V3 a, V3 b, double w, double w2, const Material& m) {
+    void limb(V3 a, V3 b, double w, double w2, const FieldMaterial& m) {
         V3 p = view(a), q = view(b);
         Shape s;
         s.limb = true;
@@ -169,7 +169,7 @@ public:
         add(s, (p.z + q.z) / 2);
     }
     // A cone standing at (x, y, z): a layer of a pine.
-    void cone(V3 base, double r, double h, const Material& m, double lift = 0) {
+    void cone(V3 base, double r, double h, const FieldMaterial& m, double lift = 0) {
         V3 b = view(base), top = view({base.x, base.y + h, base.z});
         const double ry = r * std::sin(Pitch);
         Shape s;
@@ -309,7 +309,7 @@ std::vector<Shape> treeModel(TreeKind kind, bool bare) {
     };
     if (kind == TreeKind::Pine) {
         m.limb({0, 0, 0}, {0, 30, 0}, 5, 4, Bark);
-        const Material& n = bare ? WinterNeedles : Needles;
+        const FieldMaterial& n = bare ? WinterNeedles : Needles;
         for (int k = 0; k < 4; ++k) {
             const double y = 14 + k * 17, r = 24 - k * 5;
             m.cone({0, y, 0.01 * k}, r, 28 - k * 2, n, k * 0.05);
@@ -408,10 +408,10 @@ std::vector<Shape> church(double turn) {
 
 std::vector<Shape> scrub() {
     Model m(0);
-    m.clump({-14, 8, -4}, 12, Brush);
-    m.clump({10, 7, -8}, 10, Brush);
-    m.clump({0, 9, 6}, 13, Brush, 0.05);
-    m.clump({20, 5, 8}, 8, Brush);
+    m.clump({-14, 8, -4}, 12, ScrubBrush);
+    m.clump({10, 7, -8}, 10, ScrubBrush);
+    m.clump({0, 9, 6}, 13, ScrubBrush, 0.05);
+    m.clump({20, 5, 8}, 8, ScrubBrush);
     return m.shapes();
 }
 

@@ -51,7 +51,7 @@ const V3 Toward{0, std::sin(Pitch), std::cos(Pitch)};
 // The light as the scenery's: from the upper left and a little from the viewer.
 const V3 Light = unit(Right * -0.55 + Down * -0.75 + Toward * 0.45);
 
-struct Material {
+struct FigureMaterial {
     Rgb dark, light;
     IndexSet inks;
 };
@@ -64,34 +64,34 @@ IndexSet inks(std::initializer_list<int> list) {
 
 // Dresses and gear. The face's inks are its own (no other material uses 43, 46 or 47), so a
 // test can tell a figure facing the viewer from one walking away.
-const Material Face{{120, 80, 56}, {236, 200, 160}, inks({43, 46, 47})};
-const Material Hands{{110, 80, 56}, {200, 168, 130}, inks({44, 45, 36, 37})};
-const Material Hair{{30, 22, 14}, {90, 66, 40}, inks({32, 33, 34, 241})};
-const Material UnionCoat{{12, 18, 40}, {70, 92, 150}, inks({59, 58, 96, 97, 98, 99, 100, 240})};
-const Material UnionTrousers{{40, 56, 96}, {150, 178, 226}, inks({57, 61, 62, 101, 102, 103, 104, 105, 106, 107})};
-const Material UnionCap{{10, 14, 30}, {56, 72, 120}, inks({59, 96, 97, 98, 240})};
-const Material GreyCoat{{44, 44, 46}, {200, 200, 196}, inks({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 245, 246, 248})};
-const Material Butternut{{60, 44, 26}, {206, 178, 130}, inks({34, 35, 36, 37, 40, 41, 42, 44, 45, 244})};
-const Material SlouchHat{{30, 24, 18}, {120, 100, 74}, inks({32, 33, 34, 35, 241, 249, 251})};
-const Material DriverCoat{{50, 46, 40}, {170, 158, 136}, inks({4, 5, 6, 7, 8, 246, 247, 248, 250, 253})};
-const Material Leather{{14, 10, 8}, {80, 64, 48}, inks({240, 241, 251, 2, 3})};
-const Material Pack{{16, 16, 18}, {84, 80, 76}, inks({240, 241, 2, 3, 4, 5, 254})};
-const Material Stock{{40, 26, 14}, {150, 110, 66}, inks({32, 33, 34, 35, 36, 37})};
-const Material Steel{{40, 44, 50}, {220, 224, 230}, inks({5, 7, 9, 11, 13, 14, 255})};
-const Material Brass{{62, 50, 34}, {230, 190, 90}, inks({39, 56, 40, 42, 25})};
-const Material Iron{{12, 12, 14}, {110, 110, 116}, inks({240, 1, 2, 3, 4, 5, 6, 7})};
-const Material Olive{{24, 34, 18}, {120, 140, 90}, inks({64, 65, 66, 67, 68, 69, 71, 72})};
-const Material Bay{{34, 20, 10}, {170, 110, 60}, inks({32, 33, 34, 35, 36, 37, 40, 41})};
-const Material Chestnut{{50, 24, 12}, {190, 110, 64}, inks({17, 18, 32, 34, 35, 36, 37, 41})};
-const Material DarkHorse{{14, 12, 10}, {96, 80, 64}, inks({240, 241, 251, 249, 32, 33})};
-const Material Smoke{{96, 96, 100}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
-const Material Flash{{200, 90, 20}, {255, 250, 200}, inks({23, 56, 47, 255})};
+const FigureMaterial Face{{120, 80, 56}, {236, 200, 160}, inks({43, 46, 47})};
+const FigureMaterial Hands{{110, 80, 56}, {200, 168, 130}, inks({44, 45, 36, 37})};
+const FigureMaterial Hair{{30, 22, 14}, {90, 66, 40}, inks({32, 33, 34, 241})};
+const FigureMaterial UnionCoat{{12, 18, 40}, {70, 92, 150}, inks({59, 58, 96, 97, 98, 99, 100, 240})};
+const FigureMaterial UnionTrousers{{40, 56, 96}, {150, 178, 226}, inks({57, 61, 62, 101, 102, 103, 104, 105, 106, 107})};
+const FigureMaterial UnionCap{{10, 14, 30}, {56, 72, 120}, inks({59, 96, 97, 98, 240})};
+const FigureMaterial GreyCoat{{44, 44, 46}, {200, 200, 196}, inks({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 245, 246, 248})};
+const FigureMaterial Butternut{{60, 44, 26}, {206, 178, 130}, inks({34, 35, 36, 37, 40, 41, 42, 44, 45, 244})};
+const FigureMaterial SlouchHat{{30, 24, 18}, {120, 100, 74}, inks({32, 33, 34, 35, 241, 249, 251})};
+const FigureMaterial DriverCoat{{50, 46, 40}, {170, 158, 136}, inks({4, 5, 6, 7, 8, 246, 247, 248, 250, 253})};
+const FigureMaterial Leather{{14, 10, 8}, {80, 64, 48}, inks({240, 241, 251, 2, 3})};
+const FigureMaterial Pack{{16, 16, 18}, {84, 80, 76}, inks({240, 241, 2, 3, 4, 5, 254})};
+const FigureMaterial Stock{{40, 26, 14}, {150, 110, 66}, inks({32, 33, 34, 35, 36, 37})};
+const FigureMaterial Steel{{40, 44, 50}, {220, 224, 230}, inks({5, 7, 9, 11, 13, 14, 255})};
+const FigureMaterial Brass{{62, 50, 34}, {230, 190, 90}, inks({39, 56, 40, 42, 25})};
+const FigureMaterial Iron{{12, 12, 14}, {110, 110, 116}, inks({240, 1, 2, 3, 4, 5, 6, 7})};
+const FigureMaterial Olive{{24, 34, 18}, {120, 140, 90}, inks({64, 65, 66, 67, 68, 69, 71, 72})};
+const FigureMaterial Bay{{34, 20, 10}, {170, 110, 60}, inks({32, 33, 34, 35, 36, 37, 40, 41})};
+const FigureMaterial Chestnut{{50, 24, 12}, {190, 110, 64}, inks({17, 18, 32, 34, 35, 36, 37, 41})};
+const FigureMaterial DarkHorse{{14, 12, 10}, {96, 80, 64}, inks({240, 241, 251, 249, 32, 33})};
+const FigureMaterial Smoke{{96, 96, 100}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
+const FigureMaterial Flash{{200, 90, 20}, {255, 250, 200}, inks({23, 56, 47, 255})};
 
 struct Dress {
-    const Material* coat;
-    const Material* trousers;
-    const Material* hat;
-    const Material* pack;
+    const FigureMaterial* coat;
+    const FigureMaterial* trousers;
+    const FigureMaterial* hat;
+    const FigureMaterial* pack;
     bool kepi;
 };
 const Dress UnionDress{&UnionCoat, &UnionTrousers, &UnionCap, &Pack, true};
@@ -116,8 +116,8 @@ struct Prim {
     V3 size;
     int spokes = 0;    // a wheel's spokes; 0 for a solid disc
     double spokeTurn = 0;
-    const Material* material = nullptr;
-    const Material* front = nullptr;   // a head: the face on its front
+    const FigureMaterial* material = nullptr;
+    const FigureMaterial* front = nullptr;   // a head: the face on its front
     V3 forward;
     double density = 1;   // smoke thins by dissolving
     bool thin = false;    // kept a pixel wide at every size
@@ -127,13 +127,13 @@ class Model {
 public:
     std::vector<Prim> prims;
 
-    void capsule(V3 a, V3 b, double r, const Material& m, bool thin = false) {
+    void capsule(V3 a, V3 b, double r, const FigureMaterial& m, bool thin = false) {
         Prim p;
         p.kind = Prim::Capsule;
         p.a = a, p.b = b, p.r = r, p.material = &m, p.thin = thin;
         prims.push_back(p);
     }
-    void sphere(V3 c, double r, const Material& m) { capsule(c, c, r, m); }
+    void sphere(V3 c, double r, const FigureMaterial& m) { capsule(c, c, r, m); }
     void head(V3 c, double r, V3 forward) {
         Prim p;
         p.kind = Prim::Capsule;
@@ -141,7 +141,7 @@ public:
         prims.push_back(p);
     }
     // A box centred at c with axes u (length), v, w = u x v and half extents.
-    void box(V3 c, V3 u, V3 v, V3 half, const Material& m) {
+    void box(V3 c, V3 u, V3 v, V3 half, const FigureMaterial& m) {
         Prim p;
         p.kind = Prim::Box;
         p.a = c, p.u = unit(u), p.v = unit(v - p.u * dot(v, p.u)), p.material = &m;
@@ -149,13 +149,13 @@ public:
         p.size = half;
         prims.push_back(p);
     }
-    void wheel(V3 c, V3 axis, double r, double halfWidth, const Material& m, int spokes, double turn) {
+    void wheel(V3 c, V3 axis, double r, double halfWidth, const FigureMaterial& m, int spokes, double turn) {
         Prim p;
         p.kind = Prim::Wheel;
         p.a = c, p.u = unit(axis), p.r = r, p.size = {halfWidth, 0, 0}, p.material = &m, p.spokes = spokes, p.spokeTurn = turn;
         prims.push_back(p);
     }
-    void puff(V3 c, double r, double density, const Material& m = Smoke) {
+    void puff(V3 c, double r, double density, const FigureMaterial& m = Smoke) {
         sphere(c, r, m);
         prims.back().density = density;
     }
@@ -368,7 +368,7 @@ Painted render(const Model& model, double scale, const painter::Palette& palette
             const bool thin = p.thin && count[top1] > 0;
             if (hits * 10 < s * s * (thin ? 3 : 5)) continue;
             if (p.density < 1 && painter::bayer(x, y) >= p.density) continue;
-            const Material* m = p.material;
+            const FigureMaterial* m = p.material;
             if (p.front && faceCount[top1] * 3 > count[top1]) m = p.front;
             if (p.kind == Prim::Wheel && faceCount[top1] * 2 > count[top1]) m = &Iron;
             const double t = std::clamp(tone[top1] / count[top1] + (painter::bayer(x, y) - 0.5) * 0.12, 0.0, 1.0);
@@ -537,7 +537,7 @@ void ground(Model& m) { m.shift({0, -m.lowest(), 0}); }
 
 enum class Gait { Halted, Walk, Gallop, Rest };
 
-void addHorse(Model& m, const Material& coat, Gait gait, int frame, double across = 0) {
+void addHorse(Model& m, const FigureMaterial& coat, Gait gait, int frame, double across = 0) {
     const double t = frame / 10.0;
     const bool gallop = gait == Gait::Gallop;
     m.capsule(P(across, 33, -13), P(across, 34, 12), 9.5, coat);
@@ -609,19 +609,19 @@ void addRider(Model& into, const Dress& dress, RiderArms arms, double lean, doub
 
 // --- Guns, limbers and their wheels.
 
-const Material Charred{{12, 10, 8}, {100, 84, 66}, inks({240, 241, 251, 249, 32, 33, 2, 3})};
+const FigureMaterial Charred{{12, 10, 8}, {100, 84, 66}, inks({240, 241, 251, 249, 32, 33, 2, 3})};
 
-void addBarrel(Model& m, int gunClass, V3 breech, V3 forward, double up, const Material* over = nullptr) {
+void addBarrel(Model& m, int gunClass, V3 breech, V3 forward, double up, const FigureMaterial* over = nullptr) {
     const V3 f = unit(forward);
     const double length = gunClass == 1 ? 40 : gunClass == 2 ? 26 : 36, r = gunClass == 1 ? 2.4 : gunClass == 2 ? 3.0 : 3.2;
-    const Material& metal = over ? *over : gunClass == 1 ? Iron : Brass;
+    const FigureMaterial& metal = over ? *over : gunClass == 1 ? Iron : Brass;
     const V3 muzzle = breech + f * length + V3{0, up, 0};
     m.capsule(breech, muzzle, r, metal);
     m.sphere(gunClass == 1 ? breech + f * 3 : muzzle, gunClass == 1 ? 3.6 : r + 0.6, metal);
     m.sphere(breech - f * 1.5, 1.8, metal);
 }
 
-void addWheels(Model& m, V3 axle, double r, bool spokes, double turn, const Material& wood) {
+void addWheels(Model& m, V3 axle, double r, bool spokes, double turn, const FigureMaterial& wood) {
     for (int side : {-1, 1}) m.wheel(axle + P(10.5 * side, 0, 0), P(1, 0, 0), r, 1.3, wood, spokes ? 12 : 0, turn);
     m.capsule(axle + P(-10.5, 0, 0), axle + P(10.5, 0, 0), 1.5, Iron);
 }
@@ -728,15 +728,15 @@ void batterySmoke(Model& m, int frame) {
 
 // --- The commands' standards: cloth on a staff, painted flat (they look the same from every side).
 
-const Material FlagRed{{60, 10, 8}, {214, 60, 44}, inks({17, 18, 19, 20, 21})};
-const Material FlagWhite{{140, 140, 140}, {255, 255, 255}, inks({10, 12, 13, 14, 15, 51, 255})};
-const Material FlagBlue{{12, 18, 56}, {64, 96, 180}, inks({59, 58, 57, 96, 97, 98})};
-const Material FlagStaff{{40, 26, 14}, {170, 130, 80}, inks({32, 33, 34, 35, 36, 37, 40})};
+const FigureMaterial FlagRed{{60, 10, 8}, {214, 60, 44}, inks({17, 18, 19, 20, 21})};
+const FigureMaterial FlagWhite{{140, 140, 140}, {255, 255, 255}, inks({10, 12, 13, 14, 15, 51, 255})};
+const FigureMaterial FlagBlue{{12, 18, 56}, {64, 96, 180}, inks({59, 58, 57, 96, 97, 98})};
+const FigureMaterial FlagStaff{{40, 26, 14}, {170, 130, 80}, inks({32, 33, 34, 35, 36, 37, 40})};
 
 constexpr int FlagWidth = 17, FlagHeight = 25, ClothLeft = 3, ClothWidth = 13, ClothHeight = 10;
 
 // The cloth's colour at (u, v), u from the staff, v down; null where there is no cloth.
-const Material* flagCloth(int level, bool union_, double u, double v) {
+const FigureMaterial* flagCloth(int level, bool union_, double u, double v) {
     const double cu = u / ClothWidth, cv = v / ClothHeight;
     if (union_) {
         switch (level) {
@@ -772,7 +772,7 @@ const Material* flagCloth(int level, bool union_, double u, double v) {
 
 Painted paintFlag(int level, bool union_, bool selected, const painter::Palette& palette) {
     std::vector<uint8_t> px(FlagWidth * FlagHeight, 0);
-    auto put = [&](int x, int y, const Material& m, double t) {
+    auto put = [&](int x, int y, const FigureMaterial& m, double t) {
         t = std::clamp(t + (painter::bayer(x, y) - 0.5) * 0.12, 0.0, 1.0);
         px[size_t(y * FlagWidth + x)] = palette.nearest(painter::mix(m.dark, m.light, t), m.inks);
     };
@@ -781,7 +781,7 @@ Painted paintFlag(int level, bool union_, bool selected, const painter::Palette&
         const double wave = std::sin(x * 0.62 + 0.4);
         const int drop = int(std::lround(wave * 0.9 + 0.5 * x / ClothWidth));
         for (int y = 0; y < ClothHeight; ++y) {
-            const Material* m = flagCloth(level, union_, x + 0.5, y + 0.5);
+            const FigureMaterial* m = flagCloth(level, union_, x + 0.5, y + 0.5);
             const int py = 2 + y + drop;
             if (m && py < FlagHeight) put(ClothLeft + x, py, *m, 0.62 + 0.3 * std::cos(x * 0.62 + 0.4) - 0.02 * y);
         }

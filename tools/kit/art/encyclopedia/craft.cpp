@@ -19,7 +19,7 @@ Material shade(Material m, double dt) {
 Ring box(double x0, double y0, double x1, double y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
 
 const Material Iron{ramps::Stone, 0.22, 0.35}, BlackHull{Ramp{1, 6}, 0.25, 0.3}, Spar{ramps::Earth, 0.25, 0.2},
-    Rope{ramps::Earth, 0.15, 0.1}, Canvas{ramps::Parchment, 0.85, 0.35}, Brass{ramps::Wheat, 0.75, 0.5},
+    Rope{ramps::Earth, 0.15, 0.1}, SailCloth{ramps::Parchment, 0.85, 0.35}, Brass{ramps::Wheat, 0.75, 0.5},
     Soot{Ramp{1, 4}, 0.2, 0.2}, WhitePaint{ramps::Stone, 0.9, 0.3};
 
 void wheel(Figure& f, Pt c, double r, const Material& rim, const Material& spoke, int spokes = 8) {
@@ -37,9 +37,9 @@ void mast(Figure& f, double x, double deck, double height, double sails, int yar
         double y = deck - height * (0.38 + k * 0.2), half = 0.09 - k * 0.018;
         if (sails > 0) {
             double drop = height * 0.17 * sails;
-            f.parts.push_back(poly({{x - half, y}, {x + half, y}, {x + half * 1.08, y + drop}, {x - half * 1.08, y + drop}}, shade(Canvas, -0.05 * k)));
+            f.parts.push_back(poly({{x - half, y}, {x + half, y}, {x + half * 1.08, y + drop}, {x - half * 1.08, y + drop}}, shade(SailCloth, -0.05 * k)));
         } else {
-            f.parts.push_back(line({{x - half, y + 0.004}, {x + half, y + 0.004}}, 0.008, shade(Canvas, -0.25)));   // furled
+            f.parts.push_back(line({{x - half, y + 0.004}, {x + half, y + 0.004}}, 0.008, shade(SailCloth, -0.25)));   // furled
         }
         f.parts.push_back(line({{x - half, y}, {x + half, y}}, 0.004, Spar));
     }
@@ -154,7 +154,7 @@ Figure ship(Ship kind, double sails, bool confederate) {
         f.parts.push_back(poly({{-0.45, 0.01}, {0.42, 0.01}, {0.52, -0.07}, {-0.5, -0.07}}, {ramps::Earth, 0.3, 0.3}));
         for (double x : {0.15, -0.15}) {
             f.parts.push_back(line({{x, -0.07}, {x, -0.6}}, 0.008, Spar));
-            if (sails > 0) f.parts.push_back(poly({{x, -0.58}, {x - 0.26, -0.1}, {x, -0.09}}, Canvas));
+            if (sails > 0) f.parts.push_back(poly({{x, -0.58}, {x - 0.26, -0.1}, {x, -0.09}}, SailCloth));
         }
         break;
     }
