@@ -26,25 +26,25 @@ struct EndScene {
     unsigned seed;
 };
 
-constexpr double Horizon = 214;
+constexpr double FieldHorizon = 214;
 
 IndexSet endInks() {
     return IndexSet{ramps::Sky, ramps::Grass, ramps::Wheat, ramps::Earth, ramps::Wood, ramps::Stone, ramps::Dusk, ramps::Water};
 }
 
-double farHills(double x, unsigned seed) { return Horizon - 14 - 16 * fractalNoise(x / 120, 0.5, seed, 3); }
+double farHills(double x, unsigned seed) { return FieldHorizon - 14 - 16 * fractalNoise(x / 120, 0.5, seed, 3); }
 double ridge(double x, unsigned seed) { return 262 - 18 * std::sin(x / 210 + 0.4) - 8 * fractalNoise(x / 70, 2.5, seed + 1, 3); }
 
 // Pale and calm high up, where the commanders' names are lettered; the clouds and the glow
 // gather lower down and away from the box.
-Rgb skyAt(const EndScene& s, double x, double y) {
+Rgb endSkyAt(const EndScene& s, double x, double y) {
     const bool grey = s.winner == 0;
-    double t = std::clamp(y / Horizon, 0.0, 1.0);
+    double t = std::clamp(y / FieldHorizon, 0.0, 1.0);
     Rgb top = grey ? Rgb{206, 204, 200} : Rgb{204, 214, 228};
     Rgb low = grey ? Rgb{226, 204, 170} : Rgb{240, 226, 198};
     Rgb c = mix(top, low, t);
     double glowX = s.winner == 2 ? 120 : 520;
-    double glow = std::exp(-(std::pow((x - glowX) / 200, 2) + std::pow((y - Horizon) / 80, 2)));
+    double glow = std::exp(-(std::pow((x - glowX) / 200, 2) + std::pow((y - FieldHorizon) / 80, 2)));
     c = mix(c, grey ? Rgb{232, 170, 120} : Rgb{250, 214, 160}, 0.6 * glow);
     // Clouds only below the lettering, and fuller outside its box.
     double calm = y < 118 ? 0 : std::clamp((y - 118) / 30, 0.0, 1.0);
@@ -57,7 +57,7 @@ Rgb skyAt(const EndScene& s, double x, double y) {
     return c;
 }
 
-Rgb landAt(const EndScene& s, double x, double y) {
+Rgb endLandAt(const EndScene& s, double x, double y) {
     double grain = fractalNoise(x / 9, y / 5, s.seed + 4, 3) - 0.5;
     Rgb haze = mix(Rgb{214, 206, 190}, Rgb{160, 170, 186}, 0.4);
     if (y < ridge(x, s.seed)) {
@@ -107,7 +107,7 @@ void victors(painter::Canvas& c, const EndScene& s) {
     flag(c, {fx, farHills(fx, s.seed) + 26}, 18, 9, 6, flagOf(beaten), 0.2, 1.0, 0.5);
 
     // The smoke of the last volleys drifting off the ridge.
-    std::vector<Smoke> drifts;
+    std::vector<SmokeDrift> drifts;
     for (int k = 0; k < 5; ++k) {
         double x = 90 + k * 110;
         drifts.push_back({x, ridge(x, s.seed) - 6, x + 60, ridge(x, s.seed) - 40, 10, 0.45, s.seed + 20 + unsigned(k)});
@@ -137,7 +137,7 @@ void victors(painter::Canvas& c, const EndScene& s) {
 // Neither side gave way: the two lines far apart on either side of the field, their colours
 // limp, smoke lying between them over a broken gun and a split tree.
 void drawnField(painter::Canvas& c, const EndScene& s) {
-    std::vector<Smoke> pall;
+    std::vector<SmokeDrift> pall;
     for (int k = 0; k < 7; ++k) {
         double x = 40 + k * 90;
         pall.push_back({x, 258 + 10 * std::sin(k), x + 90, 240 + 8 * std::cos(k * 1.3), 16, 0.55, s.seed + 30 + unsigned(k)});
@@ -168,8 +168,8 @@ void drawnField(painter::Canvas& c, const EndScene& s) {
         if (k % 3 != 1) stroke(c, {{x - 11, y - 10}, {x + 12, y - 7 + lean}}, 1.7, rampBrush(ramps::Earth, 0.5));
     }
     // Evening falls over it all.
-    glaze(c, Box(0, int(Horizon) - 60, c.width(), c.height() - int(Horizon) + 60), endInks(),
-          [](double x, double y) { return 0.22 * std::clamp((y - Horizon + 60) / 120, 0.0, 1.0) * (0.6 + 0.4 * fractalNoise(x / 70, y / 12, 91, 2)); },
+    glaze(c, Box(0, int(FieldHorizon) - 60, c.width(), c.height() - int(FieldHorizon) + 60), endInks(),
+          [](double x, double y) { return 0.22 * std::clamp((y - FieldHorizon + 60) / 120, 0.0, 1.0) * (0.6 + 0.4 * fractalNoise(x / 70, y / 12, 91, 2)); },
           [](double, double) { return Rgb{74, 62, 84}; });
 }
 
@@ -177,7 +177,7 @@ void paintEnd(Image& image, const Palette& palette, const EndScene& s) {
     painter::Canvas c(image, palette);
     const int w = c.width(), h = c.height();
     diffuseField(c, Box(0, 0, w, h), endInks(), [&](double x, double y) {
-        return y < farHills(x, s.seed) ? skyAt(s, x, y) : landAt(s, x, y);
+        return y < farHills(x, s.seed) ? endSkyAt(s, x, y) : endLandAt(s, x, y);
     });
     // Trees along the far ridge, clear of the lettering's sky.
     Material leaves{ramps::Grass, 0.3, 0.5}, trunk{ramps::Earth, 0.2, 0.2};

@@ -64,7 +64,7 @@ void drawMainMenu(Image& image, const painter::Palette& palette);
 void drawRealism(Image& image, const painter::Palette& palette);
 // A drift of smoke for the paintings: soft billows along a line from (x0, y0) to (x1, y1),
 // lighter on the sunny side.
-struct Smoke {
+struct SmokeDrift {
     double x0, y0, x1, y1, r, thickness;
     unsigned seed;
     double density(double x, double y) const {
@@ -76,7 +76,7 @@ struct Smoke {
     }
 };
 // Drifts painted over the picture ramps, lit from the upper left; warmth tints the lit side.
-void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth);
+void smoke(painter::Canvas& c, const std::vector<SmokeDrift>& drifts, double warmth);
 // The three pictures of the end of a battle: "victoryu.lbm", "victoryc.lbm", "victoryn.lbm".
 std::vector<PictureArt> battleEndPictures();
 

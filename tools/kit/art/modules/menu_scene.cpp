@@ -84,10 +84,10 @@ IndexSet pictureRamps() {
 
 } // namespace
 
-void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth) {
+void smoke(painter::Canvas& c, const std::vector<SmokeDrift>& drifts, double warmth) {
     auto density = [&](double x, double y) {
         double d = 0;
-        for (const Smoke& s : drifts) d = 1 - (1 - d) * (1 - s.density(x, y));
+        for (const SmokeDrift& s : drifts) d = 1 - (1 - d) * (1 - s.density(x, y));
         return d;
     };
     // Billows lit from the upper left: brighter where the smoke thins toward the light.
@@ -99,7 +99,7 @@ void smoke(painter::Canvas& c, const std::vector<Smoke>& drifts, double warmth) 
     };
     // Only round the drifts: the billows reach about twice their radius from their line.
     double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
-    for (const Smoke& s : drifts) {
+    for (const SmokeDrift& s : drifts) {
         double reach = s.r * 2.6;
         l = std::min({l, s.x0 - reach, s.x1 - reach}), r = std::max({r, s.x0 + reach, s.x1 + reach});
         t = std::min({t, s.y0 - reach, s.y1 - reach}), b = std::max({b, s.y0 + reach, s.y1 + reach});
@@ -147,7 +147,7 @@ void paintBattleScene(painter::Canvas& c) {
 
     // The enemy line on the ridge, firing, with its colours and the white smoke of the volley.
     Dress grey = confederateDress();
-    std::vector<Smoke> volley;
+    std::vector<SmokeDrift> volley;
     for (int k = 0; k < 28; ++k) {
         double x = 258 + k * 8.4;
         double y = enemyRidge(x) + 14 + (k % 2) * 2;
@@ -179,7 +179,7 @@ void paintBattleScene(painter::Canvas& c) {
     }
     flag(c, {220, 281}, 44, 26, 17, FlagDesign::Union, 0.9, 0.5);
     draw(c, soldier(blue, Pose::Standing), {{214, 281}, 21, false, 0.0, ramps::Sky, 0.7, 0.7, 193});
-    std::vector<Smoke> ours;
+    std::vector<SmokeDrift> ours;
     for (int k = 0; k < 5; ++k) ours.push_back({166.0 + k * 38, 258, 186.0 + k * 40, 244, 8, 0.75, unsigned(60 + k)});
     smoke(c, ours, 0.25);
 
