@@ -18,6 +18,7 @@
 #include "data/art/game.h"
 #include "data/art/mice.h"
 #include "framework/files/byte_order.h"
+#include "platform/machine.h"
 #include "framework/core/error.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
@@ -355,25 +356,32 @@ struct HandWatcher : IdleTask {
     std::vector<size_t> orderPass;
 };
 
-// Answers the organisation screen after it has stood open for some passes.
+// Answers each opening of the organisation screen in turn, after it has stood open a while.
 struct OrgAnswer : IdleTask {
+    struct Answer {
+        Formation* formation;
+        int32_t result;
+    };
     bool run() override {
-        if (!currentOrgScreen) return false;
-        if (!openedOn) openedOn = currentOrgScreen->current;
-        if (++passes < standFor) return false;
-        if (answer) currentOrgScreen->setCurrent(answer);
-        currentOrgScreen->close(result);
-        passes = 0;
-        openedOn = nullptr;
-        ++answered;
+        if (!currentOrgScreen || answered >= answers.size()) return false;
+        if (!since) {
+            since = platform::nowMicros();
+            openedOn.push_back(currentOrgScreen->current);
+        }
+        if (platform::nowMicros() - since < standMicros) return false;
+        const Answer& a = answers[answered++];
+        if (a.formation) currentOrgScreen->setCurrent(a.formation);
+        answeredAt.push_back(a.formation && unitOf(a.formation) ? unitOf(a.formation)->position : MapPoint{});
+        currentOrgScreen->close(a.result);
+        since = 0;
         return false;
     }
-    Formation* answer = nullptr;
-    int32_t result = 0;
-    int standFor = 1;
-    int passes = 0;
-    int answered = 0;
-    Formation* openedOn = nullptr;
+    std::vector<Answer> answers;
+    uint64_t standMicros = 2000000;
+    size_t answered = 0;
+    uint64_t since = 0;
+    std::vector<Formation*> openedOn;
+    std::vector<MapPoint> answeredAt;
 };
 
 class BattleScreenHand : public BattleScreenOnePlayer {
@@ -492,6 +500,65 @@ TEST_F(BattleScreenHand, TheHoveredBrigadeShowsItsPanelAndAGroundClickMarchesItT
     const int groundY = ground.y - BattleViewY;
     EXPECT_LT(std::abs(groundY - l[shot1].brigadeDrawn.y), std::abs(groundY - l[ordered].brigadeDrawn.y));
     EXPECT_LT(std::abs(groundY - l[shot2].brigadeDrawn.y), std::abs(groundY - l[shot1].brigadeDrawn.y));
+}
+
+
+TEST_F(BattleScreenHand, TheOrganisationScreenStopsTheBattleAndAnswersAFormationToCentreOn) {
+    BattleGame& battle = openDuel();
+    Formation* brigade = ownBrigade(battle);
+    ASSERT_NE(brigade, nullptr);
+    Formation* division = brigade->parent;
+    Formation* regiment = brigade->firstChild;
+    ASSERT_TRUE(unitOf(division) && regiment);
+    const Point b = drawnAt(battle, brigade);
+    const BattleCamera before = battle.scene->camera;
+    HandWatcher& w = task<HandWatcher>(brigade);
+    OrgAnswer& org = task<OrgAnswer>();
+    // A regiment answers its own brigade, with the order request; then the division.
+    org.answers = {{regiment, 1}, {division, 0}};
+    const std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b, " right") +
+                          "wait 3000\n"
+                          "click 300 300 right\n"  // closes the order menu
+                          "wait 300\n"
+                          "click 578 344\n"        // the side panel's organisation button
+                          "wait 3000\n"
+                          "click 60 420\nwait 300\nkey Enter\n";
+    ASSERT_TRUE(platform::loadInputScript(s));
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+    ASSERT_EQ(org.answered, 2u);
+    EXPECT_EQ(org.openedOn[0], brigade);
+    EXPECT_EQ(org.openedOn[1], battle.sides->find(1));
+
+    const std::vector<HandLook>& l = w.looks;
+    // Each opening: the battle stood (hash and clock) and made no time up after.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i + 1 < l.size(); ++i) {
+        if (!l[i].inOrgScreen || l[i - 1].inOrgScreen) continue;
+        size_t j = i;
+        size_t moved = 0;
+        for (; j < l.size() && l[j].inOrgScreen; ++j) moved += l[j].hash != l[i].hash || !(l[j].clock == l[i].clock);
+        EXPECT_EQ(moved, 0u);
+        ASSERT_LT(j + 1, l.size());
+        EXPECT_GT(j - i, 10u);  // it stood open for many passes
+        EXPECT_LT(l[j + 1].clock.timeOfDay - l[i].clock.timeOfDay, 100u);
+        ends.push_back(j);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    // By a right click: the same brigade, the view kept, its order menu open.
+    const HandLook& first = l[ends[0]];
+    EXPECT_EQ(first.selection, brigade);
+    EXPECT_EQ(first.menuOpen, 1);
+    EXPECT_EQ(first.zoom, before.zoom);
+    EXPECT_EQ(first.focusX, before.focusX);
+    EXPECT_EQ(first.focusZ, before.focusZ);
+    // From the side panel: the division shown and centred on at its nearest step.
+    const HandLook& second = l[ends[1]];
+    EXPECT_EQ(second.selection, division);
+    EXPECT_EQ(second.menuOpen, 0);
+    EXPECT_EQ(second.zoom, organisationZoomLimit[division->level]);
+    EXPECT_EQ(second.focusX, org.answeredAt[1].x >> 6);
+    EXPECT_EQ(second.focusZ, org.answeredAt[1].y >> 6);
+    EXPECT_EQ(second.panelCorner, gamesprite::InfoPanel);
 }
 
 } // namespace
