@@ -561,4 +561,36 @@ TEST_F(BattleScreenHand, TheOrganisationScreenStopsTheBattleAndAnswersAFormation
     EXPECT_EQ(second.panelCorner, gamesprite::InfoPanel);
 }
 
+// Destroys the unit of the selection while its order menu is open.
+struct DestroyUnderMenu : IdleTask {
+    bool run() override {
+        BattleGame* b = currentBattle;
+        if (done || !b || !b->orderMenuOpen || !b->selection || !unitOf(b->selection)) return false;
+        unitOf(b->selection)->flags |= UnitDestroyed;
+        done = true;
+        return false;
+    }
+    bool done = false;
+};
+
+TEST_F(BattleScreenHand, ABrigadeLostUnderItsOpenMenuTakesTheMenuAndOrdersNothing) {
+    BattleGame& battle = openDuel();
+    Formation* brigade = ownBrigade(battle);
+    ASSERT_NE(brigade, nullptr);
+    const Point b = drawnAt(battle, brigade);
+    HandWatcher& w = task<HandWatcher>(brigade);
+    DestroyUnderMenu& destroy = task<DestroyUnderMenu>();
+    const std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 500\n" +
+                          at("click", Point(b.x, b.y + 60)) + "wait 300\nclick 60 420\nwait 300\nkey Enter\n";
+    ASSERT_TRUE(platform::loadInputScript(s));
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+    ASSERT_TRUE(destroy.done);
+    EXPECT_EQ(brigade->battleUnit, nullptr);
+    EXPECT_TRUE(w.orders.empty());
+    ASSERT_FALSE(w.looks.empty());
+    EXPECT_EQ(w.looks.back().selection, nullptr);
+    EXPECT_EQ(w.looks.back().menuOpen, 0);
+    EXPECT_EQ(w.looks.back().panelCorner, panels_test::TileUsaInk + 1);
+}
+
 } // namespace
