@@ -115,6 +115,8 @@ protected:
         fs::create_directories("art/screens");
         fs::create_directories("gamedata");
         ASSERT_TRUE(writeHostFile("art/screens/playscrn.lbm", kit::writeLbm(screenPicture())));
+        // The organisation screen's, opened from the battle.
+        ASSERT_TRUE(writeHostFile("art/screens/cal_scrn.lbm", kit::writeLbm(screenPicture())));
         ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", battleLibrary()));
         ASSERT_TRUE(kit::saveSpriteLibrary("art/texture.SPR", viewtest::textures()));
         options_->players = 1;

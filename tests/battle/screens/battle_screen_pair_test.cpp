@@ -8,15 +8,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/game/battle_messages.h"
+#include "battle/screens/battle_side_panel.h"
+#include "campaign/screens/organisation/org_screen.h"
 #include "battle/units/formation_unit.h"
 #include "campaign/army/side_list.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
+#include "platform/devices/keyboard.h"
 #include "shell/link/link_payloads.h"
 #include "tests/battle/files/battle_files_fixture.h"
 #include "tests/battle/screens/battle_screen_fixture.h"
@@ -26,7 +30,9 @@ using namespace battle_screen_test;
 
 namespace {
 
-enum class Act { Speed, Order, Result, Save, Stall };
+// Organisation: the side panel's button, the screen standing open value ticks; AutoResolve: the
+// side panel's button, its question answered with the key named by value (0 Enter, else Esc).
+enum class Act { Speed, Order, Result, Save, Stall, Organisation, AutoResolve };
 
 struct Step {
     int machine;
@@ -64,6 +70,21 @@ struct PairPlayers : IdleTask {
                 gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(s.value), ScreenResultSize);
                 break;
             case Act::Save: gameOptions->link->sendMessage(SaveRequest, nullptr, 0); break;
+            case Act::Organisation: {
+                orgMachine = m;
+                orgUntil = int32_t(tickTimer->tick) + s.value;
+                orgOpened = {b.clock, battleHash(b), int32_t(tickTimer->tick)};
+                clickSidePanel(b, 0);
+                orgReturned = {b.clock, battleHash(b), int32_t(tickTimer->tick)};
+                break;
+            }
+            case Act::AutoResolve: {
+                platform::KeyCode key{};
+                platform::keyFromName(s.value == 0 ? "Enter" : "Esc", key);
+                platform::pushKey(key);
+                clickSidePanel(b, 1);
+                break;
+            }
             case Act::Stall:
                 // The player's own order, when it is applied, finds something open that does
                 // not poll the link: between the pass's sync point and its clock step.
@@ -77,6 +98,26 @@ struct PairPlayers : IdleTask {
         // A frame's time: passes quicker than the tick would propose no steps at all.
         tickTimer->waitTicks(1);
         return false;
+    }
+    // The side panel's button (0 organisation, 1 auto-resolve) pressed on this machine's screen.
+    static void clickSidePanel(BattleGame& b, int button) {
+        ASSERT_TRUE(b.sidePanel && b.sidePanel->childCount() == 2);
+        Widget* w = b.sidePanel->children[button];
+        InputEvent e;
+        e.inside = 1;
+        e.buttons = 1;
+        e.x = int16_t(w->x + 5);
+        e.y = int16_t(w->y + 5);
+        w->handleEvent(&e, b.screen);
+    }
+    // On each turn: the organisation screen closed once it has stood its time.
+    void turn(int m) {
+        // Idle tasks stand while one runs, so under the screen each turn is the record.
+        if (orgMachine >= 0 && battles[m] && battles[m]->screen) under[m].push_back({battles[m]->clock, battleHash(*battles[m]), 0});
+        if (m != orgMachine || !currentOrgScreen || int32_t(tickTimer->tick) - orgUntil < 0) return;
+        orgClosed = {battles[m]->clock, battleHash(*battles[m]), int32_t(tickTimer->tick)};
+        currentOrgScreen->close(0);
+        orgMachine = -1;
     }
     // The other machine runs on meanwhile; this one leaves its link alone.
     void stall(int m) {
@@ -93,6 +134,10 @@ struct PairPlayers : IdleTask {
     std::vector<Record> records[2];
     int passes[2] = {};
     bool stop = false;
+    int orgMachine = -1;
+    int32_t orgUntil = 0;
+    Record orgOpened, orgClosed, orgReturned;
+    std::vector<Record> under[2];
 };
 
 int8_t armyOrder(const BattleGame& b, uint8_t side) {
@@ -107,6 +152,8 @@ struct PairRun {
     int8_t orders[2][2] = {};  // by machine, by side
     bool alone[2] = {};
     std::string errors[2];
+    Record orgOpened, orgClosed, orgReturned;
+    std::vector<Record> under[2];  // each machine's at its turns while the screen stood open
 };
 
 class BattleScreenPair : public BattleScreenTest {
@@ -148,7 +195,10 @@ protected:
         players->steps = std::move(steps);
         idleTaskList.add(players);
         std::unique_ptr<OpenBattle> open[2];
-        pair.onTurn = [&open](int m) { currentBattle = open[m] ? open[m]->battle.get() : nullptr; };
+        pair.onTurn = [&open, players](int m) {
+            currentBattle = open[m] ? open[m]->battle.get() : nullptr;
+            players->turn(m);
+        };
         PairRun run;
         for (int m = 0; m < 2; ++m) {
             PairedMachine& pm = pair.machine(m);
@@ -177,6 +227,10 @@ protected:
             run.records[m] = players->records[m];
             run.asked[m] = pair.machine(m).asked;
             run.errors[m] = pair.machine(m).error;
+            run.orgOpened = players->orgOpened;
+            run.orgClosed = players->orgClosed;
+            run.orgReturned = players->orgReturned;
+            run.under[m] = players->under[m];
             pair.machine(m).options.gameSprites = nullptr;
         }
         players->stop = true;
@@ -283,6 +337,56 @@ TEST_F(BattleScreenPair, APeerThatStopsAnsweringIsGivenUpAfterTheQuestionAndTheB
     EXPECT_LT(longest, 1000u);
     // Up to the stall both held the same battle.
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(r.records[0][i], r.records[1][i]) << i;
+}
+
+
+TEST_F(BattleScreenPair, TheBattleGoesOnUnderTheOrganisationScreenInStepOnBothMachines) {
+    const int32_t stand = 3 * TicksPerSecond;
+    const PairRun r = play(Morning + 3600 * 100, {{0, 5, Act::Organisation, stand}, {1, 200, Act::Result, BattleLeft}}, {0}, {});
+    EXPECT_EQ(r.errors[0], "");
+    EXPECT_EQ(r.errors[1], "");
+    EXPECT_EQ(r.results[0], BattleLeft);
+    EXPECT_EQ(r.results[1], BattleLeft);
+    // It stood open its time while the clock ran on (15 game seconds a second).
+    ASSERT_GE(r.orgClosed.tick - r.orgOpened.tick, stand);
+    const uint32_t ran = r.orgClosed.clock.timeOfDay - r.orgOpened.clock.timeOfDay;
+    EXPECT_GE(ran, uint32_t(stand) * 100 * 15 / TicksPerSecond / 2);
+    EXPECT_NE(r.orgClosed.hash, r.orgOpened.hash);
+    // Both machines held the same battle at every clock both saw, before, under and after.
+    auto sameAtCommonClocks = [](const std::vector<Record>& a, const std::vector<Record>& b) {
+        std::map<std::pair<uint16_t, uint32_t>, uint64_t> byClock;
+        for (const Record& k : b) byClock[{k.clock.day, k.clock.timeOfDay}] = k.hash;
+        std::set<uint32_t> common;
+        for (const Record& k : a) {
+            auto it = byClock.find({k.clock.day, k.clock.timeOfDay});
+            if (it == byClock.end()) continue;
+            common.insert(k.clock.timeOfDay);
+            EXPECT_EQ(k.hash, it->second) << k.clock.timeOfDay;
+        }
+        return common.size();
+    };
+    EXPECT_GT(sameAtCommonClocks(r.records[0], r.records[1]), 50u);
+    // Under it the second machine played on: its clock stepped many times.
+    std::set<uint32_t> steps;
+    for (const Record& k : r.under[1]) steps.insert(k.clock.timeOfDay);
+    EXPECT_GT(steps.size(), 10u);
+    EXPECT_GE(r.orgReturned.clock.timeOfDay, r.orgClosed.clock.timeOfDay);
+}
+
+TEST_F(BattleScreenPair, TheSidePanelsAutoResolveAsksThePeerAndEndsBothOnlyWithConsent) {
+    // The second machine's player asks twice through the button (and once thinks better of
+    // it); the first refuses, then agrees.
+    const PairRun r = play(Morning + 3600 * 100,
+                           {{1, 5, Act::AutoResolve, 1}, {1, 10, Act::AutoResolve, 0}, {1, 40, Act::AutoResolve, 0}},
+                           {1, 0}, {});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleResolveRest);
+    EXPECT_EQ(r.results[1], BattleResolveRest);
+    ASSERT_EQ(r.asked[0].size(), 2u);
+    EXPECT_EQ(r.asked[0][0], "The other player wishes to resolve the rest.");
+    EXPECT_EQ(r.asked[0][1], "The other player wishes to resolve the rest.");
+    ASSERT_EQ(r.asked[1].size(), 1u);
+    EXPECT_EQ(r.asked[1][0], "The other player is not ready.");
 }
 
 } // namespace

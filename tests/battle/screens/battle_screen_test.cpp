@@ -10,12 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "battle/screens/battle_side_panel.h"
+#include "battle/units/formation_unit.h"
 #include "battle/view/battle_camera.h"
+#include "campaign/army/side_list.h"
+#include "campaign/screens/organisation/org_screen.h"
+#include "data/art/game.h"
+#include "data/art/mice.h"
+#include "framework/files/byte_order.h"
+#include "platform/machine.h"
 #include "framework/core/error.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
 #include "shell/link/link_payloads.h"
 #include "shell/program/game_exceptions.h"
+#include "tests/battle/battle_builders.h"
 #include "tests/battle/screens/battle_screen_fixture.h"
 #include "tests/shell/link/machine_turns.h"
 
@@ -275,6 +284,313 @@ TEST_F(BattleScreenOnePlayer, OnlyLeavingAndResolvingEndTheBattleAndThePeerIsAsk
             EXPECT_TRUE(prompts.asked.empty());
         }
     }
+}
+
+
+uint8_t screenPixel(int x, int y) { return graphicsSystem.screen->image->image->pixels[y * 640 + x]; }
+
+// What the player saw at each pass of the loop, with the side panel and the orders sent.
+struct HandLook {
+    bool inOrgScreen = false;
+    Formation* selection = nullptr;
+    uint8_t menuOpen = 0;
+    int chosen = -1;
+    uint8_t panelCorner = 0;     // the side panel's top left pixel
+    std::vector<uint8_t> marks;  // per order button: its pixels at (1, 1) and (3, 3)
+    MapPoint brigadeAt{};
+    int orderType = -1;
+    Point brigadeDrawn{-1, -1};
+    uint64_t hash = 0;
+    GameTime clock{};
+    int zoom = 0;
+    int32_t focusX = 0, focusZ = 0;
+};
+
+struct HandWatcher : IdleTask {
+    explicit HandWatcher(Formation* brigade) : brigade(brigade) {}
+    bool run() override {
+        BattleGame* b = currentBattle;
+        if (!b || !b->screen) return false;
+        HandLook l;
+        l.inOrgScreen = currentOrgScreen != nullptr;
+        l.selection = b->selection;
+        l.menuOpen = b->orderMenuOpen;
+        l.chosen = b->chosenOrder;
+        l.panelCorner = screenPixel(BattleSidePanelBox.x + 1, BattleSidePanelBox.y + 1);
+        for (const OrderMenuSlot& slot : orderMenuSlots) {
+            l.marks.push_back(screenPixel(518 + slot.rect.x + 1, slot.rect.y + 1));
+            l.marks.push_back(screenPixel(518 + slot.rect.x + 3, slot.rect.y + 3));
+        }
+        if (FormationUnit* u = unitOf(brigade)) {
+            l.brigadeAt = u->position;
+            l.orderType = u->order.type;
+        }
+        for (const PickRecord& r : b->pickList)
+            if (r.formation == brigade) l.brigadeDrawn = Point(r.x, r.y);
+        l.hash = battleHash(*b);
+        l.clock = b->clock;
+        l.zoom = b->scene->camera.zoom;
+        l.focusX = b->scene->camera.focusX;
+        l.focusZ = b->scene->camera.focusZ;
+        looks.push_back(l);
+        // Own messages not yet applied: each order once.
+        Link* link = gameOptions ? gameOptions->link : nullptr;
+        for (int32_t i = 0; link && i < link->echo.count(); ++i) {
+            auto* m = static_cast<LinkMessage*>(link->echo.at(i));
+            if (m->type == 20 && std::find(seen.begin(), seen.end(), m) == seen.end()) {
+                seen.push_back(m);
+                orders.push_back(*m);
+                orderGround.push_back(b->groundPoint);
+                orderClock.push_back(b->clock);
+                orderPass.push_back(looks.size() - 1);
+            }
+        }
+        return false;
+    }
+    Formation* brigade;
+    std::vector<HandLook> looks;
+    std::vector<const LinkMessage*> seen;
+    std::vector<LinkMessage> orders;
+    std::vector<GroundPoint> orderGround;
+    std::vector<GameTime> orderClock;
+    std::vector<size_t> orderPass;
+};
+
+// Answers each opening of the organisation screen in turn, after it has stood open a while.
+struct OrgAnswer : IdleTask {
+    struct Answer {
+        Formation* formation;
+        int32_t result;
+    };
+    bool run() override {
+        if (!currentOrgScreen || answered >= answers.size()) return false;
+        if (!since) {
+            since = platform::nowMicros();
+            openedOn.push_back(currentOrgScreen->current);
+        }
+        if (platform::nowMicros() - since < standMicros) return false;
+        const Answer& a = answers[answered++];
+        if (a.formation) currentOrgScreen->setCurrent(a.formation);
+        answeredAt.push_back(a.formation && unitOf(a.formation) ? unitOf(a.formation)->position : MapPoint{});
+        currentOrgScreen->close(a.result);
+        since = 0;
+        return false;
+    }
+    std::vector<Answer> answers;
+    uint64_t standMicros = 2000000;
+    size_t answered = 0;
+    uint64_t since = 0;
+    std::vector<Formation*> openedOn;
+    std::vector<MapPoint> answeredAt;
+};
+
+class BattleScreenHand : public BattleScreenOnePlayer {
+protected:
+    void TearDown() override {
+        for (IdleTask* t : tasks) {
+            idleTaskList.remove(t);
+            delete t;
+        }
+        BattleScreenOnePlayer::TearDown();
+    }
+    template <class T, class... A> T& task(A&&... a) {
+        T* t = new T(std::forward<A>(a)...);
+        idleTaskList.add(t);
+        tasks.push_back(t);
+        return *t;
+    }
+    // Where the formation is drawn in the first frame, in screen pixels.
+    Point drawnAt(BattleGame& battle, Formation* f) {
+        BattleScreen screen(battle);
+        rebuildView(battle);
+        screen.step();
+        for (const PickRecord& r : battle.pickList)
+            if (r.formation == f) return Point(BattleViewX + r.x, BattleViewY + r.y);
+        ADD_FAILURE() << "not drawn";
+        return Point(0, 0);
+    }
+    // Our brigade with its commanders stood apart behind it, a clear pick of its own.
+    Formation* ownBrigade(BattleGame& battle) {
+        Formation* brigade = battle_test::pathOf(*battle.sides, 1, {1, 1, 1, 1});
+        if (!brigade || !unitOf(brigade)) return nullptr;
+        for (Formation* f = brigade->parent; f && unitOf(f); f = f->parent) {
+            FormationUnit* u = unitOf(f);
+            u->placeAt(MapPoint{u->position.x - 70000 * (4 - f->level), u->position.y});
+        }
+        return brigade;
+    }
+    std::vector<IdleTask*> tasks;
+};
+
+std::string at(const char* command, Point p, const char* extra = "") {
+    return std::string(command) + " " + std::to_string(p.x) + " " + std::to_string(p.y) + extra + "\n";
+}
+Point slotCentre(const OrderMenuSlot& slot) {
+    return Point(BattleSidePanelBox.x + slot.rect.x + slot.rect.w / 2, slot.rect.y + slot.rect.h / 2);
+}
+int64_t distance(MapPoint a, int32_t x, int32_t y) { return std::abs(int64_t(a.x) - x) + std::abs(int64_t(a.y) - y); }
+
+TEST_F(BattleScreenHand, TheHoveredBrigadeShowsItsPanelAndAGroundClickMarchesItThere) {
+    BattleGame& battle = openDuel();
+    Formation* brigade = ownBrigade(battle);
+    ASSERT_NE(brigade, nullptr);
+    const Point b = drawnAt(battle, brigade);
+    const int present = unitOf(brigade)->order.type;
+    // Ground before the brigade, clear of any troops.
+    const Point ground(b.x, b.y + 60);
+    const Point confirm = slotCentre(orderConfirmSlot);
+    HandWatcher& w = task<HandWatcher>(brigade);
+    std::string faster;  // the clock at its fastest, for the march to show at this distance
+    for (int i = 0; i < 9; ++i) faster += "click 190 420\nwait 40\n";
+    const std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 200\n" +
+                          at("click", confirm) + "wait 200\n" + at("click", b) + "wait 200\n" +
+                          at("click", slotCentre(orderMenuSlots[0])) + "wait 200\n" + at("move", ground) +
+                          "wait 100\n" + at("click", ground) + "wait 500\n" + faster + "wait 3000\nwait 3000\n"
+                          "click 60 420\nwait 300\nkey Enter\n";
+    ASSERT_TRUE(platform::loadInputScript(s));
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+
+    const std::vector<HandLook>& l = w.looks;
+    auto first = [&l](size_t from, auto pred) {
+        size_t i = from;
+        while (i < l.size() && !pred(l[i])) ++i;
+        return i;
+    };
+    // Hovered: its panel in the side panel, no menu.
+    const size_t shown = first(0, [&](const HandLook& k) { return k.selection == brigade && k.panelCorner == gamesprite::InfoPanel; });
+    ASSERT_LT(shown, l.size());
+    EXPECT_EQ(l[shown].menuOpen, 0);
+    EXPECT_EQ(l.front().panelCorner, panels_test::TileUsaInk + 1);  // the backdrop's second row
+    // Clicked: the menu with its present order marked inside, the chosen outside.
+    const size_t opened = first(shown, [](const HandLook& k) { return k.menuOpen; });
+    const size_t closed = first(opened, [](const HandLook& k) { return !k.menuOpen; });
+    ASSERT_LT(closed, l.size());
+    const HandLook& menu = l[closed - 1];
+    EXPECT_EQ(menu.chosen, present);
+    for (int order = 0; order < 9; ++order) {
+        SCOPED_TRACE(order);
+        EXPECT_EQ(menu.marks[size_t(order * 2)] == 95, order == present);
+        EXPECT_EQ(menu.marks[size_t(order * 2 + 1)] == 23, order == present);
+    }
+    // The confirm button with the type unchanged closed it without a message.
+    const size_t reopened = first(closed, [](const HandLook& k) { return k.menuOpen; });
+    ASSERT_LT(reopened, l.size());
+    ASSERT_EQ(w.orders.size(), 1u);
+    EXPECT_GT(w.orderPass[0], reopened);
+    // March chosen, then the ground: one message 20 of 19 bytes.
+    const LinkMessage& m = w.orders[0];
+    EXPECT_EQ(m.length, 19);
+    EXPECT_EQ(bytes::le32(m.payload), encodeUnitRef(*battle.sides, brigade));
+    EXPECT_EQ(int8_t(m.payload[4]), 0);
+    const int32_t tx = w.orderGround[0].x * 64, tz = w.orderGround[0].z * 64;
+    EXPECT_EQ(int32_t(bytes::le32(m.payload + 5)), tx);
+    EXPECT_EQ(int32_t(bytes::le32(m.payload + 9)), tz);
+    EXPECT_EQ(bytes::le16(m.payload + 13), w.orderClock[0].day);
+    EXPECT_EQ(bytes::le32(m.payload + 15), w.orderClock[0].timeOfDay);
+    EXPECT_EQ(l[w.orderPass[0] + 1].menuOpen, 0);
+    // Two later shots: the brigade on its way, drawn elsewhere each time.
+    const size_t ordered = w.orderPass[0];
+    const uint32_t t0 = l[ordered].clock.timeOfDay;
+    const size_t shot1 = first(ordered, [&](const HandLook& k) { return k.clock.timeOfDay >= t0 + 6000 * 5; });
+    const size_t shot2 = first(ordered, [&](const HandLook& k) { return k.clock.timeOfDay >= t0 + 6000 * 15; });
+    ASSERT_LT(shot2, l.size());
+    EXPECT_LT(distance(l[shot1].brigadeAt, tx, tz), distance(l[ordered].brigadeAt, tx, tz));
+    EXPECT_LT(distance(l[shot2].brigadeAt, tx, tz), distance(l[shot1].brigadeAt, tx, tz));
+    // On screen too: nearer the clicked ground in each shot.
+    const int groundY = ground.y - BattleViewY;
+    EXPECT_LT(std::abs(groundY - l[shot1].brigadeDrawn.y), std::abs(groundY - l[ordered].brigadeDrawn.y));
+    EXPECT_LT(std::abs(groundY - l[shot2].brigadeDrawn.y), std::abs(groundY - l[shot1].brigadeDrawn.y));
+}
+
+
+TEST_F(BattleScreenHand, TheOrganisationScreenStopsTheBattleAndAnswersAFormationToCentreOn) {
+    BattleGame& battle = openDuel();
+    Formation* brigade = ownBrigade(battle);
+    ASSERT_NE(brigade, nullptr);
+    Formation* division = brigade->parent;
+    Formation* regiment = brigade->firstChild;
+    ASSERT_TRUE(unitOf(division) && regiment);
+    const Point b = drawnAt(battle, brigade);
+    const BattleCamera before = battle.scene->camera;
+    HandWatcher& w = task<HandWatcher>(brigade);
+    OrgAnswer& org = task<OrgAnswer>();
+    // A regiment answers its own brigade, with the order request; then the division.
+    org.answers = {{regiment, 1}, {division, 0}};
+    const std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b, " right") +
+                          "wait 3000\n"
+                          "click 300 300 right\n"  // closes the order menu
+                          "wait 300\n"
+                          "click 578 344\n"        // the side panel's organisation button
+                          "wait 3000\n"
+                          "click 60 420\nwait 300\nkey Enter\n";
+    ASSERT_TRUE(platform::loadInputScript(s));
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+    ASSERT_EQ(org.answered, 2u);
+    EXPECT_EQ(org.openedOn[0], brigade);
+    EXPECT_EQ(org.openedOn[1], battle.sides->find(1));
+
+    const std::vector<HandLook>& l = w.looks;
+    // Each opening: the battle stood (hash and clock) and made no time up after.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i + 1 < l.size(); ++i) {
+        if (!l[i].inOrgScreen || l[i - 1].inOrgScreen) continue;
+        size_t j = i;
+        size_t moved = 0;
+        for (; j < l.size() && l[j].inOrgScreen; ++j) moved += l[j].hash != l[i].hash || !(l[j].clock == l[i].clock);
+        EXPECT_EQ(moved, 0u);
+        ASSERT_LT(j + 1, l.size());
+        EXPECT_GT(j - i, 10u);  // it stood open for many passes
+        EXPECT_LT(l[j + 1].clock.timeOfDay - l[i].clock.timeOfDay, 100u);
+        ends.push_back(j);
+    }
+    ASSERT_EQ(ends.size(), 2u);
+    // By a right click: the same brigade, the view kept, its order menu open.
+    const HandLook& first = l[ends[0]];
+    EXPECT_EQ(first.selection, brigade);
+    EXPECT_EQ(first.menuOpen, 1);
+    EXPECT_EQ(first.zoom, before.zoom);
+    EXPECT_EQ(first.focusX, before.focusX);
+    EXPECT_EQ(first.focusZ, before.focusZ);
+    // From the side panel: the division shown and centred on at its nearest step.
+    const HandLook& second = l[ends[1]];
+    EXPECT_EQ(second.selection, division);
+    EXPECT_EQ(second.menuOpen, 0);
+    EXPECT_EQ(second.zoom, organisationZoomLimit[division->level]);
+    EXPECT_EQ(second.focusX, org.answeredAt[1].x >> 6);
+    EXPECT_EQ(second.focusZ, org.answeredAt[1].y >> 6);
+    EXPECT_EQ(second.panelCorner, gamesprite::InfoPanel);
+}
+
+// Destroys the unit of the selection while its order menu is open.
+struct DestroyUnderMenu : IdleTask {
+    bool run() override {
+        BattleGame* b = currentBattle;
+        if (done || !b || !b->orderMenuOpen || !b->selection || !unitOf(b->selection)) return false;
+        unitOf(b->selection)->flags |= UnitDestroyed;
+        done = true;
+        return false;
+    }
+    bool done = false;
+};
+
+TEST_F(BattleScreenHand, ABrigadeLostUnderItsOpenMenuTakesTheMenuAndOrdersNothing) {
+    BattleGame& battle = openDuel();
+    Formation* brigade = ownBrigade(battle);
+    ASSERT_NE(brigade, nullptr);
+    const Point b = drawnAt(battle, brigade);
+    HandWatcher& w = task<HandWatcher>(brigade);
+    DestroyUnderMenu& destroy = task<DestroyUnderMenu>();
+    const std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 500\n" +
+                          at("click", Point(b.x, b.y + 60)) + "wait 300\nclick 60 420\nwait 300\nkey Enter\n";
+    ASSERT_TRUE(platform::loadInputScript(s));
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+    ASSERT_TRUE(destroy.done);
+    EXPECT_EQ(brigade->battleUnit, nullptr);
+    EXPECT_TRUE(w.orders.empty());
+    ASSERT_FALSE(w.looks.empty());
+    EXPECT_EQ(w.looks.back().selection, nullptr);
+    EXPECT_EQ(w.looks.back().menuOpen, 0);
+    EXPECT_EQ(w.looks.back().panelCorner, panels_test::TileUsaInk + 1);
 }
 
 } // namespace
