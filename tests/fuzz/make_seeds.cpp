@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -215,8 +216,10 @@ void battleFileSeeds() {
         battle->clock.day = 900;
         battle->clock.timeOfDay = Morning;
         battle_test::buildBrigadeDuel(*battle->sides);
+        // Inside the grid's area (+-7680 view units), or the grid hands the object back.
         for (int i = 0; i < 3; ++i)
-            battle->fieldObjects->insert(std::make_unique<SceneryObject>(uint8_t(i * 7), GroundPoint{i * 9000, -i * 4000}, 2));
+            if (battle->fieldObjects->insert(std::make_unique<SceneryObject>(uint8_t(i * 7), GroundPoint{i * 3000, -i * 2000}, 2)))
+                throw std::runtime_error("a seed's field object lies outside the grid");
         const std::unique_ptr<Encounter> armies = makeEncounterFromSides(*battle->sides);
         battle->encounter = armies.get();
         battle->startTotals.collect(armies.get());
