@@ -358,13 +358,17 @@ TEST_F(BattleScreenOnePlayer, TheCampaignsOrderOfBattleComesBackAsItWasFound) {
         watch.corps = corps;
         watch.lone = corps->firstChild;
         watch.destroyAt = destroyAt;
-        idleTaskList.add(&watch);
         ScriptedPrompts prompts;
         prompts.fileChoices.push_back("lent.sav");
         ASSERT_TRUE(platform::loadInputScript("wait 300\nclick 450 420\nwait 300\nclick 60 420\nwait 300\nkey Enter\n"));
+        idleTaskList.add(&watch);
         EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
         idleTaskList.remove(&watch);
         EXPECT_TRUE(watch.sawLent) << "the planner lent the division";
+        if (destroyAt > 0) {
+            EXPECT_GE(watch.passes, destroyAt);
+            EXPECT_EQ(watch.lone->battleUnit, nullptr);
+        }
         EXPECT_EQ(orderOfBattle(*battle.sides), before);
 
         // The file saved while it was lent holds the campaign's tree, and so does a load of it;
@@ -377,8 +381,16 @@ TEST_F(BattleScreenOnePlayer, TheCampaignsOrderOfBattleComesBackAsItWasFound) {
             EXPECT_EQ(orderOfBattle(*load.battle()->sides), before);
             Arena arena{BattleViewWidth * BattleViewHeight * 2 + 4096};
             load.battle()->openView(arena);
+            LentWatch again;
+            again.corps = battle_test::pathOf(*load.battle()->sides, 2, {1, 2});
+            ASSERT_NE(again.corps, nullptr);
+            again.lone = again.corps->firstChild;
             ASSERT_TRUE(platform::loadInputScript("wait 300\nclick 60 420\nwait 300\nkey Enter\n"));
+            idleTaskList.add(&again);
             EXPECT_EQ(runBattleLoop(load.battle(), 1), BattleLeft);
+            idleTaskList.remove(&again);
+            // A division destroyed before the save has no unit to lend.
+            EXPECT_EQ(again.sawLent, destroyAt < 0);
             EXPECT_EQ(orderOfBattle(*load.battle()->sides), before);
         }
         open.reset();
