@@ -89,7 +89,7 @@ void BattlePlanner::reattachIndependents() {
         if (u->level == LevelDivision && division) to = division->parent;
         else if (u->level == LevelBrigade && division) to = division;
         if (!to || to == u->parent || isWithin(to, u) || to->level >= u->level) continue;
-        lent_.push_back({u, u->parent, chainIndex(u->parent->firstChild, u)});
+        lent_.push_back({u, u->parent, chainIndex(u->parent->firstChild, u), to, 0});
         unitRef(u).lentFrom = u->parent;
         u->setOwnOrdersInBattle(false);
         u->setIndependentInBattle(false);
@@ -100,12 +100,31 @@ void BattlePlanner::reattachIndependents() {
 }
 
 void BattlePlanner::returnLentCommands() {
+    putLentBack();
+    lent_.clear();
+    putBack_ = false;
+}
+
+void BattlePlanner::putLentBack() {
+    if (putBack_) return;
+    // Last lent first, so each goes back into the tree exactly as it was when it was lent.
     for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) {
+        it->toIndex = chainIndex(it->to->firstChild, it->formation);
         unlink(it->formation);
         linkAt(it->from, it->formation, it->index);
         if (FormationUnit* u = unitOf(it->formation)) u->lentFrom = nullptr;
     }
-    lent_.clear();
+    putBack_ = true;
+}
+
+void BattlePlanner::lendAgain() {
+    if (!putBack_) return;
+    for (Lent& l : lent_) {
+        unlink(l.formation);
+        linkAt(l.to, l.formation, l.toIndex);
+        if (FormationUnit* u = unitOf(l.formation)) u->lentFrom = l.from;
+    }
+    putBack_ = false;
 }
 
 Formation* BattlePlanner::command(int32_t index) const {

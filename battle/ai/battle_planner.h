@@ -61,6 +61,9 @@ public:
     // Puts every re-attached command back in its old place among its old parent's children;
     // the battle calls it when its loop returns, before the outcome. Safe to call twice.
     void returnLentCommands();
+    // For a save: back to their places, the records kept; lendAgain restores the lent shape.
+    void putLentBack() override;
+    void lendAgain() override;
 
     // --- the event entries --------------------------------------------------------------------
     void reactToThreat(Formation& ordered, Formation& threatened) override;
@@ -150,10 +153,13 @@ private:
         Formation* formation;
         Formation* from;
         int index;
+        Formation* to;
+        int toIndex;  // where it stood under `to` when put back for a save
     };
 
     BattleGame& battle_;
     std::vector<Lent> lent_;
+    bool putBack_ = false;
     std::vector<Formation*> commands_;
     std::vector<GameTime> replanTimes_;
 };

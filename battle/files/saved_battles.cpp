@@ -1,10 +1,12 @@
 #include "battle/files/saved_battles.h"
 
+#include <iterator>
 #include <vector>
 
 #include "battle/files/battle_chunks.h"
 #include "battle/files/battle_play.h"
 #include "battle/game/battle_game.h"
+#include "battle/game/planner_calls.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/saved_games.h"
@@ -23,9 +25,29 @@ void writeGameChunk(ChunkWriter& writer) {
     writer.endChunk();
 }
 
+// The file keeps the campaign's order of battle, not the planners' lent shape; a load plans anew.
+class LentPutBack {
+public:
+    explicit LentPutBack(const BattleGame& battle)
+        : planners_{battle.aiPlanner.get(), battle.drivenPlanners[0].get(), battle.drivenPlanners[1].get()} {
+        for (PlannerCalls* p : planners_)
+            if (p) p->putLentBack();
+    }
+    ~LentPutBack() {
+        for (auto it = std::rbegin(planners_); it != std::rend(planners_); ++it)
+            if (*it) (*it)->lendAgain();
+    }
+    LentPutBack(const LentPutBack&) = delete;
+    LentPutBack& operator=(const LentPutBack&) = delete;
+
+private:
+    PlannerCalls* planners_[3];
+};
+
 } // namespace
 
 void saveBattle(const char* fileName, const BattleGame& battle) {
+    const LentPutBack putBack(battle);
     if (CampaignGame* campaign = currentCampaign) {
         ChunkWriter writer(fileName, CampaignBattleFile, CampaignBattleDescription, 1, CampaignBattleCapacity);
         writeGameChunk(writer);

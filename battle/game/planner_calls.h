@@ -15,4 +15,9 @@ public:
     virtual void replanCommand(Formation& command, int32_t index, uint8_t nested) = 0;
     // One of the planner's regiments has turned to a withdrawal; the group is its own.
     virtual void reactToFallBack(Formation& group) = 0;
+
+    // A file holds the campaign's order of battle: commands the planner lent go back to their
+    // places while the battle is written, and are lent again, as they were, afterwards.
+    virtual void putLentBack() {}
+    virtual void lendAgain() {}
 };

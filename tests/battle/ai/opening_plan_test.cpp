@@ -144,6 +144,32 @@ TEST_F(ReattachTest, LentCommandsFightUnderTheTopCommandAndGoBack) {
     EXPECT_EQ(treeShape(sides()), before) << "twice is once";
 }
 
+TEST_F(ReattachTest, PutBackForASaveAndLentAgainAsTheyWere) {
+    ASSERT_TRUE(planner->openingPlan(1, 0));
+    const auto lent = treeShape(sides());
+    for (bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed);
+        if (destroyed) lone->deleteBattleUnits();
+        planner->putLentBack();
+        planner->putLentBack();
+        EXPECT_EQ(treeShape(sides()), before);
+        if (!destroyed) {
+            EXPECT_EQ(unit(lone).lentFrom, nullptr) << "the file keeps no lent mark";
+        }
+        planner->lendAgain();
+        planner->lendAgain();
+        EXPECT_EQ(treeShape(sides()), lent);
+        if (!destroyed) {
+            EXPECT_EQ(unit(lone).lentFrom, from);
+        }
+    }
+    planner->putLentBack();
+    planner->returnLentCommands();
+    EXPECT_EQ(treeShape(sides()), before) << "returned for good while put back";
+    planner->lendAgain();
+    EXPECT_EQ(treeShape(sides()), before);
+}
+
 TEST_F(ReattachTest, ADestroyedLentCommandStillGoesBack) {
     ASSERT_TRUE(planner->openingPlan(1, 0));
     lone->deleteBattleUnits();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/files/saved_battles.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/units/formation_unit.h"
 #include "battle/view/battle_camera.h"
@@ -594,3 +595,120 @@ TEST_F(BattleScreenHand, ABrigadeLostUnderItsOpenMenuTakesTheMenuAndOrdersNothin
 }
 
 } // namespace
+
+namespace {
+
+// The campaign's order of battle without pointers: the tree in walk order, commanders, orders,
+// places and positions; men and qualities aside. Armies' destinations are left out: the planner's
+// top command carries its battle order there until the outcome's orders replace it.
+std::string orderOfBattle(const SideList& sides) {
+    std::string s;
+    for (const Formation* f : army_test::everyFormation(sides)) {
+        s += std::to_string(f->level) + ":" + std::to_string(f->childCount) + ":" + std::to_string(f->siblingIndex()) +
+             ":" + std::to_string(f->flags) + ":" + f->commanderName() + ":" + std::to_string(f->currentOrder.type) +
+             ":" + std::to_string(f->position.x) + "," + std::to_string(f->position.y) + ":" +
+             std::to_string(f->place != nullptr) + ";";
+        if (f->level != LevelArmy)
+            s += std::to_string(f->destinationOrder.type) + "@" + std::to_string(f->destinationOrder.point.x) + "," +
+                 std::to_string(f->destinationOrder.point.y) + ";";
+    }
+    return s;
+}
+
+// The duel, and on the computer's side an independent division of a second corps, which the
+// planner lends to its top command for the battle.
+void writeLendingScenario(const char* path) {
+    using namespace battle_test;
+    BattleGame made(nullptr);
+    BattleGame* was = currentBattle;
+    currentBattle = &made;
+    made.clock.day = 900;
+    made.clock.timeOfDay = Morning + 3600 * 100;
+    made.clock.toDate(made.date);
+    levelGround(*made.terrain);
+    SideList& sides = *made.sides;
+    Command north = addCommand(sides, 1, {-40000, 0});
+    addBrigade(sides, north.division, {-40000, 0}, {infantry(600), infantry(500)});
+    Command south = addCommand(sides, 2, {40000, 5000});
+    addBrigade(sides, south.division, {40000, 5000}, {infantry(550), infantry(450)});
+    Formation* corps2 = army_test::addChild(south.army, {40000, 30000});
+    Formation* lone = addDivision(sides, corps2, {40000, 30000});
+    addDivision(sides, corps2, {40000, 40000});
+    addBrigade(sides, lone, {40000, 30000}, {infantry(400)});
+    lone->setIndependent(true);
+    makeUnits(sides);
+    lone->createBattleUnits();
+    for (Formation* b = lone->firstChild; b; b = b->nextSibling) static_cast<BrigadeUnit*>(unitOf(b))->placeRegiments();
+    ChunkWriter writer(path, BattleScenarioFile, "Lent", 1, 4);
+    writeBattleChunks(writer, made);
+    writer.close();
+    currentBattle = was;
+}
+
+// Watches each pass for the lent division away from its corps, and destroys it at a given pass.
+struct LentWatch : IdleTask {
+    bool run() override {
+        if (!lone) return false;
+        if (lone->parent != corps) sawLent = true;
+        if (++passes == destroyAt) lone->deleteBattleUnits();
+        return false;
+    }
+    Formation* lone = nullptr;
+    Formation* corps = nullptr;
+    int passes = 0;
+    int destroyAt = -1;
+    bool sawLent = false;
+};
+
+} // namespace
+
+TEST_F(BattleScreenOnePlayer, TheCampaignsOrderOfBattleComesBackAsItWasFound) {
+    writeLendingScenario("gamedata/lent.btl");
+    for (int destroyAt : {-1, 5}) {
+        SCOPED_TRACE(destroyAt);
+        BattleGame& battle = openDuel("gamedata/lent.btl");
+        const std::string before = orderOfBattle(*battle.sides);
+        Formation* corps = battle_test::pathOf(*battle.sides, 2, {1, 2});
+        ASSERT_NE(corps, nullptr);
+        LentWatch watch;
+        watch.corps = corps;
+        watch.lone = corps->firstChild;
+        watch.destroyAt = destroyAt;
+        ScriptedPrompts prompts;
+        prompts.fileChoices.push_back("lent.sav");
+        ASSERT_TRUE(platform::loadInputScript("wait 300\nclick 450 420\nwait 300\nclick 60 420\nwait 300\nkey Enter\n"));
+        idleTaskList.add(&watch);
+        EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
+        idleTaskList.remove(&watch);
+        EXPECT_TRUE(watch.sawLent) << "the planner lent the division";
+        if (destroyAt > 0) {
+            EXPECT_GE(watch.passes, destroyAt);
+            EXPECT_EQ(watch.lone->battleUnit, nullptr);
+        }
+        EXPECT_EQ(orderOfBattle(*battle.sides), before);
+
+        // The file saved while it was lent holds the campaign's tree, and so does a load of it;
+        // fought on from there, the planner lends again and gives back again.
+        {
+            SavedBattleLoad load;
+            ChunkReader reader("lent.sav", AnyChunkFile);
+            load.read(reader, reader.fileType());
+            ASSERT_NE(load.battle(), nullptr);
+            EXPECT_EQ(orderOfBattle(*load.battle()->sides), before);
+            Arena arena{BattleViewWidth * BattleViewHeight * 2 + 4096};
+            load.battle()->openView(arena);
+            LentWatch again;
+            again.corps = battle_test::pathOf(*load.battle()->sides, 2, {1, 2});
+            ASSERT_NE(again.corps, nullptr);
+            again.lone = again.corps->firstChild;
+            ASSERT_TRUE(platform::loadInputScript("wait 300\nclick 60 420\nwait 300\nkey Enter\n"));
+            idleTaskList.add(&again);
+            EXPECT_EQ(runBattleLoop(load.battle(), 1), BattleLeft);
+            idleTaskList.remove(&again);
+            // A division destroyed before the save has no unit to lend.
+            EXPECT_EQ(again.sawLent, destroyAt < 0);
+            EXPECT_EQ(orderOfBattle(*load.battle()->sides), before);
+        }
+        open.reset();
+    }
+}
