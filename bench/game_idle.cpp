@@ -3,7 +3,8 @@
 // asks first (a dialog), on the realism screen, on the campaign's orders screen (the night with
 // the strategic map, its clock running), in its save box (a name being typed, the cursor
 // blinking) and on its organisation screen, each measured over some seconds once the screen
-// has settled; and the same in the sound set-up's dialog (`tonecheck`). Run under an X server
+// has settled; the same in a one-player historical battle, running and paused under its
+// organisation screen; and in the sound set-up's dialog (`tonecheck`). Run under an X server
 // (e.g. xvfb-run) with MRK_BACKEND=sdl; with no sound device at hand, SDL_AUDIODRIVER=dummy
 // lets the music play as it would on a card. The clicks and keys are put in as the window
 // would put them in.
@@ -17,9 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "battle/entries/install_battle.h"
+#include "battle/files/battle_chunks.h"
+#include "battle/game/battle_game.h"
+#include "battle/screens/battle_screen.h"
+#include "battle/view/battle_scene.h"
 #include "campaign/army/army_services.h"
 #include "campaign/game/campaign_game.h"
+#include "campaign/rules/combat_strength.h"
 #include "campaign/game/day_loop.h"
+#include "framework/core/memory.h"
 #include "framework/display/graphics_system.h"
 #include "framework/sound/sound_system.h"
 #include "platform/devices/keyboard.h"
@@ -27,6 +35,7 @@
 #include "platform/machine.h"
 #include "programs/tonecheck/sound_setup_dialog.h"
 #include "programs/tonecheck/tonecheck_program.h"
+#include "shell/options/game_options.h"
 #include "shell/program/game_main.h"
 #include "shell/screens/main_menu.h"
 #include "shell/screens/realism_screen.h"
@@ -90,6 +99,16 @@ const std::vector<Step> gameSteps = {
     {2.0, nullptr, 0, 64, 425},           // exit the campaign, agreed
     {1.0, nullptr, 0, -1, -1, "Enter"},
     {3.0, nullptr, 0, 64, 425},           // quit from the main menu, agreed
+    {1.0, nullptr, 0, -1, -1, "Enter"},
+};
+
+// The battle running, then paused under the organisation screen opened from its side panel.
+const std::vector<Step> battleSteps = {
+    {4.0, "battle", MeasureSeconds},
+    {0.0, nullptr, 0, 579, 344},          // the side panel's organisation button
+    {2.0, "battle_organisation", MeasureSeconds},
+    {0.0, nullptr, 0, 575, 425},          // done: the battle again
+    {2.0, nullptr, 0, 64, 425},           // leave the battle, agreed
     {1.0, nullptr, 0, -1, -1, "Enter"},
 };
 
@@ -165,6 +184,24 @@ void playCampaign() { runCampaign(); }
 
 const GameScreens screens = {runMainMenu, runCampaignRealism, runBattleRealism, playCampaign, nothing, nothing};
 
+// In place of the main menu: one battle of the data tree against the computer, then the end.
+const char* const BenchBattleFile = "gamedata/GETTYSBG.BTL";
+int32_t battleResult = 0;
+int playBattle() {
+    gameOptions->flags |= OptionQuit;
+    gameOptions->players = 1;
+    gameOptions->ownSide = 1;
+    gameOptions->seedGenerators(1863);
+    CurrentBattle battle(nullptr);
+    readBattleScenario(BenchBattleFile, *battle);
+    Arena arena{BattleViewWidth * BattleViewHeight * 2 + 4096};
+    battle->openView(arena);
+    battleResult = runBattleLoop(battle.get(), 0);
+    return 2;
+}
+
+const GameScreens battleScreens = {playBattle, runCampaignRealism, runBattleRealism, playCampaign, nothing, nothing};
+
 void BM_GameIdleInTheWindow(benchmark::State& state) {
     if (platform::backend() != platform::BackendKind::Sdl) {
         state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
@@ -198,6 +235,47 @@ void BM_GameIdleInTheWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void BM_BattleIdleInTheWindow(benchmark::State& state) {
+    if (platform::backend() != platform::BackendKind::Sdl) {
+        state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
+        return;
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(MRK_DATA_DIR);
+    if (!fs::exists(BenchBattleFile)) {
+        fs::current_path(previous);
+        state.SkipWithError("the data tree has not been built");
+        return;
+    }
+    const char* argv[] = {"mrk"};
+    battleResult = 0;
+    for (auto _ : state) {
+        run = Run();
+        run.steps = &battleSteps;
+        run.stepStarted = Clock::now();
+        platform::setYieldHook(player);
+        installBattleServices();
+        runGameProgram(1, argv, battleScreens);
+        orderOfBattleServices = {};
+        battleGroundServices = {};
+        platform::setYieldHook(nullptr);
+        graphicsSystem.shutDown();
+        soundSystem.stop();
+    }
+    fs::current_path(previous);
+    if (run.results.size() != 2 || battleResult != BattleLeft) {
+        state.SkipWithError("the battle did not run, pause under its organisation screen and end");
+        return;
+    }
+    for (const Run::Result& r : run.results) {
+        state.counters[r.name + "_cpu_percent"] = r.cpuPercent;
+        state.counters[r.name + "_wakeups_per_s"] = r.wakeups;
+        state.counters[r.name + "_wakeups_all_threads_per_s"] = r.wakeupsAll;
+        state.counters[r.name + "_yields_per_s"] = r.yields;
+    }
+}
+BENCHMARK(BM_BattleIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The sound set-up's dialog, in a game directory of its own (the set-up it writes stays there).
 void BM_SoundSetupIdleInTheWindow(benchmark::State& state) {
