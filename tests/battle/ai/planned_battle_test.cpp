@@ -11,16 +11,9 @@ namespace {
 
 class PlannedBattleTest : public BattleTest {
 protected:
-    LinkTestEnvironment env;
-};
-
-TEST_F(PlannedBattleTest, AgainstThePlannerABattlePlaysToItsEndAlikeTwice) {
-    PlayedBattle runs[2];
-    int planned[2] = {};
-    for (int r = 0; r < 2; ++r) {
-        options.players = 1;
-        options.ownSide = 1;
-        options.seedGenerators(1864);
+    // A new battle on generated ground, two divisions a side, its clock fast, from the seed.
+    void newGeneratedBattle(uint32_t seed) {
+        options.seedGenerators(seed);
         currentBattle = nullptr;
         battle = std::make_unique<BattleGame>(nullptr);
         currentBattle = battle.get();
@@ -30,24 +23,10 @@ TEST_F(PlannedBattleTest, AgainstThePlannerABattlePlaysToItsEndAlikeTwice) {
         const uint8_t codes[9] = {7, 7, 3, 9, 7, 3, 9, 8, 3};
         battle->terrain->generate(codes, options.random1, *battle->fieldObjects);
         buildDivisions(sides());
-        auto planner = std::make_unique<BattlePlanner>(*battle);
-        BattlePlanner& p = *planner;
-        battle->aiPlanner = std::move(planner);
-        ASSERT_TRUE(p.openingPlan(2, 0));
-        ASSERT_GT(p.commandCount(), 0u);
-        ScriptedCommander commander(divisionsScript(), false);
-        runs[r] = playToTheEnd(*battle, [&](BattleLoop& loop) { commander.sendDue(*battle, loop); });
-        for (Formation* f : army_test::everyFormation(sides()))
-            if (const FormationUnit* u = unitOf(f); u && f->side() == 2 && (u->plannerTarget || (u->control & ControlPlannerValue)))
-                ++planned[r];
     }
-    EXPECT_TRUE(runs[0].result == BattleNightfall || runs[0].result == BattleSideGone);
-    EXPECT_EQ(runs[0].result, runs[1].result);
-    EXPECT_EQ(runs[0].hashes, runs[1].hashes);
-    EXPECT_GT(runs[0].killed, 0u);
-    EXPECT_GT(planned[0], 0) << "the planner's side was given orders";
-    EXPECT_EQ(planned[0], planned[1]);
-}
+
+    LinkTestEnvironment env;
+};
 
 // Orders the planners gave on each side: units aimed at an enemy or given a control value.
 std::array<int, 2> plannedUnits(const SideList& sides) {
@@ -58,20 +37,35 @@ std::array<int, 2> plannedUnits(const SideList& sides) {
     return n;
 }
 
+TEST_F(PlannedBattleTest, AgainstThePlannerABattlePlaysToItsEndAlikeTwice) {
+    PlayedBattle runs[2];
+    int planned[2] = {};
+    for (int r = 0; r < 2; ++r) {
+        options.players = 1;
+        options.ownSide = 1;
+        newGeneratedBattle(1864);
+        auto planner = std::make_unique<BattlePlanner>(*battle);
+        BattlePlanner& p = *planner;
+        battle->aiPlanner = std::move(planner);
+        ASSERT_TRUE(p.openingPlan(2, 0));
+        ASSERT_GT(p.commandCount(), 0u);
+        ScriptedCommander commander(divisionsScript(), false);
+        runs[r] = playToTheEnd(*battle, [&](BattleLoop& loop) { commander.sendDue(*battle, loop); });
+        planned[r] = plannedUnits(sides())[1];
+    }
+    EXPECT_TRUE(runs[0].result == BattleNightfall || runs[0].result == BattleSideGone);
+    EXPECT_EQ(runs[0].result, runs[1].result);
+    EXPECT_EQ(runs[0].hashes, runs[1].hashes);
+    EXPECT_GT(runs[0].killed, 0u);
+    EXPECT_GT(planned[0], 0) << "the planner's side was given orders";
+    EXPECT_EQ(planned[0], planned[1]);
+}
+
 TEST_F(PlannedBattleTest, TwoComputerSidesFightToTheEndAlikeTwice) {
     PlayedBattle runs[2];
     std::array<int, 2> planned[2];
     for (int r = 0; r < 2; ++r) {
-        options.seedGenerators(1865);
-        currentBattle = nullptr;
-        battle = std::make_unique<BattleGame>(nullptr);
-        currentBattle = battle.get();
-        battle->clock.day = 900;
-        battle->clock.timeOfDay = Morning;
-        battle->clock.rate = 240;
-        const uint8_t codes[9] = {7, 7, 3, 9, 7, 3, 9, 8, 3};
-        battle->terrain->generate(codes, options.random1, *battle->fieldObjects);
-        buildDivisions(sides());
+        newGeneratedBattle(1865);
         for (uint8_t side = 1; side <= 2; ++side) {
             auto planner = std::make_unique<BattlePlanner>(*battle);
             ASSERT_TRUE(planner->openingPlan(side, 0));
