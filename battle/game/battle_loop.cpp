@@ -65,7 +65,7 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
         battle_.clock.advanceByTicks(elapsedTicks);
         return;
     }
-    const uint32_t own = battle_.clock.ticksToCentiseconds(elapsedTicks);
+    const uint32_t own = battle_.clock.ticksToCentiseconds(elapsedTicks) + unspentStep;
     gameOptions->link->sendMessage(BattleClockStep, encodeClockStep(own), BattleClockStepSize);
     // A peer that leaves ends the wait; its last proposal (0 when none came) still counts. The
     // step never goes ahead on our own proposal while the peer is there to answer.
@@ -73,6 +73,7 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
     // The time spent waiting for a peer that went is not made up by the clock alone after it.
     if (!answered) battle_.lastClockTick = gameTickNow();
     const uint32_t step = std::min(own, peerStep);
+    unspentStep = answered ? std::min(own - step, battle_.clock.ticksToCentiseconds(TicksPerSecond)) : 0;
     peerStepReceived = 0;
     battle_.clock.advance(step);
 }

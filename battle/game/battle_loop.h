@@ -57,6 +57,11 @@ public:
 
     uint8_t peerStepReceived = 0;
     uint32_t peerStep = 0;
+    // What this machine proposed and the smaller step did not use, proposed again next pass (at
+    // most a real second of its clock): passes far shorter than a tick see their ticks in
+    // different passes on the two machines, and without it the smaller of the two would
+    // nearly always be 0. Local, so neither hashed nor saved.
+    uint32_t unspentStep = 0;
     // When set, told every order's verdict as it is applied.
     std::function<void(OrderVerdict)> onOrderVerdict;
 

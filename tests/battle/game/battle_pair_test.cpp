@@ -206,4 +206,39 @@ TEST(PairedBattleSaved, BothMachinesSaveAtOnePassLoadTheirFilesAndGoOnInStep) {
     EXPECT_GT(a.killed, 0u);
 }
 
+// Passes far shorter than a tick: each machine's ticks fall in passes where the other's do not.
+// The smaller of the two proposals would then always be 0; what a machine proposed and the step
+// did not use is proposed again, so the clock still keeps time, alike on both.
+TEST(PairedBattleClock, TicksFallingInDifferentPassesOnEachMachineStillMoveTheClock) {
+    constexpr int Passes = 40;
+    LinkPair pair(17);
+    std::unique_ptr<BattleGame> battles[2];
+    std::vector<GameTime> clocks[2];
+    pair.onTurn = [&battles](int side) { currentBattle = battles[side].get(); };
+    installBattleServices();
+    auto script = [&](int side) {
+        return [&, side] {
+            pair.machine(side).defaultAnswer = 0;
+            battles[side] = std::make_unique<BattleGame>(nullptr);
+            currentBattle = battles[side].get();
+            battles[side]->clock.day = 900;
+            battles[side]->clock.timeOfDay = Morning;
+            battles[side]->clock.rate = 60;  // 75 hundredths of a game second a tick
+            HeadlessBattle headless(*battles[side]);
+            for (int p = 0; p < Passes; ++p) {
+                headless.loop().stepClock(p % 2 == side ? 1 : 0);
+                clocks[side].push_back(battles[side]->clock);
+            }
+        };
+    };
+    pair.run(script(0), script(1));
+    currentBattle = nullptr;
+    for (int side = 0; side < 2; ++side) EXPECT_EQ(pair.machine(side).error, "") << side;
+    EXPECT_EQ(clocks[0], clocks[1]);
+    ASSERT_EQ(clocks[0].size(), size_t(Passes));
+    // Each machine saw Passes / 2 ticks; all but the last one's count.
+    EXPECT_GE(clocks[0].back().timeOfDay - Morning, uint32_t(Passes / 2 - 1) * 75);
+    EXPECT_LE(clocks[0].back().timeOfDay - Morning, uint32_t(Passes / 2) * 75);
+}
+
 } // namespace
