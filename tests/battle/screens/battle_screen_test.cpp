@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/ai/battle_planner.h"
 #include "battle/files/saved_battles.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/units/formation_unit.h"
@@ -70,6 +71,7 @@ protected:
         if (watcher) {
             idleTaskList.remove(watcher);
             delete watcher;
+            watcher = nullptr;
         }
         BattleScreenTest::TearDown();
     }
@@ -392,6 +394,7 @@ protected:
             idleTaskList.remove(t);
             delete t;
         }
+        tasks.clear();
         BattleScreenOnePlayer::TearDown();
     }
     template <class T, class... A> T& task(A&&... a) {
@@ -711,4 +714,141 @@ TEST_F(BattleScreenOnePlayer, TheCampaignsOrderOfBattleComesBackAsItWasFound) {
         }
         open.reset();
     }
+}
+
+namespace {
+
+// The planner's side at one pass: per brigade and command with a unit, its order and target.
+struct PlannerLook {
+    uint64_t hash = 0;
+    GameTime clock{};
+    std::vector<int> types;
+    std::vector<MapPoint> points;
+    std::vector<Formation*> targets;
+};
+
+struct PlannerWatcher : IdleTask {
+    bool run() override {
+        BattleGame* b = currentBattle;
+        if (!b || !b->screen) return false;
+        if (formations.empty())
+            for (Formation* f : army_test::everyFormation(*b->sides))
+                if (f->side() != gameOptions->ownSide && f->level <= LevelBrigade && unitOf(f)) formations.push_back(f);
+        PlannerLook l;
+        l.hash = battleHash(*b);
+        l.clock = b->clock;
+        for (Formation* f : formations) {
+            FormationUnit* u = unitOf(f);
+            l.types.push_back(u ? u->order.type : -1);
+            l.points.push_back(u ? u->order.point : MapPoint{});
+            l.targets.push_back(u ? u->plannerTarget : nullptr);
+        }
+        looks.push_back(l);
+        return false;
+    }
+    std::vector<Formation*> formations;
+    std::vector<PlannerLook> looks;
+};
+
+// Our brigade of 4500 against the computer's of 550 on level ground: odds past three to one.
+void writeOddsScenario(const char* path) {
+    using namespace battle_test;
+    BattleGame made(nullptr);
+    BattleGame* was = currentBattle;
+    currentBattle = &made;
+    made.clock.day = 900;
+    made.clock.timeOfDay = Morning + 3600 * 100;
+    made.clock.toDate(made.date);
+    levelGround(*made.terrain);
+    SideList& sides = *made.sides;
+    Command north = addCommand(sides, 1, {-40000, 0});
+    addBrigade(sides, north.division, {-40000, 0}, {infantry(1500), infantry(1500), infantry(1500)});
+    Command south = addCommand(sides, 2, {40000, 5000});
+    Formation* b = addBrigade(sides, south.division, {40000, 5000}, {infantry(300), infantry(250)});
+    b->heading = int16_t(0x8000);
+    makeUnits(sides);
+    ChunkWriter writer(path, BattleScenarioFile, "Odds", 1, 4);
+    writeBattleChunks(writer, made);
+    writer.close();
+    currentBattle = was;
+}
+
+} // namespace
+
+// One player against the computer: our brigade, far the stronger, ordered through the menu and
+// the ground at the computer's lone army makes the army give up its chase and fall back; the
+// same script twice plays the same battle.
+TEST_F(BattleScreenHand, APlayersAttackOnAPlannerCommandMakesItFallBack) {
+    constexpr int Attack = 1;  // an advance, weighed by the threat check
+    std::vector<std::vector<std::pair<uint32_t, uint64_t>>> hashes;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run > 0) {
+            // The machine as new again (its virtual clock too), so both runs see the same passes.
+            TearDown();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        writeOddsScenario("gamedata/odds.btl");
+        BattleGame& battle = openDuel("gamedata/odds.btl");
+        Formation* brigade = ownBrigade(battle);
+        Formation* enemy = battle_test::pathOf(*battle.sides, 2, {1, 1, 1, 1});
+        ASSERT_TRUE(brigade && enemy);
+        const Point b = drawnAt(battle, brigade);
+        const Point e = drawnAt(battle, enemy);
+        // Ground three quarters of the way to the enemy.
+        const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
+        HandWatcher& w = task<HandWatcher>(brigade);
+        PlannerWatcher& pw = task<PlannerWatcher>();
+        std::string faster;
+        for (int i = 0; i < 9; ++i) faster += "click 190 420\nwait 40\n";
+        std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 200\n" +
+                        at("click", slotCentre(orderMenuSlots[Attack])) + "wait 300\n" + at("move", ground) +
+                        "wait 100\n" + at("click", ground) + "wait 500\n" + faster;
+        for (int i = 0; i < 4; ++i) s += "wait 3000\n";
+        s += "click 60 420\nwait 300\nkey Enter\n";
+        ASSERT_TRUE(platform::loadInputScript(s));
+        EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
+        ASSERT_EQ(w.orders.size(), 1u);
+        EXPECT_EQ(int8_t(w.orders[0].payload[4]), Attack);
+        const MapPoint target{int32_t(bytes::le32(w.orders[0].payload + 5)), int32_t(bytes::le32(w.orders[0].payload + 9))};
+
+        auto* planner = static_cast<BattlePlanner*>(battle.aiPlanner.get());
+        ASSERT_NE(planner, nullptr);
+        ASSERT_EQ(planner->commandCount(), 1u);
+        EXPECT_EQ(planner->posture, 11);
+        Formation* army = planner->command(0);
+        const std::vector<Formation*>& f = pw.formations;
+        const size_t t = size_t(std::find(f.begin(), f.end(), army) - f.begin());
+        ASSERT_LT(t, f.size());
+        ASSERT_EQ(pw.looks.size(), w.looks.size());
+
+        // The pass our order is applied: the threat check reaches the planner there and then.
+        size_t applied = 0;
+        while (applied < w.looks.size() && w.looks[applied].orderType != Attack) ++applied;
+        ASSERT_LT(applied, w.looks.size());
+        ASSERT_GT(applied, 0u);
+        const PlannerLook& before = pw.looks[applied - 1];
+        const PlannerLook& after = pw.looks[applied];
+        auto gap = [](MapPoint a, MapPoint c) { return octagonalDistance(a.x - c.x, a.y - c.y); };
+        EXPECT_LT(gap(target, before.points[t]), 90763);
+        // Hold or fall back: the army's chase of our brigade is given up at once...
+        EXPECT_EQ(before.targets[t], brigade);
+        EXPECT_EQ(after.targets[t], nullptr);
+        // ...and its fall-back comes due soon after: every planner unit away, none chasing.
+        size_t fell = applied;
+        while (fell < pw.looks.size() && pw.looks[fell].points[t] == before.points[t]) ++fell;
+        ASSERT_LT(fell, pw.looks.size());
+        EXPECT_LT(pw.looks[fell].clock.timeOfDay - after.clock.timeOfDay, 6000u);
+        for (size_t k = 0; k < f.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_GE(pw.looks[fell].types[k], 6);
+            EXPECT_EQ(pw.looks[fell].targets[k], nullptr);
+            EXPECT_GT(gap(pw.looks[fell].points[k], target), gap(before.points[k], target));
+        }
+        std::vector<std::pair<uint32_t, uint64_t>> h;
+        for (const PlannerLook& l : pw.looks) h.push_back({l.clock.timeOfDay, l.hash});
+        hashes.push_back(h);
+    }
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
