@@ -1,6 +1,7 @@
 // An encounter of the April 1861 theatre fought from the campaign by two computer sides, headless
 // to its end, twice from one seed: the same battle hash after every pass.
 #include <array>
+#include <vector>
 #include <memory>
 
 #include "battle/entries/campaign_battle.h"
@@ -28,6 +29,7 @@ struct CampaignFight {
     std::array<SideRecord, 2> sides;
     std::array<int8_t, 2> postures{};
     uint64_t world = 0;  // the campaign's order of battle read back after the fight
+    std::array<int, 2> brigadesOnField{};  // after the opening plans
 };
 
 class CampaignPlannedTest : public BattleTest {
@@ -39,8 +41,9 @@ protected:
     }
 
     // The Union's forces nearest Washington against the Confederacy's nearest Manassas
-    // Junction, at five in the afternoon of the war's first day, halfway between.
-    static std::unique_ptr<Encounter> theatreEncounter(CampaignGame& game) {
+    // Junction, at five in the afternoon of the war's first day, halfway between; with
+    // farCommand the Confederacy's next command joins too, from far off the field.
+    static std::unique_ptr<Encounter> theatreEncounter(CampaignGame& game, bool farCommand) {
         CampaignWorld& w = *game.world;
         const Facility* washington = theatre_orders::placeNamed(w, "Washington");
         const Facility* manassas = theatre_orders::placeNamed(w, "Manassas Junction");
@@ -54,19 +57,25 @@ protected:
             EncounterBattle);
         e->appendParticipant(north->independentAncestor(), when);
         e->appendParticipant(south->independentAncestor(), when);
+        std::vector<Formation*> taken{south};
+        while (Formation* b = farCommand ? theatre_orders::nearestBrigade(w, 2, manassas->position, taken) : nullptr) {
+            if (b->independentAncestor() != south->independentAncestor()) {
+                e->appendParticipant(b->independentAncestor(), when);
+                break;
+            }
+            taken.push_back(b);
+        }
         return e;
     }
 
-    CampaignFight fight() {
+    CampaignFight fight(uint32_t seed, bool farCommand = false) {
         CampaignFight fought;
-        // A world and a fight in which both sides close: in many others the two computer sides
-        // both hold, or the weaker attacks with the bayonet and never halts to fire.
-        options.seedGenerators(1904);
+        options.seedGenerators(seed);
         resetLanguageForTest();
         auto game = std::make_unique<CampaignGame>();
         currentCampaign = game.get();
         game->createNewWorld();
-        std::unique_ptr<Encounter> encounter = theatreEncounter(*game);
+        std::unique_ptr<Encounter> encounter = theatreEncounter(*game, farCommand);
         EXPECT_NE(encounter, nullptr);
         if (!encounter) return fought;
         CampaignWorld* world = game->saveWorkFile(encounter.get());
@@ -78,6 +87,9 @@ protected:
                 fought.postures[side - 1] = planner->posture;
                 b.drivenPlanners[side - 1] = std::move(planner);
             }
+            for (Formation* f : army_test::everyFormation(*b.sides))
+                if (const FormationUnit* u = unitOf(f); u && f->level == LevelBrigade && planner::onField(u->position))
+                    ++fought.brigadesOnField[size_t(f->side() - 1)];
             const auto watch = [&](BattleLoop&) {
                 for (Formation* f : army_test::everyFormation(*b.sides)) {
                     const FormationUnit* u = unitOf(f);
@@ -108,8 +120,10 @@ protected:
 
 TEST_F(CampaignPlannedTest, ATheatreEncounterIsFoughtToItsEndAlikeTwice) {
     if (!theatre_orders::copyTheatre(".")) GTEST_SKIP() << "the data tree has not been built";
-    const CampaignFight first = fight();
-    const CampaignFight second = fight();
+    // A world and a fight in which both sides close: in many others the two computer sides
+    // both hold, or the weaker attacks with the bayonet and never halts to fire.
+    const CampaignFight first = fight(1904);
+    const CampaignFight second = fight(1904);
     EXPECT_TRUE(first.played.result == BattleNightfall || first.played.result == BattleSideGone)
         << first.played.result << " after " << first.played.passes << " passes";
     EXPECT_EQ(first.played.result, second.played.result);
@@ -122,6 +136,16 @@ TEST_F(CampaignPlannedTest, ATheatreEncounterIsFoughtToItsEndAlikeTwice) {
         EXPECT_GT(first.sides[side].killed, 0u) << "side " << side + 1;
         EXPECT_EQ(first.sides[side].killed, second.sides[side].killed) << "side " << side + 1;
     }
+}
+
+// A command of the side far off the field once averaged its corps off it, and the side's part
+// on the field was laid out from there: the whole side off the field, the battle over at once.
+TEST_F(CampaignPlannedTest, ACommandFarOffLeavesItsSidesOthersOnTheField) {
+    if (!theatre_orders::copyTheatre(".")) GTEST_SKIP() << "the data tree has not been built";
+    const CampaignFight fought = fight(1861, true);
+    EXPECT_GT(fought.brigadesOnField[0], 0);
+    EXPECT_GT(fought.brigadesOnField[1], 0);
+    EXPECT_GT(fought.played.passes, 100);
 }
 
 } // namespace

@@ -106,24 +106,5 @@ TEST_F(DeploymentTest, PlaceUnitOffTheGridUsesTheCampaignPositionOnTheField) {
     EXPECT_EQ(unit(brigade).position, (MapPoint{-0x70000, 0})) << "a point on the grid is taken";
 }
 
-TEST_F(DeploymentTest, ACommandPulledOntoTheFieldIsNotSentBackToItsCampaignPlace) {
-    // Side 2's corps: one division pulled in from the campaign onto the field, one left far off.
-    addArmy(1, {-200000, 0}, 800);
-    Command south = addArmy(2, {200000, 0}, 800);
-    Formation* far = addDivision(sides(), south.corps, {1000000, 2000000});
-    addBrigade(sides(), far, {1000000, 2000000}, {infantry(600)});
-    makeUnits(sides());
-    south.army->battleUnit.reset();  // the corps fights on its own
-    south.army->flags |= FormationDescendantIndependent;
-    Formation* near = south.division->firstChild;
-    near->position = {500000, 0};  // its campaign place; deployed 300000 nearer
-    for (uint8_t side = 1; side <= 2; ++side) {
-        BattlePlanner p(*battle);
-        ASSERT_TRUE(p.openingPlan(side, 0));
-        EXPECT_TRUE(planner::onField(unit(near).position))
-            << "planned by side " << int(side) << ": " << unit(near).position.x << ", " << unit(near).position.y;
-    }
-}
-
 } // namespace
 } // namespace planner_test
