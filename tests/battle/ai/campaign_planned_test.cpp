@@ -1,8 +1,8 @@
 // An encounter of the April 1861 theatre fought from the campaign by two computer sides, headless
 // to its end, twice from one seed: the same battle hash after every pass.
 #include <array>
-#include <vector>
 #include <memory>
+#include <vector>
 
 #include "battle/entries/campaign_battle.h"
 #include "campaign/game/campaign_game.h"
