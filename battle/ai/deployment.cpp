@@ -256,12 +256,15 @@ void BattlePlanner::placeCommand(Formation& f, std::optional<MapPoint> at) {
     if (!unit) return;
     int64_t sx = 0, sy = 0;
     int32_t c = 0;
-    for (Formation* x = f.firstChild; x; x = x->nextSibling)
-        if (const FormationUnit* xu = unitOf(x)) {
-            sx += xu->position.x >> 6;
-            sy += xu->position.y >> 6;
-            ++c;
-        }
+    // A command with a part still far off the field stands with the part on it, as sideCentre
+    // counts: the mean of both would put it, and all laid out from it, off the field.
+    for (int pass = 0; pass < 2 && c == 0; ++pass)
+        for (Formation* x = f.firstChild; x; x = x->nextSibling)
+            if (const FormationUnit* xu = unitOf(x); xu && (pass == 1 || onField(xu->position))) {
+                sx += xu->position.x >> 6;
+                sy += xu->position.y >> 6;
+                ++c;
+            }
     if (c == 0) {
         if (f.level == LevelArmy)
             for (Formation* x = f.firstChild; x; x = x->nextSibling) x->setOwnOrdersInBattle(false);
