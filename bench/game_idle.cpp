@@ -202,6 +202,16 @@ int playBattle() {
 
 const GameScreens battleScreens = {playBattle, runCampaignRealism, runBattleRealism, playCampaign, nothing, nothing};
 
+// Each screen's share of a core and wake-ups, as the benchmark's counters.
+void reportIdle(benchmark::State& state, const Run& run) {
+    for (const Run::Result& r : run.results) {
+        state.counters[r.name + "_cpu_percent"] = r.cpuPercent;
+        state.counters[r.name + "_wakeups_per_s"] = r.wakeups;
+        state.counters[r.name + "_wakeups_all_threads_per_s"] = r.wakeupsAll;
+        state.counters[r.name + "_yields_per_s"] = r.yields;
+    }
+}
+
 void BM_GameIdleInTheWindow(benchmark::State& state) {
     if (platform::backend() != platform::BackendKind::Sdl) {
         state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
@@ -227,12 +237,7 @@ void BM_GameIdleInTheWindow(benchmark::State& state) {
         state.SkipWithError("the game did not reach every screen");
         return;
     }
-    for (const Run::Result& r : run.results) {
-        state.counters[r.name + "_cpu_percent"] = r.cpuPercent;
-        state.counters[r.name + "_wakeups_per_s"] = r.wakeups;
-        state.counters[r.name + "_wakeups_all_threads_per_s"] = r.wakeupsAll;
-        state.counters[r.name + "_yields_per_s"] = r.yields;
-    }
+    reportIdle(state, run);
 }
 BENCHMARK(BM_GameIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
@@ -268,12 +273,7 @@ void BM_BattleIdleInTheWindow(benchmark::State& state) {
         state.SkipWithError("the battle did not run, pause under its organisation screen and end");
         return;
     }
-    for (const Run::Result& r : run.results) {
-        state.counters[r.name + "_cpu_percent"] = r.cpuPercent;
-        state.counters[r.name + "_wakeups_per_s"] = r.wakeups;
-        state.counters[r.name + "_wakeups_all_threads_per_s"] = r.wakeupsAll;
-        state.counters[r.name + "_yields_per_s"] = r.yields;
-    }
+    reportIdle(state, run);
 }
 BENCHMARK(BM_BattleIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

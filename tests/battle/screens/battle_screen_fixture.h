@@ -75,7 +75,10 @@ inline std::map<int, std::string> battleTexts() {
 }
 
 // Writes the brigade duel at the given time of day as a battle scenario file.
-inline void writeDuelScenario(const char* path, uint32_t timeOfDay) {
+// A battle scenario file on level ground at the time of day, its armies built by `build` while
+// the battle being written is the current one.
+template <class Build>
+void writeLevelScenario(const char* path, const char* name, uint32_t timeOfDay, Build build) {
     BattleGame made(nullptr);
     BattleGame* was = currentBattle;
     currentBattle = &made;
@@ -83,11 +86,15 @@ inline void writeDuelScenario(const char* path, uint32_t timeOfDay) {
     made.clock.timeOfDay = timeOfDay;
     made.clock.toDate(made.date);
     battle_test::levelGround(*made.terrain);
-    battle_test::buildBrigadeDuel(*made.sides);
-    ChunkWriter writer(path, BattleScenarioFile, "Duel", 1, 4);
+    build(*made.sides);
+    ChunkWriter writer(path, BattleScenarioFile, name, 1, 4);
     writeBattleChunks(writer, made);
     writer.close();
     currentBattle = was;
+}
+
+inline void writeDuelScenario(const char* path, uint32_t timeOfDay) {
+    writeLevelScenario(path, "Duel", timeOfDay, [](SideList& sides) { battle_test::buildBrigadeDuel(sides); });
 }
 
 // A battle of the scenario file with its view open: what the battle entries leave for the loop.

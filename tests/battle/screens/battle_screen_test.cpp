@@ -622,30 +622,20 @@ std::string orderOfBattle(const SideList& sides) {
 // planner lends to its top command for the battle.
 void writeLendingScenario(const char* path) {
     using namespace battle_test;
-    BattleGame made(nullptr);
-    BattleGame* was = currentBattle;
-    currentBattle = &made;
-    made.clock.day = 900;
-    made.clock.timeOfDay = Morning + 3600 * 100;
-    made.clock.toDate(made.date);
-    levelGround(*made.terrain);
-    SideList& sides = *made.sides;
-    Command north = addCommand(sides, 1, {-40000, 0});
-    addBrigade(sides, north.division, {-40000, 0}, {infantry(600), infantry(500)});
-    Command south = addCommand(sides, 2, {40000, 5000});
-    addBrigade(sides, south.division, {40000, 5000}, {infantry(550), infantry(450)});
-    Formation* corps2 = army_test::addChild(south.army, {40000, 30000});
-    Formation* lone = addDivision(sides, corps2, {40000, 30000});
-    addDivision(sides, corps2, {40000, 40000});
-    addBrigade(sides, lone, {40000, 30000}, {infantry(400)});
-    lone->setIndependent(true);
-    makeUnits(sides);
-    lone->createBattleUnits();
-    for (Formation* b = lone->firstChild; b; b = b->nextSibling) static_cast<BrigadeUnit*>(unitOf(b))->placeRegiments();
-    ChunkWriter writer(path, BattleScenarioFile, "Lent", 1, 4);
-    writeBattleChunks(writer, made);
-    writer.close();
-    currentBattle = was;
+    writeLevelScenario(path, "Lent", Morning + 3600 * 100, [](SideList& sides) {
+        Command north = addCommand(sides, 1, {-40000, 0});
+        addBrigade(sides, north.division, {-40000, 0}, {infantry(600), infantry(500)});
+        Command south = addCommand(sides, 2, {40000, 5000});
+        addBrigade(sides, south.division, {40000, 5000}, {infantry(550), infantry(450)});
+        Formation* corps2 = army_test::addChild(south.army, {40000, 30000});
+        Formation* lone = addDivision(sides, corps2, {40000, 30000});
+        addDivision(sides, corps2, {40000, 40000});
+        addBrigade(sides, lone, {40000, 30000}, {infantry(400)});
+        lone->setIndependent(true);
+        makeUnits(sides);
+        lone->createBattleUnits();
+        for (Formation* b = lone->firstChild; b; b = b->nextSibling) static_cast<BrigadeUnit*>(unitOf(b))->placeRegiments();
+    });
 }
 
 // Watches each pass for the lent division away from its corps, and destroys it at a given pass.
@@ -753,24 +743,14 @@ struct PlannerWatcher : IdleTask {
 // Our brigade of 4500 against the computer's of 550 on level ground: odds past three to one.
 void writeOddsScenario(const char* path) {
     using namespace battle_test;
-    BattleGame made(nullptr);
-    BattleGame* was = currentBattle;
-    currentBattle = &made;
-    made.clock.day = 900;
-    made.clock.timeOfDay = Morning + 3600 * 100;
-    made.clock.toDate(made.date);
-    levelGround(*made.terrain);
-    SideList& sides = *made.sides;
-    Command north = addCommand(sides, 1, {-40000, 0});
-    addBrigade(sides, north.division, {-40000, 0}, {infantry(1500), infantry(1500), infantry(1500)});
-    Command south = addCommand(sides, 2, {40000, 5000});
-    Formation* b = addBrigade(sides, south.division, {40000, 5000}, {infantry(300), infantry(250)});
-    b->heading = int16_t(0x8000);
-    makeUnits(sides);
-    ChunkWriter writer(path, BattleScenarioFile, "Odds", 1, 4);
-    writeBattleChunks(writer, made);
-    writer.close();
-    currentBattle = was;
+    writeLevelScenario(path, "Odds", Morning + 3600 * 100, [](SideList& sides) {
+        Command north = addCommand(sides, 1, {-40000, 0});
+        addBrigade(sides, north.division, {-40000, 0}, {infantry(1500), infantry(1500), infantry(1500)});
+        Command south = addCommand(sides, 2, {40000, 5000});
+        Formation* b = addBrigade(sides, south.division, {40000, 5000}, {infantry(300), infantry(250)});
+        b->heading = int16_t(0x8000);
+        makeUnits(sides);
+    });
 }
 
 } // namespace
