@@ -1,0 +1,17 @@
+#include "battle/entries/battle_entries.h"
+
+#include "battle/entries/campaign_battle.h"
+#include "battle/entries/end_battle_screen.h"
+#include "battle/game/battle_game.h"
+#include "battle/screens/battle_screen.h"
+#include "framework/core/error.h"
+
+int32_t runOnBattleScreen(BattleGame& battle, uint8_t aiFlag) { return runBattleLoop(&battle, aiFlag); }
+
+int32_t fightBattle(Encounter* encounter, uint8_t aiFlag, const BattleTotals* before) {
+    if (!currentBattle) throw Error::format("No battle to fight");
+    BattleOutcome outcome;
+    const int32_t result = fightBattle(*currentBattle, encounter, aiFlag, runOnBattleScreen, before, &outcome);
+    if (result >= 1 && result <= 3) showEndBattleScreen(outcome);
+    return result;
+}
