@@ -1,9 +1,37 @@
 #include "battle/entries/battle_scenario.h"
 
+#include <memory>
+
+#include "battle/entries/battle_entries.h"
+#include "battle/files/battle_chunks.h"
+#include "battle/game/battle_game.h"
+#include "campaign/rules/battle_outcome.h"
+#include "campaign/world/encounter.h"
 #include "data/texts/names.h"
+#include "framework/core/error.h"
 #include "framework/files/language.h"
+#include "shell/program/game_main.h"
 
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]) {
     name[0] = 0;
     return selectFile(name, getString(texts::ChooseBattle), BattleScenarioPattern, true, sizeof name);
+}
+
+int playBattleScenario(const char* path, Arena& arena) {
+    // Declared in this order so that the encounter goes before the battle whose formations it
+    // names, and the pointer is cleared last.
+    CurrentBattle battle(nullptr);
+    readBattleScenario(path, *battle);
+    std::unique_ptr<Encounter> encounter = makeEncounterFromSides(*battle->sides);
+    BattleTotals before;
+    before.collect(encounter.get());
+    battle->openView(arena);
+    return fightBattle(encounter.get(), 1, &before);
+}
+
+void runBattleScenario() {
+    char name[SelectFileNameSize];
+    if (!chooseBattleScenario(name)) return;
+    if (!workArena) throw Error::format("No work arena for the battle's view");
+    playBattleScenario(name, *workArena);
 }

@@ -1,8 +1,11 @@
-// The stand-alone battle's choice of a battle file.
+// The stand-alone battle: the choice of a battle file, and the battle it holds fought on the
+// battle screen against the computer (or the linked player), ended with the end screen.
 #pragma once
 #include <cstddef>
 
 #include "shell/link/file_select.h"
+
+class Arena;
 
 // The battle files of the game and the player's own, "gamedata\*.btl", here and in the install
 // directory.
@@ -11,3 +14,12 @@ constexpr const char* BattleScenarioPattern = "gamedata\\*.btl";
 // The player (the master of a linked game) chooses a battle file; name then holds its path.
 // False when the choice was cancelled, the peer lacks the file, or its path would not fit.
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]);
+
+// The battle of the file, current while it lives, its view in the arena, fought with the
+// computer commanding the other side in a one-player game; the end screen for a result. The
+// battle and its encounter go, and no battle is current, on every way out (a damaged file's
+// Error, AbandonGame, a lost peer). Returns the loop's result.
+int playBattleScenario(const char* path, Arena& arena);
+
+// The main menu's new battle and "-b": a file chosen, then played; nothing for a cancelled choice.
+void runBattleScenario();

@@ -1,5 +1,6 @@
 #include "battle/entries/install_battle.h"
 
+#include "battle/entries/battle_scenario.h"
 #include "battle/entries/battle_stand_ins.h"
 #include "battle/game/battle_game.h"
 #include "battle/units/formation_unit.h"
@@ -24,6 +25,6 @@ void installBattleServices() {
 void installBattle(GameScreens& screens, uint8_t depthBytes) {
     installBattleServices();
     battleDepthBytes = depthBytes == 1 ? 1 : 2;
-    screens.battleScenario = runBattleScenarioStandIn;
+    screens.battleScenario = runBattleScenario;
     battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
 }
