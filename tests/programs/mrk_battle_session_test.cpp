@@ -1,0 +1,163 @@
+// The stand-alone battle end to end: the game program run headless on the built data tree, from
+// "-b" or the main menu's Battle button through the battle realism screen to the choice of a
+// battle file, Gettysburg on the battle screen against the computer, an order given, the rest
+// resolved, the end screen, and back to the main menu. The program is a parameter of the
+// fixture, so that the low-memory build can play the same scripts.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/programs/session_files.h"
+
+namespace battle_session {
+
+using namespace session;
+namespace fs = std::filesystem;
+
+struct BattleRun {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+class BattleSession : public ::testing::Test {
+protected:
+    explicit BattleSession(std::string program = "mrk") : program_(std::move(program)) {}
+
+    void SetUp() override {
+        if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL") ||
+            !fs::exists(MRK_DATA_DIR "/art/screens/victoryu.lbm"))
+            GTEST_SKIP() << "the data tree has no battles yet";
+        dir_ = freshRunDirectory("mrk_battle");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ignored);
+        if (HasFailure()) std::fprintf(stderr, "kept %s\n", dir_.c_str());
+    }
+
+    BattleRun run(const std::string& script, const std::string& args = "") {
+        std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+        const std::string command = "cd '" + dir_.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
+                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none '" MRK_BIN_DIR
+                                    "/" + program_ + "' " + args + " > stdout.txt 2> stderr.txt";
+        BattleRun r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.output = readFile(dir_ / "stdout.txt");
+        r.errors = readFile(dir_ / "stderr.txt");
+        return r;
+    }
+    std::string shot(const std::string& name) const { return readFile(dir_ / (name + ".png")); }
+    void dropShots() {
+        for (const auto& entry : fs::directory_iterator(dir_))
+            if (entry.path().extension() == ".png") fs::remove(entry.path());
+    }
+
+    std::string program_;
+    fs::path dir_;
+};
+
+// The main menu's new battle, agreed, and the realism screen's start, agreed with the pointer
+// where the program starts it, in the middle: the requester opens around it.
+const char* const FromTheMenu = "wait 3000\nmove 300 200\nwait 200\nshot menu\n"
+                                "click 578 424\nwait 1000\nkey Enter\nwait 3000\n"
+                                "click 577 425\nwait 1000\nmove 320 240\nwait 200\nkey Enter\nwait 3000\n";
+// The requester, scrolled a line (the eighth file comes into sight), then Gettysburg and OK.
+const char* const ChooseGettysburg = "move 300 200\nwait 200\nshot requester\n"
+                                     "click 355 315\nwait 300\nmove 300 200\nwait 200\nshot scrolled\n"
+                                     "click 220 294\nwait 300\nclick 415 199\nwait 4000\nshot battle\n";
+// A click on a brigade of ours (two stand there: the first of the crowd's menu), march, and a
+// click on the ground before it.
+const char* const MarchABrigade = "move 415 208\nwait 300\nclick 415 208\nwait 300\nclick 400 199\nwait 300\n"
+                                  "shot ordermenu\nclick 578 26\nwait 200\nmove 415 290\nwait 200\n"
+                                  "click 415 290\nwait 500\nshot ordered\n";
+// The side panel's Resolve, agreed; the end screen closed by an extended key.
+const char* const ResolveTheRest = "click 579 397\nwait 500\nshot ask\nkey Enter\nwait 4000\nshot end\n"
+                                   "key F1\nwait 3000\nmove 300 200\nwait 200\nshot back\n";
+const char* const Quit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\n";
+
+const Area RequesterList{180, 210, 166, 112};
+const Area SidePanel{518, 0, 122, 372};
+const Area BattleView{16, 40, 484, 300};
+// The question opens by the pointer on the Resolve button.
+const Area QuestionBox{282, 374, 350, 44};
+// The end screen of a Union victory: the commanders lettered over the sky, the report over the
+// dark ground.
+const Area UnionCommanders{286, 4, 350, 108};
+const Area UnionReport{0, 350, 640, 130};
+
+int luminance(const std::vector<uint8_t>& p, int x, int y) {
+    const size_t i = size_t(y * 640 + x) * 3;
+    return (p[i] * 3 + p[i + 1] * 6 + p[i + 2]) / 10;
+}
+
+// Pixels of the area darker than `below` or, with below 0, brighter than -below.
+int inkIn(const std::string& png, Area a, int below) {
+    const std::vector<uint8_t> p = screenPixels(png);
+    int n = 0;
+    for (int y = a.y; y < a.y + a.h && !p.empty(); ++y)
+        for (int x = a.x; x < a.x + a.w; ++x) n += below > 0 ? luminance(p, x, y) < below : luminance(p, x, y) > -below;
+    return n;
+}
+
+TEST_F(BattleSession, GettysburgIsFoughtFromBothEntriesToTheEndScreenAndBackToTheMenu) {
+    std::string ends[2], battles[2];
+    const struct {
+        const char* entry;
+        std::string toRequester;
+        const char* args;
+    } entries[] = {{"-b", "wait 3000\n", "-b"}, {"the Battle button", FromTheMenu, ""}};
+    for (int e = 0; e < 2; ++e) {
+        SCOPED_TRACE(entries[e].entry);
+        dropShots();
+        BattleRun r = run(entries[e].toRequester + ChooseGettysburg + MarchABrigade + ResolveTheRest + Quit, entries[e].args);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, "");
+        for (const char* name : {"requester", "scrolled", "battle", "ordermenu", "ordered", "ask", "end", "back"})
+            ASSERT_FALSE(shot(name).empty()) << name;
+        // More files than the list's seven lines.
+        EXPECT_GT(compareScreens(shot("requester"), shot("scrolled"), RequesterList).inside, 500);
+        // The battle screen in place of the requester; the order menu over the side panel, gone
+        // with the order; the question in a box.
+        EXPECT_GT(compareScreens(shot("scrolled"), shot("battle"), BattleView).inside, 100000);
+        EXPECT_GT(compareScreens(shot("battle"), shot("ordermenu"), SidePanel, {pointerAt(400, 199)}).inside, 10000);
+        EXPECT_GT(compareScreens(shot("ordermenu"), shot("ordered"), SidePanel).inside, 10000);
+        EXPECT_GT(compareScreens(shot("ordered"), shot("ask"), QuestionBox, {pointerAt(579, 397)}).inside, 3000);
+        // The Union's picture: the commanders in dark letters over the sky, the result and the
+        // losses in light ones over the ground; then the main menu again.
+        EXPECT_GT(inkIn(shot("end"), UnionCommanders, 60), 300);
+        EXPECT_GT(inkIn(shot("end"), UnionReport, -200), 300);
+        EXPECT_GT(compareScreens(shot("end"), shot("back"), WholeScreen).inside, 200000);
+        ends[e] = shot("end");
+        battles[e] = shot("battle");
+        if (e == 1) {
+            EXPECT_EQ(compareScreens(shot("menu"), shot("back"), WholeScreen).inside, 0);
+        }
+    }
+    // Either way the same battle, the same end.
+    EXPECT_EQ(compareScreens(battles[0], battles[1], WholeScreen).inside, 0);
+    EXPECT_EQ(compareScreens(ends[0], ends[1], WholeScreen).inside, 0);
+}
+
+// Leaving the battle with the players' consent goes straight back to the main menu; a cancelled
+// choice of file starts nothing.
+TEST_F(BattleSession, ExitShowsNoEndScreenAndCancelStartsNoBattle) {
+    BattleRun r = run(std::string(FromTheMenu) + ChooseGettysburg + "click 64 425\nwait 1000\nkey Enter\nwait 3000\n"
+                      "move 300 200\nwait 200\nshot left\n" + FromTheMenu + "key Esc\nwait 2000\nmove 300 200\n"
+                      "wait 200\nshot cancelled\n" + Quit);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output, "");
+    ASSERT_FALSE(shot("menu").empty());
+    EXPECT_EQ(compareScreens(shot("menu"), shot("left"), WholeScreen).inside, 0);
+    EXPECT_EQ(compareScreens(shot("menu"), shot("cancelled"), WholeScreen).inside, 0);
+}
+
+} // namespace battle_session
