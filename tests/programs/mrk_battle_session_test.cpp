@@ -7,12 +7,15 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/programs/session_files.h"
+#include "tests/programs/two_programs.h"
+#include "tests/support/free_ports.h"
 
 namespace battle_session {
 
@@ -158,6 +161,91 @@ TEST_F(BattleSession, ExitShowsNoEndScreenAndCancelStartsNoBattle) {
     ASSERT_FALSE(shot("menu").empty());
     EXPECT_EQ(compareScreens(shot("menu"), shot("left"), WholeScreen).inside, 0);
     EXPECT_EQ(compareScreens(shot("menu"), shot("cancelled"), WholeScreen).inside, 0);
+}
+
+// Two programs linked by cable on loopback: the master proposes a battle, both agree to its
+// realism, the master chooses Gettysburg, both open it; the master asks to resolve the rest and
+// the other agrees; both show the same end screen and leave it together for the main menu.
+class BattlePair : public TwoPrograms {
+protected:
+    void SetUp() override {
+        if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL") ||
+            !fs::exists(MRK_DATA_DIR "/art/screens/victoryu.lbm"))
+            GTEST_SKIP() << "the data tree has no battles yet";
+        TwoPrograms::SetUp();
+    }
+
+    // Each waits for the other's pictures and for a pixel only the screen awaited shows, so that
+    // a loaded machine is only slower. {L}: what the program's own click brings up.
+    static std::string withWaits(std::string s) {
+        const std::pair<std::string, std::string> waits[] = {
+            {"{L}", "1200"},
+            {"{MENU}", "await pixel 593 96 96928e 60000"},
+            {"{REALISM}", "await pixel 75 69 b2a68a 60000"},
+            {"{REQUESTER}", "await pixel 190 200 d7cbae 60000"},
+            {"{BATTLE}", "await pixel 530 340 14100c 60000"},
+            {"{BOX}", "await pixel 320 238 f7ebcf 60000"},
+            {"{END}", "await pixel 10 10 cbdff7 60000"}};
+        for (const auto& [mark, wait] : waits)
+            for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, mark.size(), wait);
+        return s;
+    }
+};
+
+TEST_F(BattlePair, TheMastersBattleEndsOnTheSameEndScreenOnBoth) {
+    patience = std::chrono::seconds(180);
+    const std::string master =
+        "wait 500\nshot start\n"
+        "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
+        "await {other}/form.png\nclick 256 294\nwait {L}\nshot calling\n"
+        "await {other}/menu.png\n{MENU}\nmove 300 200\nwait 300\nshot menu\n"
+        "click 578 424\nwait {L}\nkey Enter\nwait 200\nshot proposed\n"
+        "await {other}/asked.png\n{REALISM}\nclick 577 425\nwait {L}\nmove 320 240\nwait 200\nkey Enter\n"
+        "wait 200\nshot startasked\n"
+        "await {other}/startagreed.png\n{REQUESTER}\nwait 300\nshot requester\n"
+        "click 355 315\nwait {L}\nclick 220 294\nwait {L}\nclick 415 199\n"
+        "{BATTLE}\nwait 300\nshot battle\n"
+        "await {other}/battle.png\nclick 579 397\nwait {L}\nkey Enter\nmove 300 200\nwait 200\nshot resolveasked\n"
+        "{END}\nwait 1000\nshot end\n"
+        "await {other}/end.png\nkey F1\n{MENU}\nwait 300\nshot back\n"
+        "await {other}/back.png\nclick 64 425\nwait {L}\nshot quitting\nkey Enter\nwait 500\n";
+    const std::string other =
+        "wait 500\nshot start\n"
+        "click 578 100\nwait {L}\nkey Enter\nwait {L}\nshot form\n"
+        "await {other}/calling.png\nclick 256 294\n{MENU}\nmove 300 200\nwait 300\nshot menu\n"
+        "await {other}/proposed.png\n{BOX}\nshot asked\nkey Enter\n"
+        "await {other}/startasked.png\n{BOX}\nshot startagreed\nkey Enter\n"
+        "{BATTLE}\nwait 300\nshot battle\n"
+        "await {other}/resolveasked.png\n{BOX}\nshot resolveagreed\nkey Enter\nmove 300 200\n"
+        "{END}\nwait 1000\nshot end\n"
+        "await {other}/end.png\nkey F1\n{MENU}\nwait 300\nshot back\n"
+        "await {other}/quitting.png\n{BOX}\nshot lost\nkey Enter\n"
+        "wait {L}\nclick 64 425\nwait {L}\nkey Enter\nwait 500\n";
+    const std::string endpoint = "127.0.0.1:" + std::to_string(freeports::tcp());
+    std::vector<std::string> settings[2];
+    for (int m = 0; m < 2; ++m)
+        settings[m] = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=" + std::string(m == 0 ? "listen:" : "connect:") + endpoint,
+                       "MRK_COM2=none", "MRK_IPX=none"};
+    start(0, withWaits(master), settings[0]);
+    ASSERT_TRUE(awaitShot(0, "start"));
+    start(1, withWaits(other), settings[1]);
+    int status[2];
+    finish(status);
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(status[m], 0) << errors(m);
+        EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << errors(m);
+        EXPECT_EQ(output(m), "");
+        for (const char* name : {"battle", "end", "back"}) ASSERT_FALSE(shot(m, name).empty()) << name;
+    }
+    EXPECT_FALSE(shot(0, "requester").empty());
+    EXPECT_FALSE(shot(1, "resolveagreed").empty());
+    // Pixel for pixel the same but for the losses, which each player is told as his own ("We
+    // lost ...") and the enemy's: the same figures the other way round.
+    const Area LossesLines{0, 408, 640, 30};
+    const ScreenDifference ends = compareScreens(shot(0, "end"), shot(1, "end"), LossesLines);
+    EXPECT_EQ(ends.elsewhere, 0);
+    EXPECT_GT(ends.inside, 0);
 }
 
 } // namespace battle_session

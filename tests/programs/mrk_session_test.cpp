@@ -138,7 +138,7 @@ TEST_F(MrkSession, LeavingTheRealismScreenStartsNothingButKeepsTheSettings) {
 TEST_F(MrkSession, ADirectBattleSkipsTheMenuAndTheRealismScreenOnce) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     RunResult r = run(
-        "wait 3000\nshot direct\nkey Enter\n"  // the battle's notice
+        "wait 3000\nshot direct\nkey Enter\n"  // the battle file requester: nothing chosen
         "wait 3000\nshot menu\n"
         "click 451 425\nwait 1000\nshot load\nkey Enter\n"  // load: its notice
         "wait 1000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n",
