@@ -1,8 +1,8 @@
 // The stand-alone battle end to end: the game program run headless on the built data tree, from
 // "-b" or the main menu's Battle button through the battle realism screen to the choice of a
 // battle file, Gettysburg on the battle screen against the computer, an order given, the rest
-// resolved, the end screen, and back to the main menu. The program is a parameter of the
-// fixture, so that the low-memory build can play the same scripts.
+// resolved, the end screen, and back to the main menu. The program is the tests' parameter, so
+// that the low-memory build can play the same scripts.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -28,9 +28,9 @@ struct BattleRun {
     std::string errors;
 };
 
-class BattleSession : public ::testing::Test {
+// The parameter: the program that plays, "mrk" or its low-memory build.
+class BattleSession : public ::testing::TestWithParam<const char*> {
 protected:
-    explicit BattleSession(std::string program = "mrk") : program_(std::move(program)) {}
 
     void SetUp() override {
         if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL") ||
@@ -50,7 +50,7 @@ protected:
         const std::string command = "cd '" + dir_.string() +
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
                                     "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none '" MRK_BIN_DIR
-                                    "/" + program_ + "' " + args + " > stdout.txt 2> stderr.txt";
+                                    "/" + GetParam() + "' " + args + " > stdout.txt 2> stderr.txt";
         BattleRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -64,7 +64,6 @@ protected:
             if (entry.path().extension() == ".png") fs::remove(entry.path());
     }
 
-    std::string program_;
     fs::path dir_;
 };
 
@@ -111,7 +110,7 @@ int inkIn(const std::string& png, Area a, int below) {
     return n;
 }
 
-TEST_F(BattleSession, GettysburgIsFoughtFromBothEntriesToTheEndScreenAndBackToTheMenu) {
+TEST_P(BattleSession, GettysburgIsFoughtFromBothEntriesToTheEndScreenAndBackToTheMenu) {
     std::string ends[2], battles[2];
     const struct {
         const char* entry;
@@ -152,7 +151,7 @@ TEST_F(BattleSession, GettysburgIsFoughtFromBothEntriesToTheEndScreenAndBackToTh
 
 // Leaving the battle with the players' consent goes straight back to the main menu; a cancelled
 // choice of file starts nothing.
-TEST_F(BattleSession, ExitShowsNoEndScreenAndCancelStartsNoBattle) {
+TEST_P(BattleSession, ExitShowsNoEndScreenAndCancelStartsNoBattle) {
     BattleRun r = run(std::string(FromTheMenu) + ChooseGettysburg + "click 64 425\nwait 1000\nkey Enter\nwait 3000\n"
                       "move 300 200\nwait 200\nshot left\n" + FromTheMenu + "key Esc\nwait 2000\nmove 300 200\n"
                       "wait 200\nshot cancelled\n" + Quit);
@@ -162,6 +161,8 @@ TEST_F(BattleSession, ExitShowsNoEndScreenAndCancelStartsNoBattle) {
     EXPECT_EQ(compareScreens(shot("menu"), shot("left"), WholeScreen).inside, 0);
     EXPECT_EQ(compareScreens(shot("menu"), shot("cancelled"), WholeScreen).inside, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, BattleSession, testing::Values("mrk"));
 
 // Two programs linked by cable on loopback: the master proposes a battle, both agree to its
 // realism, the master chooses Gettysburg, both open it; the master asks to resolve the rest and
