@@ -149,17 +149,22 @@ TEST_P(BattleSession, GettysburgIsFoughtFromBothEntriesToTheEndScreenAndBackToTh
     EXPECT_EQ(compareScreens(ends[0], ends[1], WholeScreen).inside, 0);
 }
 
-// Leaving the battle with the players' consent goes straight back to the main menu; a cancelled
-// choice of file starts nothing.
-TEST_P(BattleSession, ExitShowsNoEndScreenAndCancelStartsNoBattle) {
-    BattleRun r = run(std::string(FromTheMenu) + ChooseGettysburg + "click 64 425\nwait 1000\nkey Enter\nwait 3000\n"
-                      "move 300 200\nwait 200\nshot left\n" + FromTheMenu + "key Esc\nwait 2000\nmove 300 200\n"
-                      "wait 200\nshot cancelled\n" + Quit);
+// Leaving the battle with the players' consent goes straight back to the main menu, and the
+// next battle opens as the first did; a cancelled choice of file starts nothing.
+TEST_P(BattleSession, ExitShowsNoEndScreenTheNextBattleOpensAndCancelStartsNone) {
+    const std::string leave = "click 64 425\nwait 1000\nkey Enter\nwait 3000\nmove 300 200\nwait 200\n";
+    std::string again = ChooseGettysburg;
+    again.replace(again.find("shot battle"), 11, "shot again");
+    BattleRun r = run(std::string(FromTheMenu) + ChooseGettysburg + leave + "shot left\n" + FromTheMenu + again + leave +
+                      "shot leftagain\n" + FromTheMenu + "key Esc\nwait 2000\nmove 300 200\nwait 200\nshot cancelled\n" +
+                      Quit);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.output, "");
-    ASSERT_FALSE(shot("menu").empty());
-    EXPECT_EQ(compareScreens(shot("menu"), shot("left"), WholeScreen).inside, 0);
-    EXPECT_EQ(compareScreens(shot("menu"), shot("cancelled"), WholeScreen).inside, 0);
+    for (const char* name : {"menu", "battle", "left", "again", "leftagain", "cancelled"})
+        ASSERT_FALSE(shot(name).empty()) << name;
+    for (const char* name : {"left", "leftagain", "cancelled"})
+        EXPECT_EQ(compareScreens(shot("menu"), shot(name), WholeScreen).inside, 0) << name;
+    EXPECT_GT(compareScreens(shot("menu"), shot("again"), BattleView).inside, 100000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BattleSession, testing::Values("mrk"));
