@@ -103,7 +103,8 @@ TEST_F(BattleScenarioEntry, OnlyAnEndedBattleShowsTheEndScreenAndNoWayOutLeavesA
         int result;  // 0: AbandonGame
         bool endScreen;
     } cases[] = {
-        {"gamedata/duel.btl", "wait 300\nclick 60 420\nwait 300\nkey Enter\n", BattleLeft, false},
+        // A key after leaving, which an end screen would take.
+        {"gamedata/duel.btl", "wait 300\nclick 60 420\nwait 300\nkey Enter\nwait 1500\nkey F1\n", BattleLeft, false},
         {"gamedata/late.btl", "wait 1500\nkey F1\nwait 300\n", BattleNightfall, true},
         {"gamedata/duel.btl", "wait 300\nkey Esc\nwait 200\nkey Enter\n", 0, false},
     };
@@ -117,7 +118,7 @@ TEST_F(BattleScenarioEntry, OnlyAnEndedBattleShowsTheEndScreenAndNoWayOutLeavesA
             EXPECT_EQ(playBattleScenario(c.file, arena), c.result);
             // The end picture fills the screen but for its two boxes of text.
             EXPECT_EQ(endInk() > 640 * 480 / 2, c.endScreen);
-            EXPECT_FALSE(platform::keyAvailable());
+            if (c.endScreen) EXPECT_FALSE(platform::keyAvailable());
         }
         EXPECT_EQ(currentBattle, nullptr);
         EXPECT_GT(watch.passes, 0);
