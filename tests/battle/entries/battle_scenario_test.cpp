@@ -118,7 +118,9 @@ TEST_F(BattleScenarioEntry, OnlyAnEndedBattleShowsTheEndScreenAndNoWayOutLeavesA
             EXPECT_EQ(playBattleScenario(c.file, arena), c.result);
             // The end picture fills the screen but for its two boxes of text.
             EXPECT_EQ(endInk() > 640 * 480 / 2, c.endScreen);
-            if (c.endScreen) EXPECT_FALSE(platform::keyAvailable());
+            if (c.endScreen) {
+                EXPECT_FALSE(platform::keyAvailable());
+            }
         }
         EXPECT_EQ(currentBattle, nullptr);
         EXPECT_GT(watch.passes, 0);
