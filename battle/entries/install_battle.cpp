@@ -1,6 +1,7 @@
 #include "battle/entries/install_battle.h"
 
 #include "battle/entries/battle_stand_ins.h"
+#include "battle/entries/saved_battle_entry.h"
 #include "battle/game/battle_game.h"
 #include "battle/units/formation_unit.h"
 #include "campaign/army/army_services.h"
@@ -26,4 +27,5 @@ void installBattle(GameScreens& screens, uint8_t depthBytes) {
     battleDepthBytes = depthBytes == 1 ? 1 : 2;
     screens.battleScenario = runBattleScenarioStandIn;
     battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
+    battleServices.loadSavedBattle = loadSavedBattle;
 }

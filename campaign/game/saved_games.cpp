@@ -15,6 +15,7 @@
 #include "framework/files/chunk_file.h"
 #include "framework/files/language.h"
 #include "shell/link/file_select.h"
+#include "shell/link/link.h"
 #include "shell/options/game_options.h"
 
 namespace {
@@ -57,7 +58,8 @@ bool applyGameChunk(const std::vector<uint8_t>& chunk) {
     for (int k = 0; k < RealismSettingCount; ++k) gameOptions->realism[k].set(chunk[size_t(2 + k)]);
     gameOptions->mode = chunk[11];
     gameOptions->ownSide = chunk[12];
-    gameOptions->players = chunk[13];
+    // The file says how many played when it was saved; who plays now is the live link's to say.
+    gameOptions->players = gameOptions->link && !gameOptions->link->isLocal() ? 2 : 1;
     return true;
 }
 
