@@ -1,6 +1,7 @@
 #include "campaign/game/saved_games.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,8 @@ void saveCampaign(const char* fileName, const CampaignGame& game) {
 int32_t loadGameFile(const char* fileName) {
     CurrentGamesGuard guard;
     int32_t type = 0;
+    // A saved battle is played on once its file is closed: only reading it can fail as a load.
+    std::function<int32_t()> playBattle;
     try {
         ChunkReader reader(fileName, AnyChunkFile);
         reader.findChunk(GameChunkId);
@@ -94,7 +97,7 @@ int32_t loadGameFile(const char* fileName) {
                 runMessageBox(nullptr, getString(texts::NotBuiltYet), getString(texts::Ok));
                 return 0;
             }
-            return battleServices.loadSavedBattle(reader, type);
+            playBattle = battleServices.loadSavedBattle(reader, type);
         } else {
             return 0;
         }
@@ -104,6 +107,7 @@ int32_t loadGameFile(const char* fileName) {
         tellCannotLoad(fileName, e.message());
         return 0;
     }
+    if (playBattle) return playBattle();
     return continueCampaign(*currentCampaign);
 }
 

@@ -20,10 +20,12 @@
 #include "campaign/game/saved_games.h"
 #include "campaign/screens/movement_screen.h"
 #include "campaign/world/encounter.h"
+#include "framework/core/error.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
 #include "framework/files/chunk_file.h"
 #include "shell/link/link_payloads.h"
+#include "shell/program/game_exceptions.h"
 #include "tests/battle/battle_builders.h"
 #include "tests/campaign/screens/screens_fixture.h"
 
@@ -43,6 +45,7 @@ struct ScriptedFight {
     uint8_t players = 0;
     uint32_t killed = 0;
     int64_t moved = 0;  // the points the outcome moved toward side 2
+    bool breaks = false;  // throws instead of fighting
 };
 ScriptedFight* scriptedFight = nullptr;
 
@@ -53,6 +56,7 @@ int32_t fightByScript(Encounter* encounter, const BattleTotals* before) {
     s.hadCampaign = currentCampaign != nullptr;
     s.participants = encounter ? encounter->participantCount() : 0;
     s.players = gameOptions->players;
+    if (s.breaks) throw Error::format("The battle broke");
     const BattleLoopRunner run = [&s, encounter](BattleGame& battle, uint8_t) {
         auto fightsHere = [encounter](const Formation* f) {
             for (const EncounterParticipant* p = encounter->firstParticipant.get(); p; p = p->next.get())
@@ -116,7 +120,7 @@ protected:
         installBattleServices();
         scriptedFight = &fight;
         battleServices.loadSavedBattle = [](ChunkReader& reader, int32_t type) {
-            return playSavedBattle(reader, type, fightByScript);
+            return readSavedBattle(reader, type, fightByScript);
         };
         watch = new CampaignWatch;
         idleTaskList.add(watch);
@@ -251,6 +255,32 @@ TEST_F(SavedBattleEntryTest, ACampaignBattleLeftReturnsAtOnceAndLeavesNothingBeh
     EXPECT_EQ(loadGameFile("campaign.sav"), -2);
     EXPECT_EQ(fight.calls, 1);
     EXPECT_FALSE(watch->sawDay);
+    EXPECT_FALSE(watch->left);
+    EXPECT_EQ(currentCampaign, nullptr);
+    EXPECT_EQ(currentBattle, nullptr);
+    EXPECT_FALSE(workFileLeft());
+}
+
+// Whatever ends the play otherwise is no failed load: it passes on, once nothing of the game
+// is left. An Error of the battle itself; a later battle of the day left with Exit.
+TEST_F(SavedBattleEntryTest, WhatEndsThePlayOtherwisePassesOnWithNothingLeft) {
+    saveDuel("alone.sav");
+    saveCampaignBattle("campaign.sav");
+    fight.breaks = true;
+    for (const char* file : {"alone.sav", "campaign.sav"}) {
+        SCOPED_TRACE(file);
+        EXPECT_THROW(loadGameFile(file), Error);
+        EXPECT_EQ(currentCampaign, nullptr);
+        EXPECT_EQ(currentBattle, nullptr);
+        EXPECT_FALSE(workFileLeft());
+    }
+    fight = {};
+    battleServices.tacticalBattleReady = [] { return true; };
+    battleServices.fightCampaignBattle = [](CampaignWorld*, Encounter*) { return BattleLeftCampaign; };
+    script("wait 1000\nkey Enter\n");  // the day's other battle: fought
+    EXPECT_THROW(loadGameFile("campaign.sav"), CampaignAborted);
+    EXPECT_EQ(fight.calls, 1);
+    EXPECT_EQ(watch->questions, 1);
     EXPECT_FALSE(watch->left);
     EXPECT_EQ(currentCampaign, nullptr);
     EXPECT_EQ(currentBattle, nullptr);
