@@ -138,12 +138,12 @@ protected:
         if (!dir_.empty()) fs::remove_all(dir_, ignored);
     }
 
-    SavedBattleRun run(const std::string& script) {
+    SavedBattleRun run(const std::string& script, const char* program = "mrk") {
         std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
         const std::string command = "cd '" + dir_.string() +
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
                                     "MRK_SHOTS=. MRK_SCRIPT_LIMIT=60 MRK_COM1=none MRK_COM2=none MRK_IPX=none "
-                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/mrk' > stdout.txt 2> stderr.txt";
+                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/" + program + "' > stdout.txt 2> stderr.txt";
         SavedBattleRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -167,17 +167,22 @@ const char* const LoadTheOnlyFile = "wait 3000\nshot menu\nclick 451 425\nwait 1
 const char* const AutoResolveToTheEnd = "click 579 397\nwait 500\nkey Enter\nwait 3000\nshot end\nkey Enter\nwait 3000\n";
 const char* const QuitAgreed = "click 64 425\nwait 1000\nkey Enter\nwait 2000\n";
 
+// Alike in the low-memory build, whose battle view draws into its smaller work arena.
 TEST_F(MrkSavedBattle, ABattleSavedAlonePlaysOnToItsEndScreenAndBackToTheMenu) {
     saveHistoricalBattle(dir_, "gamedata\\GETTYSBG.btl");
     ASSERT_TRUE(fs::exists(dir_ / "BATTLE1.sav"));
-    const SavedBattleRun r = run(std::string(LoadTheOnlyFile) + AutoResolveToTheEnd + "shot back\n" + QuitAgreed);
-    EXPECT_EQ(r.status, ExitNormal) << r.output;
-    EXPECT_EQ(r.output, "");
-    for (const char* name : {"menu", "battle", "end", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
-    EXPECT_GT(changed("menu", "battle"), 100000);  // the battle's screen
-    EXPECT_GT(changed("battle", "end"), 100000);   // its end screen
-    EXPECT_LT(changed("menu", "back"), 2000);      // the menu again (the pointer elsewhere)
-    EXPECT_FALSE(fs::exists(dir_ / "hash.txt"));  // no campaign
+    for (const char* program : {"mrk", "mrk_4m"}) {
+        SCOPED_TRACE(program);
+        for (const char* name : {"menu", "battle", "end", "back"}) fs::remove(dir_ / (std::string(name) + ".png"));
+        const SavedBattleRun r = run(std::string(LoadTheOnlyFile) + AutoResolveToTheEnd + "shot back\n" + QuitAgreed, program);
+        EXPECT_EQ(r.status, ExitNormal) << r.output;
+        EXPECT_EQ(r.output, "");
+        for (const char* name : {"menu", "battle", "end", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
+        EXPECT_GT(changed("menu", "battle"), 100000);  // the battle's screen
+        EXPECT_GT(changed("battle", "end"), 100000);   // its end screen
+        EXPECT_LT(changed("menu", "back"), 2000);      // the menu again (the pointer elsewhere)
+        EXPECT_FALSE(fs::exists(dir_ / "hash.txt"));   // no campaign
+    }
 }
 
 TEST_F(MrkSavedBattle, ACampaignBattlePlaysOnThenTheRestOfItsDayThenTheNextNight) {
