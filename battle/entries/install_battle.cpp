@@ -2,6 +2,7 @@
 
 #include "battle/entries/battle_scenario.h"
 #include "battle/entries/battle_stand_ins.h"
+#include "battle/entries/saved_battle_entry.h"
 #include "battle/game/battle_game.h"
 #include "battle/units/formation_unit.h"
 #include "campaign/army/army_services.h"
@@ -27,4 +28,5 @@ void installBattle(GameScreens& screens, uint8_t depthBytes) {
     battleDepthBytes = depthBytes == 1 ? 1 : 2;
     screens.battleScenario = runBattleScenario;
     battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
+    battleServices.loadSavedBattle = loadSavedBattle;
 }

@@ -3,6 +3,7 @@
 // fought, and the campaign resolves such a battle itself.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 class CampaignWorld;
 class ChunkReader;
@@ -19,9 +20,10 @@ struct BattleServices {
     // Fights the encounter on the world's side trees (the rest of the world is in the work
     // file); BattleLeftCampaign, or anything else when the campaign goes on.
     int32_t (*fightCampaignBattle)(CampaignWorld* world, Encounter* encounter) = nullptr;
-    // Loads a saved battle (type 4 alone, type 5 with its campaign) and plays it on; the
-    // result of the game it resumed. Null: such a file cannot be played yet.
-    int32_t (*loadSavedBattle)(ChunkReader& reader, int32_t type) = nullptr;
+    // Reads a saved battle (type 4 alone, type 5 with its campaign) from the reader; what it
+    // gives back plays it on once the file is closed, and returns the result of the game it
+    // resumed. Null: such a file cannot be played yet.
+    std::function<int32_t()> (*loadSavedBattle)(ChunkReader& reader, int32_t type) = nullptr;
 };
 
 extern BattleServices battleServices;

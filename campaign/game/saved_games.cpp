@@ -1,6 +1,7 @@
 #include "campaign/game/saved_games.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "framework/files/chunk_file.h"
 #include "framework/files/language.h"
 #include "shell/link/file_select.h"
+#include "shell/link/link.h"
 #include "shell/options/game_options.h"
 
 namespace {
@@ -57,7 +59,8 @@ bool applyGameChunk(const std::vector<uint8_t>& chunk) {
     for (int k = 0; k < RealismSettingCount; ++k) gameOptions->realism[k].set(chunk[size_t(2 + k)]);
     gameOptions->mode = chunk[11];
     gameOptions->ownSide = chunk[12];
-    gameOptions->players = chunk[13];
+    // The file says how many played when it was saved; who plays now is the live link's to say.
+    gameOptions->players = gameOptions->link && !gameOptions->link->isLocal() ? 2 : 1;
     return true;
 }
 
@@ -74,6 +77,8 @@ void saveCampaign(const char* fileName, const CampaignGame& game) {
 int32_t loadGameFile(const char* fileName) {
     CurrentGamesGuard guard;
     int32_t type = 0;
+    // A saved battle is played on once its file is closed: only reading it can fail as a load.
+    std::function<int32_t()> playBattle;
     try {
         ChunkReader reader(fileName, AnyChunkFile);
         reader.findChunk(GameChunkId);
@@ -92,7 +97,7 @@ int32_t loadGameFile(const char* fileName) {
                 runMessageBox(nullptr, getString(texts::NotBuiltYet), getString(texts::Ok));
                 return 0;
             }
-            return battleServices.loadSavedBattle(reader, type);
+            playBattle = battleServices.loadSavedBattle(reader, type);
         } else {
             return 0;
         }
@@ -102,6 +107,7 @@ int32_t loadGameFile(const char* fileName) {
         tellCannotLoad(fileName, e.message());
         return 0;
     }
+    if (playBattle) return playBattle();
     return continueCampaign(*currentCampaign);
 }
 

@@ -19,6 +19,7 @@ constexpr uint16_t GameChunkSize = 14;
 std::vector<uint8_t> encodeGameChunk();
 // Sets the options from a GAME chunk; false (nothing set) for one of another size or with
 // values no game writes (a setting over 4, a mode over 1, a side or a player count not 1 or 2).
+// The players are those of the live link (two only over a link), whatever the file says.
 bool applyGameChunk(const std::vector<uint8_t>& chunk);
 
 // A type-2 file: GAME, then the campaign's world chunks.

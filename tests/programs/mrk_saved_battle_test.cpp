@@ -1,0 +1,221 @@
+// Saved battles loaded from the main menu of the real `mrk`, headless on the built data tree: a
+// battle saved alone plays on to its end screen and back to the menu; a battle saved inside a
+// campaign plays on, then the rest of that day's battles, then the next night; left with Exit
+// it returns to the menu and nothing of it remains. The files are written here by the game's
+// own saveBattle, from a historical battle of the data tree and from the theatre campaign.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "battle/entries/install_battle.h"
+#include "battle/files/battle_chunks.h"
+#include "battle/files/saved_battles.h"
+#include "battle/game/battle_game.h"
+#include "battle/ground/terrain.h"
+#include "campaign/army/army_services.h"
+#include "campaign/game/campaign_game.h"
+#include "campaign/rules/combat_strength.h"
+#include "campaign/world/campaign_world.h"
+#include "campaign/world/encounter.h"
+#include "campaign/world/terrain_grid.h"
+#include "framework/core/exit_status.h"
+#include "framework/files/chunk_file.h"
+#include "framework/files/language.h"
+#include "shell/options/game_options.h"
+#include "tests/campaign/screens/theatre_orders.h"
+#include "tests/programs/session_files.h"
+
+namespace {
+
+using namespace session;
+namespace fs = std::filesystem;
+
+// The game's own code in this process, as a one-player game in the run's directory (whose
+// install.dat names the data tree), for writing the saved files.
+class SavedGameWriter {
+public:
+    explicit SavedGameWriter(const fs::path& dir) : was_(fs::current_path()) {
+        fs::current_path(dir);
+        options_.players = 1;
+        options_.ownSide = 1;
+        options_.seedGenerators(1861);
+        gameOptions = &options_;
+        installBattleServices();
+        loadLanguage();
+    }
+    ~SavedGameWriter() {
+        currentBattle = nullptr;
+        makeCurrentCampaign(nullptr);
+        gameOptions = nullptr;
+        orderOfBattleServices = {};
+        battleGroundServices = {};
+        fs::current_path(was_);
+    }
+    SavedGameWriter(const SavedGameWriter&) = delete;
+    SavedGameWriter& operator=(const SavedGameWriter&) = delete;
+
+private:
+    fs::path was_;
+    GameOptions options_;
+};
+
+// A historical battle of the data tree, saved as it stands before its first order.
+void saveHistoricalBattle(const fs::path& dir, const char* file) {
+    SavedGameWriter here(dir);
+    CurrentBattle battle(nullptr);
+    readBattleScenario(file, *battle);
+    saveBattle("BATTLE1.sav", *battle);
+}
+
+// The theatre's first day ended at 20:00 with two battles: the forces nearest Washington and
+// Manassas Junction fight theirs (on its generated field, saved there); the next nearest pair
+// still waits for its question.
+void saveTheatreBattle(const fs::path& dir) {
+    SavedGameWriter here(dir);
+    makeCurrentCampaign(std::make_unique<CampaignGame>());
+    CampaignGame& game = *currentCampaign;
+    game.createNewWorld();
+    game.clock.day = uint16_t(game.clock.day + 1);
+    game.clock.timeOfDay = EveningTime;
+    game.flags |= CampaignNight;
+    game.refreshDate();
+    CampaignWorld& w = *game.world;
+    const Facility* washington = theatre_orders::placeNamed(w, "Washington");
+    const Facility* manassas = theatre_orders::placeNamed(w, "Manassas Junction");
+    ASSERT_TRUE(washington && manassas);
+    Formation* north = theatre_orders::nearestBrigade(w, 1, washington->position, {});
+    Formation* south = theatre_orders::nearestBrigade(w, 2, manassas->position, {});
+    ASSERT_TRUE(north && south);
+    Formation* northNext = theatre_orders::nearestBrigade(w, 1, washington->position, {north});
+    Formation* southNext = theatre_orders::nearestBrigade(w, 2, manassas->position, {south});
+    ASSERT_TRUE(northNext && southNext);
+    const GameTime when(game.clock.day, 17 * CentisecondsPerHour);
+    auto pending = std::make_unique<Encounter>(northNext->position, when, EncounterBattle);
+    pending->appendParticipant(northNext, when);
+    pending->appendParticipant(southNext, when);
+    w.encounters.append(std::move(pending));
+    const MapPoint site{(north->position.x + south->position.x) / 2, (north->position.y + south->position.y) / 2};
+    Encounter fought(site, when, EncounterBattle);
+    // Each side as its brigades take part in the campaign: with the group they march in.
+    fought.appendParticipant(north->independentAncestor(), when);
+    fought.appendParticipant(south->independentAncestor(), when);
+    CampaignWorld* world = game.saveWorkFile(&fought);
+    CurrentBattle battle(&world->sides);
+    uint8_t codes[9];
+    terrainWindow(&world->terrain, codes, site, 3);
+    battle->clock.day = when.day;
+    battle->clock.timeOfDay = when.timeOfDay;
+    battle->terrain->generate(codes, gameOptions->random1, *battle->fieldObjects);
+    battle->clock.toDate(battle->date);
+    battle->deployCampaignUnits(&world->sides, &fought);
+    battle->encounter = &fought;
+    battle->startTotals.collect(&fought);
+    saveBattle("CAMPBTL.sav", *battle);
+}
+
+struct SavedBattleRun {
+    int status = -1;
+    std::string output;
+};
+
+class MrkSavedBattle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/start.cam") ||
+            !fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL"))
+            GTEST_SKIP() << "the data tree has no game art or battles yet";
+        dir_ = freshRunDirectory("mrk_saved_battle");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+
+    SavedBattleRun run(const std::string& script, const char* program = "mrk") {
+        std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
+        const std::string command = "cd '" + dir_.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
+                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=60 MRK_COM1=none MRK_COM2=none MRK_IPX=none "
+                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/" + program + "' > stdout.txt 2> stderr.txt";
+        SavedBattleRun r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.output = readFile(dir_ / "stdout.txt");
+        return r;
+    }
+    std::string shot(const char* name) { return readFile(dir_ / (std::string(name) + ".png")); }
+    // Pixels that differ between two of the run's screens.
+    int changed(const char* a, const char* b) {
+        const ScreenDifference d = compareScreens(shot(a), shot(b), WholeScreen);
+        return d.elsewhere < 0 ? -1 : d.inside;
+    }
+
+    fs::path dir_;
+};
+
+// The main menu's Load, the only file of the requester chosen.
+const char* const LoadTheOnlyFile = "wait 3000\nshot menu\nclick 451 425\nwait 1500\nclick 340 366\nwait 300\n"
+                                "click 546 346\nwait 4000\nshot battle\n";
+// The side panel's Auto-resolve, agreed; the end screen after it, left with a key.
+const char* const AutoResolveToTheEnd = "click 579 397\nwait 500\nkey Enter\nwait 3000\nshot end\nkey Enter\nwait 3000\n";
+const char* const QuitAgreed = "click 64 425\nwait 1000\nkey Enter\nwait 2000\n";
+
+// Alike in the low-memory build, whose battle view draws into its smaller work arena.
+TEST_F(MrkSavedBattle, ABattleSavedAlonePlaysOnToItsEndScreenAndBackToTheMenu) {
+    saveHistoricalBattle(dir_, "gamedata\\GETTYSBG.btl");
+    ASSERT_TRUE(fs::exists(dir_ / "BATTLE1.sav"));
+    for (const char* program : {"mrk", "mrk_4m"}) {
+        SCOPED_TRACE(program);
+        for (const char* name : {"menu", "battle", "end", "back"}) fs::remove(dir_ / (std::string(name) + ".png"));
+        const SavedBattleRun r = run(std::string(LoadTheOnlyFile) + AutoResolveToTheEnd + "shot back\n" + QuitAgreed, program);
+        EXPECT_EQ(r.status, ExitNormal) << r.output;
+        EXPECT_EQ(r.output, "");
+        for (const char* name : {"menu", "battle", "end", "back"}) ASSERT_FALSE(shot(name).empty()) << name;
+        EXPECT_GT(changed("menu", "battle"), 100000);  // the battle's screen
+        EXPECT_GT(changed("battle", "end"), 100000);   // its end screen
+        EXPECT_LT(changed("menu", "back"), 2000);      // the menu again (the pointer elsewhere)
+        EXPECT_FALSE(fs::exists(dir_ / "hash.txt"));   // no campaign
+    }
+}
+
+TEST_F(MrkSavedBattle, ACampaignBattlePlaysOnThenTheRestOfItsDayThenTheNextNight) {
+    saveTheatreBattle(dir_);
+    ASSERT_TRUE(fs::exists(dir_ / "CAMPBTL.sav"));
+    ASSERT_FALSE(fs::exists(dir_ / "work/workfile.tmp"));
+    // The day's other battle: asked, resolved by the second answer, its report closed.
+    const SavedBattleRun r = run(std::string(LoadTheOnlyFile) + AutoResolveToTheEnd + "shot day\nkey Esc\nwait 2000\nkey Enter\n" +
+                            "wait 3000\nshot night\n" + QuitAgreed + QuitAgreed);
+    EXPECT_EQ(r.status, ExitNormal) << r.output;
+    EXPECT_EQ(r.output, "");
+    for (const char* name : {"battle", "end", "day", "night"}) ASSERT_FALSE(shot(name).empty()) << name;
+    EXPECT_GT(changed("menu", "battle"), 100000);
+    EXPECT_GT(changed("battle", "end"), 100000);
+    EXPECT_GT(changed("end", "day"), 100000);   // the day's map with its question
+    EXPECT_GT(changed("day", "night"), 10000);  // the orders screen
+    // One night followed: the next, of the day the battle was fought on.
+    const std::string hashes = readFile(dir_ / "hash.txt");
+    EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 1) << hashes;
+    EXPECT_EQ(hashes.rfind("night 468 ", 0), 0u) << hashes;
+    EXPECT_FALSE(fs::exists(dir_ / "work/workfile.tmp"));
+}
+
+TEST_F(MrkSavedBattle, ACampaignBattleLeftWithExitReturnsToTheMenuAndLeavesNothing) {
+    saveTheatreBattle(dir_);
+    const SavedBattleRun r = run(std::string(LoadTheOnlyFile) + "click 60 420\nwait 500\nkey Enter\nwait 3000\nshot back\n" + QuitAgreed);
+    EXPECT_EQ(r.status, ExitNormal) << r.output;
+    EXPECT_EQ(r.output, "");
+    ASSERT_FALSE(shot("back").empty());
+    EXPECT_GT(changed("menu", "battle"), 100000);
+    EXPECT_LT(changed("menu", "back"), 2000);
+    EXPECT_FALSE(fs::exists(dir_ / "hash.txt"));  // no night of it
+    EXPECT_FALSE(fs::exists(dir_ / "work/workfile.tmp"));
+}
+
+} // namespace
