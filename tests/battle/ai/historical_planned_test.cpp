@@ -20,8 +20,17 @@ const kit::battle::BattleSourcePaths plannedPaths{MRK_SOURCE_DIR "/data/battles"
 struct FoughtSide {
     bool ordered = false;  // a unit aimed by its planner or given a control value
     bool fired = false;    // a regiment fired a volley in the pass before
-    uint32_t killed = 0;
+    uint32_t lost = 0;     // killed, wounded and missing: what the fight took from it
 };
+
+// Per side, the men killed and absent of its regiments.
+std::array<uint32_t, 2> menLost(const SideList& sides) {
+    std::array<uint32_t, 2> lost{};
+    for (Formation* f : army_test::everyFormation(sides))
+        if (const Regiment* reg = asRegiment(f); reg && f->side() >= 1 && f->side() <= 2)
+            lost[size_t(f->side() - 1)] += uint32_t(reg->menKilled) + reg->menAbsent;
+    return lost;
+}
 
 // The battles in which both sides keep apart all day, and why: their postures allow it.
 const std::map<std::string, const char*> holdingBattles{
@@ -71,10 +80,10 @@ TEST_P(HistoricalPlannedTest, TwoComputerSidesFightItAlikeTwice) {
                 if (const RegimentUnit* reg = regimentUnitOf(f); reg && (reg->fired & 1)) s.fired = true;
             }
         };
+        const std::array<uint32_t, 2> before = menLost(sides());
         runs[r] = playToTheEnd(*battle, watch, 8, 4000);
-        for (Formation* f : army_test::everyFormation(sides()))
-            if (const Regiment* reg = asRegiment(f); reg && f->side() >= 1 && f->side() <= 2)
-                fought[r][size_t(f->side() - 1)].killed += reg->menKilled;
+        const std::array<uint32_t, 2> after = menLost(sides());
+        for (size_t side = 0; side < 2; ++side) fought[r][side].lost = after[side] - before[side];
     }
     EXPECT_TRUE(runs[0].result == BattleNightfall || runs[0].result == BattleSideGone) << runs[0].passes << " passes";
     EXPECT_EQ(runs[0].result, runs[1].result);
@@ -84,13 +93,13 @@ TEST_P(HistoricalPlannedTest, TwoComputerSidesFightItAlikeTwice) {
     for (size_t side = 0; side < 2; ++side) {
         SCOPED_TRACE(side + 1);
         EXPECT_TRUE(fought[0][side].ordered);
-        EXPECT_EQ(fought[0][side].killed, fought[1][side].killed);
+        EXPECT_EQ(fought[0][side].lost, fought[1][side].lost);
         if (holding == holdingBattles.end()) {
             EXPECT_TRUE(fought[0][side].fired);
-            EXPECT_GT(fought[0][side].killed, 0u);
+            EXPECT_GT(fought[0][side].lost, 0u);
         } else {
             // Should they ever meet, the table above is out of date.
-            EXPECT_EQ(fought[0][side].killed, 0u) << holding->second;
+            EXPECT_EQ(fought[0][side].lost, 0u) << holding->second;
         }
     }
 }

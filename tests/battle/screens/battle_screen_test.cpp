@@ -714,6 +714,7 @@ struct PlannerLook {
     GameTime clock{};
     std::vector<int> types;
     std::vector<MapPoint> points;
+    std::vector<MapPoint> positions;
     std::vector<Formation*> targets;
 };
 
@@ -731,6 +732,7 @@ struct PlannerWatcher : IdleTask {
             FormationUnit* u = unitOf(f);
             l.types.push_back(u ? u->order.type : -1);
             l.points.push_back(u ? u->order.point : MapPoint{});
+            l.positions.push_back(u ? u->position : MapPoint{});
             l.targets.push_back(u ? u->plannerTarget : nullptr);
         }
         looks.push_back(l);
@@ -741,16 +743,30 @@ struct PlannerWatcher : IdleTask {
 };
 
 // Our brigade of 4500 against the computer's of 550 on level ground: odds past three to one.
-void writeOddsScenario(const char* path) {
+// A steady army general (third rating given) falls back in order rather than in a rout.
+void writeOddsScenario(const char* path, int steadiness = -1) {
     using namespace battle_test;
-    writeLevelScenario(path, "Odds", Morning + 3600 * 100, [](SideList& sides) {
+    writeLevelScenario(path, "Odds", Morning + 3600 * 100, [steadiness](SideList& sides) {
         Command north = addCommand(sides, 1, {-40000, 0});
         addBrigade(sides, north.division, {-40000, 0}, {infantry(1500), infantry(1500), infantry(1500)});
         Command south = addCommand(sides, 2, {40000, 5000});
+        if (steadiness >= 0) south.army->commander->ratings[2] = uint8_t(steadiness);
         Formation* b = addBrigade(sides, south.division, {40000, 5000}, {infantry(300), infantry(250)});
         b->heading = int16_t(0x8000);
         makeUnits(sides);
     });
+}
+
+// Selects the brigade drawn at b, chooses the order in the menu and clicks the ground; then
+// the clock at its fastest for a while, and out through the leave button.
+std::string orderByHand(Point b, int order, Point ground, int longWaits) {
+    std::string faster;
+    for (int i = 0; i < 9; ++i) faster += "click 190 420\nwait 40\n";
+    std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 200\n" +
+                    at("click", slotCentre(orderMenuSlots[order])) + "wait 300\n" + at("move", ground) + "wait 100\n" +
+                    at("click", ground) + "wait 500\n" + faster;
+    for (int i = 0; i < longWaits; ++i) s += "wait 3000\n";
+    return s + "click 60 420\nwait 300\nkey Enter\n";
 }
 
 } // namespace
@@ -780,14 +796,7 @@ TEST_F(BattleScreenHand, APlayersAttackOnAPlannerCommandMakesItFallBack) {
         const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
         HandWatcher& w = task<HandWatcher>(brigade);
         PlannerWatcher& pw = task<PlannerWatcher>();
-        std::string faster;
-        for (int i = 0; i < 9; ++i) faster += "click 190 420\nwait 40\n";
-        std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 200\n" +
-                        at("click", slotCentre(orderMenuSlots[Attack])) + "wait 300\n" + at("move", ground) +
-                        "wait 100\n" + at("click", ground) + "wait 500\n" + faster;
-        for (int i = 0; i < 4; ++i) s += "wait 3000\n";
-        s += "click 60 420\nwait 300\nkey Enter\n";
-        ASSERT_TRUE(platform::loadInputScript(s));
+        ASSERT_TRUE(platform::loadInputScript(orderByHand(b, Attack, ground, 4)));
         EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
         ASSERT_EQ(w.orders.size(), 1u);
         EXPECT_EQ(int8_t(w.orders[0].payload[4]), Attack);
@@ -831,4 +840,51 @@ TEST_F(BattleScreenHand, APlayersAttackOnAPlannerCommandMakesItFallBack) {
         hashes.push_back(h);
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// The computer's army under a steady general falls back in order from our attack (a short
+// withdrawal, not a rout off the field), reaches the point it fell back to and plans again:
+// back towards its destination.
+TEST_F(BattleScreenHand, APlannerArmyFallenBackInOrderArrivesAndPlansAgain) {
+    constexpr int Attack = 1;
+    writeOddsScenario("gamedata/odds.btl", 255);
+    BattleGame& battle = openDuel("gamedata/odds.btl");
+    Formation* brigade = ownBrigade(battle);
+    Formation* enemy = battle_test::pathOf(*battle.sides, 2, {1, 1, 1, 1});
+    ASSERT_TRUE(brigade && enemy);
+    const Point b = drawnAt(battle, brigade);
+    const Point e = drawnAt(battle, enemy);
+    const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
+    task<HandWatcher>(brigade);
+    PlannerWatcher& pw = task<PlannerWatcher>();
+    ASSERT_TRUE(platform::loadInputScript(orderByHand(b, Attack, ground, 6)));
+    EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
+
+    auto* planner = static_cast<BattlePlanner*>(battle.aiPlanner.get());
+    ASSERT_NE(planner, nullptr);
+    ASSERT_EQ(planner->posture, 11);
+    const MapPoint destination = planner->topCommand->destinationOrder.point;
+    const std::vector<Formation*>& f = pw.formations;
+    const size_t t = size_t(std::find(f.begin(), f.end(), planner->command(0)) - f.begin());
+    ASSERT_LT(t, f.size());
+    auto gap = [](MapPoint a, MapPoint c) { return octagonalDistance(a.x - c.x, a.y - c.y); };
+
+    // The fall-back: an order away from the destination, near enough to be reached.
+    size_t fell = 0;
+    while (fell < pw.looks.size() && (pw.looks[fell].types[t] < 6 || pw.looks[fell].points[t] == destination)) ++fell;
+    ASSERT_LT(fell, pw.looks.size());
+    const PlannerLook& away = pw.looks[fell];
+    EXPECT_GE(away.types[t], 6);
+    EXPECT_LE(away.types[t], 7);
+    EXPECT_EQ(away.targets[t], nullptr);
+    EXPECT_GT(gap(away.points[t], away.positions[t]), 45000);
+    EXPECT_LT(gap(away.points[t], away.positions[t]), 0x1e000);
+    // The re-plan on arrival: the army's next order, given where it fell back to.
+    size_t again = fell;
+    while (again < pw.looks.size() && pw.looks[again].points[t] == away.points[t]) ++again;
+    ASSERT_LT(again, pw.looks.size()) << "no new plan after the fall-back";
+    const PlannerLook& replanned = pw.looks[again];
+    EXPECT_LT(gap(replanned.positions[t], away.points[t]), gap(away.positions[t], away.points[t]) / 10);
+    EXPECT_EQ(replanned.types[t], 6);
+    EXPECT_EQ(replanned.points[t], destination);
 }
