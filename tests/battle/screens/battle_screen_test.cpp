@@ -757,6 +757,32 @@ void writeOddsScenario(const char* path, int steadiness = -1) {
     });
 }
 
+// Our brigade of 1500 against a computer side of two independent divisions of a brigade of 1000
+// each, one ahead of the other: the attacked division is outweighed but not outclassed, and its
+// bold general calls on the other division's brigade.
+void writeSupportScenario(const char* path) {
+    using namespace battle_test;
+    writeLevelScenario(path, "Support", Morning + 3600 * 100, [](SideList& sides) {
+        Command north = addCommand(sides, 1, {-40000, 0});
+        addBrigade(sides, north.division, {-40000, 0}, {infantry(500), infantry(500), infantry(500)});
+        Command south = addCommand(sides, 2, {40000, 5000});
+        army_test::giveGeneral(sides, south.corps, "Corps general", 2)->ratings[1] = 50;
+        std::vector<Formation*> divisions;
+        for (MapPoint at : {MapPoint{40000, 5000}, MapPoint{-20000, 50000}}) {
+            Formation* d = addDivision(sides, south.corps, at);
+            d->commander->ratings[1] = 255;
+            Formation* b = addBrigade(sides, d, at, {infantry(500), infantry(500)});
+            b->heading = int16_t(0x8000);
+            d->setIndependent(true);
+            divisions.push_back(d);
+        }
+        north.army->createBattleUnits();
+        for (Formation* d : divisions) d->createBattleUnits();
+        for (Formation* f : army_test::everyFormation(sides))
+            if (f->level == LevelBrigade && f->battleUnit) static_cast<BrigadeUnit*>(f->battleUnit.get())->placeRegiments();
+    });
+}
+
 // Selects the brigade drawn at b, chooses the order in the menu and clicks the ground; then
 // the clock at its fastest for a while, and out through the leave button.
 std::string orderByHand(Point b, int order, Point ground, int longWaits) {
@@ -887,4 +913,94 @@ TEST_F(BattleScreenHand, APlannerArmyFallenBackInOrderArrivesAndPlansAgain) {
     EXPECT_LT(gap(replanned.positions[t], away.points[t]), gap(away.positions[t], away.points[t]) / 10);
     EXPECT_EQ(replanned.types[t], 6);
     EXPECT_EQ(replanned.points[t], destination);
+}
+
+// One player against a computer side of two commands: our brigade ordered at the nearer
+// division, which does not feel outclassed, makes the farther division's brigade come on against
+// ours, while the attacked division's own brigade is left where it was.
+TEST_F(BattleScreenHand, AnAttackOnOnePlannerCommandBringsTheOthersSupport) {
+    constexpr int Attack = 1;
+    writeSupportScenario("gamedata/support.btl");
+    BattleGame& battle = openDuel("gamedata/support.btl");
+    Formation* brigade = ownBrigade(battle);
+    Formation* attacked = battle_test::pathOf(*battle.sides, 2, {1, 1, 1, 1});
+    Formation* other = battle_test::pathOf(*battle.sides, 2, {1, 1, 2, 1});
+    ASSERT_TRUE(brigade && attacked && other);
+    const Point b = drawnAt(battle, brigade);
+    const Point e = drawnAt(battle, attacked);
+    const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
+    HandWatcher& w = task<HandWatcher>(brigade);
+    PlannerWatcher& pw = task<PlannerWatcher>();
+    ASSERT_TRUE(platform::loadInputScript(orderByHand(b, Attack, ground, 2)));
+    // A scenario's battle: the planner keeps the positions the file gives.
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+    ASSERT_EQ(w.orders.size(), 1u);
+
+    auto* planner = static_cast<BattlePlanner*>(battle.aiPlanner.get());
+    ASSERT_NE(planner, nullptr);
+    ASSERT_EQ(planner->commandCount(), 2u);
+    const std::vector<Formation*>& f = pw.formations;
+    const size_t a = size_t(std::find(f.begin(), f.end(), attacked) - f.begin());
+    const size_t o = size_t(std::find(f.begin(), f.end(), other) - f.begin());
+    ASSERT_LT(a, f.size());
+    ASSERT_LT(o, f.size());
+    ASSERT_EQ(pw.looks.size(), w.looks.size());
+
+    size_t applied = 0;
+    while (applied < w.looks.size() && w.looks[applied].orderType != Attack) ++applied;
+    ASSERT_LT(applied, w.looks.size());
+    ASSERT_GT(applied, 0u);
+    // Chosen on the pass our order is applied: the other division's brigade, aimed at ours.
+    EXPECT_EQ(pw.looks[applied - 1].targets[o], nullptr);
+    EXPECT_EQ(pw.looks[applied].targets[o], brigade);
+    EXPECT_EQ(pw.looks[applied].targets[a], nullptr);
+    // Its order comes due at once: an advance, which it still holds at the end.
+    size_t moved = applied;
+    while (moved < pw.looks.size() && pw.looks[moved].points[o] == pw.looks[applied].points[o]) ++moved;
+    ASSERT_LT(moved, pw.looks.size());
+    EXPECT_LT(pw.looks[moved].clock.timeOfDay - pw.looks[applied].clock.timeOfDay, 100u);
+    EXPECT_LE(pw.looks[moved].types[o], 2);
+    EXPECT_EQ(pw.looks.back().targets[o], brigade);
+    EXPECT_EQ(pw.looks.back().targets[a], nullptr);
+}
+
+// The camera set on a unit from outside the view's controls (as the organisation screen does),
+// the view rebuilt and drawn: a click where the unit is drawn picks the ground under it, at
+// every zoom. The view's centre shows the centre of the window framed in whole cells within
+// the field, not the point asked for: at the widest zoom the whole field, centred on (0, 0).
+TEST_F(BattleScreenOnePlayer, AfterTheCameraIsSetOnAUnitAClickWhereItIsDrawnPicksItsGround) {
+    BattleGame& battle = openDuel();
+    BattleScreen screen(battle);
+    rebuildView(battle);
+    screen.step();
+    BattleCamera& camera = battle.scene->camera;
+    int units = 0;
+    for (Formation* f : army_test::everyFormation(*battle.sides)) {
+        const FormationUnit* u = unitOf(f);
+        if (!u || f->level != LevelBrigade) continue;
+        ++units;
+        const int32_t ux = u->position.x >> 6, uz = u->position.y >> 6;
+        for (int zoom = 0; zoom <= 4; ++zoom) {
+            SCOPED_TRACE(testing::Message() << "unit " << ux << "," << uz << " zoom " << zoom);
+            camera.setZoomAt(zoom, ux, uz);
+            rebuildView(battle);
+            int32_t x = -1, z = -1;
+            ASSERT_TRUE(battle.scene->pickGround(camera.screenWidth / 2, camera.screenHeight / 2, x, z));
+            EXPECT_EQ(x, camera.centreX);
+            EXPECT_EQ(z, camera.centreZ);
+            if (zoom == 4) {
+                EXPECT_EQ(MapPoint(x, z), MapPoint(0, 0));
+            }
+            battle.viewPanel->view->markForRedraw();
+            screen.step();
+            const auto drawn = std::find_if(battle.pickList.begin(), battle.pickList.end(),
+                                            [&](const PickRecord& r) { return r.formation == f; });
+            ASSERT_NE(drawn, battle.pickList.end());
+            ASSERT_TRUE(battle.scene->pickGround(drawn->x, drawn->y, x, z));
+            // Within a pixel or so of ground at the widest zoom.
+            EXPECT_LE(std::abs(x - ux), 48);
+            EXPECT_LE(std::abs(z - uz), 48);
+        }
+    }
+    EXPECT_EQ(units, 2);
 }
