@@ -168,11 +168,12 @@ void BM_OpeningPlanEveryBattle(benchmark::State& state) {
         auto made = kit::battle::makeHistoricalBattle(paths, name);
         currentBattle = made->game.get();
         battle_test::takeHistoricalStarts(*made);
-        BattlePlanner planner(*made->game);
+        auto planner = std::make_unique<BattlePlanner>(*made->game);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(planner.openingPlan(side, 0));
+        benchmark::DoNotOptimize(planner->openingPlan(side, 0));
         state.PauseTiming();
-        state.counters["commands"] = double(planner.commandCount());
+        state.counters["commands"] = double(planner->commandCount());
+        planner.reset();  // the lent commands go back while their battle stands
         currentBattle = nullptr;
         made->game.reset();
         state.ResumeTiming();
@@ -223,11 +224,12 @@ void BM_OpeningPlanSixDivisions(benchmark::State& state) {
         }
         for (Formation* f : army_test::everyFormation(*battle->sides))
             if (f->level == LevelBrigade && f->battleUnit) static_cast<BrigadeUnit*>(f->battleUnit.get())->placeRegiments();
-        BattlePlanner planner(*battle);
+        auto planner = std::make_unique<BattlePlanner>(*battle);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(planner.openingPlan(2, 0));
+        benchmark::DoNotOptimize(planner->openingPlan(2, 0));
         state.PauseTiming();
-        state.counters["commands"] = double(planner.commandCount());
+        state.counters["commands"] = double(planner->commandCount());
+        planner.reset();
         currentBattle = nullptr;
         battle.reset();
         state.ResumeTiming();
