@@ -224,7 +224,10 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
                 wantHeading = facing;
         }
     } else if (distance(position, goal) < march::RegimentArrival) {
+        // Close enough is there: steps shorter than the margin never land on the point itself,
+        // and a regiment that never arrives keeps its brigade's order from ever completing.
         goal = position;
+        control &= uint8_t(~ControlNewOrder);
     } else {
         wantHeading = bearing(position, goal);
         if (followBrigade)

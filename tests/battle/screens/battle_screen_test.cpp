@@ -714,6 +714,7 @@ struct PlannerLook {
     GameTime clock{};
     std::vector<int> types;
     std::vector<MapPoint> points;
+    std::vector<MapPoint> positions;
     std::vector<Formation*> targets;
 };
 
@@ -731,6 +732,7 @@ struct PlannerWatcher : IdleTask {
             FormationUnit* u = unitOf(f);
             l.types.push_back(u ? u->order.type : -1);
             l.points.push_back(u ? u->order.point : MapPoint{});
+            l.positions.push_back(u ? u->position : MapPoint{});
             l.targets.push_back(u ? u->plannerTarget : nullptr);
         }
         looks.push_back(l);
@@ -741,16 +743,56 @@ struct PlannerWatcher : IdleTask {
 };
 
 // Our brigade of 4500 against the computer's of 550 on level ground: odds past three to one.
-void writeOddsScenario(const char* path) {
+// A steady army general (third rating given) falls back in order rather than in a rout.
+void writeOddsScenario(const char* path, int steadiness = -1) {
     using namespace battle_test;
-    writeLevelScenario(path, "Odds", Morning + 3600 * 100, [](SideList& sides) {
+    writeLevelScenario(path, "Odds", Morning + 3600 * 100, [steadiness](SideList& sides) {
         Command north = addCommand(sides, 1, {-40000, 0});
         addBrigade(sides, north.division, {-40000, 0}, {infantry(1500), infantry(1500), infantry(1500)});
         Command south = addCommand(sides, 2, {40000, 5000});
+        if (steadiness >= 0) south.army->commander->ratings[2] = uint8_t(steadiness);
         Formation* b = addBrigade(sides, south.division, {40000, 5000}, {infantry(300), infantry(250)});
         b->heading = int16_t(0x8000);
         makeUnits(sides);
     });
+}
+
+// Our brigade of 1500 against a computer side of two independent divisions of a brigade of 1000
+// each, one ahead of the other: the attacked division is outweighed but not outclassed, and its
+// bold general calls on the other division's brigade.
+void writeSupportScenario(const char* path) {
+    using namespace battle_test;
+    writeLevelScenario(path, "Support", Morning + 3600 * 100, [](SideList& sides) {
+        Command north = addCommand(sides, 1, {-40000, 0});
+        addBrigade(sides, north.division, {-40000, 0}, {infantry(500), infantry(500), infantry(500)});
+        Command south = addCommand(sides, 2, {40000, 5000});
+        army_test::giveGeneral(sides, south.corps, "Corps general", 2)->ratings[1] = 50;
+        std::vector<Formation*> divisions;
+        for (MapPoint at : {MapPoint{40000, 5000}, MapPoint{-20000, 50000}}) {
+            Formation* d = addDivision(sides, south.corps, at);
+            d->commander->ratings[1] = 255;
+            Formation* b = addBrigade(sides, d, at, {infantry(500), infantry(500)});
+            b->heading = int16_t(0x8000);
+            d->setIndependent(true);
+            divisions.push_back(d);
+        }
+        north.army->createBattleUnits();
+        for (Formation* d : divisions) d->createBattleUnits();
+        for (Formation* f : army_test::everyFormation(sides))
+            if (f->level == LevelBrigade && f->battleUnit) static_cast<BrigadeUnit*>(f->battleUnit.get())->placeRegiments();
+    });
+}
+
+// Selects the brigade drawn at b, chooses the order in the menu and clicks the ground; then
+// the clock at its fastest for a while, and out through the leave button.
+std::string orderByHand(Point b, int order, Point ground, int longWaits) {
+    std::string faster;
+    for (int i = 0; i < 9; ++i) faster += "click 190 420\nwait 40\n";
+    std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 200\n" +
+                    at("click", slotCentre(orderMenuSlots[order])) + "wait 300\n" + at("move", ground) + "wait 100\n" +
+                    at("click", ground) + "wait 500\n" + faster;
+    for (int i = 0; i < longWaits; ++i) s += "wait 3000\n";
+    return s + "click 60 420\nwait 300\nkey Enter\n";
 }
 
 } // namespace
@@ -780,14 +822,7 @@ TEST_F(BattleScreenHand, APlayersAttackOnAPlannerCommandMakesItFallBack) {
         const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
         HandWatcher& w = task<HandWatcher>(brigade);
         PlannerWatcher& pw = task<PlannerWatcher>();
-        std::string faster;
-        for (int i = 0; i < 9; ++i) faster += "click 190 420\nwait 40\n";
-        std::string s = "wait 300\n" + at("move", b) + "wait 200\n" + at("click", b) + "wait 200\n" +
-                        at("click", slotCentre(orderMenuSlots[Attack])) + "wait 300\n" + at("move", ground) +
-                        "wait 100\n" + at("click", ground) + "wait 500\n" + faster;
-        for (int i = 0; i < 4; ++i) s += "wait 3000\n";
-        s += "click 60 420\nwait 300\nkey Enter\n";
-        ASSERT_TRUE(platform::loadInputScript(s));
+        ASSERT_TRUE(platform::loadInputScript(orderByHand(b, Attack, ground, 4)));
         EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
         ASSERT_EQ(w.orders.size(), 1u);
         EXPECT_EQ(int8_t(w.orders[0].payload[4]), Attack);
@@ -831,4 +866,141 @@ TEST_F(BattleScreenHand, APlayersAttackOnAPlannerCommandMakesItFallBack) {
         hashes.push_back(h);
     }
     EXPECT_EQ(hashes[0], hashes[1]);
+}
+
+// The computer's army under a steady general falls back in order from our attack (a short
+// withdrawal, not a rout off the field), reaches the point it fell back to and plans again:
+// back towards its destination.
+TEST_F(BattleScreenHand, APlannerArmyFallenBackInOrderArrivesAndPlansAgain) {
+    constexpr int Attack = 1;
+    writeOddsScenario("gamedata/odds.btl", 255);
+    BattleGame& battle = openDuel("gamedata/odds.btl");
+    Formation* brigade = ownBrigade(battle);
+    Formation* enemy = battle_test::pathOf(*battle.sides, 2, {1, 1, 1, 1});
+    ASSERT_TRUE(brigade && enemy);
+    const Point b = drawnAt(battle, brigade);
+    const Point e = drawnAt(battle, enemy);
+    const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
+    task<HandWatcher>(brigade);
+    PlannerWatcher& pw = task<PlannerWatcher>();
+    ASSERT_TRUE(platform::loadInputScript(orderByHand(b, Attack, ground, 6)));
+    EXPECT_EQ(runBattleLoop(&battle, 0), BattleLeft);
+
+    auto* planner = static_cast<BattlePlanner*>(battle.aiPlanner.get());
+    ASSERT_NE(planner, nullptr);
+    ASSERT_EQ(planner->posture, 11);
+    const MapPoint destination = planner->topCommand->destinationOrder.point;
+    const std::vector<Formation*>& f = pw.formations;
+    const size_t t = size_t(std::find(f.begin(), f.end(), planner->command(0)) - f.begin());
+    ASSERT_LT(t, f.size());
+    auto gap = [](MapPoint a, MapPoint c) { return octagonalDistance(a.x - c.x, a.y - c.y); };
+
+    // The fall-back: an order away from the destination, near enough to be reached.
+    size_t fell = 0;
+    while (fell < pw.looks.size() && (pw.looks[fell].types[t] < 6 || pw.looks[fell].points[t] == destination)) ++fell;
+    ASSERT_LT(fell, pw.looks.size());
+    const PlannerLook& away = pw.looks[fell];
+    EXPECT_GE(away.types[t], 6);
+    EXPECT_LE(away.types[t], 7);
+    EXPECT_EQ(away.targets[t], nullptr);
+    EXPECT_GT(gap(away.points[t], away.positions[t]), 45000);
+    EXPECT_LT(gap(away.points[t], away.positions[t]), 0x1e000);
+    // The re-plan on arrival: the army's next order, given where it fell back to.
+    size_t again = fell;
+    while (again < pw.looks.size() && pw.looks[again].points[t] == away.points[t]) ++again;
+    ASSERT_LT(again, pw.looks.size()) << "no new plan after the fall-back";
+    const PlannerLook& replanned = pw.looks[again];
+    EXPECT_LT(gap(replanned.positions[t], away.points[t]), gap(away.positions[t], away.points[t]) / 10);
+    EXPECT_EQ(replanned.types[t], 6);
+    EXPECT_EQ(replanned.points[t], destination);
+}
+
+// One player against a computer side of two commands: our brigade ordered at the nearer
+// division, which does not feel outclassed, makes the farther division's brigade come on against
+// ours, while the attacked division's own brigade is left where it was.
+TEST_F(BattleScreenHand, AnAttackOnOnePlannerCommandBringsTheOthersSupport) {
+    constexpr int Attack = 1;
+    writeSupportScenario("gamedata/support.btl");
+    BattleGame& battle = openDuel("gamedata/support.btl");
+    Formation* brigade = ownBrigade(battle);
+    Formation* attacked = battle_test::pathOf(*battle.sides, 2, {1, 1, 1, 1});
+    Formation* other = battle_test::pathOf(*battle.sides, 2, {1, 1, 2, 1});
+    ASSERT_TRUE(brigade && attacked && other);
+    const Point b = drawnAt(battle, brigade);
+    const Point e = drawnAt(battle, attacked);
+    const Point ground(b.x + (e.x - b.x) * 3 / 4, b.y + (e.y - b.y) * 3 / 4);
+    HandWatcher& w = task<HandWatcher>(brigade);
+    PlannerWatcher& pw = task<PlannerWatcher>();
+    ASSERT_TRUE(platform::loadInputScript(orderByHand(b, Attack, ground, 2)));
+    // A scenario's battle: the planner keeps the positions the file gives.
+    EXPECT_EQ(runBattleLoop(&battle, 1), BattleLeft);
+    ASSERT_EQ(w.orders.size(), 1u);
+
+    auto* planner = static_cast<BattlePlanner*>(battle.aiPlanner.get());
+    ASSERT_NE(planner, nullptr);
+    ASSERT_EQ(planner->commandCount(), 2u);
+    const std::vector<Formation*>& f = pw.formations;
+    const size_t a = size_t(std::find(f.begin(), f.end(), attacked) - f.begin());
+    const size_t o = size_t(std::find(f.begin(), f.end(), other) - f.begin());
+    ASSERT_LT(a, f.size());
+    ASSERT_LT(o, f.size());
+    ASSERT_EQ(pw.looks.size(), w.looks.size());
+
+    size_t applied = 0;
+    while (applied < w.looks.size() && w.looks[applied].orderType != Attack) ++applied;
+    ASSERT_LT(applied, w.looks.size());
+    ASSERT_GT(applied, 0u);
+    // Chosen on the pass our order is applied: the other division's brigade, aimed at ours.
+    EXPECT_EQ(pw.looks[applied - 1].targets[o], nullptr);
+    EXPECT_EQ(pw.looks[applied].targets[o], brigade);
+    EXPECT_EQ(pw.looks[applied].targets[a], nullptr);
+    // Its order comes due at once: an advance, which it still holds at the end.
+    size_t moved = applied;
+    while (moved < pw.looks.size() && pw.looks[moved].points[o] == pw.looks[applied].points[o]) ++moved;
+    ASSERT_LT(moved, pw.looks.size());
+    EXPECT_LT(pw.looks[moved].clock.timeOfDay - pw.looks[applied].clock.timeOfDay, 100u);
+    EXPECT_LE(pw.looks[moved].types[o], 2);
+    EXPECT_EQ(pw.looks.back().targets[o], brigade);
+    EXPECT_EQ(pw.looks.back().targets[a], nullptr);
+}
+
+// The camera set on a unit from outside the view's controls (as the organisation screen does),
+// the view rebuilt and drawn: a click where the unit is drawn picks the ground under it, at
+// every zoom. The view's centre shows the centre of the window framed in whole cells within
+// the field, not the point asked for: at the widest zoom the whole field, centred on (0, 0).
+TEST_F(BattleScreenOnePlayer, AfterTheCameraIsSetOnAUnitAClickWhereItIsDrawnPicksItsGround) {
+    BattleGame& battle = openDuel();
+    BattleScreen screen(battle);
+    rebuildView(battle);
+    screen.step();
+    BattleCamera& camera = battle.scene->camera;
+    int units = 0;
+    for (Formation* f : army_test::everyFormation(*battle.sides)) {
+        const FormationUnit* u = unitOf(f);
+        if (!u || f->level != LevelBrigade) continue;
+        ++units;
+        const int32_t ux = u->position.x >> 6, uz = u->position.y >> 6;
+        for (int zoom = 0; zoom <= 4; ++zoom) {
+            SCOPED_TRACE(testing::Message() << "unit " << ux << "," << uz << " zoom " << zoom);
+            camera.setZoomAt(zoom, ux, uz);
+            rebuildView(battle);
+            int32_t x = -1, z = -1;
+            ASSERT_TRUE(battle.scene->pickGround(camera.screenWidth / 2, camera.screenHeight / 2, x, z));
+            EXPECT_EQ(x, camera.centreX);
+            EXPECT_EQ(z, camera.centreZ);
+            if (zoom == 4) {
+                EXPECT_EQ(MapPoint(x, z), MapPoint(0, 0));
+            }
+            battle.viewPanel->view->markForRedraw();
+            screen.step();
+            const auto drawn = std::find_if(battle.pickList.begin(), battle.pickList.end(),
+                                            [&](const PickRecord& r) { return r.formation == f; });
+            ASSERT_NE(drawn, battle.pickList.end());
+            ASSERT_TRUE(battle.scene->pickGround(drawn->x, drawn->y, x, z));
+            // Within a pixel or so of ground at the widest zoom.
+            EXPECT_LE(std::abs(x - ux), 48);
+            EXPECT_LE(std::abs(z - uz), 48);
+        }
+    }
+    EXPECT_EQ(units, 2);
 }

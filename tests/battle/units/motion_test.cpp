@@ -307,3 +307,29 @@ TEST_F(MotionTest, ARegimentOrderedOnItsOwnLeavesItsPlaceInTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+// However long its passes, a regiment that reaches its point has arrived: its new order is done.
+TEST_F(MotionTest, ARegimentArrivesAtItsPointWhateverTheLengthOfItsSteps) {
+    Formation* b = brigadeOf({infantry()});
+    RegimentUnit& r = regimentUnit(regimentsOf(b)[0]);
+    const MapPoint start = r.position;
+    for (uint32_t pass : {10u, 137u, 1000u}) {
+        SCOPED_TRACE(pass);
+        r.position = start;
+        const MapPoint goal{start.x + 5000, start.y + 1234};
+        r.queueOrder(TimedBattleOrder(1, goal, battle->clock));
+        later(pass);
+        r.advanceTo(battle->clock);
+        ASSERT_TRUE(r.hasNewOrder());
+        for (int i = 0; i < 5000 && r.hasNewOrder(); ++i) {
+            later(pass);
+            r.advanceTo(battle->clock);
+        }
+        EXPECT_FALSE(r.hasNewOrder());
+        EXPECT_LT(octagonalDistance(goal.x - r.position.x, goal.y - r.position.y), march::RegimentArrival);
+    }
+}
+
+} // namespace
