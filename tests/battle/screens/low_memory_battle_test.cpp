@@ -234,9 +234,14 @@ struct PassRecorder : IdleTask {
     int groundLookedUp = 0;
 };
 
+// What the battle loop's hook is told: the battle after each step of its clock.
+std::vector<PassRecord> clockSteps;
+void recordClockStep(const BattleGame& battle) { clockSteps.push_back({battle.clock, battleHash(battle)}); }
+
 struct PlayedByHand {
     int32_t result = 0;
     std::vector<PassRecord> passes;
+    std::vector<PassRecord> steps;
     std::vector<std::vector<uint8_t>> orders;
     int groundLookedUp = 0;
     size_t ordered = 0;  // the formations clicked and given a new order
@@ -335,7 +340,13 @@ PlayedByHand playByHand(const std::string& path, uint8_t depthBytes, uint32_t mi
         ~Listed() { idleTaskList.remove(task); }
     } listed{&recorder};
     idleTaskList.add(&recorder);
+    clockSteps.clear();
+    battleLoopHooks.clockStepped = recordClockStep;
+    struct Unhooked {
+        ~Unhooked() { battleLoopHooks.clockStepped = nullptr; }
+    } unhooked;
     played.result = runBattleLoop(&battle, 1);
+    played.steps = std::move(clockSteps);
     played.passes = std::move(recorder.passes);
     played.orders = std::move(recorder.orders);
     played.groundLookedUp = recorder.groundLookedUp;
@@ -367,6 +378,10 @@ TEST_F(LowMemoryBattleScreen, ABattlePlayedWithoutGroundClicksGoesAlikeOnBothDep
     EXPECT_GE(full.passes.back().clock.timeOfDay, full.passes.front().clock.timeOfDay + 60 * 6000);
     ASSERT_EQ(low.passes.size(), full.passes.size());
     for (size_t i = 0; i < full.passes.size(); ++i) ASSERT_EQ(low.passes[i], full.passes[i]) << "pass " << i;
+    // The hook a program's hash file hangs on: told once at each new time of the clock.
+    ASSERT_GT(full.steps.size(), 100u);
+    EXPECT_EQ(low.steps, full.steps);
+    for (size_t i = 1; i < full.steps.size(); ++i) ASSERT_NE(full.steps[i].clock, full.steps[i - 1].clock) << i;
 }
 
 } // namespace
