@@ -182,6 +182,9 @@ TEST_F(LowMemoryLoop, AMachineStartedShortOfMemoryPausesTheMusicForEachBattlesLi
         GameScreens screens{lowMenuChoosesBattle, lowMenuStartsCampaign, lowMenuStartsCampaign,
                             lowCampaign,          lowBattleHearsTheMusic, lowLoad};
         EXPECT_EQ(run(screens), ExitNormal);
+        // As the program's end does after a normal quit.
+        graphicsSystem.shutDown();
+        soundSystem.stop();
         EXPECT_EQ(lowPausedInBattle, c.paused);
         EXPECT_EQ(lowPausedAfterBattle, 0);
         EXPECT_EQ(lowCampaignMemoryFlag, 1);
