@@ -120,6 +120,7 @@ struct Look {
 
 struct Shot {
     std::vector<uint8_t> screen;
+    std::vector<uint8_t> depthSteps;  // each view pixel's depth in steps of 1024; 0xFF nothing
     uint64_t hash;
 };
 
@@ -135,14 +136,22 @@ std::vector<Shot> shootScreen(BattleGame& battle, const std::vector<Look>& looks
         rebuildView(battle);
         if (battle.viewPanel && battle.viewPanel->view) battle.viewPanel->view->markForRedraw();
         screen.step();
-        shots.push_back({std::vector<uint8_t>(screenPixels(), screenPixels() + ScreenWidth * ScreenHeight), battleHash(battle)});
+        Shot shot{std::vector<uint8_t>(screenPixels(), screenPixels() + ScreenWidth * ScreenHeight), {}, battleHash(battle)};
+        shot.depthSteps.reserve(size_t(BattleViewWidth) * BattleViewHeight);
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x) {
+                ViewPoint p;
+                shot.depthSteps.push_back(battle.scene->lookUpDepth(x, y, p) ? uint8_t(std::min(p.z >> 10, 0xFE)) : 0xFF);
+            }
+        shots.push_back(std::move(shot));
     }
     return shots;
 }
 
 // Every zoom at four yaws (on and between the quarters), over the armies and the ground between
 // them, of level ground and of each historical field: outside the view nothing differs, the
-// battle is untouched, and inside it the one-byte buffer loses only a small share of the pixels.
+// battle is untouched, and inside it only a small share of the pixels differ, each where the
+// nearest surface lies in the same step of 1024 in both buffers.
 TEST_F(LowMemoryBattleScreen, TheViewsPicturesDifferOnlyInASmallShareOfTheirPixels) {
     std::vector<std::string> battles{"gamedata/duel.btl"};
     for (const char* name : {"BULLRUN.BTL", "SHILOH.BTL", "ANTIETAM.BTL", "FREDBURG.BTL", "CHANCLOR.BTL", "GETTYSBG.BTL",
@@ -152,7 +161,7 @@ TEST_F(LowMemoryBattleScreen, TheViewsPicturesDifferOnlyInASmallShareOfTheirPixe
         battles.push_back(path);
     }
     const uint16_t yaws[4] = {0x0000, 0x2400, 0x8000, 0xD100};
-    int64_t differing = 0, total = 0;
+    int64_t differing = 0, total = 0, grounded = 0;
     double worst = 0;
     std::string worstLook;
     for (const std::string& path : battles) {
@@ -175,12 +184,23 @@ TEST_F(LowMemoryBattleScreen, TheViewsPicturesDifferOnlyInASmallShareOfTheirPixe
             SCOPED_TRACE(testing::Message() << "zoom " << looks[i].zoom << " yaw " << looks[i].yaw);
             const Shot &low = shots[0][i], &full = shots[1][i];
             EXPECT_EQ(low.hash, full.hash);
-            int n = 0, outside = 0;
+            int n = 0, outside = 0, fartherStep = 0;
             for (int y = 0; y < ScreenHeight; ++y)
-                for (int x = 0; x < ScreenWidth; ++x)
-                    if (low.screen[size_t(y * ScreenWidth + x)] != full.screen[size_t(y * ScreenWidth + x)])
-                        ++(insideView(x, y) ? n : outside);
+                for (int x = 0; x < ScreenWidth; ++x) {
+                    if (low.screen[size_t(y * ScreenWidth + x)] == full.screen[size_t(y * ScreenWidth + x)]) continue;
+                    if (!insideView(x, y)) {
+                        ++outside;
+                        continue;
+                    }
+                    ++n;
+                    // The nearest surface's step of depth is the same in both: only surfaces
+                    // within it trade the pixel.
+                    const size_t at = size_t((y - BattleViewY) * BattleViewWidth + x - BattleViewX);
+                    fartherStep += low.depthSteps[at] != full.depthSteps[at];
+                }
             EXPECT_EQ(outside, 0);
+            EXPECT_EQ(fartherStep, 0);
+            grounded += std::count_if(full.depthSteps.begin(), full.depthSteps.end(), [](uint8_t d) { return d != 0xFF; });
             differing += n;
             total += BattleViewWidth * BattleViewHeight;
             const double share = double(n) / (BattleViewWidth * BattleViewHeight);
@@ -194,6 +214,7 @@ TEST_F(LowMemoryBattleScreen, TheViewsPicturesDifferOnlyInASmallShareOfTheirPixe
                 "worst (%s)\n",
                 100.0 * double(differing) / double(total), static_cast<long long>(total / (BattleViewWidth * BattleViewHeight)),
                 100.0 * worst, worstLook.c_str());
+    EXPECT_GT(grounded, total / 2);  // the steps compared are mostly of the ground
     EXPECT_LT(double(differing) / double(total), 0.02);
     EXPECT_LT(worst, 0.05) << worstLook;
 }
