@@ -31,6 +31,8 @@ void sendInFrom(Formation* f) {
 
 } // namespace
 
+BattleLoopHooks battleLoopHooks;
+
 BattleLoop::BattleLoop(BattleGame& battle, LinkReceiver& receiver) : battle_(battle), receiver_(receiver) {}
 
 void BattleLoop::marchIndependentsIn() {
@@ -53,10 +55,12 @@ int32_t BattleLoop::pass() {
     const uint32_t deadline = now + TicksPerSecond / 10;
     receiver_.pump(true);
     applyPending();
+    const GameTime before = battle_.clock;
     stepClock(elapsed);
     battle_.clock.toDate(battle_.date);
     updateUnits(!linkIsLocal(), deadline);
     if (battle_.clock.timeOfDay >= Nightfall) result_ = BattleNightfall;
+    if (battleLoopHooks.clockStepped && !(battle_.clock == before)) battleLoopHooks.clockStepped(battle_);
     return result_;
 }
 

@@ -19,6 +19,14 @@ constexpr int32_t BattleGoesOn = 0;
 constexpr int32_t BattleNightfall = 1;
 constexpr int32_t BattleSideGone = 3;
 
+// What a program may record of a battle as it is played (a headless run's battle hash, to
+// compare two runs or two builds).
+struct BattleLoopHooks {
+    // After every pass whose clock step moved the battle clock, the units advanced.
+    void (*clockStepped)(const BattleGame& battle) = nullptr;
+};
+extern BattleLoopHooks battleLoopHooks;
+
 // A battle unit on the field lies within this distance of the centre on both axes.
 constexpr int32_t OnFieldHalf = 491520 - 30720;
 

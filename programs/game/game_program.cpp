@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "battle/entries/install_battle.h"
+#include "battle/game/battle_game.h"
+#include "battle/game/battle_loop.h"
 #include "campaign/army/army_services.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
@@ -54,15 +56,28 @@ namespace {
 // MRK_HASH=FILE, headless only: the campaign's hash appended at the start of every night, so
 // that two runs, or the two machines of a linked game, can be compared; and when the campaign
 // is saved, as the night's clock has run on since the night began: its load's first night
-// line is the saved one.
-void appendHash(const char* what, const CampaignGame& game) {
+// line is the saved one. A battle's hash follows every step of its clock.
+void appendHashLine(const char* line) {
     const char* path = std::getenv("MRK_HASH");
     if (!path || !*path) return;
     if (FILE* file = std::fopen(path, "a")) {
-        std::fprintf(file, "%s %u %016llx\n", what, unsigned(game.clock.day),
-                     static_cast<unsigned long long>(campaignHash(game)));
+        std::fputs(line, file);
         std::fclose(file);
     }
+}
+
+void appendHash(const char* what, const CampaignGame& game) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %u %016llx\n", what, unsigned(game.clock.day),
+                  static_cast<unsigned long long>(campaignHash(game)));
+    appendHashLine(line);
+}
+
+void appendBattleHash(const BattleGame& battle) {
+    char line[64];
+    std::snprintf(line, sizeof line, "battle %u %u %016llx\n", unsigned(battle.clock.day), unsigned(battle.clock.timeOfDay),
+                  static_cast<unsigned long long>(battleHash(battle)));
+    appendHashLine(line);
 }
 
 void appendNightHash(const CampaignGame& game) { appendHash("night", game); }
@@ -107,6 +122,7 @@ int runGame(int argc, char** argv, const GameBuild& build) {
     if (platform::backend() == platform::BackendKind::Headless) {
         campaignScreenHooks.nightBegins = appendNightHash;
         campaignScreenHooks.campaignSaved = appendSavedHash;
+        battleLoopHooks.clockStepped = appendBattleHash;
     }
     GameEnd end;
     return runGameProgram(argc, argv, gameScreens, build.arenaSize, stdout, build.leavesThroughMain);

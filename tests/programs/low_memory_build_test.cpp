@@ -17,6 +17,7 @@
 #include "framework/core/error.h"
 #include "framework/display/graphics_system.h"
 #include "framework/files/language.h"
+#include "framework/sound/music_jukebox.h"
 #include "framework/sound/sound_system.h"
 #include "platform/machine.h"
 #include "programs/mrk/game_entries.h"
@@ -75,6 +76,22 @@ void lowLoad() {}
 int lowMenuStartsCampaign() { return 0; }
 void lowCampaignFails() { throw Error::format("Broken %d", 9); }
 void lowCampaignThrowsOther() { throw 7; }
+
+// What a battle saw of the music while it stood and once it was gone, and the campaign's flag.
+uint8_t lowPausedInBattle = 0, lowPausedAfterBattle = 0, lowCampaignMemoryFlag = 0;
+int lowMenuChoosesBattle() {
+    gameOptions->mode = 1;
+    return 0;
+}
+void lowBattleHearsTheMusic() {
+    {
+        BattleGame battle(nullptr);
+        lowPausedInBattle = gameOptions->jukebox->pauseCount();
+    }
+    lowPausedAfterBattle = gameOptions->jukebox->pauseCount();
+    lowCampaignMemoryFlag = gameOptions->memory15;
+    gameOptions->flags |= OptionQuit;
+}
 
 class LowMemoryLoop : public ::testing::Test {
 protected:
@@ -147,6 +164,30 @@ TEST_F(LowMemoryLoop, AnErrorOrAnythingElseStillEndsInTheLoopWithItsStatus) {
         EXPECT_EQ(printed(), c.text);
         EXPECT_FALSE(graphicsSystem.started);
         EXPECT_EQ(workArena, nullptr);
+    }
+}
+
+// The free memory the machine reports at start-up (MRK_FREE_MEMORY headless) decides whether a
+// battle silences the music: under 2.5 MiB it is paused for the battle's life and resumed when
+// the battle goes; a campaign keeps playing above 1.5 MiB.
+TEST_F(LowMemoryLoop, AMachineStartedShortOfMemoryPausesTheMusicForEachBattlesLife) {
+    const struct {
+        uint32_t bytes;
+        uint8_t paused;
+    } cases[] = {{2097152, 1}, {2621439, 1}, {2621440, 0}, {16u << 20, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        platform::setLargestFreeBlock(c.bytes);
+        lowPausedInBattle = lowPausedAfterBattle = lowCampaignMemoryFlag = 9;
+        GameScreens screens{lowMenuChoosesBattle, lowMenuStartsCampaign, lowMenuStartsCampaign,
+                            lowCampaign,          lowBattleHearsTheMusic, lowLoad};
+        EXPECT_EQ(run(screens), ExitNormal);
+        // As the program's end does after a normal quit.
+        graphicsSystem.shutDown();
+        soundSystem.stop();
+        EXPECT_EQ(lowPausedInBattle, c.paused);
+        EXPECT_EQ(lowPausedAfterBattle, 0);
+        EXPECT_EQ(lowCampaignMemoryFlag, 1);
     }
 }
 
