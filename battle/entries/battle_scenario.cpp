@@ -5,6 +5,7 @@
 #include "battle/entries/battle_entries.h"
 #include "battle/files/battle_chunks.h"
 #include "battle/game/battle_game.h"
+#include "campaign/game/campaign_game.h"
 #include "campaign/rules/battle_outcome.h"
 #include "campaign/world/encounter.h"
 #include "data/texts/names.h"
@@ -18,6 +19,9 @@ bool chooseBattleScenario(char (&name)[SelectFileNameSize]) {
 }
 
 int playBattleScenario(const char* path, Arena& arena) {
+    // A campaign played before stays current until replaced: this battle is no campaign's, so
+    // its outcome must not move that one's points nor its save carry that one's work file.
+    makeCurrentCampaign(nullptr);
     // Declared in this order so that the encounter goes before the battle whose formations it
     // names, and the pointer is cleared last.
     CurrentBattle battle(nullptr);

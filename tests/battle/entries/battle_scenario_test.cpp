@@ -10,6 +10,7 @@
 
 #include "battle/ai/battle_planner.h"
 #include "battle/game/battle_loop.h"
+#include "campaign/game/campaign_game.h"
 #include "framework/core/error.h"
 #include "framework/core/idle_task.h"
 #include "shell/program/game_exceptions.h"
@@ -111,6 +112,8 @@ TEST_F(BattleScenarioEntry, OnlyAnEndedBattleShowsTheEndScreenAndNoWayOutLeavesA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         watch.passes = watch.commanded = 0;
+        // A campaign ended before is still current: the stand-alone battle is not its.
+        makeCurrentCampaign(std::make_unique<CampaignGame>());
         ASSERT_TRUE(platform::loadInputScript(c.input));
         if (c.result == 0) {
             EXPECT_THROW(playBattleScenario(c.file, arena), AbandonGame);
@@ -123,6 +126,7 @@ TEST_F(BattleScenarioEntry, OnlyAnEndedBattleShowsTheEndScreenAndNoWayOutLeavesA
             }
         }
         EXPECT_EQ(currentBattle, nullptr);
+        EXPECT_EQ(currentCampaign, nullptr);
         EXPECT_GT(watch.passes, 0);
         EXPECT_EQ(watch.commanded, watch.passes);
     }
