@@ -4,19 +4,4 @@
 #include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
 
-namespace {
-
-void tellNotBuiltYet() { runMessageBox(nullptr, getString(texts::NotBuiltYet), getString(texts::Ok)); }
-
-} // namespace
-
-void runBattleScenarioStandIn() { tellNotBuiltYet(); }
-
-bool tacticalBattleNotReadyStandIn() {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        tellNotBuiltYet();
-    }
-    return false;
-}
+void runBattleScenarioStandIn() { runMessageBox(nullptr, getString(texts::NotBuiltYet), getString(texts::Ok)); }

@@ -1,6 +1,7 @@
 #include "battle/entries/install_battle.h"
 
 #include "battle/entries/battle_stand_ins.h"
+#include "battle/entries/campaign_battle_entry.h"
 #include "battle/game/battle_game.h"
 #include "battle/units/formation_unit.h"
 #include "campaign/army/army_services.h"
@@ -25,5 +26,6 @@ void installBattle(GameScreens& screens, uint8_t depthBytes) {
     installBattleServices();
     battleDepthBytes = depthBytes == 1 ? 1 : 2;
     screens.battleScenario = runBattleScenarioStandIn;
-    battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
+    battleServices.tacticalBattleReady = tacticalBattleReady;
+    battleServices.fightCampaignBattle = fightCampaignBattle;
 }
