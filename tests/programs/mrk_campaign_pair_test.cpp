@@ -265,6 +265,10 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
         EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << errors(m);
         EXPECT_EQ(output(m), "");
         for (const char* name : {"night1", "ordered", "question"}) ASSERT_FALSE(shot(m, name).empty()) << name;
+        // A battle fought shows the battle screen: its field where the map was.
+        if (c.answers == Answers::BothFight || left) {
+            EXPECT_GT(compareScreens(shot(m, "question"), shot(m, "battle"), Area{0, 0, 518, 372}).inside, 100000);
+        }
         if (!left) {
             for (const char* name : {"report", "night2"}) ASSERT_FALSE(shot(m, name).empty()) << name;
         } else {
