@@ -3,7 +3,8 @@
 // guns at Fort Pickens and the player chooses to fight. The field is prepared and fought (the
 // guns cannot take the field, so the battle ends with a side gone), the end screen shows the
 // outcome until a key, the campaign is read back from the work file, and the next night
-// follows. The linked game's battles, fought and left, are in the campaign pair's test.
+// follows; the low-memory build fights it alike. The linked game's battles, fought and left,
+// are in the campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -50,7 +51,7 @@ protected:
     }
 
     // A run in a directory of its own (named), answering the third day's question.
-    FoughtRun run(const std::string& name, const std::string& answer) {
+    FoughtRun run(const std::string& name, const std::string& answer, const char* program = "mrk") {
         const fs::path dir = dir_ / name;
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
@@ -61,7 +62,7 @@ protected:
         const std::string command = "cd '" + dir.string() +
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
                                     "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none "
-                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/mrk' -c > stdout.txt 2> stderr.txt";
+                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/" + program + "' -c > stdout.txt 2> stderr.txt";
         FoughtRun r;
         const int raw = std::system(command.c_str());
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -106,6 +107,12 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     ASSERT_EQ(again.status, 0) << again.errors;
     EXPECT_EQ(again.hashes, fought.hashes);
     EXPECT_EQ(compareScreens(shot("again", "end"), end, WholeScreen).inside, 0);
+
+    // The low-memory build fights it alike, in its smaller arena with its one-byte depths.
+    const FoughtRun low = run("low", Fight, "mrk_4m");
+    ASSERT_EQ(low.status, 0) << low.errors;
+    EXPECT_EQ(low.hashes, fought.hashes);
+    EXPECT_EQ(compareScreens(shot("low", "end"), end, WholeScreen).inside, 0);
 
     // Resolved instead, the same world up to the battle, and another one after it: the fought
     // battle's own outcome (a draw without losses, both sides holding) went into the campaign.
