@@ -5,6 +5,12 @@
 #include "battle/game/battle_game.h"
 #include "battle/screens/battle_screen.h"
 #include "framework/core/error.h"
+#include "shell/program/game_main.h"
+
+void openViewInWorkArena(BattleGame& battle) {
+    if (!workArena) throw Error::format("No work arena for the battle's view");
+    battle.openView(*workArena);
+}
 
 int32_t runOnBattleScreen(BattleGame& battle, uint8_t aiFlag) { return runBattleLoop(&battle, aiFlag); }
 

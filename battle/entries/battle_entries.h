@@ -7,6 +7,9 @@ class BattleGame;
 class Encounter;
 struct BattleTotals;
 
+// The battle's view in the program's work arena (an Error without one).
+void openViewInWorkArena(BattleGame& battle);
+
 // The battle screen's loop as the fought battle's runner.
 int32_t runOnBattleScreen(BattleGame& battle, uint8_t aiFlag);
 

@@ -38,8 +38,7 @@ int32_t fightBattle(BattleGame& battle, Encounter* encounter, uint8_t aiFlag, co
     return result;
 }
 
-int32_t fightCampaignBattle(CampaignWorld* world, Encounter* encounter, const BattleLoopRunner& run,
-                            BattleOutcome* outcome) {
+int32_t fightCampaignBattle(CampaignWorld* world, Encounter* encounter, const CampaignBattleSteps& steps) {
     CurrentBattle battle(&world->sides);
     uint8_t codes[FieldWindow * FieldWindow];
     terrainWindow(&world->terrain, codes, encounter->point, FieldWindow);
@@ -50,8 +49,17 @@ int32_t fightCampaignBattle(CampaignWorld* world, Encounter* encounter, const Ba
         if (::currentScreen) popup = std::make_unique<InfoPopup>(getString(texts::PreparingBattlefield));
         battle->terrain->generate(codes, gameOptions->random1, *battle->fieldObjects);
         battle->clock.toDate(battle->date);
-        // The view's light and camera are set afresh here once the battle has a view.
+        if (steps.openView) steps.openView(*battle);
+        // The light and the camera as a new battle has them.
+        if (battle->scene) battle->scene->startView();
     }
     battle->deployCampaignUnits(&world->sides, encounter);
-    return fightBattle(*battle, encounter, 0, run, nullptr, outcome);
+    return steps.fight(*battle, encounter);
+}
+
+int32_t fightCampaignBattle(CampaignWorld* world, Encounter* encounter, const BattleLoopRunner& run,
+                            BattleOutcome* outcome) {
+    CampaignBattleSteps steps;
+    steps.fight = [&](BattleGame& battle, Encounter* e) { return fightBattle(battle, e, 0, run, nullptr, outcome); };
+    return fightCampaignBattle(world, encounter, steps);
 }

@@ -23,10 +23,21 @@ using BattleLoopRunner = std::function<int32_t(BattleGame& battle, uint8_t aiFla
 int32_t fightBattle(BattleGame& battle, Encounter* encounter, uint8_t aiFlag, const BattleLoopRunner& run,
                     const BattleTotals* before = nullptr, BattleOutcome* outcome = nullptr);
 
+// What a campaign battle does beyond making its field: the view opened while the field is
+// prepared (none headless), and the fight on the current battle with its outcome, which the
+// game ends with the end screen while the battle is still there.
+struct CampaignBattleSteps {
+    std::function<void(BattleGame& battle)> openView;
+    std::function<int32_t(BattleGame& battle, Encounter* encounter)> fight;
+};
+
 // The encounter fought on the world's side trees (the rest of the world is in the work file):
 // a new battle on them, current while it lives; the clock at the encounter's time; the field
 // generated from the 3 x 3 campaign terrain codes around the encounter with the shared
-// generator; the units deployed; then fightBattle. The battle, and with it only the battle
-// units, goes on every way out. Returns the loop's result.
+// generator; a view, when there is one, with its light and camera as a new battle has them;
+// the units deployed; then the fight. The battle, and with it only the battle units, goes on
+// every way out. Returns the fight's result.
+int32_t fightCampaignBattle(CampaignWorld* world, Encounter* encounter, const CampaignBattleSteps& steps);
+// Headless: fightBattle with the runner, the outcome into outcome when given.
 int32_t fightCampaignBattle(CampaignWorld* world, Encounter* encounter, const BattleLoopRunner& run,
                             BattleOutcome* outcome = nullptr);

@@ -1,7 +1,7 @@
 #include "battle/entries/install_battle.h"
 
 #include "battle/entries/battle_scenario.h"
-#include "battle/entries/battle_stand_ins.h"
+#include "battle/entries/campaign_battle_entry.h"
 #include "battle/entries/saved_battle_entry.h"
 #include "battle/game/battle_game.h"
 #include "battle/units/formation_unit.h"
@@ -27,6 +27,7 @@ void installBattle(GameScreens& screens, uint8_t depthBytes) {
     installBattleServices();
     battleDepthBytes = depthBytes == 1 ? 1 : 2;
     screens.battleScenario = runBattleScenario;
-    battleServices.tacticalBattleReady = tacticalBattleNotReadyStandIn;
+    battleServices.tacticalBattleReady = tacticalBattleReady;
+    battleServices.fightCampaignBattle = fightCampaignBattle;
     battleServices.loadSavedBattle = loadSavedBattle;
 }

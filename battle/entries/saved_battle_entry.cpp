@@ -11,7 +11,6 @@
 #include "campaign/game/day_loop.h"
 #include "framework/core/error.h"
 #include "framework/files/chunk_file.h"
-#include "shell/program/game_main.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ struct NoCampaignLeft {
 
 int32_t fightOnScreen(Encounter* encounter, const BattleTotals* before) {
     if (!currentBattle) throw Error::format("No battle to fight");
-    if (!workArena) throw Error::format("No work arena for the battle's view");
-    currentBattle->openView(*workArena);
+    openViewInWorkArena(*currentBattle);
     return fightBattle(encounter, ResumedAiFlag, before);
 }
 

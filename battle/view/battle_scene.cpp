@@ -7,11 +7,12 @@ BattleSceneBase::BattleSceneBase(SpriteLibrary& battleSprites, Arena& workArena,
     : textures(textureLibrary), skyBand(battleSprites), fieldObjects(field ? *field : ownField_),
       decorationObjects(decoration ? *decoration : ownDecoration_), effectObjects(effects ? *effects : ownEffects_),
       sprites_(battleSprites), arena_(workArena) {
+    startView();
+}
+
+void BattleSceneBase::startView() {
     camera.init(0, 0, 0, BattleCamera::StartPitch, BattleCamera::ZoomSteps - 1);
-    light.a = 0x1555;
-    light.b = 0;
-    light.ambient = 0x800;
-    light.contrast = 0x2000;
+    light = BattleLight();
     light.setDirection();
 }
 

@@ -33,6 +33,9 @@ public:
     // The view's own setting-up: the camera's screen size, the background image as the render
     // target, and the depth buffer of the same size in the work arena.
     void buildView(int width = BattleViewWidth, int height = BattleViewHeight);
+    // A new battle's look: the morning light, and the camera over the field's centre from the
+    // farthest zoom.
+    void startView();
     // A rebuild of the background alone: frame, then draw the terrain.
     void rebuild(const Terrain& terrain);
     // The scenery's part of the battle's rebuild around the terrain's: the decoration cleared,

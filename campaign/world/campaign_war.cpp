@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "campaign/digest.h"
 #include "campaign/files/campaign_files.h"
@@ -187,6 +188,11 @@ CampaignWorld* CampaignWar::saveWorkFile(Encounter*) {
     makeWorkFilePath();
     writeTemporaryCampaign(workFilePath.c_str(), *this);
     pointsAtBattle_ = points;
+    slotsAtBattle_.clear();
+    for (uint16_t id = 0; id < world->places.count(); ++id) {
+        const Facility* place = world->places.find(id);
+        slotsAtBattle_.push_back(place ? PlaceSlots{place->garrison, place->besieger} : PlaceSlots{});
+    }
     saveFormationLinks(*world);
     world->railNetwork.clear();
     world->waterNetwork.clearForBattle();
@@ -205,9 +211,37 @@ void CampaignWar::restoreWorkFile() {
     readTemporaryCampaign(workFilePath.c_str(), *this);
     removeWorkFile(workFilePath);
     restoreFormationLinks(*world);
+    restorePlaceSlots();
     points.csa += moved.csa;
     points.usa += moved.usa;
     balance = balanceOf(points);
+}
+
+void CampaignWar::restorePlaceSlots() {
+    std::vector<PlaceSlots> slots;
+    slots.swap(slotsAtBattle_);
+    // A campaign read back from a saved battle has no slots of its own: the rule's stay.
+    if (slots.size() != world->places.count()) return;
+    for (uint16_t id = 0; id < world->places.count(); ++id) {
+        Facility* place = world->places.find(id);
+        if (!place) continue;
+        if (!slots[id].garrison) place->garrison = nullptr;
+        if (!slots[id].besieger) place->besieger = nullptr;
+    }
+    // A slot comes back only to a formation still in the tree and still attached there so.
+    std::function<void(Formation*)> walk = [&](Formation* f) {
+        for (; f; f = f->nextSibling) {
+            const uint16_t id = f->place ? world->places.indexOf(f->place) : uint16_t(slots.size());
+            if (id < slots.size() && f->level < LevelRegiment) {
+                Facility* place = f->place;
+                const PlaceSlots& s = slots[id];
+                if (f == s.garrison && f->attachment == AttachedGarrison) place->garrison = f;
+                if (f == s.besieger && f->attachment == AttachedBesieging) place->besieger = f;
+            }
+            walk(f->firstChild);
+        }
+    };
+    for (Formation* root = world->sides.first; root; root = root->nextSibling) walk(root->firstChild);
 }
 
 // --- the digest ---------------------------------------------------------------------------------

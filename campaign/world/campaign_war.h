@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "campaign/game_time.h"
 #include "campaign/opponent/computer_opponent.h"
@@ -135,6 +136,15 @@ private:
     void makeOpponent(bool restoring);
     // The points when the campaign went into the work file.
     VictoryPoints pointsAtBattle_;
+    // Each place's garrison and besieger when the campaign went into the work file, by place
+    // id: the file does not keep them, and the rule that relinks them may pick another
+    // formation. Compared, never followed: the battle may free a formation.
+    struct PlaceSlots {
+        const Formation* garrison = nullptr;
+        const Formation* besieger = nullptr;
+    };
+    std::vector<PlaceSlots> slotsAtBattle_;
+    void restorePlaceSlots();
 };
 
 // The formations' place links become place ids, for every side tree.

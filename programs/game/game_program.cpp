@@ -28,8 +28,6 @@ void installGame(GameScreens& screens, const GameBuild& build) {
 }
 
 const char* emptyGameEntry(const GameScreens& screens) {
-    // The battle's fightCampaignBattle and loadSavedBattle may stay empty: the campaign then
-    // resolves its battles itself and says a saved battle cannot be played yet.
     const struct {
         const char* name;
         bool filled;
@@ -42,6 +40,8 @@ const char* emptyGameEntry(const GameScreens& screens) {
         {"GameScreens.loadGame", screens.loadGame != nullptr},
         {"encyclopediaEntry", encyclopediaEntry != nullptr},
         {"battleServices.tacticalBattleReady", battleServices.tacticalBattleReady != nullptr},
+        {"battleServices.fightCampaignBattle", battleServices.fightCampaignBattle != nullptr},
+        {"battleServices.loadSavedBattle", battleServices.loadSavedBattle != nullptr},
         {"orderOfBattleServices.makeBattleUnit", orderOfBattleServices.makeBattleUnit != nullptr},
         {"orderOfBattleServices.activeSideList", orderOfBattleServices.activeSideList != nullptr},
         {"battleGroundServices.groundModifier", battleGroundServices.groundModifier != nullptr},

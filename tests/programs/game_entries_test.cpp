@@ -38,6 +38,8 @@ TEST(GameEntries, TheInstallationsFillEveryEntryAndTheCheckNamesEachOneLeftEmpty
         {"GameScreens.loadGame", [](GameScreens& s) { s.loadGame = nullptr; }},
         {"encyclopediaEntry", [](GameScreens&) { encyclopediaEntry = nullptr; }},
         {"battleServices.tacticalBattleReady", [](GameScreens&) { battleServices.tacticalBattleReady = nullptr; }},
+        {"battleServices.fightCampaignBattle", [](GameScreens&) { battleServices.fightCampaignBattle = nullptr; }},
+        {"battleServices.loadSavedBattle", [](GameScreens&) { battleServices.loadSavedBattle = nullptr; }},
         {"orderOfBattleServices.makeBattleUnit", [](GameScreens&) { orderOfBattleServices.makeBattleUnit = nullptr; }},
         {"orderOfBattleServices.activeSideList", [](GameScreens&) { orderOfBattleServices.activeSideList = nullptr; }},
         {"battleGroundServices.groundModifier", [](GameScreens&) { battleGroundServices.groundModifier = nullptr; }},

@@ -3,10 +3,11 @@
 // together, and on the first night the Union sends its army out of Washington and the
 // Confederacy its corps out of Manassas Junction to the same crossroads. The day brings them
 // into contact, and the battle question comes up on both machines; the players answer it a
-// few seconds apart (both fight, both resolve, or differently and then alike). Fighting takes
-// today's stand-in, which says the battle is not available and resolves it. Both machines
-// end the day with the same world hash (MRK_HASH) and the same map; then one leaves the
-// campaign with the other's consent and quits.
+// few seconds apart (both fight, both resolve, or differently and then alike). A battle
+// fought goes to the battle screen, where the first asks to resolve the rest and the second
+// agrees, and both see the end screen. Both machines end the day with the same world hash
+// (MRK_HASH) and the same map; then one leaves the campaign with the other's consent and
+// quits. Or the battle is left with Exit, agreed: both are back at the main menu.
 //
 // Each link and pair of answers is a test of its own on ports of its own, so they run side by
 // side; a few of them run unless MRK_CAMPAIGN_PAIR_ALL=1 asks for all nine.
@@ -27,7 +28,7 @@ namespace {
 using namespace session;
 
 enum class LinkKind { Cable, Modem, Network };
-enum class Answers { BothFight, BothResolve, Different };
+enum class Answers { BothFight, BothResolve, Different, FightThenLeave };
 
 struct PairCase {
     LinkKind link;
@@ -42,9 +43,10 @@ struct PairCase {
 // run that has gone wrong; the first await that gives up is named on stderr.
 // {MENU}: the main menu of two linked players (the second figure of "Two Players");
 // {REALISM}: the realism screen; {BOX}: a box in the middle of the screen (a question from the
-// other player, "not available", the answers differ, the link lost); {QUESTION}: the battle
-// question's buttons; {REPORT}: the battle's report (its buttons but one gone); {NIGHT}: the
-// night's panel of orders (the campaign made, or the day over).
+// other player, the answers differ, the link lost); {QUESTION}: the battle question's
+// buttons; {REPORT}: the battle's report (its buttons but one gone); {NIGHT}: the night's
+// panel of orders (the campaign made, or the day over); {BATTLE}: the battle screen's
+// Resolve button; {END}: the end screen's sky above the commanders, in all three pictures.
 // {L} stays a time: what this program's own click or key brings up, at once but for the
 // program's own turn.
 // {R} stays a time for the second's Enter once the first has ended the night: a box there was
@@ -119,6 +121,28 @@ const char* const EndOfNight[2] = {
     "await {other}/ordered.png\nclick 193 425\nwait 200\nshot endasked\nawait {other}/begun.png\n",
     "await {other}/endasked.png\nwait {R}\nkey Enter\nwait 200\nshot begun\n"};
 
+// The battle fought on the battle screen: the first asks to resolve the rest automatically,
+// the second agrees; both see the end screen (the pointers put in one place beforehand, as a
+// move would close it) and leave it with a key.
+const char* const FoughtBattle[2] = {
+    "{BATTLE}\nwait 1000\nshot battle\nawait {other}/battle.png\n"
+    "click 579 397\nwait {L}\nshot resolveasked\nmove 320 240\nwait 200\nkey Enter\n"
+    "{END}\nwait 1000\nshot report\nawait {other}/report.png\nkey Enter\n",
+    "{BATTLE}\nwait 1000\nshot battle\nawait {other}/resolveasked.png\n{BOX}\nshot peerasked\n"
+    "move 320 240\nwait 200\nkey Enter\n"
+    "{END}\nwait 1000\nshot report\nawait {other}/report.png\nkey Enter\n"};
+
+// The battle left with Exit, asked by the first and agreed by the second: both are back at the
+// main menu, and the first quits from there.
+const char* const LeftBattle[2] = {
+    "{BATTLE}\nwait 1000\nshot battle\nawait {other}/battle.png\n"
+    "click 64 425\nwait {L}\nkey Enter\nwait 200\nshot exitasked\n"
+    "{MENU}\nmove 300 200\nwait 300\nshot menuagain\nawait {other}/menuagain.png\n"
+    "click 64 425\nwait {L}\nshot quitting\nkey Enter\nwait 500\n",
+    "{BATTLE}\nwait 1000\nshot battle\nawait {other}/exitasked.png\n{BOX}\nshot exitagreed\nkey Enter\n"
+    "{MENU}\nmove 300 200\nwait 300\nshot menuagain\n"
+    "await {other}/quitting.png\n{BOX}\nshot lost\nkey Enter\nwait {L}\nclick 64 425\nwait {L}\nkey Enter\nwait 500\n"};
+
 // The first answers, the second a few seconds later; each then waits for the other's answer.
 std::string answer(int machine, const char* key, const std::string& name) {
     if (machine == 0) return std::string("key ") + key + "\nwait 200\nshot " + name + "\nawait {other}/" + name + ".png\n";
@@ -148,7 +172,9 @@ std::string withWaits(std::string s) {
         {"{BOX}", "await pixel 320 238 f7ebcf" + screen},
         {"{QUESTION}", "await pixel 600 383 d3c7aa" + day},
         {"{REPORT}", "await pixel 600 420 d7c7a6" + screen},
-        {"{NIGHT}", "await pixel 591 389 d7c7a6" + day}};
+        {"{NIGHT}", "await pixel 591 389 d7c7a6" + day},
+        {"{BATTLE}", "await pixel 600 397 14100c" + screen},
+        {"{END}", "await pixel 320 2 d3d3cb" + screen}};
     for (const auto& [mark, wait] : waits)
         for (size_t at; (at = s.find(mark)) != std::string::npos;) s.replace(at, mark.size(), wait);
     return s;
@@ -162,10 +188,10 @@ std::string script(const PairCase& c, int machine) {
     // Enter is the first button (fight it), Esc the second (resolve it).
     switch (c.answers) {
     case Answers::BothFight:
-        s += answer(machine, "Enter", "answered") +
-             "{BOX}\nshot notavailable\nkey Enter\n"  // the stand-in says so, then resolves
-             "{REPORT}\nshot report\nkey Enter\n";
+        s += answer(machine, "Enter", "answered") + FoughtBattle[machine];
         break;
+    case Answers::FightThenLeave:
+        return withWaits(s + answer(machine, "Enter", "answered") + LeftBattle[machine]);
     case Answers::BothResolve:
         s += answer(machine, "Esc", "answered") + "{REPORT}\nshot report\nkey Enter\n";
         break;
@@ -180,7 +206,7 @@ std::string script(const PairCase& c, int machine) {
 
 std::string caseName(const PairCase& c) {
     static const char* const links[] = {"Cable", "Modem", "Network"};
-    static const char* const answers[] = {"BothFight", "BothResolve", "Different"};
+    static const char* const answers[] = {"BothFight", "BothResolve", "Different", "FightThenLeave"};
     return std::string(links[int(c.link)]) + "_" + answers[int(c.answers)];
 }
 
@@ -231,14 +257,37 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
     int status[2];
     finish(status);
 
+    const bool left = c.answers == Answers::FightThenLeave;
     for (int m = 0; m < 2; ++m) {
         SCOPED_TRACE(m);
         EXPECT_EQ(status[m], 0) << "the last picture taken: " << lastShot(m, scripts[m]) << "\n" << errors(m);
         // Every screen awaited came (an await that gives up says so).
         EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << errors(m);
         EXPECT_EQ(output(m), "");
-        for (const char* name : {"night1", "ordered", "question", "report", "night2"})
-            ASSERT_FALSE(shot(m, name).empty()) << name;
+        for (const char* name : {"night1", "ordered", "question"}) ASSERT_FALSE(shot(m, name).empty()) << name;
+        // A battle fought shows the battle screen: its field where the map was.
+        if (c.answers == Answers::BothFight || left) {
+            EXPECT_GT(compareScreens(shot(m, "question"), shot(m, "battle"), Area{0, 0, 518, 372}).inside, 100000);
+        }
+        if (!left) {
+            for (const char* name : {"report", "night2"}) ASSERT_FALSE(shot(m, name).empty()) << name;
+        } else {
+            // Both left the campaign from the battle for the main menu: no work file stays.
+            ASSERT_FALSE(shot(m, "menuagain").empty());
+            EXPECT_FALSE(fs::exists(dirs_[m] / "work" / "workfile.tmp"));
+        }
+    }
+    const std::string withBattle[2] = {readFile(dirs_[0] / "hash.txt"), readFile(dirs_[1] / "hash.txt")};
+    EXPECT_EQ(withBattle[0], withBattle[1]);
+    const std::string hashes[2] = {campaignHashLines(withBattle[0]), campaignHashLines(withBattle[1])};
+    if (left) {
+        EXPECT_EQ(std::count(hashes[0].begin(), hashes[0].end(), '\n'), 1) << hashes[0];
+        return;
+    }
+    // A fought battle ends on the same picture, commanders and result on both; only the
+    // losses are told from each player's side.
+    if (c.answers == Answers::BothFight) {
+        EXPECT_EQ(compareScreens(shot(0, "report"), shot(1, "report"), Area{0, 0, 640, 350}).inside, 0);
     }
     // The question came up on both, over the same map; the next night both have the same
     // world, and the armies have moved.
@@ -248,9 +297,7 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
     EXPECT_GT(compareScreens(shot(0, "night1"), shot(0, "question"), Question).inside, 1000);
     EXPECT_EQ(compareScreens(shot(0, "night2"), shot(1, "night2"), MapAndStatus).inside, 0);
     EXPECT_GT(compareScreens(shot(0, "night1"), shot(0, "night2"), MapAndStatus).inside, 0);
-    const std::string hashes[2] = {readFile(dirs_[0] / "hash.txt"), readFile(dirs_[1] / "hash.txt")};
     EXPECT_EQ(std::count(hashes[0].begin(), hashes[0].end(), '\n'), 2) << hashes[0];
-    EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MrkCampaignPair,
@@ -262,7 +309,8 @@ INSTANTIATE_TEST_SUITE_P(Links, MrkCampaignPair,
                                          PairCase{LinkKind::Modem, Answers::Different, true},
                                          PairCase{LinkKind::Network, Answers::BothFight, true},
                                          PairCase{LinkKind::Network, Answers::BothResolve, false},
-                                         PairCase{LinkKind::Network, Answers::Different, false}),
+                                         PairCase{LinkKind::Network, Answers::Different, false},
+                                         PairCase{LinkKind::Cable, Answers::FightThenLeave, true}),
                          [](const testing::TestParamInfo<PairCase>& info) { return caseName(info.param); });
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "battle/entries/install_battle.h"
@@ -37,15 +36,6 @@ namespace {
 using namespace session;
 namespace fs = std::filesystem;
 
-// The hash file's campaign lines ("night", "saved"): the battle's own lines, one a clock step,
-// are left out.
-std::string campaignHashLines(const fs::path& file) {
-    std::string kept, line;
-    std::istringstream in(fs::exists(file) ? readFile(file) : std::string());
-    while (std::getline(in, line))
-        if (line.rfind("battle ", 0) != 0) kept += line + "\n";
-    return kept;
-}
 
 // The game's own code in this process, as a one-player game in the run's directory (whose
 // install.dat names the data tree), for writing the saved files.
@@ -192,7 +182,7 @@ TEST_F(MrkSavedBattle, ABattleSavedAlonePlaysOnToItsEndScreenAndBackToTheMenu) {
         EXPECT_GT(changed("menu", "battle"), 100000);  // the battle's screen
         EXPECT_GT(changed("battle", "end"), 100000);   // its end screen
         EXPECT_LT(changed("menu", "back"), 2000);      // the menu again (the pointer elsewhere)
-        EXPECT_EQ(campaignHashLines(dir_ / "hash.txt"), "");  // no campaign
+        EXPECT_EQ(campaignHashLines(readFile(dir_ / "hash.txt")), "");  // no campaign
     }
 }
 
@@ -211,7 +201,7 @@ TEST_F(MrkSavedBattle, ACampaignBattlePlaysOnThenTheRestOfItsDayThenTheNextNight
     EXPECT_GT(changed("end", "day"), 100000);   // the day's map with its question
     EXPECT_GT(changed("day", "night"), 10000);  // the orders screen
     // One night followed: the next, of the day the battle was fought on.
-    const std::string hashes = campaignHashLines(dir_ / "hash.txt");
+    const std::string hashes = campaignHashLines(readFile(dir_ / "hash.txt"));
     EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 1) << hashes;
     EXPECT_EQ(hashes.rfind("night 468 ", 0), 0u) << hashes;
     EXPECT_FALSE(fs::exists(dir_ / "work/workfile.tmp"));
@@ -225,7 +215,7 @@ TEST_F(MrkSavedBattle, ACampaignBattleLeftWithExitReturnsToTheMenuAndLeavesNothi
     ASSERT_FALSE(shot("back").empty());
     EXPECT_GT(changed("menu", "battle"), 100000);
     EXPECT_LT(changed("menu", "back"), 2000);
-    EXPECT_EQ(campaignHashLines(dir_ / "hash.txt"), "");  // no night of it
+    EXPECT_EQ(campaignHashLines(readFile(dir_ / "hash.txt")), "");  // no night of it
     EXPECT_FALSE(fs::exists(dir_ / "work/workfile.tmp"));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,16 @@ namespace fs = std::filesystem;
 inline std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The hash file's campaign lines ("night", "saved"): the battle's own lines, one a clock step,
+// are left out.
+inline std::string campaignHashLines(const std::string& hashFile) {
+    std::string kept, line;
+    std::istringstream in(hashFile);
+    while (std::getline(in, line))
+        if (line.rfind("battle ", 0) != 0) kept += line + "\n";
+    return kept;
 }
 
 // A fresh working directory for a run (empty path when none could be made), with the data

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "battle/game/battle_game.h"
 #include "battle/ground/terrain.h"
 #include "campaign/world/campaign_world.h"
 #include "campaign/world/encounter.h"
+#include "framework/core/error.h"
+#include "shell/program/game_exceptions.h"
 #include "tests/battle/game/scripted_battle.h"
 #include "tests/shell/link/machine_turns.h"
 #include "tools/kit/files/language_writer.h"
@@ -181,6 +184,53 @@ TEST_F(CampaignBattleEntryTest, AnEncounterIsFoughtOnTheCampaignsFormationsAndOn
     EXPECT_EQ(second.sides, first.sides);
     EXPECT_EQ(second.outcome.result, first.outcome.result);
     EXPECT_EQ(second.outcome.killedSide1, first.outcome.killedSide1);
+}
+
+TEST_F(CampaignBattleEntryTest, EveryWayOutOfACampaignBattleTakesTheBattleAndOnlyItsUnits) {
+    // An error while the view opens or while the battle is fought, and the player abandoning
+    // the game from the battle.
+    struct Case {
+        const char* name;
+        bool inView;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"an error opening the view", true, [] { throw Error::format("art\\battle.spr is missing"); }},
+        {"an error in the battle", false, [] { throw Error::format("Out of Memory!"); }},
+        {"the game abandoned", false, [] { throw AbandonGame(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        currentBattle = nullptr;
+        options.seedGenerators(1862);
+        SmallWar war;
+        const size_t formations = army_test::everyFormation(war.world.sides).size();
+        CampaignBattleSteps steps;
+        BattleGame* fought = nullptr;
+        if (c.inView) steps.openView = [&](BattleGame&) { c.leave(); };
+        steps.fight = [&](BattleGame& b, Encounter*) {
+            fought = &b;
+            EXPECT_EQ(currentBattle, &b);
+            // The units were deployed before the fight.
+            EXPECT_NE(war.encounter->firstParticipant->formation->battleUnit, nullptr);
+            c.leave();
+            return int32_t(1);
+        };
+        bool thrown = false;
+        try {
+            fightCampaignBattle(&war.world, war.encounter.get(), steps);
+        } catch (const Error&) {
+            thrown = true;
+        } catch (const AbandonGame&) {
+            thrown = true;
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_EQ(fought == nullptr, c.inView);
+        EXPECT_EQ(currentBattle, nullptr);
+        const std::vector<Formation*> all = army_test::everyFormation(war.world.sides);
+        EXPECT_EQ(all.size(), formations);
+        for (Formation* f : all) EXPECT_EQ(f->battleUnit, nullptr);
+    }
 }
 
 } // namespace

@@ -476,13 +476,61 @@ TEST_F(CampaignGameTest, TheHighestEchelonAttachedToAPlaceHoldsItAgain) {
     // The division stands in the place as well, without holding it.
     division->place = richmond;
     division->attachment = AttachedGarrison;
+    // Links relinked with nothing remembered (a campaign read back from a saved battle) go by
+    // the rule.
+    saveFormationLinks(w);
+    restoreFormationLinks(w);
+    EXPECT_EQ(richmond->garrison, division);
+    EXPECT_EQ(brigade->place, richmond);
+    // Around a fought battle the place keeps the garrison it had.
+    richmond->garrison = brigade;
     game.saveWorkFile(nullptr);
     game.restoreWorkFile();
     richmond = w.places.at(Richmond);
-    EXPECT_EQ(richmond->garrison, division);
+    EXPECT_EQ(richmond->garrison, brigade);
     EXPECT_EQ(brigade->place, richmond);
     division->place = nullptr;
     division->attachment = AttachedNone;
+}
+
+TEST_F(CampaignGameTest, AfterAFoughtBattleEveryPlaceNamesTheGarrisonAndBesiegerItHadBefore) {
+    CampaignGame game;
+    game.createNewWorld();
+    CampaignWorld& w = *game.world;
+    Formation* southDivision = w.sides.find(2)->firstChild->firstChild->firstChild;
+    Formation* northDivision = w.sides.find(1)->firstChild->firstChild->firstChild;
+    // A second southern brigade joins Richmond's garrison and a second northern one the siege
+    // of Norfolk: the place names the last to come, not the first in the tree.
+    Formation* second = southDivision->childAt(1);
+    Formation* first = northDivision->childAt(0);
+    second->setIndependent(true);
+    first->setIndependent(true);
+    attachToPlace(w.places.at(Richmond), second, AttachedGarrison);
+    attachToPlace(w.places.at(Norfolk), first, AttachedBesieging);
+    // A place whose garrison left while another formation stayed attached names none.
+    Facility* emptied = w.places.at(Cincinnati);
+    Formation* stays = northDivision->childAt(1);
+    ASSERT_NE(stays, nullptr);
+    stays->setIndependent(true);
+    attachToPlace(emptied, stays, AttachedGarrison);
+    emptied->garrison = nullptr;
+    struct Slots {
+        Formation* garrison;
+        Formation* besieger;
+    };
+    std::vector<Slots> before;
+    for (uint16_t id = 0; id < w.places.count(); ++id)
+        before.push_back({w.places.find(id)->garrison, w.places.find(id)->besieger});
+    const uint64_t hash = campaignHash(game);
+
+    game.saveWorkFile(nullptr);
+    game.restoreWorkFile();
+    for (uint16_t id = 0; id < w.places.count(); ++id) {
+        EXPECT_EQ(w.places.find(id)->garrison, before[id].garrison) << w.places.find(id)->name();
+        EXPECT_EQ(w.places.find(id)->besieger, before[id].besieger) << w.places.find(id)->name();
+    }
+    EXPECT_EQ(stays->place, w.places.at(Cincinnati));
+    EXPECT_EQ(campaignHash(game), hash);
 }
 
 TEST_F(CampaignGameTest, AWorkFileThatDoesNotFitIsAnError) {

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "campaign/world/map_orders.h"
+#include "campaign/game/battle_services.h"
 #include "campaign/game/day_loop.h"
+#include "campaign/rules/battle_outcome.h"
+#include "campaign/world/encounter.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/movement_screen.h"
 #include "campaign/screens/orders_screen.h"
@@ -64,6 +68,8 @@ public:
                 if (move->questionsAsked != seenQuestions) {
                     seenQuestions = move->questionsAsked;
                     questions.push_back(move->lastQuestion.substr(0, 10));
+                    // The first button: fight it.
+                    if (fightBattles && questions.back() == "Contact at") platform::loadInputScript("key Enter\n");
                 }
             }
         }
@@ -75,6 +81,7 @@ public:
     uint32_t seenQuestions = 0;
     int reportText = 0, reportGround = 0;
     bool stop = false;
+    bool fightBattles = false;
     uint16_t leaveAfterDay = 0xFFFF;
     bool left = false;
     std::function<void()> orderOnFirstPass;
@@ -195,6 +202,99 @@ TEST_F(DayLoopTest, ABattleQuestionLeftAloneIsResolvedAfterAMinute) {
     EXPECT_EQ(game.world->encounters.count(), 0);
     EXPECT_GT(watch->reportText, 200);
     EXPECT_GT(watch->reportGround, 20000);
+}
+
+// What the battle stand-in of the next test saw and did while the world was in the work file.
+struct FoughtHere {
+    int battles = 0;
+    uint16_t placesDuring = 0xFFFF;
+    VictoryPoints atBattle;
+    int32_t moved = 0;
+    uint8_t result = 0;
+    std::vector<Formation*> groups[3];  // by side: the participants' independent ancestors
+};
+FoughtHere* foughtHere = nullptr;
+
+// Takes up to men killed from the regiments below f; what is left to take.
+uint32_t killBelow(Formation* f, uint32_t men) {
+    if (Regiment* r = asRegiment(f)) {
+        const uint32_t taken = std::min<uint32_t>(men, r->menPresent);
+        r->menPresent = uint16_t(r->menPresent - taken);
+        r->menKilled = uint16_t(r->menKilled + taken);
+        return men - taken;
+    }
+    for (Formation* c = f->firstChild; c && men; c = c->nextSibling) men = killBelow(c, men);
+    return men;
+}
+
+// A battle in which side 1 loses 700 killed and side 2 nothing; the outcome is decided as a
+// fought battle decides it, with the totals of its start.
+int32_t fightWithSideOneLosing(CampaignWorld* world, Encounter* encounter) {
+    FoughtHere& f = *foughtHere;
+    ++f.battles;
+    f.placesDuring = world->places.count();
+    f.atBattle = currentCampaign->points;
+    BattleTotals before;
+    before.collect(encounter);
+    uint32_t toKill = 700;
+    for (const EncounterParticipant* p = encounter->firstParticipant.get(); p; p = p->next.get()) {
+        f.groups[p->formation->side()].push_back(p->formation->independentAncestor());
+        if (p->formation->side() == 1) toKill = killBelow(p->formation, toKill);
+    }
+    EXPECT_EQ(toKill, 0u);
+    BattleOutcome outcome;
+    f.moved = outcome.compute(encounter, &before, false, currentCampaign);
+    f.result = outcome.result;
+    return 1;
+}
+
+TEST_F(DayLoopTest, AFoughtBattlesPointsAndOrdersOutlastTheWorkFileAndTheBalanceFollowsThem) {
+    options_->players = 2;
+    CampaignGame& game = newCampaign();
+    game.world->waterNetwork.nodes[0]->ships = {};
+    // The northern army marches on a southern brigade out in the open (as above).
+    Formation* north = game.world->sides.find(1)->firstChild;
+    Formation* south = game.world->sides.find(2)->firstChild;
+    std::function<void(Formation*, MapPoint)> place = [&](Formation* f, MapPoint p) {
+        f->position = p;
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) place(c, p);
+    };
+    Formation* brigade = south->firstChild->firstChild->firstChild;
+    while (brigade && brigade->isIndependent()) brigade = brigade->nextSibling;
+    ASSERT_NE(brigade, nullptr);
+    place(north, at(1200, 500));
+    place(brigade, at(1240, 500));
+    OrderRecord order;
+    order.set(OrderHold, TransportRoad, at(1240, 500));
+    brigade->giveOrder(order);
+    order.set(0, TransportRoad, at(1240, 500));
+    north->giveOrder(order);
+
+    FoughtHere fought;
+    foughtHere = &fought;
+    battleServices.tacticalBattleReady = [] { return true; };
+    battleServices.fightCampaignBattle = fightWithSideOneLosing;
+    watch->fightBattles = true;
+    script("wait 2000000\n");
+    for (int day = 0; day < 5 && fought.battles == 0; ++day) {
+        game.startMorning();
+        runCampaignDay(game, false);
+    }
+    foughtHere = nullptr;
+    ASSERT_EQ(fought.battles, 1);
+    // The battle ran while the world was in the work file, and moved points there.
+    EXPECT_EQ(fought.placesDuring, 0);
+    EXPECT_EQ(fought.result, 2);
+    EXPECT_GT(fought.moved, 0);
+    // Read back: the places again, the points the battle moved kept, the balance from them.
+    EXPECT_EQ(game.world->places.count(), SmallPlaceCount);
+    EXPECT_FALSE(std::filesystem::exists("work/workfile.tmp"));
+    EXPECT_EQ(game.points.csa, fought.atBattle.csa + fought.moved);
+    EXPECT_EQ(game.points.usa, fought.atBattle.usa - fought.moved);
+    EXPECT_EQ(game.balance, CampaignGame::balanceOf(game.points));
+    // The winners hold where they stand; the losers were ordered away.
+    for (Formation* g : fought.groups[2]) EXPECT_EQ(g->currentOrder.type, OrderHold);
+    for (Formation* g : fought.groups[1]) EXPECT_NE(g->currentOrder.type, OrderHold);
 }
 
 TEST_F(DayLoopTest, SkippingToBattlesMovesNobodyAndShowsNoDate) {

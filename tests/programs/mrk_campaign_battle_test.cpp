@@ -1,0 +1,129 @@
+// A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
+// first nights ended at once; on the third day the Confederacy's army comes upon the Union's
+// guns at Fort Pickens and the player chooses to fight. The field is prepared and fought (the
+// guns cannot take the field, so the battle ends with a side gone), the end screen shows the
+// outcome until a key, the campaign is read back from the work file, and the next night
+// follows; the low-memory build fights it alike. The linked game's battles, fought and left,
+// are in the campaign pair's test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/programs/session_files.h"
+
+namespace fought_session {
+
+using namespace session;
+
+struct FoughtRun {
+    int status = -1;
+    std::string output;
+    std::string errors;
+    std::string hashes;  // the MRK_HASH campaign lines
+    std::string all;     // and with the battle's lines
+};
+
+// The pixels that only one screen shows: the battle question's buttons, the end screen's sky
+// above the commanders (in all three pictures), the night's orders panel.
+const char* const AwaitQuestion = "await pixel 600 383 d3c7aa 120000\n";
+const char* const AwaitEndScreen = "await pixel 320 2 d3d3cb 60000\n";
+const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
+// Three nights ended at once; the third day brings the question.
+const char* const ToTheThirdDay = "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nclick 193 425\n";
+const char* const BackAndQuit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
+
+class MrkCampaignBattle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/start.cam"))
+            GTEST_SKIP() << "the data tree has no campaign yet";
+        dir_ = freshRunDirectory("mrk_fought");
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_, ignored);
+        if (HasFailure()) std::fprintf(stderr, "kept %s\n", dir_.c_str());
+    }
+
+    // A run in a directory of its own (named), answering the third day's question.
+    FoughtRun run(const std::string& name, const std::string& answer, const char* program = "mrk") {
+        const fs::path dir = dir_ / name;
+        fs::create_directories(dir);
+        for (const char* file : {"install.dat", "sndsetup.dat"})
+            if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
+        std::ofstream(dir / "script.txt", std::ios::binary)
+            << ToTheThirdDay << AwaitQuestion << "wait 500\nshot question\n" << answer << AwaitNight
+            << "move 600 200\nwait 200\nshot night\n" << BackAndQuit;
+        const std::string command = "cd '" + dir.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
+                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none "
+                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/" + program + "' -c > stdout.txt 2> stderr.txt";
+        FoughtRun r;
+        const int raw = std::system(command.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.output = readFile(dir / "stdout.txt");
+        r.errors = readFile(dir / "stderr.txt");
+        r.all = readFile(dir / "hash.txt");
+        r.hashes = campaignHashLines(r.all);
+        return r;
+    }
+    std::string shot(const std::string& run, const char* name) {
+        return readFile(dir_ / run / (std::string(name) + ".png"));
+    }
+
+    fs::path dir_;
+};
+
+// Enter is the question's first button: fight it. (The question takes keys only once it has
+// flushed those typed before it: the script waits a moment.)
+const std::string Fight = std::string("key Enter\n") + AwaitEndScreen + "wait 1000\nshot end\nkey Enter\n";
+// The second button resolves it; its report goes with a key.
+const std::string Resolve = "click 594 401\nawait pixel 600 420 d7c7a6 60000\nshot report\nkey Enter\n";
+
+int lineCount(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
+
+TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToTheNextNight) {
+    const FoughtRun fought = run("fought", Fight);
+    ASSERT_EQ(fought.status, 0) << fought.errors;
+    EXPECT_EQ(fought.output, "");
+    // Every screen awaited came.
+    EXPECT_EQ(fought.errors.find("gave up"), std::string::npos) << fought.errors;
+    const std::string question = shot("fought", "question"), end = shot("fought", "end"), night = shot("fought", "night");
+    for (const std::string* s : {&question, &end, &night}) ASSERT_FALSE(s->empty());
+    // The end screen is a picture of its own over the whole screen, the report in its box.
+    EXPECT_GT(compareScreens(question, end, WholeScreen).inside, 200000);
+    EXPECT_GT(compareScreens(end, night, Area{0, 403, 640, 77}).inside, 10000);
+    // The night after the battle came, the campaign read back: the three nights before it and
+    // the fourth; nothing of the battle stays behind.
+    EXPECT_EQ(lineCount(fought.hashes), 4) << fought.hashes;
+    EXPECT_FALSE(fs::exists(dir_ / "fought" / "work" / "workfile.tmp"));
+
+    // The same battle fought again: the same end screen and the same world every night.
+    const FoughtRun again = run("again", Fight);
+    ASSERT_EQ(again.status, 0) << again.errors;
+    EXPECT_EQ(again.all, fought.all);
+    EXPECT_EQ(compareScreens(shot("again", "end"), end, WholeScreen).inside, 0);
+
+    // The low-memory build fights it alike, in its smaller arena with its one-byte depths.
+    const FoughtRun low = run("low", Fight, "mrk_4m");
+    ASSERT_EQ(low.status, 0) << low.errors;
+    EXPECT_EQ(low.all, fought.all);
+    EXPECT_EQ(compareScreens(shot("low", "end"), end, WholeScreen).inside, 0);
+
+    // Resolved instead, the same world up to the battle, and another one after it: the fought
+    // battle's own outcome (a draw without losses, both sides holding) went into the campaign.
+    const FoughtRun resolved = run("resolved", Resolve);
+    ASSERT_EQ(resolved.status, 0) << resolved.errors;
+    ASSERT_EQ(lineCount(resolved.hashes), 4) << resolved.hashes;
+    const size_t after = fought.hashes.rfind("night ");
+    EXPECT_EQ(resolved.hashes.substr(0, after), fought.hashes.substr(0, after));
+    EXPECT_NE(resolved.hashes.substr(after), fought.hashes.substr(after));
+}
+
+} // namespace fought_session
