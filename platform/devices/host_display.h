@@ -36,7 +36,7 @@ public:
                  uint32_t outPitchPixels) const;
 
 private:
-    std::vector<uint64_t> pairs_;   // first pixel in the low half, index first | second << 8
+    std::vector<uint64_t> pairs_;   // first pixel in the low half, index first | (first ^ second) << 8
     uint32_t table_[256] = {};
 };
 
