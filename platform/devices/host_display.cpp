@@ -112,9 +112,9 @@ __attribute__((target("avx2,bmi2"))) inline void fourPairsScalar(const uint64_t*
 }
 
 // The pairs a row at a time, sixteen pixels a step: half of them through vector registers and
-// one 32-byte store, half through general registers, so that the look-ups use the load ports
-// of both sides (the vector side takes two loads a cycle on the processors measured, and that
-// bounded a loop of vector look-ups alone). Gathers are slower than this there, so none here.
+// one 32-byte store, half through general registers and 8-byte stores, which shares the
+// look-ups between the loads of both (vector look-ups alone were no quicker with fewer
+// instructions). Gathers are slower than this on the processors measured, so none here.
 __attribute__((target("avx2,bmi2"))) void convertPairsAvx2(const uint64_t* pairs, const uint32_t* argb256,
                                                            const uint8_t* pixels, int width, int height,
                                                            uint32_t srcPitch, uint32_t* out, uint32_t outPitchPixels) {
