@@ -90,7 +90,7 @@ void BM_PresentFrameThroughPalettePairsBaseline(benchmark::State& state) {
 BENCHMARK(BM_PresentFrameThroughPalettePairsBaseline);
 
 // The same path on the game's own pictures from the built data tree, beside the pattern above
-// (whose pairs are all of colours 31 apart, in a fixed cycle through the table): long runs,
+// (256 pairs, all of colours 31 apart, repeated in a fixed cycle): long runs,
 // a palette's ramps, dithering. The campaign screen has the whole map pasted in its pane.
 struct GamePicture {
     const char* name;
