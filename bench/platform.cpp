@@ -4,10 +4,17 @@
 // beside the same after a palette change (every row).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <filesystem>
 #include <vector>
 
 #include "card_picture.h"
+#include "framework/core/error.h"
+#include "framework/graphics/image.h"
+#include "framework/media/lbm.h"
 #include "platform/devices/host_display.h"
 #include "platform/devices/video_card.h"
 #include "platform/machine.h"
@@ -81,6 +88,62 @@ void BM_PresentFrameThroughPalettePairsBaseline(benchmark::State& state) {
     pairsEach(state, platform::ColourPairs::Loop::Portable);
 }
 BENCHMARK(BM_PresentFrameThroughPalettePairsBaseline);
+
+// The same path on the game's own pictures from the built data tree, beside the pattern above
+// (256 pairs, all of colours 31 apart, repeated in a fixed cycle): long runs,
+// a palette's ramps, dithering. The campaign screen has the whole map pasted in its pane.
+struct GamePicture {
+    const char* name;
+    const char* overlay = nullptr;   // pasted at (0, 22)
+};
+const GamePicture gamePictures[] = {
+    {"art\\screens\\playscrn", "art\\maps\\bigmap"},
+    {"art\\screens\\mn_menu"},
+    {"art\\screens\\realism"},
+    {"art\\screens\\endgame"},
+};
+
+void BM_PresentGamePictureThroughPalettePortable(benchmark::State& state) {
+    const GamePicture& picture = gamePictures[state.range(0)];
+    std::vector<uint8_t> pixels(640 * 480);
+    uint8_t dac[768];
+    const std::filesystem::path previous = std::filesystem::current_path();
+    try {
+        std::filesystem::current_path(MRK_DATA_DIR);
+        Image image;
+        loadLbm(picture.name, &image, dac, nullptr);
+        if (image.width != 640 || image.height != 480) throw std::runtime_error("not 640 x 480");
+        memcpy(pixels.data(), image.pixels, pixels.size());
+        if (picture.overlay) {
+            Image pasted;
+            loadLbm(picture.overlay, &pasted, nullptr, nullptr);
+            for (int y = 0; y < pasted.height && 22 + y < 480; ++y)
+                memcpy(pixels.data() + (22 + y) * 640, pasted.row(y), size_t(std::min<int>(pasted.width, 640)));
+        }
+    } catch (const Error& e) {
+        std::filesystem::current_path(previous);
+        state.SkipWithError(e.message() ? e.message() : picture.name);
+        return;
+    } catch (const std::exception& e) {
+        std::filesystem::current_path(previous);
+        state.SkipWithError(e.what());
+        return;
+    }
+    std::filesystem::current_path(previous);
+    uint32_t table[256];
+    platform::dacToArgb(dac, 0xFF, table);
+    platform::ColourPairs pairs;
+    pairs.build(table);
+    std::vector<uint32_t> out(640 * 480);
+    for (auto _ : state) {
+        pairs.convert(pixels.data(), 640, 480, 640, out.data(), 640);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(picture.name);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480);
+}
+BENCHMARK(BM_PresentGamePictureThroughPalettePortable)->DenseRange(0, 3);
 
 // What a palette change costs that path before its frame.
 void BM_BuildColourPairs(benchmark::State& state) {

@@ -24,6 +24,10 @@ void convertRow(const uint8_t* src, int width, const uint32_t* argb256, uint32_t
     for (; x < width; ++x) dst[x] = argb256[src[x]];
 }
 
+// Four pairs' indices out of eight pixels, in the table's order (ColourPairs::build): each
+// second index becomes second ^ first.
+inline uint64_t pairIndices(uint64_t eight) { return eight ^ ((eight << 8) & 0xFF00FF00FF00FF00u); }
+
 #ifdef MRK_VECTOR_LOOKUP
 
 // 64 pixels at a time with byte permutes: the table is held as four planes (blue, green, red,
@@ -77,17 +81,45 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void convertFrameVbmi(
     }
 }
 
-// The pairs a row at a time, sixteen pixels a step with 32-byte stores: fewer instructions a
-// pixel than the portable loop, which is what bounds it (the pairs a frame uses stay in the
-// first-level cache). Gathers are slower than this on the processors measured, so none here.
-__attribute__((target("avx2,bmi2"))) void convertPairsAvx2(const uint64_t* pairs, const uint32_t* argb256,
-                                                           const uint8_t* pixels, int width, int height,
-                                                           uint32_t srcPitch, uint32_t* out, uint32_t outPitchPixels) {
-    const auto two = [pairs](uint64_t first, uint64_t second) {
+// The shift counts of the AVX2 loop, held in registers so that the compiler uses BMI2's shrx,
+// which keeps its source: five operations give four indices.
+struct PairShifts {
+    uint32_t half = 16;
+    uint64_t word = 32;
+};
+
+__attribute__((target("avx2,bmi2"))) inline __m256i fourPairsAvx2(const uint64_t* pairs, uint64_t four,
+                                                                  const PairShifts& s) {
+    const auto two = [pairs](uint32_t first, uint32_t second) {
         const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs + first));
         return _mm_castpd_si128(
             _mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(pairs + second)));
     };
+    const uint32_t low = uint32_t(four), high = uint32_t(four >> s.word);
+    return _mm256_set_m128i(two(uint16_t(high), high >> s.half), two(uint16_t(low), low >> s.half));
+}
+
+__attribute__((target("avx2,bmi2"))) inline void fourPairsScalar(const uint64_t* pairs, uint64_t four,
+                                                                 const PairShifts& s, uint32_t* dst) {
+    const uint32_t low = uint32_t(four), high = uint32_t(four >> s.word);
+    uint64_t p0 = pairs[uint16_t(low)], p1 = pairs[low >> s.half];
+    uint64_t p2 = pairs[uint16_t(high)], p3 = pairs[high >> s.half];
+    asm("" : "+r"(p0), "+r"(p1), "+r"(p2), "+r"(p3));   // kept from the vectoriser: these go by the other side
+    memcpy(dst, &p0, 8);
+    memcpy(dst + 2, &p1, 8);
+    memcpy(dst + 4, &p2, 8);
+    memcpy(dst + 6, &p3, 8);
+}
+
+// The pairs a row at a time, sixteen pixels a step: half of them through vector registers and
+// one 32-byte store, half through general registers and 8-byte stores, which shares the
+// look-ups between the loads of both (vector look-ups alone were no quicker with fewer
+// instructions). Gathers are slower than this on the processors measured, so none here.
+__attribute__((target("avx2,bmi2"))) void convertPairsAvx2(const uint64_t* pairs, const uint32_t* argb256,
+                                                           const uint8_t* pixels, int width, int height,
+                                                           uint32_t srcPitch, uint32_t* out, uint32_t outPitchPixels) {
+    PairShifts s;
+    asm("" : "+r"(s.half), "+r"(s.word));   // not constants to the compiler
     for (int y = 0; y < height; ++y) {
         const uint8_t* src = pixels + std::size_t(y) * srcPitch;
         uint32_t* dst = out + std::size_t(y) * outPitchPixels;
@@ -96,10 +128,8 @@ __attribute__((target("avx2,bmi2"))) void convertPairsAvx2(const uint64_t* pairs
             uint64_t left, right;
             memcpy(&left, src + x, 8);
             memcpy(&right, src + x + 8, 8);
-            const __m128i a = two(left & 0xFFFF, (left >> 16) & 0xFFFF), b = two((left >> 32) & 0xFFFF, left >> 48);
-            const __m128i c = two(right & 0xFFFF, (right >> 16) & 0xFFFF), d = two((right >> 32) & 0xFFFF, right >> 48);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_set_m128i(b, a));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8), _mm256_set_m128i(d, c));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), fourPairsAvx2(pairs, pairIndices(left), s));
+            fourPairsScalar(pairs, pairIndices(right), s, dst + x + 8);
         }
         convertRow(src + x, width - x, argb256, dst + x);
     }
@@ -153,10 +183,22 @@ void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t
 void ColourPairs::build(const uint32_t* argb256) {
     pairs_.resize(65536);
     memcpy(table_, argb256, sizeof table_);
-    for (int second = 0; second < 256; ++second) {
-        const uint64_t high = uint64_t(argb256[second]) << 32;
-        uint64_t* run = pairs_.data() + (second << 8);
-        for (int first = 0; first < 256; ++first) run[first] = argb256[first] | high;
+    // Row r holds the pairs whose second colour is the first's index ^ r: a picture's pairs are
+    // mostly of like colours (runs, a ramp's neighbours, dithering), and so fall in a few rows,
+    // which keeps a frame's look-ups within fewer cache lines and pages than first | second << 8.
+    // The rows are filled sixteen entries at a time from the second colours already in the order
+    // that r's low four bits make of each sixteen, so that the filling loop is a plain one.
+    std::vector<uint64_t> seconds(16 * 256);
+    for (int low = 0; low < 16; ++low)
+        for (int i = 0; i < 256; ++i) seconds[std::size_t(low * 256 + i)] = uint64_t(argb256[i ^ low]) << 32;
+    for (int r = 0; r < 256; ++r) {
+        uint64_t* row = pairs_.data() + (r << 8);
+        for (int block = 0; block < 16; ++block) {
+            const uint64_t* second = seconds.data() + (r & 15) * 256 + ((block ^ (r >> 4)) << 4);
+            const uint32_t* first = argb256 + (block << 4);
+            uint64_t* to = row + (block << 4);
+            for (int i = 0; i < 16; ++i) to[i] = first[i] | second[i];
+        }
     }
 }
 
@@ -193,6 +235,7 @@ void ColourPairs::convert(Loop loop, const uint8_t* pixels, int width, int heigh
         for (; x + 8 <= width; x += 8) {
             uint64_t eight;
             memcpy(&eight, src + x, 8);
+            eight = pairIndices(eight);
             const uint64_t four[4] = {pairs[eight & 0xFFFF], pairs[(eight >> 16) & 0xFFFF],
                                       pairs[(eight >> 32) & 0xFFFF], pairs[eight >> 48]};
             memcpy(dst + x, four, sizeof four);

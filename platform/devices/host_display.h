@@ -18,8 +18,9 @@ void convertFramePortable(const uint8_t* pixels, int width, int height, uint32_t
                           const uint32_t* argb256, uint32_t* out, uint32_t outPitchPixels);
 
 // Every pair of the 256 colours as two host pixels, so that a processor without the vector
-// byte look-up converts two pixels with one look-up and one store: 512 KB, rebuilt only when
-// the colours change (a build costs about a third of a frame's conversion).
+// byte look-up converts two pixels with one look-up: 512 KB, in rows that keep the pairs of
+// like colours together, rebuilt only when the colours change (a build costs less than a
+// frame's conversion).
 class ColourPairs {
 public:
     void build(const uint32_t* argb256);
@@ -36,7 +37,7 @@ public:
                  uint32_t outPitchPixels) const;
 
 private:
-    std::vector<uint64_t> pairs_;   // first pixel in the low half, index first | second << 8
+    std::vector<uint64_t> pairs_;   // first pixel in the low half, index first | (first ^ second) << 8
     uint32_t table_[256] = {};
 };
 

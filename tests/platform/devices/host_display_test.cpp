@@ -132,6 +132,37 @@ TEST(HostDisplay, EveryConversionThisProcessorRunsIsThePlainLoopOnRandomFramesAn
     }
 }
 
+// The pairs are kept in an order of their own: every one of the 65536 must come out as its
+// two colours, whichever way the frame is read.
+TEST(HostDisplay, EveryPairOfColoursComesOutAsItsTwoColours) {
+    uint32_t table[256];
+    for (uint32_t i = 0; i < 256; ++i) table[i] = i * 0x01030507u ^ 0x5A00A5u;
+    ColourPairs pairs;
+    pairs.build(table);
+    // Row `second` holds (first, second) for every first; read from its second pixel too, it
+    // holds (second, first).
+    constexpr int width = 513, height = 256;
+    std::vector<uint8_t> pixels(size_t(width) * height);
+    for (int second = 0; second < height; ++second)
+        for (int first = 0; first < 256; ++first) {
+            pixels[size_t(second) * width + 2 * first] = uint8_t(first);
+            pixels[size_t(second) * width + 2 * first + 1] = uint8_t(second);
+        }
+    std::vector<uint32_t> plain(pixels.size());
+    convertFramePortable(pixels.data(), width, height, width, table, plain.data(), width);
+    for (ColourPairs::Loop loop : {ColourPairs::Loop::Portable, ColourPairs::Loop::Avx2}) {
+        if (!ColourPairs::runs(loop)) continue;
+        for (int start : {0, 1}) {
+            std::vector<uint32_t> paired(pixels.size());
+            pairs.convert(loop, pixels.data() + start, width - start, height, width, paired.data() + start, width);
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(0, memcmp(paired.data() + size_t(y) * width + start, plain.data() + size_t(y) * width + start,
+                                    4 * size_t(width - start)))
+                    << "loop " << int(loop) << ", second colour " << y << ", start " << start;
+        }
+    }
+}
+
 TEST_F(ShownFrameTest, ItConvertsThroughTheTableItTookLast) {
     // Narrow bands as well as whole rows: the vector look-up wants 64 pixels, so narrow ones
     // go through the pairs wherever the processor has it.
