@@ -167,7 +167,7 @@ TEST_P(BattleSession, ExitShowsNoEndScreenTheNextBattleOpensAndCancelStartsNone)
     EXPECT_GT(compareScreens(shot("menu"), shot("again"), BattleView).inside, 100000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, BattleSession, testing::Values("mrk"));
+INSTANTIATE_TEST_SUITE_P(Programs, BattleSession, testing::Values("mrk", "mrk_4m"));
 
 // Two programs linked by cable on loopback: the master proposes a battle, both agree to its
 // realism, the master chooses Gettysburg, both open it; the master asks to resolve the rest and

@@ -40,6 +40,27 @@ inline bool dataTreeBuilt() {
            fs::exists(MRK_DATA_DIR "/art/screens/realism.lbm");
 }
 
+// What a WAV recording holds.
+struct Recording {
+    uint32_t rate = 0;
+    size_t frames = 0;
+    size_t loudFrames = 0;   // frames with a sample beyond +-64
+};
+
+inline Recording hear(const fs::path& path) {
+    const std::string wav = readFile(path);
+    Recording r;
+    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return r;
+    const uint8_t* h = reinterpret_cast<const uint8_t*>(wav.data());
+    r.rate = bytes::le32(h + 24);
+    r.frames = (wav.size() - 44) / 4;
+    for (size_t i = 0; i < r.frames; ++i) {
+        const int16_t left = int16_t(bytes::le16(h + 44 + i * 4)), right = int16_t(bytes::le16(h + 46 + i * 4));
+        if (left > 64 || left < -64 || right > 64 || right < -64) ++r.loudFrames;
+    }
+    return r;
+}
+
 // The RGB pixels of a screen picture as the headless machine writes it (one IDAT, no filters).
 inline std::vector<uint8_t> screenPixels(const std::string& png, size_t width = 640, size_t height = 480) {
     const size_t rowBytes = width * 3 + 1;

@@ -29,27 +29,6 @@ struct RunResult {
     std::string errors;
 };
 
-// What a WAV recording holds.
-struct Recording {
-    uint32_t rate = 0;
-    size_t frames = 0;
-    size_t loudFrames = 0;   // frames with a sample beyond +-64
-};
-
-Recording hear(const fs::path& path) {
-    const std::string wav = readFile(path);
-    Recording r;
-    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return r;
-    const uint8_t* h = reinterpret_cast<const uint8_t*>(wav.data());
-    r.rate = bytes::le32(h + 24);
-    r.frames = (wav.size() - 44) / 4;
-    for (size_t i = 0; i < r.frames; ++i) {
-        const int16_t left = int16_t(bytes::le16(h + 44 + i * 4)), right = int16_t(bytes::le16(h + 46 + i * 4));
-        if (left > 64 || left < -64 || right > 64 || right < -64) ++r.loudFrames;
-    }
-    return r;
-}
-
 std::string setupFile(int id, const char* version, const char* name, const char* port, int dma, int irq,
                       int minRate, int maxRate, int stereo, int sampleSize, int rate, int quality) {
     char text[400];
