@@ -42,7 +42,6 @@ std::string setupFile(int id, const char* version, const char* name, const char*
 
 const std::string NoCardFile = setupFile(0, "0.00", "No Sound", "0000", 0, 0, 0, 0, 0, 0, 21000, 1);
 const std::string DetectedFile = setupFile(6, "4.05", "Sound Blaster 16", "0220", 1, 5, 4000, 44100, 1, 2, 21000, 1);
-const char* const DetectedCard = "MRK_BLASTER='port=220 irq=5 dma=1 card=6'";
 
 class TonecheckSession : public ::testing::Test {
 protected:
