@@ -215,6 +215,8 @@ TEST_F(LowMemorySession, ABattleWithoutGroundClicksGoesAlikeInBothBuildsAndOnlyI
     const double share = 100.0 * differing / double(std::size(looks) * BattleViewArea.w * BattleViewArea.h);
     std::printf("all looks: %.2f %% of the view's pixels differ\n", share);
     EXPECT_LT(share, 2.0);
+    // Yet some do: each build draws with its own depth buffer.
+    EXPECT_GT(differing, 0);
 }
 
 // Under 2.5 MiB free the music pauses for as long as the battle stands and plays again on the
