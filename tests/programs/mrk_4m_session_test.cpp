@@ -1,14 +1,18 @@
 // The low-memory build end to end: `mrk_4m` run headless like `mrk`, in fresh working
 // directories on the built data tree: its Encyclopedia button ends it, greyed with two
-// players; it quits as `mrk` does, shares saved games with it, and needs no encyclopedia file.
+// players; it quits as `mrk` does, shares saved games with it, and needs no encyclopedia file;
+// a battle goes as in `mrk`, and on a machine short of memory it silences the music.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "framework/core/exit_status.h"
 #include "tests/programs/session_files.h"
@@ -149,6 +153,101 @@ TEST_F(LowMemorySession, ACampaignSavedByOneBuildLoadsInTheOtherWithTheSameWorld
         ASSERT_NE(savedLine, std::string::npos) << savedHashes;
         EXPECT_EQ("night " + savedHashes.substr(savedLine + 6), full.substr(0, full.find('\n') + 1));
     }
+}
+
+bool battlesBuilt() {
+    return dataTreeBuilt() && fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL") &&
+           fs::exists(MRK_DATA_DIR "/art/screens/victoryu.lbm");
+}
+
+// The one-byte depth buffer stores depths in steps of 1024, so a click on the ground may pick
+// another point than in `mrk`. Without one the battle must go exactly alike: orders by clicking
+// a brigade of ours (two stand there: the crowd menu's first line), Hold chosen and confirmed at
+// its present target; the camera turned by its button and by keys; later the rest resolved.
+const std::string HoldABrigade = "move 415 208\nwait 300\nclick 415 208\nwait 300\nclick 400 199\nwait 300\n"
+                                 "click 578 131\nwait 300\nclick 578 367\nwait 500\n";
+const std::string NoOrder = "move 415 208\nwait 300\nclick 415 208\nwait 300\nclick 400 199\nwait 300\n"
+                            "click 578 367\nwait 500\n";
+const std::string WatchAndResolve = "shot ordered\nclick 578 437\nwait 1000\nmove 300 200\nwait 300\nshot east\n"
+                                    "key Left\nwait 300\nkey Left\nwait 1000\nshot west\nwait 15000\nshot later\n"
+                                    "click 579 397\nwait 500\nkey Enter\nwait 4000\nshot end\nkey F1\nwait 3000\n";
+const Area BattleViewArea{16, 41, 486, 312};
+
+TEST_F(LowMemorySession, ABattleWithoutGroundClicksGoesAlikeInBothBuildsAndOnlyItsViewDiffersALittle) {
+    if (!battlesBuilt()) GTEST_SKIP() << "the data tree has no battles yet";
+    const char* const looks[] = {"battle", "ordered", "east", "west", "later"};
+    struct Played {
+        std::string hashes;
+        std::vector<std::string> shots;
+        std::string end;
+    };
+    auto play = [&](const char* program, const std::string& orders) {
+        dropShots();
+        fs::remove(dir_ / "hash.txt");
+        LowRun r = run(program, "wait 3000\n" + std::string(ChooseGettysburg) + orders + WatchAndResolve + QuitScript,
+                       "-b", "MRK_HASH=hash.txt");
+        EXPECT_EQ(r.status, ExitNormal) << program << r.errors;
+        EXPECT_EQ(r.output, "") << program;
+        Played p{readFile(dir_ / "hash.txt"), {}, readFile(dir_ / "end.png")};
+        for (const char* look : looks) p.shots.push_back(readFile(dir_ / (std::string(look) + ".png")));
+        return p;
+    };
+    const Played full = play("mrk", HoldABrigade), low = play("mrk_4m", HoldABrigade);
+    // The battle step by step: hundreds of clock steps, the same in both.
+    EXPECT_GT(std::count(full.hashes.begin(), full.hashes.end(), '\n'), 500);
+    EXPECT_EQ(full.hashes.rfind("battle ", 0), 0u) << full.hashes.substr(0, 100);
+    EXPECT_EQ(full.hashes, low.hashes);
+    ASSERT_FALSE(full.end.empty());
+    EXPECT_EQ(compareScreens(full.end, low.end, WholeScreen).inside, 0);
+    // The order reached the battle: without it the battle goes otherwise.
+    EXPECT_NE(play("mrk", NoOrder).hashes, full.hashes);
+
+    // The pictures differ only inside the view, where surfaces lie within a step of each other.
+    int differing = 0;
+    for (size_t i = 0; i < std::size(looks); ++i) {
+        SCOPED_TRACE(looks[i]);
+        const ScreenDifference d = compareScreens(full.shots[i], low.shots[i], BattleViewArea);
+        EXPECT_EQ(d.elsewhere, 0);
+        differing += d.inside;
+        std::printf("%s: %.2f %% of the view's pixels differ\n", looks[i],
+                    100.0 * d.inside / (BattleViewArea.w * BattleViewArea.h));
+    }
+    const double share = 100.0 * differing / double(std::size(looks) * BattleViewArea.w * BattleViewArea.h);
+    std::printf("all looks: %.2f %% of the view's pixels differ\n", share);
+    EXPECT_LT(share, 2.0);
+    // Yet some do: each build draws with its own depth buffer.
+    EXPECT_GT(differing, 0);
+}
+
+// Under 2.5 MiB free the music pauses for as long as the battle stands and plays again on the
+// menu after it; with the default figure it plays on. Nothing hashed hears the difference.
+TEST_F(LowMemorySession, ShortOfMemoryTheBattlePausesTheMusicWhileItStands) {
+    if (!battlesBuilt()) GTEST_SKIP() << "the data tree has no battles yet";
+    // The battle opens at 4 s of the run's clock and is left at 19 s; the menu then plays to 28 s.
+    const std::string script = "wait 3000\n" + std::string(ChooseGettysburg) + "wait 10000\nclick 64 425\nwait 1000\n" +
+                               "key Enter\nwait 3000\nmove 300 200\nwait 3000\n" + QuitScript;
+    const struct {
+        const char* memory;
+        bool paused;
+    } cases[] = {{"MRK_FREE_MEMORY=2097152", true}, {"", false}};
+    std::string hashes[2];
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(cases[c].memory);
+        fs::remove(dir_ / "hash.txt");
+        LowRun r = run("mrk_4m", script, "-b",
+                       std::string(DetectedCard) + " MRK_AUDIO=game.wav MRK_HASH=hash.txt " + cases[c].memory);
+        EXPECT_EQ(r.status, ExitNormal) << r.errors;
+        const Recording music = hear(dir_ / "game.wav");
+        EXPECT_GT(music.loudPercent(0, 3), 90);
+        if (cases[c].paused)
+            EXPECT_EQ(music.loudPercent(6, 17), 0);
+        else
+            EXPECT_GT(music.loudPercent(6, 17), 90);
+        EXPECT_GT(music.loudPercent(21, 26), 90);
+        hashes[c] = readFile(dir_ / "hash.txt");
+    }
+    EXPECT_FALSE(hashes[0].empty());
+    EXPECT_EQ(hashes[0], hashes[1]);
 }
 
 // With two players the button is greyed and a click on it does nothing, on the menu and on the

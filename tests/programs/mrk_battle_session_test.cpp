@@ -72,10 +72,6 @@ protected:
 const char* const FromTheMenu = "wait 3000\nmove 300 200\nwait 200\nshot menu\n"
                                 "click 578 424\nwait 1000\nkey Enter\nwait 3000\n"
                                 "click 577 425\nwait 1000\nmove 320 240\nwait 200\nkey Enter\nwait 3000\n";
-// The requester, scrolled a line (the eighth file comes into sight), then Gettysburg and OK.
-const char* const ChooseGettysburg = "move 300 200\nwait 200\nshot requester\n"
-                                     "click 355 315\nwait 300\nmove 300 200\nwait 200\nshot scrolled\n"
-                                     "click 220 294\nwait 300\nclick 415 199\nwait 4000\nshot battle\n";
 // A click on a brigade of ours (two stand there: the first of the crowd's menu), march, and a
 // click on the ground before it.
 const char* const MarchABrigade = "move 415 208\nwait 300\nclick 415 208\nwait 300\nclick 400 199\nwait 300\n"
@@ -167,7 +163,8 @@ TEST_P(BattleSession, ExitShowsNoEndScreenTheNextBattleOpensAndCancelStartsNone)
     EXPECT_GT(compareScreens(shot("menu"), shot("again"), BattleView).inside, 100000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, BattleSession, testing::Values("mrk"));
+INSTANTIATE_TEST_SUITE_P(Programs, BattleSession, testing::Values("mrk", "mrk_4m"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // Two programs linked by cable on loopback: the master proposes a battle, both agree to its
 // realism, the master chooses Gettysburg, both open it; the master asks to resolve the rest and

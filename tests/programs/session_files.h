@@ -51,6 +51,49 @@ inline bool dataTreeBuilt() {
            fs::exists(MRK_DATA_DIR "/art/screens/realism.lbm");
 }
 
+// What a WAV recording holds.
+struct Recording {
+    uint32_t rate = 0;
+    size_t frames = 0;
+    size_t loudFrames = 0;   // frames with a sample beyond +-64
+    std::vector<size_t> loudBySecond;   // the same, second by second of the run's audio clock
+
+    // The share (0-100) of the frames from second `from` up to `to` that are loud.
+    int loudPercent(size_t from, size_t to) const {
+        size_t loud = 0;
+        for (size_t s = from; s < to && s < loudBySecond.size(); ++s) loud += loudBySecond[s];
+        return to > from && rate ? int(loud * 100 / ((to - from) * rate)) : 0;
+    }
+};
+
+inline Recording hear(const fs::path& path) {
+    const std::string wav = readFile(path);
+    Recording r;
+    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return r;
+    const uint8_t* h = reinterpret_cast<const uint8_t*>(wav.data());
+    r.rate = bytes::le32(h + 24);
+    if (r.rate == 0) return r;
+    r.frames = (wav.size() - 44) / 4;
+    for (size_t i = 0; i < r.frames; ++i) {
+        const int16_t left = int16_t(bytes::le16(h + 44 + i * 4)), right = int16_t(bytes::le16(h + 46 + i * 4));
+        if (i % r.rate == 0) r.loudBySecond.push_back(0);
+        if (left > 64 || left < -64 || right > 64 || right < -64) {
+            ++r.loudFrames;
+            ++r.loudBySecond.back();
+        }
+    }
+    return r;
+}
+
+// The machine's sound card, as tonecheck detects it.
+inline const char* const DetectedCard = "MRK_BLASTER='port=220 irq=5 dma=1 card=6'";
+
+// On the stand-alone battle's file requester: scrolled a line (the eighth file comes into
+// sight), then Gettysburg and OK; four seconds later the battle screen is shot.
+inline const char* const ChooseGettysburg = "move 300 200\nwait 200\nshot requester\n"
+                                            "click 355 315\nwait 300\nmove 300 200\nwait 200\nshot scrolled\n"
+                                            "click 220 294\nwait 300\nclick 415 199\nwait 4000\nshot battle\n";
+
 // The RGB pixels of a screen picture as the headless machine writes it (one IDAT, no filters).
 inline std::vector<uint8_t> screenPixels(const std::string& png, size_t width = 640, size_t height = 480) {
     const size_t rowBytes = width * 3 + 1;

@@ -29,27 +29,6 @@ struct RunResult {
     std::string errors;
 };
 
-// What a WAV recording holds.
-struct Recording {
-    uint32_t rate = 0;
-    size_t frames = 0;
-    size_t loudFrames = 0;   // frames with a sample beyond +-64
-};
-
-Recording hear(const fs::path& path) {
-    const std::string wav = readFile(path);
-    Recording r;
-    if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return r;
-    const uint8_t* h = reinterpret_cast<const uint8_t*>(wav.data());
-    r.rate = bytes::le32(h + 24);
-    r.frames = (wav.size() - 44) / 4;
-    for (size_t i = 0; i < r.frames; ++i) {
-        const int16_t left = int16_t(bytes::le16(h + 44 + i * 4)), right = int16_t(bytes::le16(h + 46 + i * 4));
-        if (left > 64 || left < -64 || right > 64 || right < -64) ++r.loudFrames;
-    }
-    return r;
-}
-
 std::string setupFile(int id, const char* version, const char* name, const char* port, int dma, int irq,
                       int minRate, int maxRate, int stereo, int sampleSize, int rate, int quality) {
     char text[400];
@@ -63,7 +42,6 @@ std::string setupFile(int id, const char* version, const char* name, const char*
 
 const std::string NoCardFile = setupFile(0, "0.00", "No Sound", "0000", 0, 0, 0, 0, 0, 0, 21000, 1);
 const std::string DetectedFile = setupFile(6, "4.05", "Sound Blaster 16", "0220", 1, 5, 4000, 44100, 1, 2, 21000, 1);
-const char* const DetectedCard = "MRK_BLASTER='port=220 irq=5 dma=1 card=6'";
 
 class TonecheckSession : public ::testing::Test {
 protected:
