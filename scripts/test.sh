@@ -41,11 +41,16 @@ run_ctest build
 phase_done "optimised tests"
 
 echo "== sanitizer build"
+# clang, with the fuzz targets: one compile of the libraries serves the tests under the
+# sanitizers and the fuzz targets (the libraries also carry libFuzzer's coverage).
 # -O1 (the tests' own files -O0) with line tables only: the sanitizers' reports keep their lines,
 # the build stays short.
 # The data tree is the optimised build's: the data kit is not built or run a second time.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DMRK_SANITIZE=ON -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
+if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' build-asan/CMakeCache.txt; then
+  rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles   # a build by another compiler
+fi
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
+  -DMRK_SANITIZE=ON -DMRK_FUZZ=ON -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
 ninja -C build-asan
 phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
@@ -53,10 +58,10 @@ phase_done "sanitizer tests"
 
 fuzzers=$(find tests/fuzz -name 'fuzz_*.cpp' | wc -l)
 if [ "$fuzzers" -gt 0 ]; then
-  # A short run of each: every seed and what a few seconds of mutation find. scripts/fuzz.sh
-  # alone runs them for minutes.
+  # A short run of each, built above: every seed and what a few seconds of mutation find.
+  # scripts/fuzz.sh alone runs them for minutes.
   echo "== fuzz targets (${FUZZ_SECONDS:-5} s each)"
-  FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh
+  FUZZ_BUILD=build-asan FUZZ_SECONDS="${FUZZ_SECONDS:-5}" bash scripts/fuzz.sh
   passed=$((passed + fuzzers))
   phase_done "fuzz targets"
 fi

@@ -25,7 +25,10 @@ namespace session {
 
 class TwoPrograms : public ::testing::Test {
 protected:
-    // How long a run may take, and a program to show its first screen (a longer run sets more).
+    // How long a run may go on with neither program writing anything (a picture, its output),
+    // and a program may take to show its first screen (a longer run sets more). A run that keeps
+    // moving may take longer, up to a few times this: a loaded machine slows it but does not
+    // stop it.
     std::chrono::seconds patience{60};
     // The program both run: the game, or its low-memory build.
     const char* program = "mrk";
@@ -92,9 +95,14 @@ protected:
         return true;
     }
 
-    // The exit status of each, -1 for one that did not end by itself in time (then killed).
+    // The exit status of each, -1 for one that did not end by itself in time (then killed): one
+    // that stalled for `patience`, or whose run took longer than its last chance.
     void finish(int statuses[2]) {
-        auto deadline = std::chrono::steady_clock::now() + patience;
+        const auto begun = std::chrono::steady_clock::now();
+        const auto lastChance = begun + Longest * patience;
+        auto stalledAt = begun + patience;
+        auto nextLook = begun;
+        uintmax_t seen = written();
         for (int m = 0; m < 2; ++m) statuses[m] = -1;
         while (pids_[0] > 0 || pids_[1] > 0) {
             for (int m = 0; m < 2; ++m) {
@@ -105,7 +113,19 @@ protected:
                     pids_[m] = -1;
                 }
             }
-            if (std::chrono::steady_clock::now() > deadline) break;  // TearDown kills the rest
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= nextLook) {
+                nextLook = now + std::chrono::milliseconds(250);
+                if (uintmax_t w = written(); w != seen) {
+                    seen = w;
+                    stalledAt = now + patience;
+                }
+            }
+            if (now > stalledAt || now > lastChance) {  // TearDown kills the rest
+                std::fprintf(stderr, "%s after %lld s\n", now > lastChance ? "ran out of time" : "nothing new",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(now - begun).count()));
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -117,6 +137,23 @@ protected:
 
     fs::path dirs_[2];
     pid_t pids_[2] = {-1, -1};
+
+private:
+    // A run that keeps moving still ends after this many times `patience`.
+    static constexpr int Longest = 4;
+
+    // What the two have written so far (pictures, outputs, saves): their files and bytes as one
+    // count, which changes with each thing written.
+    uintmax_t written() const {
+        uintmax_t total = 0;
+        std::error_code ignored;
+        for (const fs::path& dir : dirs_)
+            for (const fs::directory_entry& e : fs::directory_iterator(dir, ignored)) {
+                const uintmax_t size = e.is_regular_file(ignored) ? e.file_size(ignored) : 0;
+                total += 1 + (size == static_cast<uintmax_t>(-1) ? 0 : size);
+            }
+        return total;
+    }
 };
 
 } // namespace session

@@ -11,7 +11,7 @@
 #include <memory>
 
 class CampaignWorld;
-class General;
+struct General;
 class Regiment;
 class SideList;
 

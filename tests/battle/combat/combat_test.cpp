@@ -323,7 +323,7 @@ TEST_F(CombatTest, ARegimentWithoutABrigadeUnitKeepsItsOwnOrderAndIsItsOwnGuide)
     r.slotGuide = &south().formation;  // a guide that will be gone
     regimentsOf(southBrigade)[0]->battleUnit.reset();
     EXPECT_FALSE(r.slotTarget(goal));
-    EXPECT_EQ(goal, MapPoint(1000, 2000));
+    EXPECT_EQ(goal, (MapPoint{1000, 2000}));
     EXPECT_EQ(r.slotGuide, nullptr);
     later(100);
     r.advanceTo(battle->clock);

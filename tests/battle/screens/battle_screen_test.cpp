@@ -683,12 +683,13 @@ TEST_F(BattleScreenOnePlayer, TheCampaignsOrderOfBattleComesBackAsItWasFound) {
         // The file saved while it was lent holds the campaign's tree, and so does a load of it;
         // fought on from there, the planner lends again and gives back again.
         {
+            // The view's arena outlives the loaded battle, whose view gives its memory back.
+            Arena arena{BattleViewWidth * BattleViewHeight * 2 + 4096};
             SavedBattleLoad load;
             ChunkReader reader("lent.sav", AnyChunkFile);
             load.read(reader, reader.fileType());
             ASSERT_NE(load.battle(), nullptr);
             EXPECT_EQ(orderOfBattle(*load.battle()->sides), before);
-            Arena arena{BattleViewWidth * BattleViewHeight * 2 + 4096};
             load.battle()->openView(arena);
             LentWatch again;
             again.corps = battle_test::pathOf(*load.battle()->sides, 2, {1, 2});

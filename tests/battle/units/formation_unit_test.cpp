@@ -65,7 +65,7 @@ TEST_F(UnitTest, ANewUnitStandsAtItsCampaignPlaceHoldingOrHeadingForTheCentre) {
     brigade->createBattleUnits();
 
     const FormationUnit& b = unit(brigade);
-    EXPECT_EQ(b.position, MapPoint(100000, 100000));
+    EXPECT_EQ(b.position, (MapPoint{100000, 100000}));
     EXPECT_EQ(b.facing, 0x1234);
     EXPECT_EQ(b.heading, 0x1234);
     EXPECT_TRUE(b.isIndependent());
@@ -157,8 +157,8 @@ TEST_F(UnitTest, AFarWithdrawalIsSentTheFullFieldAlongItsDirection) {
     FormationUnit& b = unit(brigade);
     b.queueOrder(TimedBattleOrder(OrderRetreat, {10000, 0}, battle->clock));
     const MapPoint far = b.queue.front().order.point;
-    EXPECT_EQ(far, MapPoint(10000 + fixedCos(983040, 0xC000), 20000 + fixedSin(983040, 0xC000)));
-    EXPECT_EQ(far, MapPoint(10000, 20000 - 983040));
+    EXPECT_EQ(far, (MapPoint{10000 + fixedCos(983040, 0xC000), 20000 + fixedSin(983040, 0xC000)}));
+    EXPECT_EQ(far, (MapPoint{10000, 20000 - 983040}));
 }
 
 TEST_F(UnitTest, TheFirstAdvanceOfANewUnitCountsOneHundredth) {
@@ -168,11 +168,11 @@ TEST_F(UnitTest, TheFirstAdvanceOfANewUnitCountsOneHundredth) {
     // The division heads for its first brigade at 436 / 256 a hundredth: one unit.
     FormationUnit& d = unit(c.division);
     EXPECT_FALSE(d.advanceTo(battle->clock));
-    EXPECT_EQ(d.position, MapPoint(1, 0));
+    EXPECT_EQ(d.position, (MapPoint{1, 0}));
     EXPECT_TRUE(d.advanceTo(battle->clock));
     later(256);
     d.advanceTo(battle->clock);
-    EXPECT_EQ(d.position, MapPoint(1 + 436, 0));
+    EXPECT_EQ(d.position, (MapPoint{1 + 436, 0}));
     (void)far;
 }
 

@@ -97,7 +97,7 @@ TEST_F(MotionTest, ARegimentStandsBesideOrBehindItsGuideAcrossThePairedFootprint
     unit(b).facing = 0;
     MapPoint slot;
     regimentUnit(r[1]).slotTarget(slot);
-    EXPECT_EQ(slot, MapPoint(10000, 20000 + across));
+    EXPECT_EQ(slot, (MapPoint{10000, 20000 + across}));
 }
 
 TEST_F(MotionTest, TheGuideKeepsWithinReachOfItsBrigade) {
@@ -263,7 +263,7 @@ TEST_F(MotionTest, ALongStepMovesTheWholeWayWithoutWrapping) {
     r.order = BattleOrder(2, {400000, 0});
     later(10 * CentisecondsPerDay);
     r.advanceTo(battle->clock);
-    EXPECT_EQ(r.position, MapPoint(400000, 0));
+    EXPECT_EQ(r.position, (MapPoint{400000, 0}));
 }
 
 TEST_F(MotionTest, ARoutedRegimentRetreatsItsFullDistanceHoweverFarItHadMarched) {

@@ -157,12 +157,13 @@ protected:
 };
 
 TEST_F(DrawListPainting, NearerSpritesCoverFartherOnesAndTheEdgesClip) {
+    // The items outlive the list, which unhooks them when it goes.
+    Item a, b, c, d;
     DrawList list;
     // An empty list paints nothing.
     list.paintAll(target);
     EXPECT_EQ(count(Background), 200);
     std::unique_ptr<Sprite> near = block(6, 6, 3), far = block(6, 6, 4), offside = block(8, 8, 5);
-    Item a, b, c, d;
     a.sprite = near.get();
     b.sprite = far.get();
     c.sprite = offside.get();

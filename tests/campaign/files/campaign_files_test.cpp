@@ -108,7 +108,7 @@ TEST_F(CampaignFilesTest, VersionOnePendingBattlesHoldSixteenBitReferences) {
     decodePendingBattles(chunk, read, sides);
     const Encounter* e = read.encounters.first();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->point, MapPoint(1, 2));
+    EXPECT_EQ(e->point, (MapPoint{1, 2}));
     EXPECT_EQ(e->when.day, 5);
     ASSERT_EQ(e->participantCount(), 1);
     EXPECT_EQ(e->firstParticipant->formation, army);

@@ -178,7 +178,7 @@ TEST_F(ContactTest, AFormationSentAwayFromWhereItStandsGoesTheDistanceOnARandomB
     // Off the item the bearing is the item's, sine for x and cosine for y.
     f.division->position = at(90, 100);
     sendAway(f.division, *fort, displacementDistance);
-    EXPECT_EQ(f.division->currentOrder.point, MapPoint(at(90, 100).x, at(90, 100).y + displacementDistance));
+    EXPECT_EQ(f.division->currentOrder.point, (MapPoint{at(90, 100).x, at(90, 100).y + displacementDistance}));
 }
 
 // Reports of assaults are read by nobody.

@@ -32,7 +32,7 @@ TEST_F(HourlyMovementTest, ANightOrderTakesEffectInTheFirstHourAndATimedOneInThe
     EXPECT_EQ(night->currentOrder.point, at(60, 20));
     EXPECT_TRUE(night->isIndependent());
     EXPECT_TRUE(night->hasOwnOrders());
-    EXPECT_EQ(night->position, MapPoint(at(20, 20).x + OpenGroundStep, at(20, 20).y));
+    EXPECT_EQ(night->position, (MapPoint{at(20, 20).x + OpenGroundStep, at(20, 20).y}));
 
     hour(8);
     EXPECT_EQ(timed->timedOrders.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(HourlyMovementTest, ABrigadeMarchesByTheGroundsSpeedAndNeverSlowerThan43)
         Forces f = standingForces(w.sides, 1, {c.start, at(400, 100)});
         orderTo(f.brigades[0], 0, {c.start.x + 50 * MapUnit, c.start.y});
         hour(7);
-        EXPECT_EQ(f.brigades[0]->position, MapPoint(c.start.x + c.step, c.start.y)) << c.ground;
+        EXPECT_EQ(f.brigades[0]->position, (MapPoint{c.start.x + c.step, c.start.y})) << c.ground;
         EXPECT_EQ(f.brigades[0]->heading, 0) << c.ground;
         EXPECT_TRUE(asBrigade(f.brigades[0]).state & BrigadeMovedThisHour) << c.ground;
         EXPECT_EQ(f.brigades[0]->movementState, MovementUnderWay) << c.ground;
@@ -129,7 +129,7 @@ TEST_F(HourlyMovementTest, EachArmAndGradeMarchesAtItsOwnSpeedAndABrigadeAtItsSl
             army_test::addRegiment(brigade, "more", 500, 0, c.regiments[i])->position = start;
         orderTo(brigade, 0, at(70, 20));
         hour(7);
-        EXPECT_EQ(brigade->position, MapPoint(start.x + hourAtHalfSpeed(c.speed), start.y));
+        EXPECT_EQ(brigade->position, (MapPoint{start.x + hourAtHalfSpeed(c.speed), start.y}));
         emptyWorld();
     }
 }
@@ -150,7 +150,7 @@ TEST_F(HourlyMovementTest, AHeadquartersMarchesAtTheRoadSpeedOfTheGround) {
         }
         f.division->position = at(20, c.y);
         hour(7);
-        EXPECT_EQ(f.division->position, MapPoint(at(20, c.y).x + c.step, at(20, c.y).y)) << c.ground;
+        EXPECT_EQ(f.division->position, (MapPoint{at(20, c.y).x + c.step, at(20, c.y).y})) << c.ground;
         emptyWorld();
     }
 }
@@ -230,21 +230,21 @@ TEST_F(SiblingPlacementTest, FollowingDivisionsFormALineToTheLeftAndRightOfTheFi
     build(true);
     const int32_t gap = sideBySideSpacing;
     EXPECT_EQ(divisions[0]->waypoint, f.corps->waypoint);
-    EXPECT_EQ(divisions[1]->waypoint, MapPoint(brigadeOf(0).x, brigadeOf(0).y - gap));  // left of the first
-    EXPECT_EQ(divisions[2]->waypoint, MapPoint(brigadeOf(0).x, brigadeOf(0).y + gap));  // right of the first
-    EXPECT_EQ(divisions[3]->waypoint, MapPoint(brigadeOf(1).x, brigadeOf(1).y - gap));  // left of the second
-    EXPECT_EQ(divisions[4]->waypoint, MapPoint(brigadeOf(2).x, brigadeOf(2).y + gap));  // right of the third
-    EXPECT_EQ(divisions[5]->waypoint, MapPoint(brigadeOf(3).x, brigadeOf(3).y - gap));
+    EXPECT_EQ(divisions[1]->waypoint, (MapPoint{brigadeOf(0).x, brigadeOf(0).y - gap}));  // left of the first
+    EXPECT_EQ(divisions[2]->waypoint, (MapPoint{brigadeOf(0).x, brigadeOf(0).y + gap}));  // right of the first
+    EXPECT_EQ(divisions[3]->waypoint, (MapPoint{brigadeOf(1).x, brigadeOf(1).y - gap}));  // left of the second
+    EXPECT_EQ(divisions[4]->waypoint, (MapPoint{brigadeOf(2).x, brigadeOf(2).y + gap}));  // right of the third
+    EXPECT_EQ(divisions[5]->waypoint, (MapPoint{brigadeOf(3).x, brigadeOf(3).y - gap}));
 }
 
 TEST_F(SiblingPlacementTest, WithoutAnIndependentFirstChildTheDivisionsFormAColumn) {
     build(false);
     const int32_t gap = columnSpacing;
     EXPECT_EQ(divisions[0]->waypoint, f.corps->waypoint);
-    EXPECT_EQ(divisions[1]->waypoint, MapPoint(brigadeOf(0).x - gap, brigadeOf(0).y));
-    EXPECT_EQ(divisions[2]->waypoint, MapPoint(brigadeOf(0).x - gap, brigadeOf(0).y));
-    EXPECT_EQ(divisions[3]->waypoint, MapPoint(brigadeOf(1).x - gap, brigadeOf(1).y));
-    EXPECT_EQ(divisions[4]->waypoint, MapPoint(brigadeOf(2).x - gap, brigadeOf(2).y));
+    EXPECT_EQ(divisions[1]->waypoint, (MapPoint{brigadeOf(0).x - gap, brigadeOf(0).y}));
+    EXPECT_EQ(divisions[2]->waypoint, (MapPoint{brigadeOf(0).x - gap, brigadeOf(0).y}));
+    EXPECT_EQ(divisions[3]->waypoint, (MapPoint{brigadeOf(1).x - gap, brigadeOf(1).y}));
+    EXPECT_EQ(divisions[4]->waypoint, (MapPoint{brigadeOf(2).x - gap, brigadeOf(2).y}));
     // A division's brigade takes its division's way point.
     EXPECT_EQ(divisions[1]->firstChild->waypoint, divisions[1]->waypoint);
 }
@@ -285,7 +285,7 @@ TEST_F(HourlyMovementTest, AStrayingBrigadeGoesItsOwnWayUntilItIsBackWithinReach
             break;
         }
         // Away, it heads for its division, which stays with the brigade that follows it.
-        EXPECT_EQ(b->waypoint, h == 7 ? MapPoint(at(100, 100).x - columnSpacing, at(100, 100).y) : f.division->position)
+        EXPECT_EQ(b->waypoint, h == 7 ? (MapPoint{at(100, 100).x - columnSpacing, at(100, 100).y}) : f.division->position)
             << h;
         EXPECT_EQ(f.division->position, at(100, 100)) << h;
     }
@@ -299,7 +299,7 @@ TEST_F(HourlyMovementTest, AHeadquartersMovesToTheMeanOfItsFollowersSummedIn64Bi
     for (Formation* b : f.brigades) regimentOf(b)->fatigue = 255;
     f.division->position = {mean - 400000, 0};
     hour(7);
-    EXPECT_EQ(f.division->position, MapPoint(mean, 0));
+    EXPECT_EQ(f.division->position, (MapPoint{mean, 0}));
 }
 
 TEST_F(HourlyMovementTest, ABrigadeOnTheWaterTakesABoatFromTheNearestLandingToOneNearItsTarget) {

@@ -205,7 +205,7 @@ void column(Stage& s, Pt far, Pt near, int files, const Dress& dress, bool facin
         Pt c{far.x + (near.x - far.x) * t, far.y + (near.y - far.y) * t};
         double man = s.manAt(c.y);
         if (wagons > 0 && rnd(k, 0.5, seed) < wagons) {
-            order.add(c.y, [&s, c, man, facingRight, k] { place(s, wagon({ramps::Parchment, 0.8, 0.35}, true, k * 0.37), c, 0.9, !facingRight); });
+            order.add(c.y, [&s, c, facingRight, k] { place(s, wagon({ramps::Parchment, 0.8, 0.35}, true, k * 0.37), c, 0.9, !facingRight); });
             continue;
         }
         for (int m = 0; m < 4; ++m) {

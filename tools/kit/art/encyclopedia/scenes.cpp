@@ -333,8 +333,8 @@ void boulders(Stage& s, double x0, double x1, double y0, double y1, int count, u
     std::vector<std::pair<double, int>> order;
     for (int k = 0; k < count; ++k) order.push_back({y0 + (y1 - y0) * rand01(k, 0.5, seed), k});
     std::sort(order.begin(), order.end());
-    for (auto [y, k] : order) {
-        double x = x0 + (x1 - x0) * rand01(k, 1.5, seed), r = s.manAt(y) * (0.4 + 0.7 * rand01(k, 2.5, seed));
+    for (auto [top, k] : order) {
+        double y = top, x = x0 + (x1 - x0) * rand01(k, 1.5, seed), r = s.manAt(y) * (0.4 + 0.7 * rand01(k, 2.5, seed));
         Ring rock;
         for (int a = 0; a < 9; ++a) {
             double ang = M_PI + a * M_PI / 8, rr = r * (0.8 + 0.35 * rand01(k, a + 3.5, seed));
