@@ -990,7 +990,7 @@ TEST_F(BattleScreenOnePlayer, AfterTheCameraIsSetOnAUnitAClickWhereItIsDrawnPick
             EXPECT_EQ(x, camera.centreX);
             EXPECT_EQ(z, camera.centreZ);
             if (zoom == 4) {
-                EXPECT_EQ(MapPoint(x, z), MapPoint(0, 0));
+                EXPECT_EQ((MapPoint{x, z}), (MapPoint{0, 0}));
             }
             battle.viewPanel->view->markForRedraw();
             screen.step();
