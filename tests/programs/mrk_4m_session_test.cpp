@@ -265,30 +265,35 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
     const std::vector<std::string> settings = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=none", "MRK_COM2=none",
                                                "MRK_IPX=127.0.0.1:" + std::to_string(port) + ":2"};
     // On the menu, then on the battle's realism screen (the first asks for a battle and to go
-    // back, the second agrees), each clicks the button; then each quits in turn.
-    const char* const first =
+    // back, the second agrees), each clicks the button; then each quits in turn. Each waits for
+    // the other's picture, then for a pixel only the screen it must show has, so that what comes
+    // over the network is there however slow the machine (a minute at the most each): the
+    // second figure of "Two Players", the first's side (the Confederacy, given by the second),
+    // the realism screen, a box in the middle of the screen.
+    const std::string menu = "await pixel 593 96 96928e 60000\n", confederacy = "await pixel 570 185 182861 60000\n",
+                      realism = "await pixel 75 69 b2a68a 60000\n", box = "await pixel 320 238 f7ebcf 60000\n";
+    const std::string first =
         "wait 500\nshot start\n"
         "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
-        "await {other}/menu.png\nmove 190 420\nwait 300\nshot menu\n"
+        "await {other}/menu.png\n" + confederacy + "move 190 420\nwait 300\nshot menu\n"
         "click 190 420\nwait 600\nshot clicked\n"
         "await {other}/clicked.png\nclick 578 424\nwait 300\nkey Enter\nwait 200\nshot proposed\n"
-        "await {other}/asked.png\nwait 600\nmove 450 420\nwait 300\nshot realism\n"
+        "await {other}/asked.png\n" + realism + "move 450 420\nwait 300\nshot realism\n"
         "click 450 420\nwait 600\nshot realismclicked\n"
         "await {other}/realismclicked.png\nclick 64 425\nwait 300\nkey Enter\nwait 200\nshot proposedback\n"
-        "await {other}/askedback.png\nwait 600\nshot back\n"
+        "await {other}/askedback.png\n" + menu + "shot back\n"
         "await {other}/back.png\nclick 64 425\nwait 300\nshot quitting\nkey Enter\n"
         "wait 500\n";
-    const char* const second =
+    const std::string second =
         "wait 500\nshot start\n"
-        "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\nwait 600\n"
+        "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\n" + menu +
         "move 190 420\nwait 300\nshot menu\n"
         "click 190 420\nwait 600\nshot clicked\n"
-        "await {other}/proposed.png\nwait 400\nshot asked\nkey Enter\n"
-        "wait 600\nmove 450 420\nwait 300\nshot realism\n"
+        "await {other}/proposed.png\n" + box + "shot asked\nkey Enter\n" + realism +
+        "move 450 420\nwait 300\nshot realism\n"
         "click 450 420\nwait 600\nshot realismclicked\n"
-        "await {other}/proposedback.png\nwait 400\nshot askedback\nkey Enter\n"
-        "wait 600\nshot back\n"
-        "await {other}/quitting.png\nwait 600\nshot lost\nkey Enter\n"
+        "await {other}/proposedback.png\n" + box + "shot askedback\nkey Enter\n" + menu + "shot back\n"
+        "await {other}/quitting.png\n" + box + "shot lost\nkey Enter\n"
         "wait 300\nclick 64 425\nwait 300\nkey Enter\n"
         "wait 500\n";
     start(0, first, settings);
@@ -299,6 +304,7 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(status[m], ExitNormal) << m;
         EXPECT_EQ(output(m), "") << m;
+        EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << m << errors(m);
         for (const char* name : {"start", "menu", "clicked"}) ASSERT_FALSE(shot(m, name).empty()) << m << name;
         // Greyed once linked; the click changed nothing on the screen.
         EXPECT_GT(compareScreens(shot(m, "start"), shot(m, "menu"), EncyclopediaArea, {pointerAt(190, 420)}).inside,

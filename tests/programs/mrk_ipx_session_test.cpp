@@ -17,36 +17,49 @@ using namespace session;
 // The realism screen's clock shows the time of day, which may move between the two pictures.
 const Area RealismClock{129, 372, 129, 107};
 
-// Each step waits for the other program's picture of the step before (the screens change
-// within a tenth of a second; each wait gives them half a second or more).
+// Each step waits for the other program's picture of the step before, then for a pixel that
+// only the screen it must show has: what comes over the network is drawn however slow the
+// machine, and a wait that stays is only for this program's own click or key. A minute at the
+// most each; an await that gives up says so on stderr.
 //
 // Both: the two-player button, N for the network; the second greets once the first searches,
-// and the link is made at once. The pointer goes to one place before each picture (through
-// another, so that both show the same hint).
+// and the link is made at once. The second (the greater node) keeps the Union and gives the
+// first the Confederacy. The pointer goes to one place before each picture (through another,
+// so that both show the same hint).
 // First: asks for a battle, puts every setting at level 4, asks to go back, then quits.
+#define MENU "await pixel 593 96 96928e 60000\n"          // the second figure of "Two Players"
+#define CONFEDERACY "await pixel 570 185 182861 60000\n"   // the side button's flag
+#define REALISM "await pixel 75 69 b2a68a 60000\n"         // the battle's realism screen
+#define ALL_AT_4 "await pixel 298 323 cf9e2c 60000\n"      // Command's fifth star
+#define BOX "await pixel 320 238 f7ebcf 60000\n"           // a box in the middle of the screen
 const char* const FirstScript =
     "wait 500\nshot start\n"
     "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
-    "await {other}/menu.png\nmove 300 200\nwait 200\nshot menu\n"
+    "await {other}/menu.png\n" CONFEDERACY "move 300 200\nwait 200\nshot menu\n"
     "click 578 424\nwait 300\nkey Enter\nwait 200\nshot proposed\n"          // a new battle, agreed
-    "await {other}/asked.png\nwait 600\nshot realism\n"                         // agreed there too
-    "click 578 334\nwait 400\nmove 580 450\nwait 200\nmove 300 200\nwait 400\nshot preset\n"  // all at 4
+    "await {other}/asked.png\n" REALISM "shot realism\n"                        // agreed there too
+    "click 578 334\nwait 400\n" ALL_AT_4 "move 580 450\nwait 200\nmove 300 200\nwait 400\nshot preset\n"
     "await {other}/preset.png\nclick 64 425\nwait 300\nkey Enter\nwait 200\nshot proposedback\n"
-    "await {other}/askedback.png\nwait 600\nmove 300 200\nwait 200\nshot back\n"
+    "await {other}/askedback.png\n" MENU "move 300 200\nwait 200\nshot back\n"
     "await {other}/back.png\nclick 64 425\nwait 300\nshot quitting\nkey Enter\n"  // quit, agreed
     "wait 500\n";
 // Second: agrees to the battle and to going back, is told the other player left, then quits.
 const char* const SecondScript =
     "wait 500\nshot start\n"
-    "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\nwait 600\n"
+    "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\n" MENU
     "move 300 200\nwait 200\nshot menu\n"
-    "await {other}/proposed.png\nwait 400\nshot asked\nkey Enter\n"            // the battle
-    "await {other}/preset.png\nmove 580 450\nwait 200\nmove 300 200\nwait 400\nshot preset\n"
-    "await {other}/proposedback.png\nwait 400\nshot askedback\nkey Enter\n"    // going back
-    "wait 600\nmove 300 200\nwait 200\nshot back\n"
-    "await {other}/quitting.png\nwait 600\nshot lost\nkey Enter\n"              // the lost player's notice
-    "wait 300\nclick 64 425\nwait 300\nkey Enter\n"                             // quit, agreed
+    "await {other}/proposed.png\n" BOX "shot asked\nkey Enter\n"            // the battle
+    "await {other}/preset.png\n" ALL_AT_4 "move 580 450\nwait 200\nmove 300 200\nwait 400\nshot preset\n"
+    "await {other}/proposedback.png\n" BOX "shot askedback\nkey Enter\n"    // going back
+    MENU "move 300 200\nwait 200\nshot back\n"
+    "await {other}/quitting.png\n" BOX "shot lost\nkey Enter\n"              // the lost player's notice
+    "wait 300\nclick 64 425\nwait 300\nkey Enter\n"                         // quit, agreed
     "wait 500\n";
+#undef MENU
+#undef CONFEDERACY
+#undef REALISM
+#undef ALL_AT_4
+#undef BOX
 
 class MrkIpxSession : public TwoPrograms {};
 
@@ -65,6 +78,7 @@ TEST_F(MrkIpxSession, TwoProgramsMeetOnTheNetworkAndKeepTheirMenusInStep) {
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(status[m], 0) << m;
         EXPECT_EQ(output(m), "") << m;
+        EXPECT_EQ(errors(m).find("gave up"), std::string::npos) << m << errors(m);
         // Both left the realism screen with the first machine's settings.
         EXPECT_NE(ini(m).find("Realism=4,4,4,4,4,4,4,4,4"), std::string::npos) << m << ": " << ini(m);
         for (const char* name : {"start", "menu", "preset", "back"}) ASSERT_FALSE(shot(m, name).empty()) << m << name;
