@@ -24,6 +24,8 @@ using namespace session;
 // Each waits to see its own linked menu: the second figure of "Two Players", a pixel no other
 // screen of the way shows (a minute at the most; an await that gives up says so on stderr).
 #define LINKED_MENU "await pixel 593 96 96928e 60000\n"
+// The second also waits for the side the first (the master) gives it: the Confederacy's flag.
+#define GIVEN_SIDE "await pixel 570 185 182861 60000\n"
 const char* const ListeningCable =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Enter\nwait 400\nshot form\n"
@@ -32,7 +34,7 @@ const char* const ListeningCable =
 const char* const ConnectingCable =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Enter\nwait 400\nshot form\n"
-    "await {other}/calling.png\nclick 256 294\n" LINKED_MENU "wait 300\nshot menu\n";
+    "await {other}/calling.png\nclick 256 294\n" LINKED_MENU GIVEN_SIDE "wait 300\nshot menu\n";
 
 // The second kind (Esc) is the modem; OK on the port form, then Answer, or a number and Dial
 // on the modem form. Each modem is reset for three and a half seconds before it answers or
@@ -47,7 +49,7 @@ const char* const DialSession =
     "wait 500\nshot start\n"
     "click 578 100\nwait 400\nkey Esc\nwait 400\nclick 256 294\nwait 600\n"
     "click 400 215\ntext \"5551234\"\nwait 300\n"
-    "await {other}/answering.png\nclick 224 283\n" LINKED_MENU
+    "await {other}/answering.png\nclick 224 283\n" LINKED_MENU GIVEN_SIDE
     "move 300 200\nwait 300\nshot menu\n";
 
 class MrkSerialSession : public TwoPrograms {
