@@ -274,7 +274,7 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
                       realism = "await pixel 75 69 b2a68a 60000\n", box = "await pixel 320 238 f7ebcf 60000\n";
     const std::string first =
         "wait 500\nshot start\n"
-        "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
+        "click 578 100\n" + box + "key N\nwait 200\nshot searching\n"
         "await {other}/menu.png\n" + confederacy + "move 190 420\nwait 300\nshot menu\n"
         "click 190 420\nwait 600\nshot clicked\n"
         "await {other}/clicked.png\nclick 578 424\nwait 300\nkey Enter\nwait 200\nshot proposed\n"
@@ -286,7 +286,7 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
         "wait 500\n";
     const std::string second =
         "wait 500\nshot start\n"
-        "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\n" + menu +
+        "await {other}/searching.png\nclick 578 100\n" + box + "key N\n" + menu +
         "move 190 420\nwait 300\nshot menu\n"
         "click 190 420\nwait 600\nshot clicked\n"
         "await {other}/proposed.png\n" + box + "shot asked\nkey Enter\n" + realism +

@@ -19,7 +19,8 @@ const Area RealismClock{129, 372, 129, 107};
 
 // Each step waits for the other program's picture of the step before, then for a pixel that
 // only the screen it must show has: what comes over the network is drawn however slow the
-// machine, and a wait that stays is only for this program's own click or key. A minute at the
+// machine, and a wait that stays is only for this program's own click or key (the kind of
+// link is chosen once its question is up). A minute at the
 // most each; an await that gives up says so on stderr.
 //
 // Both: the two-player button, N for the network; the second greets once the first searches,
@@ -34,7 +35,7 @@ const Area RealismClock{129, 372, 129, 107};
 #define BOX "await pixel 320 238 f7ebcf 60000\n"           // a box in the middle of the screen
 const char* const FirstScript =
     "wait 500\nshot start\n"
-    "click 578 100\nwait 300\nkey N\nwait 200\nshot searching\n"
+    "click 578 100\n" BOX "key N\nwait 200\nshot searching\n"
     "await {other}/menu.png\n" CONFEDERACY "move 300 200\nwait 200\nshot menu\n"
     "click 578 424\nwait 300\nkey Enter\nwait 200\nshot proposed\n"          // a new battle, agreed
     "await {other}/asked.png\n" REALISM "shot realism\n"                        // agreed there too
@@ -46,7 +47,7 @@ const char* const FirstScript =
 // Second: agrees to the battle and to going back, is told the other player left, then quits.
 const char* const SecondScript =
     "wait 500\nshot start\n"
-    "await {other}/searching.png\nclick 578 100\nwait 300\nkey N\n" MENU
+    "await {other}/searching.png\nclick 578 100\n" BOX "key N\n" MENU
     "move 300 200\nwait 200\nshot menu\n"
     "await {other}/proposed.png\n" BOX "shot asked\nkey Enter\n"            // the battle
     "await {other}/preset.png\n" ALL_AT_4 "move 580 450\nwait 200\nmove 300 200\nwait 400\nshot preset\n"
