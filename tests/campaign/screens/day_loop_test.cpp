@@ -157,24 +157,20 @@ TEST_F(DayLoopTest, TheComputersLineShowsOnlyInAOnePlayerGame) {
     }
 }
 
-TEST_F(DayLoopTest, ABattleQuestionLeftAloneIsResolvedAfterAMinute) {
-    options_->players = 2;  // nobody plans for the computer: only the ordered brigades move
-    CampaignGame& game = newCampaign();
-    // Norfolk's fall is no battle: without the fleet the day asks only about the armies.
-    game.world->waterNetwork.nodes[0]->ships = {};
-    // The two sides' first brigades meet at Manassas.
+// The two sides' first brigades meet at Manassas: the northern army stands a few miles from the
+// southern brigade that is not Richmond's garrison, out in the open, and marches on it, which
+// holds. The army comes back (null when the theatre lacks either).
+Formation* armyMarchesOnABrigadeInTheOpen(CampaignGame& game) {
     Formation* north = game.world->sides.find(1)->firstChild;
     Formation* south = game.world->sides.find(2)->firstChild;
-    ASSERT_TRUE(north && south);
-    // The northern army stands a few miles from the southern brigade that is not Richmond's
-    // garrison, out in the open, and marches on it.
+    if (!north || !south) return nullptr;
     std::function<void(Formation*, MapPoint)> place = [&](Formation* f, MapPoint p) {
         f->position = p;
         for (Formation* c = f->firstChild; c; c = c->nextSibling) place(c, p);
     };
     Formation* brigade = south->firstChild->firstChild->firstChild;
     while (brigade && brigade->isIndependent()) brigade = brigade->nextSibling;
-    ASSERT_NE(brigade, nullptr);
+    if (!brigade) return nullptr;
     place(north, at(1200, 500));
     place(brigade, at(1240, 500));
     OrderRecord order;
@@ -182,6 +178,16 @@ TEST_F(DayLoopTest, ABattleQuestionLeftAloneIsResolvedAfterAMinute) {
     brigade->giveOrder(order);
     order.set(0, TransportRoad, at(1240, 500));
     north->giveOrder(order);
+    return north;
+}
+
+TEST_F(DayLoopTest, ABattleQuestionLeftAloneIsResolvedAfterAMinute) {
+    options_->players = 2;  // nobody plans for the computer: only the ordered brigades move
+    CampaignGame& game = newCampaign();
+    // Norfolk's fall is no battle: without the fleet the day asks only about the armies.
+    game.world->waterNetwork.nodes[0]->ships = {};
+    Formation* north = armyMarchesOnABrigadeInTheOpen(game);
+    ASSERT_NE(north, nullptr);
     // Nobody answers: the question and then the report each wait a minute.
     script("wait 2000000\n");
     auto battles = [&] { return std::count(watch->questions.begin(), watch->questions.end(), "Contact at"); };
@@ -252,23 +258,8 @@ TEST_F(DayLoopTest, AFoughtBattlesPointsAndOrdersOutlastTheWorkFileAndTheBalance
     options_->players = 2;
     CampaignGame& game = newCampaign();
     game.world->waterNetwork.nodes[0]->ships = {};
-    // The northern army marches on a southern brigade out in the open (as above).
-    Formation* north = game.world->sides.find(1)->firstChild;
-    Formation* south = game.world->sides.find(2)->firstChild;
-    std::function<void(Formation*, MapPoint)> place = [&](Formation* f, MapPoint p) {
-        f->position = p;
-        for (Formation* c = f->firstChild; c; c = c->nextSibling) place(c, p);
-    };
-    Formation* brigade = south->firstChild->firstChild->firstChild;
-    while (brigade && brigade->isIndependent()) brigade = brigade->nextSibling;
-    ASSERT_NE(brigade, nullptr);
-    place(north, at(1200, 500));
-    place(brigade, at(1240, 500));
-    OrderRecord order;
-    order.set(OrderHold, TransportRoad, at(1240, 500));
-    brigade->giveOrder(order);
-    order.set(0, TransportRoad, at(1240, 500));
-    north->giveOrder(order);
+    Formation* north = armyMarchesOnABrigadeInTheOpen(game);
+    ASSERT_NE(north, nullptr);
 
     FoughtHere fought;
     foughtHere = &fought;
