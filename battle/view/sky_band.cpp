@@ -41,13 +41,19 @@ void SkyBand::drawSky(Viewport& target) {
     }
 }
 
+static_assert((SkyBand::FaceColumns & (SkyBand::FaceColumns - 1)) == 0, "the face's columns wrap by a mask");
+
 void SkyBand::drawColumn(Viewport& target, const Sprite& face, int32_t x, int32_t top) const {
     if (x < 0 || x >= target.w) return;
     const int32_t stretch = baseLine - top;
     const int32_t length = std::min<int32_t>(target.h - top, stretch);
     if (length <= 0 || top < 0) return;
     const int32_t height = face.height;
-    int32_t column = x & (FaceColumns - 1), row = 0, accumulator = height / 2;
+    // The face's fields in locals: a byte store may alias them, and the loop is per pixel.
+    const uint8_t* const pixels = face.pixels;
+    const int32_t width = face.width, lastRow = height - 1;
+    uint32_t column = uint32_t(x) & (FaceColumns - 1);
+    int32_t row = 0, accumulator = height / 2;
     uint8_t* out = target.image->row(target.y + top) + target.x + x;
     const int stride = target.image->width;
     for (int32_t k = 0; k < length; ++k, out += stride) {
@@ -57,10 +63,10 @@ void SkyBand::drawColumn(Viewport& target, const Sprite& face, int32_t x, int32_
                 ++row;
             }
             accumulator -= height;
-            column = (column + 11) % FaceColumns;
+            column = (column + 11) & (FaceColumns - 1);
         }
         // A long column would step one row past the texture.
-        *out = face.row(std::min(row, height - 1))[column];
+        *out = pixels[std::min(row, lastRow) * width + int32_t(column)];
     }
 }
 

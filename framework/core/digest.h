@@ -9,11 +9,16 @@ class Digest {
 public:
     void bytes(const void* data, size_t n) {
         const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 0x100000001B3ull;
+        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * Prime;
     }
+    // The same as bytes() of its four bytes, low first, without a buffer: whole worlds are
+    // hashed a field at a time, and a buffer costs its stack guard on every call under the
+    // sanitizers.
     void u32(uint32_t v) {
-        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-        bytes(b, 4);
+        value = (value ^ (v & 0xFF)) * Prime;
+        value = (value ^ ((v >> 8) & 0xFF)) * Prime;
+        value = (value ^ ((v >> 16) & 0xFF)) * Prime;
+        value = (value ^ (v >> 24)) * Prime;
     }
     void u64(uint64_t v) {
         u32(uint32_t(v));
@@ -31,4 +36,7 @@ public:
     }
 
     uint64_t value = 0xCBF29CE484222325ull;
+
+private:
+    static constexpr uint64_t Prime = 0x100000001B3ull;
 };

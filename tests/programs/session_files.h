@@ -19,9 +19,18 @@ namespace session {
 
 namespace fs = std::filesystem;
 
+// In one read: the tests' own code is unoptimised, and a character at a time is slow under the
+// sanitizers for the pictures and hash files of a long run.
 inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::string bytes(size_t(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 // The hash file's campaign lines ("night", "saved"): the battle's own lines, one a clock step,

@@ -54,13 +54,16 @@ public:
             if (auto* move = dynamic_cast<MovementScreen*>(game->reportSink)) {
                 messages.insert(move->lastMessage);
                 // The report of a resolved battle: its text and its button in the message panel.
-                if (move->questionsAsked == 2 && graphicsSystem.screen) {
+                // Looked at ten times a second: it stands for a minute, and a pass comes every
+                // millisecond.
+                if (move->questionsAsked == 2 && graphicsSystem.screen && tickTimer->tick - reportTick >= 8) {
+                    reportTick = tickTimer->tick;
                     int text = 0, ground = 0;
+                    const uint8_t* const screen = graphicsSystem.screen->image->image->pixels;
                     for (int y = 374; y < 477; ++y)
-                        for (int x = 3; x < 636; ++x) {
-                            const uint8_t p = graphicsSystem.screen->image->image->pixels[y * 640 + x];
-                            text += p == 240;
-                            ground += p == 29;
+                        for (const uint8_t* p = screen + y * 640 + 3; p < screen + y * 640 + 636; ++p) {
+                            text += *p == 240;
+                            ground += *p == 29;
                         }
                     reportText = std::max(reportText, text);
                     reportGround = std::max(reportGround, ground);
@@ -80,6 +83,7 @@ public:
     std::vector<std::string> questions;
     uint32_t seenQuestions = 0;
     int reportText = 0, reportGround = 0;
+    int32_t reportTick = -8;
     bool stop = false;
     bool fightBattles = false;
     uint16_t leaveAfterDay = 0xFFFF;
