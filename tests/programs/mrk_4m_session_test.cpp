@@ -24,11 +24,7 @@ namespace {
 using namespace session;
 namespace fs = std::filesystem;
 
-struct LowRun {
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
+using LowRun = ProgramRun;
 
 class LowMemorySession : public ::testing::Test {
 protected:
@@ -43,18 +39,7 @@ protected:
 
     LowRun run(const char* program, const std::string& script, const std::string& args = "",
                const std::string& environment = "") {
-        std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
-        const std::string command = "cd '" + dir_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
-                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none " +
-                                    environment + " '" MRK_BIN_DIR "/" + program + "' " + args +
-                                    " > stdout.txt 2> stderr.txt";
-        LowRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(dir_ / "stdout.txt");
-        r.errors = readFile(dir_ / "stderr.txt");
-        return r;
+        return runHeadless(dir_, program, script, args, environment);
     }
     bool shotTaken(const char* name) const { return fs::exists(dir_ / (std::string(name) + ".png")); }
     void dropShots() {

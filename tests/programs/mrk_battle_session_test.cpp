@@ -22,11 +22,7 @@ namespace battle_session {
 using namespace session;
 namespace fs = std::filesystem;
 
-struct BattleRun {
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
+using BattleRun = ProgramRun;
 
 // The parameter: the program that plays, "mrk" or its low-memory build.
 class BattleSession : public ::testing::TestWithParam<const char*> {
@@ -46,17 +42,7 @@ protected:
     }
 
     BattleRun run(const std::string& script, const std::string& args = "") {
-        std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
-        const std::string command = "cd '" + dir_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
-                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none '" MRK_BIN_DIR
-                                    "/" + GetParam() + "' " + args + " > stdout.txt 2> stderr.txt";
-        BattleRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(dir_ / "stdout.txt");
-        r.errors = readFile(dir_ / "stderr.txt");
-        return r;
+        return runHeadless(dir_, GetParam(), script, args);
     }
     std::string shot(const std::string& name) const { return readFile(dir_ / (name + ".png")); }
     void dropShots() {

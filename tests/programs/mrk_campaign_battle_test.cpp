@@ -57,18 +57,13 @@ protected:
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
             if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
-        std::ofstream(dir / "script.txt", std::ios::binary)
-            << ToTheThirdDay << AwaitQuestion << "wait 500\nshot question\n" << answer << AwaitNight
-            << "move 600 200\nwait 200\nshot night\n" << BackAndQuit;
-        const std::string command = "cd '" + dir.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
-                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none "
-                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/" + program + "' -c > stdout.txt 2> stderr.txt";
+        const std::string script = std::string(ToTheThirdDay) + AwaitQuestion + "wait 500\nshot question\n" +
+                                   answer + AwaitNight + "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
+        const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt");
         FoughtRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(dir / "stdout.txt");
-        r.errors = readFile(dir / "stderr.txt");
+        r.status = played.status;
+        r.output = played.output;
+        r.errors = played.errors;
         r.all = readFile(dir / "hash.txt");
         r.hashes = campaignHashLines(r.all);
         return r;

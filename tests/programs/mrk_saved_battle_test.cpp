@@ -120,10 +120,7 @@ void saveTheatreBattle(const fs::path& dir) {
     saveBattle("CAMPBTL.sav", *battle);
 }
 
-struct SavedBattleRun {
-    int status = -1;
-    std::string output;
-};
+using SavedBattleRun = ProgramRun;
 
 class MrkSavedBattle : public ::testing::Test {
 protected:
@@ -140,16 +137,7 @@ protected:
     }
 
     SavedBattleRun run(const std::string& script, const char* program = "mrk") {
-        std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
-        const std::string command = "cd '" + dir_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
-                                    "MRK_SHOTS=. MRK_SCRIPT_LIMIT=60 MRK_COM1=none MRK_COM2=none MRK_IPX=none "
-                                    "MRK_HASH=hash.txt '" MRK_BIN_DIR "/" + program + "' > stdout.txt 2> stderr.txt";
-        SavedBattleRun r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(dir_ / "stdout.txt");
-        return r;
+        return runHeadless(dir_, program, script, "", "MRK_SCRIPT_LIMIT=60 MRK_HASH=hash.txt");
     }
     std::string shot(const char* name) { return readFile(dir_ / (std::string(name) + ".png")); }
     // Pixels that differ between two of the run's screens.

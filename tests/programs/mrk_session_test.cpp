@@ -22,11 +22,7 @@ using namespace session;
 
 void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-    std::string errors;  // standard error
-};
+using RunResult = ProgramRun;
 
 class MrkSession : public ::testing::Test {
 protected:
@@ -43,18 +39,7 @@ protected:
     // script, the screenshots and what mrk prints are in the directory it is started in: its
     // game directory unless a test starts it elsewhere.
     RunResult run(const std::string& script, const std::string& args = "", const std::string& environment = "") {
-        fs::path start = startIn_.empty() ? dir_ : startIn_;
-        writeFile(start / "script.txt", script);
-        std::string command = "cd '" + start.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless " +
-                              "MRK_SCRIPT=script.txt MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none " +
-                              "MRK_IPX=none " + environment + " '" MRK_BIN_DIR "/mrk' " + args +
-                              " > stdout.txt 2> stderr.txt";
-        RunResult r;
-        int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(start / "stdout.txt");
-        r.errors = readFile(start / "stderr.txt");
-        return r;
+        return runHeadless(startIn_.empty() ? dir_ : startIn_, "mrk", script, args, environment);
     }
 
     std::string shot(const char* name) {

@@ -1,16 +1,17 @@
-// What the end-to-end tests read back from a headless run: files, and the screen pictures it
-// dumped, compared pixel by pixel.
+// What the end-to-end tests run and read back: a game program headless, the files it wrote,
+// and the screen pictures it dumped, compared pixel by pixel.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <zlib.h>
 
 #include "framework/files/byte_order.h"
@@ -32,6 +33,35 @@ inline std::string readFile(const fs::path& path) {
     bytes.resize(size_t(in.gcount()));
     return bytes;
 }
+
+// What a headless run of one of the game's programs left: its exit status (-1 when it did not
+// exit) and what it printed.
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+#ifdef MRK_BIN_DIR
+// Runs `program` of the build headless in `dir` on `script` (written there): no display, no
+// serial port, no network, its pictures into `dir`, stopped 30 s after its script ran out with
+// nothing happening. `environment` adds to these settings or overrides them. What it prints
+// stays in `dir` too (stdout.txt, stderr.txt).
+inline ProgramRun runHeadless(const fs::path& dir, const std::string& program, const std::string& script,
+                              const std::string& args = "", const std::string& environment = "") {
+    std::ofstream(dir / "script.txt", std::ios::binary) << script;
+    const std::string command = "cd '" + dir.string() +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
+                                "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none " +
+                                environment + " '" MRK_BIN_DIR "/" + program + "' " + args + " > stdout.txt 2> stderr.txt";
+    ProgramRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.output = readFile(dir / "stdout.txt");
+    r.errors = readFile(dir / "stderr.txt");
+    return r;
+}
+#endif
 
 // The hash file's campaign lines ("night", "saved"): the battle's own lines, one a clock step,
 // are left out.
