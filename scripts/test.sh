@@ -25,14 +25,6 @@ phase_done() {   # name; `times` must run in this shell, not a subshell, to coun
 run_ctest() {   # build dir
   local log
   log=$(mktemp)
-  # CTest starts the longest entries first when it knows their durations; a fresh build does
-  # not, and its linked pairs (half a minute each, mostly waiting) would start last. Their
-  # durations from an optimised run stand in until this build has its own (to refresh them:
-  # cp build/Testing/Temporary/CTestCostData.txt tests/ctest_durations.txt).
-  if [ ! -f "$1/Testing/Temporary/CTestCostData.txt" ]; then
-    mkdir -p "$1/Testing/Temporary"
-    cp tests/ctest_durations.txt "$1/Testing/Temporary/CTestCostData.txt"
-  fi
   if ! ctest --test-dir "$1" -j "$jobs" --timeout 300 2>&1 | tee "$log"; then rm -f "$log"; return 1; fi
   if grep -q 'tests failed out of' "$log" && ! grep -q ' 0 tests failed out of' "$log"; then rm -f "$log"; return 1; fi
   local n
@@ -42,6 +34,16 @@ run_ctest() {   # build dir
 }
 
 echo "== optimised build"
+# CTest starts the longest entries first when it knows their durations; a fresh build does not,
+# and its linked pairs (half a minute each, mostly waiting) would start last. Their durations
+# from an optimised run stand in until the build has its own (to refresh them: cp
+# build/Testing/Temporary/CTestCostData.txt tests/ctest_durations.txt). Not for the sanitizer
+# build: started first there, beside its heaviest entries, one of the pairs once waited past
+# its script's limits.
+if [ ! -f build/Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p build/Testing/Temporary
+  cp tests/ctest_durations.txt build/Testing/Temporary/CTestCostData.txt
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build
 phase_done "optimised build"
