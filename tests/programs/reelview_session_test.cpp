@@ -29,11 +29,7 @@ void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
 }
 
-struct ReelviewRun {
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
+using ReelviewRun = ProgramRun;
 
 class ReelviewSession : public ::testing::Test {
 protected:
@@ -50,17 +46,7 @@ protected:
     }
 
     ReelviewRun run(const std::string& args, const std::string& script = "") {
-        std::ofstream(start_ / "script.txt") << script;
-        std::string command = "cd '" + start_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless " +
-                              "MRK_DATA='" + tree_.string() + "' MRK_SCRIPT=script.txt MRK_SHOTS=. " +
-                              "MRK_SCRIPT_LIMIT=30 '" MRK_BIN_DIR "/reelview' " + args +
-                              " > stdout.txt 2> stderr.txt < /dev/null";
-        ReelviewRun r;
-        int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(start_ / "stdout.txt");
-        r.errors = readFile(start_ / "stderr.txt");
-        return r;
+        return runHeadless(start_, "reelview", script, args, "MRK_DATA='" + tree_.string() + "'");
     }
 
     std::vector<uint8_t> shot(const char* name) {

@@ -44,16 +44,18 @@ struct ProgramRun {
 
 #ifdef MRK_BIN_DIR
 // Runs `program` of the build headless in `dir` on `script` (written there): no display, no
-// serial port, no network, its pictures into `dir`, stopped 30 s after its script ran out with
-// nothing happening. `environment` adds to these settings or overrides them. What it prints
-// stays in `dir` too (stdout.txt, stderr.txt).
+// sound card of the user's settings, no serial port, no network, no input, its pictures into
+// `dir`, stopped 30 s after its script ran out with nothing happening. `environment` adds to
+// these settings or overrides them. What it prints stays in `dir` too (stdout.txt, stderr.txt).
 inline ProgramRun runHeadless(const fs::path& dir, const std::string& program, const std::string& script,
                               const std::string& args = "", const std::string& environment = "") {
     std::ofstream(dir / "script.txt", std::ios::binary) << script;
     const std::string command = "cd '" + dir.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY MRK_BACKEND=headless MRK_SCRIPT=script.txt "
-                                "MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 MRK_COM1=none MRK_COM2=none MRK_IPX=none " +
-                                environment + " '" MRK_BIN_DIR "/" + program + "' " + args + " > stdout.txt 2> stderr.txt";
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u MRK_BLASTER -u MRK_ULTRASND "
+                                "MRK_BACKEND=headless MRK_SCRIPT=script.txt MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 "
+                                "MRK_COM1=none MRK_COM2=none MRK_IPX=none " +
+                                environment + " '" MRK_BIN_DIR "/" + program + "' " + args +
+                                " > stdout.txt 2> stderr.txt < /dev/null";
     ProgramRun r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

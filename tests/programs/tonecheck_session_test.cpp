@@ -23,11 +23,7 @@ namespace {
 
 using namespace session;
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-    std::string errors;
-};
+using RunResult = ProgramRun;
 
 std::string setupFile(int id, const char* version, const char* name, const char* port, int dma, int irq,
                       int minRate, int maxRate, int stereo, int sampleSize, int rate, int quality) {
@@ -68,19 +64,7 @@ protected:
 
     RunResult run(const char* program, const std::string& script, const std::string& environment = "",
                   const std::string& args = "") {
-        std::ofstream(dir_ / "script.txt", std::ios::binary) << script;
-        const std::string command = "cd '" + dir_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u MRK_BLASTER -u MRK_ULTRASND "
-                                    "MRK_BACKEND=headless MRK_SCRIPT=script.txt MRK_SHOTS=. MRK_SCRIPT_LIMIT=30 "
-                                    "MRK_COM1=none MRK_COM2=none MRK_IPX=none " +
-                                    environment + " '" MRK_BIN_DIR "/" + program + "' " + args +
-                                    " > stdout.txt 2> stderr.txt";
-        RunResult r;
-        const int raw = std::system(command.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.output = readFile(dir_ / "stdout.txt");
-        r.errors = readFile(dir_ / "stderr.txt");
-        return r;
+        return runHeadless(dir_, program, script, args, environment);
     }
 
     std::string shot(const char* name) { return readFile(dir_ / (std::string(name) + ".png")); }
