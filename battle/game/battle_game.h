@@ -12,7 +12,9 @@
 
 #include "battle/game/battle_sounds.h"
 #include "battle/game/planner_calls.h"
+#include "battle/ground/line_of_sight.h"
 #include "battle/ground/scenery_grid.h"
+#include "battle/units/contact_grid.h"
 #include "battle/units/unit_display.h"
 #include "battle/view/battle_scene.h"
 #include "campaign/game_time.h"
@@ -136,11 +138,14 @@ public:
     Encounter* encounter = nullptr;
     BattleTotals startTotals;
 
-    // While the unit update runs, each brigade knows the box its regiments stand in, so that a
-    // contact scan can pass over brigades beyond every reach. Never part of the lockstep.
+    // While the unit update runs, each brigade knows the box its regiments stand in, and the
+    // grid where the boxes lie, so that a contact scan can pass over brigades beyond every
+    // reach without looking at them. Never part of the lockstep.
     struct ScanAid {
         uint32_t cycle = 0;
         bool active = false;
+        ContactGrid grid;
+        SightMemo sight;
     } scanAid;
 
 private:

@@ -84,32 +84,21 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
 
 namespace {
 
-// The brigades' boxes are kept for the length of one unit update.
+// The brigades' boxes and the grid they lie in are kept for the length of one unit update.
 class ScanAidGuard {
 public:
     explicit ScanAidGuard(BattleGame& battle) : battle_(battle) {
-        ++battle.scanAid.cycle;
-        battle.scanAid.active = true;
-        for (Formation* f : brigadesOf(battle.sides->first)) static_cast<BrigadeUnit*>(f->battleUnit.get())->refreshBox();
+        BattleGame::ScanAid& aid = battle.scanAid;
+        ++aid.cycle;
+        aid.active = true;
+        aid.sight.newUpdate();
+        aid.grid.start(*battle.sides);
+        for (uint32_t i = 0; i < aid.grid.count(); ++i)
+            static_cast<BrigadeUnit*>(aid.grid.brigade(i)->battleUnit.get())->refreshBox(i);
     }
     ~ScanAidGuard() { battle_.scanAid.active = false; }
 
 private:
-    static std::vector<Formation*> brigadesOf(Formation* first) {
-        std::vector<Formation*> all;
-        std::vector<Formation*> stack;
-        for (Formation* f = first; f; f = f->nextSibling) stack.push_back(f);
-        while (!stack.empty()) {
-            Formation* f = stack.back();
-            stack.pop_back();
-            if (f->level == LevelBrigade) {
-                if (f->battleUnit) all.push_back(f);
-                continue;
-            }
-            for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
-        }
-        return all;
-    }
     BattleGame& battle_;
 };
 

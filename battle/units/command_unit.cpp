@@ -190,25 +190,34 @@ bool BrigadeUnit::advanceTo(const GameTime& now) {
     return false;
 }
 
-void BrigadeUnit::refreshBox() {
+void BrigadeUnit::refreshBox(uint32_t gridIndex) {
     minX_ = minY_ = 0;
     maxX_ = maxY_ = -1;
     boxCycle_ = battle().scanAid.cycle;
+    gridIndex_ = gridIndex;
     for (const Formation* c = formation.firstChild; c; c = c->nextSibling)
         if (const FormationUnit* u = unitOf(c)) widenBox(u->position);
 }
 
 void BrigadeUnit::widenBox(MapPoint p) {
-    if (boxCycle_ != battle().scanAid.cycle) return;
+    BattleGame& b = battle();
+    if (boxCycle_ != b.scanAid.cycle) return;
     if (maxX_ < minX_) {
         minX_ = maxX_ = p.x;
         minY_ = maxY_ = p.y;
-        return;
+    } else {
+        if (p.x >= minX_ && p.x <= maxX_ && p.y >= minY_ && p.y <= maxY_) return;
+        minX_ = std::min(minX_, p.x);
+        maxX_ = std::max(maxX_, p.x);
+        minY_ = std::min(minY_, p.y);
+        maxY_ = std::max(maxY_, p.y);
     }
-    minX_ = std::min(minX_, p.x);
-    maxX_ = std::max(maxX_, p.x);
-    minY_ = std::min(minY_, p.y);
-    maxY_ = std::max(maxY_, p.y);
+    b.scanAid.grid.cover(gridIndex_, minX_, minY_, maxX_, maxY_);
+}
+
+uint32_t BrigadeUnit::gridIndex() const {
+    const BattleGame& b = battle();
+    return b.scanAid.active && boxCycle_ == b.scanAid.cycle ? gridIndex_ : ContactGrid::NoIndex;
 }
 
 int32_t BrigadeUnit::boxDistance(MapPoint p) const {

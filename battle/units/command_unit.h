@@ -56,17 +56,21 @@ public:
     void placeRegiments();
 
     // The box of the regiments' positions, kept while the unit update runs: made afresh at its
-    // start and widened by every regiment's move.
-    void refreshBox();
+    // start and widened by every regiment's move; the contact grid knows it by the brigade's
+    // number there.
+    void refreshBox(uint32_t gridIndex);
     void widenBox(MapPoint p);
     // No regiment of the brigade is nearer to the point than this (0 when the box is not kept).
     int32_t boxDistance(MapPoint p) const;
+    // Its number in the contact grid of this unit update; NoIndex when it has none.
+    uint32_t gridIndex() const;
 
     uint8_t mirror = 0;  // exchanges the two flanks
 
 private:
     int32_t minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;
     uint32_t boxCycle_ = 0;
+    uint32_t gridIndex_ = 0;
 };
 
 // The brigade unit of a regiment, null when its brigade has none.
