@@ -111,10 +111,11 @@ void ContactGrid::begin(uint8_t side, int32_t x, int32_t y, int32_t reach) {
     // made again when most of it has.
     std::vector<uint32_t>& uncovered = uncovered_[size_t(slot_)];
     size_t stillEmpty = 0;
-    for (uint32_t i : uncovered) {
-        also(i);
-        if (brigades_[i].x1 < brigades_[i].x0) ++stillEmpty;
-    }
+    for (uint32_t i : uncovered)
+        if (brigades_[i].x1 < brigades_[i].x0) {
+            also(i);
+            ++stillEmpty;
+        }
     if (stillEmpty * 2 < uncovered.size())
         uncovered.erase(std::remove_if(uncovered.begin(), uncovered.end(),
                                        [this](uint32_t i) { return brigades_[i].x1 >= brigades_[i].x0; }),
