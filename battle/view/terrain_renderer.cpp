@@ -35,6 +35,14 @@ struct Stepper {
         value += quotient + over * direction;
         error -= over * major;
     }
+    // n steps at once: the remainder never exceeds the major count, so each step overflows
+    // at most once and the overflows of n steps are a quotient.
+    void skip(int64_t n) {
+        const int64_t total = error + remainder * n;
+        const int64_t overs = total / major;
+        value += quotient * n + overs * direction;
+        error = total - overs * major;
+    }
 };
 
 // Calls run(first pixel, count, shade index) for consecutive runs of a span of count pixels
@@ -186,20 +194,41 @@ void SpanBuffer::addEdge(const TerrainVertex& a, const TerrainVertex& b) {
     const int64_t increment = minor * 65536 / major;
     int64_t fraction = 0x8000, x = s.x, y = s.y;
     Stepper depth(s.z, int64_t(e.z) - s.z, major), shade(s.shade, int64_t(e.shade) - s.shade, major);
-    for (int64_t k = 0; k < major; ++k) {
-        fraction += increment;
-        const int64_t carry = fraction >> 16;
-        fraction &= 0xFFFF;
-        if (xMajor) {
-            y += carry * yStep;
-            ++x;
-        } else {
-            x += carry;
+    if (!xMajor) {
+        for (int64_t k = 0; k < major; ++k) {
+            fraction += increment;
+            x += fraction >> 16;
+            fraction &= 0xFFFF;
             y += yStep;
+            depth.step();
+            shade.step();
+            addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
         }
+        return;
+    }
+    // Along x a line keeps its row for a run of steps. Only a run's first and last points can
+    // be a line's ends (x grows along the run), so the points between are stepped over.
+    for (int64_t k = 0; k < major;) {
+        // The run's first step, which may be the one that entered the row.
+        fraction += increment;
+        y += (fraction >> 16) * yStep;
+        fraction &= 0xFFFF;
+        ++x;
         depth.step();
         shade.step();
         addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
+        ++k;
+        // The steps that stay in the row: all before the next one that carries.
+        const int64_t stay = increment > 0 ? (0x10000 - fraction + increment - 1) / increment - 1 : major;
+        const int64_t rest = std::min(stay, major - k);
+        if (rest > 0) {
+            fraction += increment * rest;
+            x += rest;
+            depth.skip(rest);
+            shade.skip(rest);
+            addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
+            k += rest;
+        }
     }
 }
 
