@@ -5,7 +5,7 @@
 #include "battle/combat/combat_tables.h"
 #include "battle/combat/fire.h"
 #include "battle/combat/morale.h"
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/battle_distances.h"
 #include "battle/ground/line_of_sight.h"
 #include "battle/units/battle_geometry.h"
@@ -283,7 +283,7 @@ void changeOrderType(RegimentUnit& r, int8_t type) {
     const uint16_t away = uint16_t((t ? bearing(r.position, t->position) : r.heading) + 0x8000);
     const int32_t k = type == 6 ? 3490 : type == 7 ? 6981 : 13963;
     r.order.point = along(r.position, k, away);
-    BattleGame& b = r.battle();
+    BattleState& b = r.battle();
     if (PlannerCalls* planner = b.plannerOf(r.side())) planner->reactToFallBack(*r.formation.independentAncestor());
 }
 

@@ -4,7 +4,7 @@
 
 #include "battle/combat/combat_tables.h"
 #include "battle/combat/contact.h"
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/regiment_unit.h"
 #include "shell/options/game_options.h"

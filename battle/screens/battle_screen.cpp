@@ -2,7 +2,7 @@
 
 #include "battle/ai/battle_planner.h"
 #include "battle/game/battle_game.h"
-#include "battle/game/planner_calls.h"
+#include "battle/state/planner_calls.h"
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/screens/battle_view.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/terrain.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/command_unit.h"
@@ -24,7 +24,7 @@ int32_t orderSpeedBonus(int8_t type, int32_t speed) {
     }
 }
 
-FormationUnit::FormationUnit(Formation& f, BattleGame& b) : formation(f), battle_(b), side_(f.side()) {
+FormationUnit::FormationUnit(Formation& f, BattleState& b) : formation(f), battle_(b), side_(f.side()) {
     position = {wrapAdd(f.position.x, -b.campaignSite.x), wrapAdd(f.position.y, -b.campaignSite.y)};
     facing = heading = uint16_t(f.heading);
     // Own orders, descendant own orders, independent, descendant independent.
@@ -167,14 +167,12 @@ void FormationUnit::checkThreat(MapPoint p) {
         battle_.plannerOf(uint8_t(side_ ^ 3))->reactToThreat(formation, *nearest->independentAncestor());
 }
 
-std::unique_ptr<BattleUnit> makeBattleUnit(Formation& formation, BattleUnitKind kind) {
-    BattleGame* battle = currentBattle;
-    if (!battle) return nullptr;
+std::unique_ptr<BattleUnit> makeBattleUnitIn(BattleState& battle, Formation& formation, BattleUnitKind kind) {
     switch (kind) {
-    case BattleUnitKind::Command: return std::make_unique<CommandUnit>(formation, *battle);
-    case BattleUnitKind::Brigade: return std::make_unique<BrigadeUnit>(formation, *battle);
-    case BattleUnitKind::Troop: return std::make_unique<TroopUnit>(static_cast<Regiment&>(formation), *battle);
-    case BattleUnitKind::Battery: return std::make_unique<BatteryUnit>(static_cast<Regiment&>(formation), *battle);
+    case BattleUnitKind::Command: return std::make_unique<CommandUnit>(formation, battle);
+    case BattleUnitKind::Brigade: return std::make_unique<BrigadeUnit>(formation, battle);
+    case BattleUnitKind::Troop: return std::make_unique<TroopUnit>(static_cast<Regiment&>(formation), battle);
+    case BattleUnitKind::Battery: return std::make_unique<BatteryUnit>(static_cast<Regiment&>(formation), battle);
     }
     return nullptr;
 }
