@@ -128,13 +128,6 @@ public:
 
 } // namespace
 
-std::string saveFailureText(const char* fileName, const char* why) {
-    char text[600];
-    std::snprintf(text, sizeof text, checkedFormat(texts::SaveFailed, "%s%s", "The game could not be saved as %s:\r%s"),
-                  fileName ? fileName : "", why ? why : "");
-    return text;
-}
-
 void showCampaignStatus(const char* text) {
     CampaignGame* game = currentCampaign;
     if (!game || !game->statusBar) return;
