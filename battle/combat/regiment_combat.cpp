@@ -12,8 +12,8 @@ public:
     void changeOrderType(RegimentUnit& r, int8_t type) const override { ::changeOrderType(r, type); }
     void testWithdrawal(RegimentUnit& r, int8_t type) const override {
         switch (type) {
-        case 6: moraleTestType6(r); break;
-        case 7: moraleTestType7(r); break;
+        case OrderFallBack: moraleTestType6(r); break;
+        case OrderWithdraw: moraleTestType7(r); break;
         case OrderRetreat: moraleTestType8(r); break;
         default: break;
         }

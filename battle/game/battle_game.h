@@ -25,7 +25,7 @@ class Viewport;
 // The unit information panel's part of the screen, right of the view.
 constexpr int32_t SidePanelViewX = 518, SidePanelViewY = 0, SidePanelViewWidth = 122, SidePanelViewHeight = 312;
 // The hold order, highlighted in the order menu at first.
-constexpr uint8_t FirstChosenOrder = 3;
+constexpr uint8_t FirstChosenOrder = OrderHold;
 
 class BattleGame : public BattleState {
 public:

@@ -324,7 +324,7 @@ void openOrderMenu(BattleGame& battle, Dialog* dialog) {
     battle.orderMenuOpen = 1;
     BattleSidePanel& panel = *battle.sidePanel;
     Widget** layer = new Widget*[11]();
-    for (uint8_t order = 0; order < 9; ++order) layer[order] = new OrderMenuButton(&panel, battle, order);
+    for (uint8_t order = 0; order < OrderTypeCount; ++order) layer[order] = new OrderMenuButton(&panel, battle, order);
     layer[9] = new OrderConfirmButton(&panel, battle);
     panel.pushChildren(layer);
     panel.markForRedraw();

@@ -16,10 +16,10 @@ using namespace battlegeo;
 
 int32_t orderSpeedBonus(int8_t type, int32_t speed) {
     switch (type) {
-    case 0:
-    case 7: return speed / 5;
-    case 2:
-    case 8: return speed / 2;
+    case OrderMarch:
+    case OrderWithdraw: return speed / 5;
+    case OrderAttack:
+    case OrderRetreat: return speed / 2;
     default: return 0;
     }
 }
@@ -31,14 +31,14 @@ FormationUnit::FormationUnit(Formation& f, BattleState& b) : formation(f), battl
     flags = uint8_t((f.flags >> 1) & 0x0F);
     if (f.totalMen() == 0) flags |= UnitDestroyed;
     if (f.flags & FormationIndependent)
-        order.set(0, {0, 0});
+        order.set(OrderMarch, {0, 0});
     else
         order.set(OrderHold, position);
 }
 
 void FormationUnit::placeAt(MapPoint point) {
     position = point;
-    setOrder(BattleOrder(4, point));
+    setOrder(BattleOrder(OrderDefend, point));
 }
 
 BattleUnitRecord FormationUnit::record() const { return {facing, heading, control, shape, disengaged}; }
@@ -103,7 +103,7 @@ void FormationUnit::queueOrder(const TimedBattleOrder& timed) {
 bool FormationUnit::hasPendingMoveOrder() const {
     if (queue.empty()) return false;
     const int8_t t = queue.front().order.type;
-    return t != 3 && t != 4 && t != 5;
+    return t != OrderHold && t != OrderDefend && t != OrderEntrench;
 }
 
 void FormationUnit::applyDueOrders(const GameTime& now) {

@@ -131,7 +131,7 @@ bool RegimentUnit::slotTarget(MapPoint& point) {
         return false;
     }
     point = order.point;
-    if (order.type == 2 || order.type == OrderRetreat) return false;
+    if (order.type == OrderAttack || order.type == OrderRetreat) return false;
     // A regiment whose brigade has no unit is its own guide.
     if (!brigade) return false;
     const int32_t d = distance(position, brigade->position);
@@ -190,9 +190,9 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
     }
     const BrigadeUnit* brigade = brigadeUnitOf(formation);
     if (isIndependent() && isSeparated() && brigade) order = brigade->order;
-    if (order.type == 0) wantedShape = ShapeColumn;
-    if (order.type == 1) wantedShape = ShapeLine;
-    const bool followBrigade = order.type >= 0 && order.type <= 2;
+    if (order.type == OrderMarch) wantedShape = ShapeColumn;
+    if (order.type == OrderAdvance) wantedShape = ShapeLine;
+    const bool followBrigade = order.type >= OrderMarch && order.type <= OrderAttack;
 
     uint16_t wantFacing = facing, wantHeading = heading;
     MapPoint goal = position;
@@ -211,7 +211,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
 
     if (goal == position) {
         if (!slow) {
-            if (order.type == 6)
+            if (order.type == OrderFallBack)
                 wantHeading = orderedFacing;
             else if (arm() == ArmArtillery)
                 wantHeading = facing;
@@ -310,7 +310,7 @@ void TroopUnit::afterAdvance(bool moved) {
     if (arm() != ArmCavalry) return;
     if (!(combat & CombatTravel) && !moved) {
         const int8_t t = order.type;
-        if ((combat & CombatDeploy) || (canDismount() && (order.category() == 1 || t == 0 || t == 1 || t == 6)))
+        if ((combat & CombatDeploy) || (canDismount() && (order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderFallBack)))
             combat &= uint8_t(~(CombatTravel | CombatDeploy | CombatMounted));
     } else {
         combat &= uint8_t(~(CombatTravel | CombatDeploy));
@@ -321,7 +321,7 @@ void TroopUnit::afterAdvance(bool moved) {
 void BatteryUnit::afterAdvance(bool moved) {
     if (!(combat & CombatTravel) && !moved) {
         const int8_t t = order.type;
-        if ((combat & CombatDeploy) || order.category() == 1 || t == 0 || t == 1 || t == 6) {
+        if ((combat & CombatDeploy) || order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderFallBack) {
             combat &= uint8_t(~(CombatTravel | CombatDeploy));
             if (isMounted()) {
                 combat &= uint8_t(~CombatMounted);

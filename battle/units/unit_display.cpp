@@ -268,11 +268,11 @@ void TroopUnit::drawIn(const UnitView& v) {
             else if (!isMoving())
                 pose = FigurePose::MountedHalted;
             else
-                pose = order.type == 2 ? FigurePose::MountedCharging : FigurePose::MountedMarching;
+                pose = order.type == OrderAttack ? FigurePose::MountedCharging : FigurePose::MountedMarching;
         } else if (engagement == EngagementFiring) {
             pose = (fired & 1) || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
         } else if (isMoving()) {
-            pose = order.type == 2 ? FigurePose::Charging : FigurePose::Marching;
+            pose = order.type == OrderAttack ? FigurePose::Charging : FigurePose::Marching;
         } else {
             pose = FigurePose::Standing;
         }
