@@ -105,17 +105,12 @@ void BattleScreen::onMessage(LinkMessage* message) {
     // Only leaving and resolving the rest end a battle. Anything else is dropped alike on both
     // machines: the sender does not wait for an answer and the other does not give one.
     if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest)) return;
-    if (!message->fromPeer) {
-        if (awaitPeerAnswer())
-            close(r.code);
-        else
-            // Through the link's prompts, as the questions between the players go.
-            linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
-        return;
-    }
     const bool resolve = r.code == BattleResolveRest;
-    if (answerPeerRequest(getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
-                          getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons)))
+    if (agreeWithPeer(*message, getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
+                      getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons), [] {
+                          // Through the link's prompts, as the questions between the players go.
+                          linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
+                      }))
         close(r.code);
 }
 
