@@ -24,7 +24,7 @@ void sendInFrom(Formation* f) {
         FormationUnit* u = unitOf(f);
         const bool entered = f->level == LevelBrigade ? u != nullptr : u || f->hasIndependentDescendant();
         if (!entered) continue;
-        if (u && f->isIndependent() && !battlegeo::within(u->position, BattlefieldHalf)) u->order.set(0, {0, 0});
+        if (u && f->isIndependent() && !battlegeo::within(u->position, BattlefieldHalf)) u->order.set(OrderMarch, {0, 0});
         if (f->level < LevelBrigade) sendInFrom(f->firstChild);
     }
 }
@@ -88,7 +88,7 @@ namespace {
 class ScanAidGuard {
 public:
     explicit ScanAidGuard(BattleGame& battle) : battle_(battle) {
-        BattleGame::ScanAid& aid = battle.scanAid;
+        BattleState::ScanAid& aid = battle.scanAid;
         ++aid.cycle;
         aid.active = true;
         aid.sight.newUpdate();

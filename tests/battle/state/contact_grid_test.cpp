@@ -1,7 +1,7 @@
 // The unit update's grid of brigades: a query finds exactly the enemy brigades whose boxes lie
 // within reach (and those whose boxes are empty, and any added), in the order of the side's
 // tree, wherever the point and the brigades stand, also after a box has grown.
-#include "battle/units/contact_grid.h"
+#include "battle/state/contact_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ class ContactGridTest : public BattleTest {
 protected:
     // The grid and the brigades' boxes as the unit update sets them up.
     void startUpdate() {
-        BattleGame::ScanAid& aid = battle->scanAid;
+        BattleState::ScanAid& aid = battle->scanAid;
         ++aid.cycle;
         aid.active = true;
         ASSERT_TRUE(aid.grid.start(sides()));

@@ -1,4 +1,4 @@
-#include "battle/units/contact_grid.h"
+#include "battle/state/contact_grid.h"
 
 #include <algorithm>
 
