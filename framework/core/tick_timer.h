@@ -24,6 +24,9 @@ public:
     // Shows one frame every n ticks: waits until the tick has changed and is at least n past
     // the last paced tick (or the tick at the call, the first time), and records it.
     void paceFrame(int32_t n);
+    // Microseconds on the machine's clock until the tick next moves; 0 when it is due already,
+    // UINT64_MAX while the timer has no routine in.
+    uint64_t microsUntilNextTick() const;
 
     // Game ticks since creation.
     int32_t tick = 0;

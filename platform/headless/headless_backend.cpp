@@ -85,7 +85,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 
 const Backend headlessBackend = {
     BackendKind::Headless, "headless", "", false, open, close, reset, now, scriptRun, present, idle, dateTime,
-    audioRecordingAdd,
+    audioRecordingAdd, scriptWantsPicture, nullptr,
 };
 
 } // namespace platform::detail
