@@ -352,6 +352,7 @@ void scanEnemy(RegimentUnit& r) {
     if (!enemySide) return;
     const Terrain& terrain = *r.battle().terrain;
     BattleState::ScanAid& aid = r.battle().scanAid;
+    prepareScanAid(r.battle());
     // In the unit update the ground stands still, so its answers are kept for the update.
     auto sees = [&](MapPoint from, MapPoint to) {
         return aid.active ? aid.sight.sees(terrain, from, to) : hasLineOfSight(terrain, from, to);

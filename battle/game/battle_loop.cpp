@@ -84,17 +84,16 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
 
 namespace {
 
-// The brigades' boxes and the grid they lie in are kept for the length of one unit update.
+// The brigades' boxes and the grid they lie in are kept for the length of one unit update,
+// made at its first contact scan (most passes scan nothing).
 class ScanAidGuard {
 public:
     explicit ScanAidGuard(BattleGame& battle) : battle_(battle) {
         BattleState::ScanAid& aid = battle.scanAid;
         ++aid.cycle;
         aid.active = true;
+        aid.ready = false;
         aid.sight.newUpdate();
-        aid.grid.start(*battle.sides);
-        for (uint32_t i = 0; i < aid.grid.count(); ++i)
-            static_cast<BrigadeUnit*>(aid.grid.brigade(i)->battleUnit.get())->refreshBox(i);
     }
     ~ScanAidGuard() { battle_.scanAid.active = false; }
 
@@ -105,6 +104,7 @@ private:
 } // namespace
 
 void BattleLoop::updateUnits(bool realLink, uint32_t deadline) {
+    behind_ = false;
     SideList* sides = battle_.sides;
     if (!sides) return;
     ScanAidGuard aid(battle_);
@@ -133,8 +133,8 @@ void BattleLoop::updateUnits(bool realLink, uint32_t deadline) {
                     (u->side() == 2 ? battle_.side2Absent : battle_.side1Absent) = 0;
             }
         }
-        if (count >= UnitsPerPass) {
-            if (realLink || int32_t(gameTickNow() - deadline) >= 0) done = true;
+        if (count >= UnitsPerPass && !done) {
+            if (realLink || int32_t(gameTickNow() - deadline) >= 0) done = behind_ = true;
         }
     }
 }

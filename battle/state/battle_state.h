@@ -115,6 +115,7 @@ public:
     struct ScanAid {
         uint32_t cycle = 0;
         bool active = false;
+        bool ready = false;  // the grid and boxes made, at the update's first scan
         ContactGrid grid;
         SightMemo sight;
     } scanAid;

@@ -215,6 +215,15 @@ void BrigadeUnit::widenBox(MapPoint p) {
     b.scanAid.grid.cover(gridIndex_, minX_, minY_, maxX_, maxY_);
 }
 
+void prepareScanAid(BattleState& battle) {
+    BattleState::ScanAid& aid = battle.scanAid;
+    if (!aid.active || aid.ready || !battle.sides) return;
+    aid.ready = true;
+    aid.grid.start(*battle.sides);
+    for (uint32_t i = 0; i < aid.grid.count(); ++i)
+        static_cast<BrigadeUnit*>(aid.grid.brigade(i)->battleUnit.get())->refreshBox(i);
+}
+
 uint32_t BrigadeUnit::gridIndex() const {
     const BattleState& b = battle();
     return b.scanAid.active && boxCycle_ == b.scanAid.cycle ? gridIndex_ : ContactGrid::NoIndex;

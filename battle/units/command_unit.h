@@ -73,5 +73,9 @@ private:
     uint32_t gridIndex_ = 0;
 };
 
+// The unit update's scan aid made ready, once an update: the grid of the brigades and their
+// boxes from where their regiments stand now (a box then widens with every move).
+void prepareScanAid(BattleState& battle);
+
 // The brigade unit of a regiment, null when its brigade has none.
 BrigadeUnit* brigadeUnitOf(const Formation& regiment);
