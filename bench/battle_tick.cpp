@@ -7,17 +7,22 @@
 #include <time.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/entries/install_battle.h"
+#include "battle/files/battle_chunks.h"
 #include "battle/game/battle_game.h"
 #include "battle/game/battle_loop.h"
 #include "shell/link/link_receiver.h"
 #include "shell/options/game_options.h"
 #include "tests/battle/battle_builders.h"
+#include "tests/campaign/army/army_fixture.h"
+
+#include "scratch_data_dir.h"
 
 using namespace battle_test;
 
@@ -166,6 +171,61 @@ void BM_UpdateCycleGrowth(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateCycleGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The update as a running battle in the window makes it: a historical battle of the data tree
+// from its opening, every unit one game tick on at each cycle at the clock's usual speed (a
+// tick is 1/80 s, 3 game seconds to the real one: about 4 hundredths), both sides' armies
+// marching on each other's centre. Each iteration is one cycle, in the thread's own time, after
+// ten game minutes.
+const char* const tickFields[] = {"GETTYSBG", "SHILOH", "CHICKAMA"};
+
+void BM_HistoricalCycle(benchmark::State& state) {
+    const std::string path = std::string(MRK_DATA_DIR) + "/gamedata/" + tickFields[state.range(0)] + ".BTL";
+    if (!std::filesystem::exists(path)) {
+        state.SkipWithError("the data tree has not been built");
+        return;
+    }
+    // The reader looks its data files up by the language file of the game directory.
+    ScratchDataDir scratch;
+    GameOptions options;
+    options.players = 2;
+    options.seedGenerators(1863);
+    gameOptions = &options;
+    installBattleServices();
+    {
+        CurrentBattle battle(nullptr);
+        readBattleScenario(path.c_str(), *battle);
+        for (uint8_t side = 1; side <= 2; ++side)
+            if (SideRoot* root = battle->sides->find(side))
+                for (Formation* army = root->firstChild; army; army = army->nextSibling)
+                    if (FormationUnit* u = unitOf(army)) u->setOrder(BattleOrder(OrderAdvance, {0, 0}));
+        LinkReceiver receiver{"Battle"};
+        BattleLoop loop(*battle, receiver);
+        int units = 0;
+        for (Formation* f : army_test::everyFormation(*battle->sides)) units += f->battleUnit != nullptr;
+        auto cycle = [&] {
+            battle->clock.advance(4);
+            loop.updateUnits(false, gameTickNow() + 0x7FFFFFFF);
+        };
+        for (int i = 0; i < 15000 && !loop.closing(); ++i) cycle();
+        double seconds = 0;
+        int64_t cycles = 0;
+        for (auto _ : state) {
+            const double start = threadSeconds();
+            cycle();
+            const double took = threadSeconds() - start;
+            state.SetIterationTime(took);
+            seconds += took;
+            ++cycles;
+        }
+        state.SetLabel(tickFields[state.range(0)]);
+        state.counters["units"] = units;
+        state.counters["us_per_cycle"] = seconds * 1e6 / double(std::max<int64_t>(cycles, 1));
+    }
+    orderOfBattleServices = {};
+    gameOptions = nullptr;
+}
+BENCHMARK(BM_HistoricalCycle)->DenseRange(0, 2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // From 07:00 until the battle ends: at nightfall, or when a side has gone.
 void BM_BattleToItsEnd(benchmark::State& state) {

@@ -17,9 +17,11 @@ int ContactGrid::cellOf(int32_t v) { return std::clamp((v >> CellShift) + Cells 
 bool ContactGrid::start(const SideList& sides) {
     brigades_.clear();
     commands_.clear();
-    for (auto& side : cells_)
-        for (std::vector<uint32_t>& c : side) c.clear();
-    for (std::vector<uint32_t>& u : uncovered_) u.clear();
+    for (int side = 0; side < 2; ++side) {
+        for (uint16_t c : used_[size_t(side)]) cells_[size_t(side)][c].clear();
+        used_[size_t(side)].clear();
+        loose_[size_t(side)].clear();
+    }
     usable_ = true;
     bool seen[2] = {false, false};
     // Depth first in the children's order, each with the command it lies under.
@@ -48,8 +50,8 @@ bool ContactGrid::start(const SideList& sides) {
             Formation* f = v.formation;
             if (f->level == LevelBrigade) {
                 if (f->battleUnit) {
-                    brigades_.push_back({f, v.command, 0, 0, uint8_t(slot), 0, 0, -1, -1, 0, 0, -1, -1});
-                    uncovered_[size_t(slot)].push_back(uint32_t(brigades_.size() - 1));
+                    brigades_.push_back({f, v.command, 0, 0, uint8_t(slot), 0, 0, -1, -1, false, 0, 0, -1, -1});
+                    loose_[size_t(slot)].push_back(uint32_t(brigades_.size() - 1));
                 }
             } else if (f->level < LevelBrigade) {
                 commands_.push_back({f, v.command, 0, false});
@@ -64,18 +66,26 @@ void ContactGrid::cover(uint32_t index, int32_t minX, int32_t minY, int32_t maxX
     if (index >= brigades_.size() || maxX < minX || maxY < minY) return;
     Brigade& b = brigades_[index];
     b.minX = minX, b.minY = minY, b.maxX = maxX, b.maxY = maxY;
+    if (b.wide) return;
     const int x0 = cellOf(minX), y0 = cellOf(minY), x1 = cellOf(maxX), y1 = cellOf(maxY);
     const bool any = b.x1 >= b.x0;
     if (any && x0 >= b.x0 && y0 >= b.y0 && x1 <= b.x1 && y1 <= b.y1) return;
+    const int ux0 = any ? std::min<int>(b.x0, x0) : x0, uy0 = any ? std::min<int>(b.y0, y0) : y0;
+    const int ux1 = any ? std::max<int>(b.x1, x1) : x1, uy1 = any ? std::max<int>(b.y1, y1) : y1;
+    if ((ux1 - ux0 + 1) * (uy1 - uy0 + 1) > MostCells) {
+        // Still in the loose list when its box was empty; else it goes there now.
+        if (any) loose_[b.side].push_back(index);
+        b.wide = true;
+        return;
+    }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (!(any && x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1)) cell(b.side, x, y).push_back(index);
-    if (!any) {
-        b.x0 = int8_t(x0), b.y0 = int8_t(y0), b.x1 = int8_t(x1), b.y1 = int8_t(y1);
-    } else {
-        b.x0 = int8_t(std::min<int>(b.x0, x0)), b.y0 = int8_t(std::min<int>(b.y0, y0));
-        b.x1 = int8_t(std::max<int>(b.x1, x1)), b.y1 = int8_t(std::max<int>(b.y1, y1));
-    }
+            if (!(any && x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1)) {
+                std::vector<uint32_t>& c = cell(b.side, x, y);
+                if (c.empty()) used_[b.side].push_back(uint16_t(y * Cells + x));
+                c.push_back(index);
+            }
+    b.x0 = int8_t(ux0), b.y0 = int8_t(uy0), b.x1 = int8_t(ux1), b.y1 = int8_t(uy1);
 }
 
 void ContactGrid::begin(uint8_t side, int32_t x, int32_t y, int32_t reach) {
@@ -107,19 +117,18 @@ void ContactGrid::begin(uint8_t side, int32_t x, int32_t y, int32_t reach) {
                 b.seen = query_;
                 if (within(b)) also(i);
             }
-    // A brigade whose box was empty when the list was made may have one now; the list is
-    // made again when most of it has.
-    std::vector<uint32_t>& uncovered = uncovered_[size_t(slot_)];
-    size_t stillEmpty = 0;
-    for (uint32_t i : uncovered)
-        if (brigades_[i].x1 < brigades_[i].x0) {
-            also(i);
-            ++stillEmpty;
-        }
-    if (stillEmpty * 2 < uncovered.size())
-        uncovered.erase(std::remove_if(uncovered.begin(), uncovered.end(),
-                                       [this](uint32_t i) { return brigades_[i].x1 >= brigades_[i].x0; }),
-                        uncovered.end());
+    // The wide boxes by their distance, the empty ones always. A brigade whose box was empty
+    // when the list was made may be in cells now; the list is made again when most of it is.
+    std::vector<uint32_t>& loose = loose_[size_t(slot_)];
+    auto inCells = [this](uint32_t i) { return !brigades_[i].wide && brigades_[i].x1 >= brigades_[i].x0; };
+    size_t stillLoose = 0;
+    for (uint32_t i : loose) {
+        const Brigade& b = brigades_[i];
+        if (inCells(i)) continue;
+        ++stillLoose;
+        if (b.maxX < b.minX || within(b)) also(i);
+    }
+    if (stillLoose * 2 < loose.size()) loose.erase(std::remove_if(loose.begin(), loose.end(), inCells), loose.end());
 }
 
 void ContactGrid::also(uint32_t index) {

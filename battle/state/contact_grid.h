@@ -60,8 +60,11 @@ private:
         uint32_t taken;        // the last query that found it
         uint8_t side;          // 0 for side 1, 1 for side 2
         int8_t x0, y0, x1, y1; // the cells covered; x1 < x0 while none
+        bool wide;             // a box over too many cells: in no cell, looked at by every query
         int32_t minX, minY, maxX, maxY;
     };
+    // A box over more cells than this (regiments far apart) is looked at by every query.
+    static constexpr int MostCells = 16;
     struct Command {
         Formation* formation;
         uint32_t parent;
@@ -74,7 +77,8 @@ private:
     std::vector<Brigade> brigades_;
     std::vector<Command> commands_;
     std::array<std::array<std::vector<uint32_t>, Cells * Cells>, 2> cells_;
-    std::array<std::vector<uint32_t>, 2> uncovered_;   // boxes still empty
+    std::array<std::vector<uint32_t>, 2> loose_;   // boxes still empty, and wide ones
+    std::array<std::vector<uint16_t>, 2> used_;    // the cells that hold any
     std::vector<uint32_t> found_;
     int slot_ = -1;
     uint32_t query_ = 0;
