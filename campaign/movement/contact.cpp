@@ -148,9 +148,10 @@ void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, s
 
 } // namespace
 
-void ContactScope::refile(const CampaignWorld& world) {
+void ContactScope::refile(const CampaignWorld& world, const SideRoot* only) {
     size_t sides = 0;
-    for (Formation* root = world.sides.first; root; root = root->nextSibling, ++sides) {
+    for (Formation* root = world.sides.first; root; root = root->nextSibling) {
+        if (only && root != only) continue;
         if (brigades_.size() == sides) brigades_.emplace_back();
         SideFiling& side = brigades_[sides];
         side.root = static_cast<const SideRoot*>(root);
@@ -162,14 +163,16 @@ void ContactScope::refile(const CampaignWorld& world) {
         };
         forEachBrigadeBelow(root, file);
         fileInSquares(side.filed);
+        ++sides;
     }
     brigades_.resize(sides);
     places_.clear();
     uint32_t id = 0;
-    for (const auto& place : world.places) {
-        if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
-        ++id;
-    }
+    if (!only)
+        for (const auto& place : world.places) {
+            if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
+            ++id;
+        }
     fileInSquares(places_);
     brigadesKnown_ = placesKnown_ = false;
 }
