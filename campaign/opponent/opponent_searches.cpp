@@ -122,23 +122,29 @@ Formation* OfferedFormations::nearest(MapPoint point, uint16_t radius) const {
             }
         }
     };
-    for (int64_t r = 0;; ++r) {
+    // Only the rings that cross the filing: from the one that reaches it first to the one past
+    // its farthest square, each only where it crosses.
+    const int64_t lastColumn = columns_ - 1, lastRow = rows_ - 1;
+    const int64_t firstRing = std::max(cx < 0 ? -cx : cx > lastColumn ? cx - lastColumn : 0,
+                                       cy < 0 ? -cy : cy > lastRow ? cy - lastRow : 0);
+    const int64_t lastRing = std::max({cx, lastColumn - cx, cy, lastRow - cy});
+    for (int64_t r = firstRing; r <= lastRing; ++r) {
         // Every point of ring r lies at least this far along x or y, and the estimate is never
         // shorter than that.
         const int64_t nearest = std::max<int64_t>(r - 1, 0) * square_;
         if (best != UINT32_MAX && bestDistance < nearest) break;
         if (radius != UnlimitedSteps && nearest >= int64_t(radius) * aiDistanceStep) break;
-        // Past the farthest square of the filing no ring holds any.
-        if (r > std::max({cx, columns_ - 1 - cx, cy, rows_ - 1 - cy})) break;
         if (r == 0) {
             look(cx, cy);
             continue;
         }
-        for (int64_t x = cx - r; x <= cx + r; ++x) {
+        const int64_t x0 = std::max<int64_t>(cx - r, 0), x1 = std::min(cx + r, lastColumn);
+        const int64_t y0 = std::max<int64_t>(cy - r + 1, 0), y1 = std::min(cy + r - 1, lastRow);
+        for (int64_t x = x0; x <= x1; ++x) {
             look(x, cy - r);
             look(x, cy + r);
         }
-        for (int64_t y = cy - r + 1; y <= cy + r - 1; ++y) {
+        for (int64_t y = y0; y <= y1; ++y) {
             look(cx - r, y);
             look(cx + r, y);
         }

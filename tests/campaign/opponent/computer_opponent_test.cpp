@@ -237,6 +237,14 @@ TEST_F(ComputerOpponentTest, TheFiledSearchFindsWhatTheWalkFinds) {
         if (AiUnitState* s = aiOf(f)) s->flags = 0;
     fresh.file(root);
     EXPECT_EQ(fresh.nearest(at(200, 900), UnlimitedSteps), all[0]);
+    // A side of one army, filed in a square of one unit, looked at from across the map.
+    CampaignWorld lone;
+    SideRoot* alone = army_test::addSide(lone.sides, 2);
+    Formation* army = alone->createChild(at(10, 10), nullptr);
+    fresh.file(alone);
+    EXPECT_EQ(fresh.nearest(at(2400, 1700), UnlimitedSteps), army);
+    EXPECT_EQ(fresh.nearest({-5 * MapWidth, 3 * MapHeight}, UnlimitedSteps), army);
+    EXPECT_EQ(fresh.nearest(at(2400, 1700), 40), nullptr);
 }
 
 } // namespace
