@@ -298,7 +298,8 @@ void RegimentUnit::faceToward(uint16_t wanted, uint32_t dt) {
 }
 
 void RegimentUnit::reloadAndFire(uint32_t dt) {
-    fired = 0;
+    // The fired bit is left for the view, which clears it when it draws the smoke: an advance
+    // that cleared it would lose every volley fired between two frames.
     if (isMoving() || !readyToFire()) {
         reload = 0;
         return;

@@ -83,6 +83,7 @@ public:
     SpriteItem smokeItem;             // the view's
     UnitMarker marker;                // the view's: the far mark
     uint8_t smokeFrame = 0;           // the view's
+    uint32_t smokeTick = 0;           // the view's: the game tick the smoke last moved on
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own
     uint8_t figureRemainder = 0;      // losses not yet shown as a fallen figure
     uint8_t combat = 0;
@@ -92,7 +93,7 @@ public:
     uint8_t wantedShape = ShapeLine;
     int32_t targetDistance = 0;
     uint8_t engagement = EngagementNone;
-    uint8_t fired = 0;                // bit 0: fired in this advance
+    uint8_t fired = 0;                // bit 0: fired since the view last drew the regiment
     int32_t distanceWalked = 0;
     uint16_t reload = 0;              // a volley at 256
     uint16_t meleeUntil = 0;          // minute of the day the close combat ends

@@ -13,6 +13,7 @@
 #include "battle/view/battle_scene.h"
 #include "data/art/battle.h"
 #include "framework/core/fixed_trig.h"
+#include "framework/core/tick_timer.h"
 #include "framework/media/sprite_library.h"
 
 namespace {
@@ -110,6 +111,21 @@ void forEachFigure(MapPoint position, uint16_t facing, FigureSpacing spacing, in
         for (int i = 0; i < k; ++i) each(x0 + file.x * i, z0 + file.z * i, r == 0);
         left -= k;
     }
+}
+
+// A puff's frames follow one another at this pace, however often frames are drawn: at one a
+// draw, a loop that draws on every pass runs them out long before the display shows one.
+constexpr uint32_t SmokeFrameTicks = 6;
+
+// The smoke frame after one is drawn: the first (the flash) is drawn once, each later one is
+// held for its ticks. At one a draw without a tick timer.
+void nextSmokeFrame(RegimentUnit& u, Pose pose) {
+    if (tickTimer) {
+        const uint32_t now = gameTickNow();
+        if (u.smokeFrame != 0 && now - u.smokeTick < SmokeFrameTicks) return;
+        u.smokeTick = now;
+    }
+    if (++u.smokeFrame >= poseFrameCount(pose)) u.smokeFrame = 0;
 }
 
 void hold(SpriteItem& item, SpriteLibrary& sprites, int number) {
@@ -282,7 +298,7 @@ void TroopUnit::drawIn(const UnitView& v) {
         if (s >= 0) {
             hold(smokeItem, v.sprites, s);
             smoke = true;
-            if (++smokeFrame >= poseFrameCount(Pose::RegimentSmoke)) smokeFrame = 0;
+            nextSmokeFrame(*this, Pose::RegimentSmoke);
         } else {
             smokeFrame = 0;
             smokeItem.releaseSprite();
@@ -366,7 +382,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
             if (s >= 0) {
                 hold(smokeItem, v.sprites, s);
                 group[size++] = {&smokeItem, 0, 240};
-                if (++smokeFrame >= poseFrameCount(Pose::BatterySmoke)) smokeFrame = 0;
+                nextSmokeFrame(*this, Pose::BatterySmoke);
             } else {
                 smokeFrame = 0;
                 smokeItem.releaseSprite();

@@ -14,7 +14,9 @@
 #include "campaign/army/side_list.h"
 #include "platform/host_paths.h"
 #include "tests/battle/files/battle_files_fixture.h"
+#include "tests/tools/data_tree_fixture.h"
 #include "tools/scenario/battle_field.h"
+#include "tools/scenario/relief_view.h"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,22 @@ TEST_P(HistoricalFileTest, TheWrittenFileReadsBackAsTheSourcesHaveIt) {
 
 INSTANTIATE_TEST_SUITE_P(Battles, HistoricalFileTest, ::testing::ValuesIn(battleNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The relief reads in the view a battle opens with, in the light of its first hour: on the
+// fields known for their heights the grass's brightness (8 x 8 block means, 10th to 90th
+// percentile) spreads over at least 30 of 255.
+class HistoricalRelief : public DataTreeTest {
+protected:
+    HistoricalRelief() : DataTreeTest({"art/battle.SPR", "art/texture.SPR", "art/palette.lbm"}) {}
+};
+
+TEST_F(HistoricalRelief, TheOpeningViewShowsTheRidgesAndValleys) {
+    kit::battle::ReliefView view;
+    for (const char* name : {"gettysburg", "antietam"}) {
+        const Image& frame = view.paintOpening(made(name));
+        EXPECT_GE(kit::battle::rampLuminanceSpread(frame, view.textures(), kit::battle::grassRamp()), 30.0) << name;
+    }
+}
 
 TEST(HistoricalBattles, FileNamesAreDistinctEightThreeNames) {
     std::set<std::string> names;
