@@ -186,6 +186,22 @@ int smokeSprite(bool battery, int zoom, int direction, int frame) {
     return (battery ? battlesprite::BatterySmoke : battlesprite::RegimentSmoke) + f + frame;
 }
 
+int gunSprite(bool limbered, int gunClass, int zoom, int direction, uint8_t moveSteps) {
+    using namespace battlesprite;
+    if (limbered) {
+        const int base = zoom == 0 ? (gunClass == 0 ? GunAndLimber : gunClass == 1 ? GunAndLimberClass1 : GunAndLimberClass2)
+                                   : GunAndLimber;
+        return base + poseFrame(Pose::GunAndLimber, zoom, direction) + moveSteps % 2;
+    }
+    const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
+    return base + poseFrame(Pose::Gun, zoom, direction);
+}
+
+int horseTeamSprite(int zoom, int direction) {
+    using namespace battlesprite;
+    return zoom <= 1 ? HorseTeam + poseFrame(Pose::HorseTeam, zoom, direction) : Horses + poseFrame(Pose::Mounted, 2, direction);
+}
+
 void clearBattleView(FormationUnit*& viewList) {
     while (FormationUnit* u = viewList) {
         u->leaveView();
@@ -353,9 +369,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
         int size = 0;
         const int gunClass = std::min<int>(kind(), 2);
         if (isMounted()) {
-            const int base = zoom == 0 ? (gunClass == 0 ? GunAndLimber : gunClass == 1 ? GunAndLimberClass1 : GunAndLimberClass2)
-                                       : GunAndLimber;
-            hold(gunItem, v.sprites, base + poseFrame(Pose::GunAndLimber, zoom, a) + moveSteps % 2);
+            hold(gunItem, v.sprites, gunSprite(true, gunClass, zoom, a, moveSteps));
             hold(horseItem, v.sprites, Horses + poseFrame(Pose::Mounted, zoom, a) + moveSteps % 10);
             group[size++] = {&gunItem, 0, -96};
             group[size++] = {&horseItem, -128, 96};
@@ -364,12 +378,9 @@ void BatteryUnit::drawIn(const UnitView& v) {
             crewItem.releaseSprite();
             smokeItem.releaseSprite();
         } else {
-            const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
-            hold(gunItem, v.sprites, base + poseFrame(Pose::Gun, zoom, a));
+            hold(gunItem, v.sprites, gunSprite(false, gunClass, zoom, a, moveSteps));
             // The team stands behind the gun, turned away from it.
-            const int away = a ^ 4;
-            hold(horseItem, v.sprites,
-                 zoom <= 1 ? HorseTeam + poseFrame(Pose::HorseTeam, zoom, away) : Horses + poseFrame(Pose::Mounted, 2, away));
+            hold(horseItem, v.sprites, horseTeamSprite(zoom, a ^ 4));
             hold(crewItem, v.sprites, pick(side(), StandingUnion, StandingConfederate) + poseFrame(Pose::Standing, zoom, a));
             group[size++] = {&gunItem, 0, 96};
             group[size++] = {&horseItem, -128, -192};
