@@ -215,7 +215,7 @@ public:
         b.scene->camera.setZoomAt(c.zoom, c.x, c.z);
         b.scene->camera.yaw = c.yaw;
         rebuildView(b);
-        // Every firing line shows its volley in each picture.
+        // Every firing line shows its volley in each picture, the puff well out of the muzzles.
         for (SideRoot* root = b.sides->first; root; root = static_cast<SideRoot*>(root->nextSibling))
             fire(root);
         b.pointerInView = 1;
@@ -226,7 +226,10 @@ public:
 private:
     static void fire(Formation* f) {
         for (; f; f = f->nextSibling) {
-            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
+            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) {
+                r->fired = 0;
+                r->smokeFrame = 2;
+            }
             fire(f->firstChild);
         }
     }

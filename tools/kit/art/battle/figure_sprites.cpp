@@ -772,7 +772,7 @@ const FigureMaterial* flagCloth(int level, bool union_, double u, double v) {
 // The sides' colours on the field, those of the far marks too (sky blue 63 the Union, grey 245
 // the Confederacy): every standard's staff carries its side's, light on the left and shaded on
 // the right.
-constexpr uint8_t UnionStaff[2] = {63, 62}, ConfederateStaff[2] = {245, 246};
+constexpr uint8_t UnionStaff[2] = {63, 62}, ConfederateStaff[2] = {245, 247};
 constexpr uint8_t Finial = 56;
 // Signal orange: the selected standard's card; no other sprite of the battle uses it.
 constexpr uint8_t SelectionInk = 23;
