@@ -304,6 +304,26 @@ private:
                 for (const SourceSection& s : source_.sections)
                     if (pageFileOf(s.letter) == name)
                         add(s.place, name + " is " + std::to_string(bytes.size()) + " bytes: over 200000, the game would not read it");
+        // Read byte by byte, as a link counts its way to its page: an '@' opens a record or is
+        // a record's section letter (cavalry tactics), and no record's numbers hold an '@' or a
+        // '~'. (Whether the count still comes out right is checked link by link.)
+        const std::vector<uint8_t>& idx = compiled_.book.index;
+        std::set<int32_t> opens;
+        for (size_t r = 0; r < records.size(); ++r) {
+            opens.insert(records[r].at + 1);
+            opens.insert(records[r].letterAt);
+            if (!records[r].complete) continue;
+            for (int k = 1; k < 7; ++k) {
+                uint8_t b = idx[size_t(records[r].letterAt + k)];
+                if (b != '@' && b != '~') continue;
+                if (const SourcePage* page = pageOfRecord(r))
+                    add(page->header, std::string("the index gives this page a number with a byte read as '") + char(b) + "'");
+                break;
+            }
+        }
+        for (size_t i = 0; i < idx.size(); ++i)
+            if (idx[i] == '@' && !opens.count(int32_t(i)))
+                add(source_.sections.front().place, "the index holds an '@' at byte " + std::to_string(i) + " that opens no record");
         if (records.empty() || !records.front().header || records.front().letter != '2') return;
         // Page 0 of the biographies: the first entry, read from the index's first 121 bytes.
         const SourceSection& bios = source_.sections.front();
@@ -677,29 +697,42 @@ private:
                 edges_.push_back({from, {'E', 0}});
                 continue;
             }
-            // The page the link means: the one whose keyword it spells out whole.
+            // The page the link means: the one whose keyword it spells out whole, numbered by
+            // its record's place after its section's header.
             int32_t meantEnd = -1;
-            for (const IndexRecord& r : records) {
-                if (spellsKeyword(keywordOf(r, false), l.text)) meantEnd = r.keywordEnd;
-                else if (spellsKeyword(keywordOf(r, true), l.text)) meantEnd = r.keyword2End;
-                if (meantEnd >= 0) break;
+            uint8_t meantLetter = 0, letter = 0;
+            int meantPage = 0, page = 0;
+            for (size_t r = 0; r < records.size() && meantEnd < 0; ++r) {
+                if (records[r].header) meantPage = 0;
+                else ++meantPage;
+                if (spellsKeyword(keywordOf(records[r], false), l.text)) meantEnd = records[r].keywordEnd;
+                else if (spellsKeyword(keywordOf(records[r], true), l.text)) meantEnd = records[r].keyword2End;
+                if (meantEnd >= 0) meantLetter = records[r].letter;
             }
             if (meantEnd < 0) {
                 add(at, "link \"" + l.text + "\" names no page (no keyword is spelt so)");
                 continue;
             }
-            uint8_t meantLetter = 0, letter = 0;
-            int meantPage = 0, page = 0;
-            index_.linkTarget(meantEnd + 1, meantLetter, meantPage);
             int32_t found = findLinkTarget(idx, size, l.text.c_str());
             if (found < 0 || !index_.linkTarget(found, letter, page)) {
                 add(at, "link \"" + l.text + "\" lands on \"" + keywordEndingAt(found - 1) +
                             "\", an earlier keyword that ends the same");
                 continue;
             }
-            if (letter != meantLetter || page != meantPage) {
+            auto recordEndingAt = [&](int32_t tilde) {
+                for (size_t r = 0; r < records.size(); ++r)
+                    if (records[r].keywordEnd == tilde || records[r].keyword2End == tilde) return r;
+                return records.size();
+            };
+            if (recordEndingAt(found - 1) != recordEndingAt(meantEnd)) {
                 add(at, "link \"" + l.text + "\" lands on \"" + keywordEndingAt(found - 1) +
                             "\", an earlier keyword that ends the same");
+                continue;
+            }
+            if (letter != meantLetter || page != meantPage) {
+                add(at, "link \"" + l.text + "\" counts its way to page " + std::to_string(page) + " of section '" +
+                            char(letter) + "', not to page " + std::to_string(meantPage) + " of '" + char(meantLetter) +
+                            "' (an '@' in the index between its section's header and its keyword)");
                 continue;
             }
             if ((letter >= 'K' && letter <= 'P') || letter == 'L') {
