@@ -23,6 +23,7 @@
 #include "framework/files/language.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/viewport.h"
+#include "tools/kit/art/encyclopedia/encyclopedia_art.h"
 #include "tools/kit/art/modules/game_art.h"
 
 namespace kit::book {
@@ -796,6 +797,15 @@ private:
                         add(at, "title \"" + e.title + "\" overlaps its neighbours in the list (rows of " +
                                     std::to_string(box.h / std::max(1, list.rows(c))) + " pixels)");
                     previousBottom = bottom;
+                    // And the whole of it, descenders and second line too, lies on the page's
+                    // paper (the background's, not the column's: the last rows pass the column).
+                    const encyclopedia_art::Frame paper = encyclopedia_art::listPaper(type, c);
+                    if (box.y + top < paper.y || box.y + bottom > paper.y + paper.h || box.x < paper.x ||
+                        box.x + w > paper.x + paper.w)
+                        add(at, "title \"" + e.title + "\" runs off its page's paper (its row from y " +
+                                    std::to_string(box.y + top) + " to " + std::to_string(box.y + bottom) +
+                                    ", the paper from " + std::to_string(paper.y) + " to " +
+                                    std::to_string(paper.y + paper.h) + ")");
                 }
             }
         }
