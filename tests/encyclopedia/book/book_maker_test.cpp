@@ -307,6 +307,19 @@ TEST_F(BookMakerTest, AnIndexNumberReadAsMarkUpIsRefused) {
     EXPECT_TRUE(has(problems, "src/battles.txt:5", "a number with a byte read as '@'")) << listed(problems);
 }
 
+TEST_F(BookMakerTest, EachPageEndsWithTheMarkThatSaysWhatNextDoes) {
+    // Page 0 of the battles ended as if the section ended there: Next would go back to page 0.
+    std::vector<Problem> problems = make([&](CompiledBook& c) {
+        std::vector<uint8_t>& f = c.book.files.at("dbdata\\battles");
+        const std::string text(f.begin(), f.end());
+        size_t end = text.find("@@\r\n");
+        ASSERT_NE(end, std::string::npos);
+        f[end + 2] = '@';
+        f[end + 3] = '\n';
+    });
+    EXPECT_TRUE(has(problems, "src/battles.txt:1", "does not end with \"@@\"")) << listed(problems);
+}
+
 TEST_F(BookMakerTest, PagesAtOffsetZeroOrTwoAreRefused) {
     for (uint32_t offset : {0u, 2u}) {
         std::vector<Problem> problems = make([&](CompiledBook& c) {

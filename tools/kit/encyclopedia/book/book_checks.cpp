@@ -179,6 +179,7 @@ public:
     std::vector<Problem> run(BookFigures& figures) {
         checkSections();
         checkIndex();
+        checkPageEnds();
         for (size_t s = 0; s < source_.sections.size(); ++s) {
             const SourceSection& section = source_.sections[s];
             int type = renderTypeOf(section.letter);
@@ -290,6 +291,34 @@ private:
                 int32_t heading = blockEnd(reinterpret_cast<const uint8_t*>(p.text.data()), int32_t(p.text.size()), 2);
                 if (p.text.substr(0, size_t(heading)).find(years) == std::string::npos)
                     add(p.header, "the heading should give the years " + years + " of portraits.txt");
+            }
+        }
+    }
+
+    // --- Where pages end ----------------------------------------------------------------------------
+
+    // Next and Previous read a page's end from its mark: "@@" ends a page that the section's
+    // next page follows (Next goes on to it), "@@@" ends the section's last page and the one
+    // page of a section read as one long page (Next goes back to page 0, or stops). Each page
+    // ends with its own mark, and the next page begins right after it.
+    void checkPageEnds() {
+        for (size_t s = 0; s < source_.sections.size(); ++s) {
+            if (!hasFile(s)) continue;
+            const std::vector<uint8_t>& f = fileOf(s);
+            const size_t pages = section(s).pages.size();
+            for (size_t p = 0; p < pages; ++p) {
+                const int32_t end = pageEnd(s, p);
+                const bool last = p + 1 == pages;
+                const std::string mark = last ? "@@@\r\n" : "@@\r\n";
+                const bool marked = size_t(end) + mark.size() <= f.size() &&
+                                    std::equal(mark.begin(), mark.end(), f.begin() + end);
+                if (!marked) {
+                    add(section(s).pages[p].header, std::string("the page's text does not end with \"") + (last ? "@@@" : "@@") +
+                                                        "\": " + (last ? "the section ends here" : "the section's next page follows"));
+                    continue;
+                }
+                if (!last && uint32_t(end) + mark.size() != compiled_.offsets[s][p + 1])
+                    add(section(s).pages[p + 1].header, "the page does not begin right after the end of the page before");
             }
         }
     }
