@@ -820,11 +820,14 @@ private:
                                     std::to_string(box.w) + ")");
                     int top = list.titleTop(c, r) - (e.second.empty() ? 0 : (fh + 1) / 2);
                     int bottom = top + (e.second.empty() ? fh : fh + fh + 1);
-                    // A title may reach a little below the last row's place, as the game's
-                    // rows begin half a row down; its middle stays in the column.
-                    if (top < previousBottom || top < 0 || top + fh / 2 > box.h)
+                    if (top < previousBottom || top < 0)
                         add(at, "title \"" + e.title + "\" overlaps its neighbours in the list (rows of " +
                                     std::to_string(box.h / std::max(1, list.rows(c))) + " pixels)");
+                    // The rows begin half a row down their column: the last one must still end
+                    // in it, or the column's picture cuts its foot off.
+                    if (bottom > box.h)
+                        add(at, "title \"" + e.title + "\" ends " + std::to_string(bottom - box.h) +
+                                    " pixels below its list column: its last rows are cut off");
                     previousBottom = bottom;
                     // And the whole of it, descenders and second line too, lies on the page's
                     // paper (the background's, not the column's: the last rows pass the column).
