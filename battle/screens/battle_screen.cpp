@@ -2,12 +2,11 @@
 
 #include "battle/ai/battle_planner.h"
 #include "battle/game/battle_game.h"
-#include "battle/game/planner_calls.h"
+#include "battle/state/planner_calls.h"
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/screens/battle_view.h"
 #include "battle/files/saved_battles.h"
-#include "campaign/screens/orders_screen.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
@@ -41,36 +40,25 @@ std::unique_ptr<BattlePlanner> makeBattlePlanner(BattleGame& battle, uint8_t sid
 
 } // namespace
 
-BattleScreen::BattleScreen(BattleGame& battle) : GameScreen(BattleScreenName), battle_(battle), loop_(battle, *this) {
+BattleScreen::BattleScreen(BattleGame& battle)
+    : GameScreen(BattleScreenName), battle_(battle), loop_(battle, *this), screenLink_(battle.screen, this) {
     if (!battle.scene) throw Error::format("The battle's view is not open");
-    battle.screen = this;
-    try {
-        Image* image = screenImage();
-        Widget** c = allocateChildren(BattleChildRoom - 1);
-        int n = 0;
-        c[n++] = new ExitButton(this, BattleExitButtonAt);
-        auto* clock = new BattleClockWidget(this, battle, BattleClockAt);
-        c[n++] = clock;
-        c[n++] = new OptionsButton(this, gamesprite::Options, Box(BattleOptionsButtonAt.x, BattleOptionsButtonAt.y,
-                                                                  ExitButtonWidth, ExitButtonHeight));
-        c[n++] = new SaveButton(this, gamesprite::SaveGame,
-                                Box(BattleSaveButtonAt.x, BattleSaveButtonAt.y, ExitButtonWidth, ExitButtonHeight));
-        c[n++] = new EscapeKey(this);
-        auto* camera = new BattleCameraPanel(this, battle);
-        c[n++] = camera;
-        c[n++] = new BattleSidePanel(battle);
-        auto* view = new BattleViewPanel(this, battle, *image);
-        c[n++] = view;
-        battle.clockWidget = clock;
-        battle.cameraPanel = camera;
-        battle.viewPanel = view;
-        statusPanel_ = std::make_unique<TextPanel>(image, BattleStatusLineBox);
-        battle.statusPanel = statusPanel_.get();
-        pump(true);
-    } catch (...) {
-        clearBattlePointers();
-        throw;
-    }
+    Image* image = screenImage();
+    Widget** c = allocateChildren(BattleChildRoom - 1);
+    int n = 0;
+    c[n++] = new ExitButton(this, BattleExitButtonAt);
+    c[n++] = new BattleClockWidget(this, battle, BattleClockAt);
+    c[n++] = new OptionsButton(this, gamesprite::Options, Box(BattleOptionsButtonAt.x, BattleOptionsButtonAt.y,
+                                                              ExitButtonWidth, ExitButtonHeight));
+    c[n++] = new SaveButton(this, gamesprite::SaveGame,
+                            Box(BattleSaveButtonAt.x, BattleSaveButtonAt.y, ExitButtonWidth, ExitButtonHeight));
+    c[n++] = new EscapeKey(this);
+    c[n++] = new BattleCameraPanel(this, battle);
+    c[n++] = new BattleSidePanel(battle);
+    c[n++] = new BattleViewPanel(this, battle, *image, handleViewEvent);
+    statusPanel_ = std::make_unique<TextPanel>(image, BattleStatusLineBox);
+    statusLink_.emplace(battle.statusPanel, statusPanel_.get());
+    pump(true);
 }
 
 BattleScreen::~BattleScreen() {
@@ -78,16 +66,6 @@ BattleScreen::~BattleScreen() {
         pump(true);
     } catch (...) {
     }
-    clearBattlePointers();
-}
-
-void BattleScreen::clearBattlePointers() {
-    if (battle_.screen == this) battle_.screen = nullptr;
-    battle_.statusPanel = nullptr;
-    battle_.clockWidget = nullptr;
-    battle_.cameraPanel = nullptr;
-    battle_.viewPanel = nullptr;
-    battle_.sidePanel = nullptr;
 }
 
 void BattleScreen::draw() {
@@ -127,17 +105,12 @@ void BattleScreen::onMessage(LinkMessage* message) {
     // Only leaving and resolving the rest end a battle. Anything else is dropped alike on both
     // machines: the sender does not wait for an answer and the other does not give one.
     if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest)) return;
-    if (!message->fromPeer) {
-        if (awaitPeerAnswer())
-            close(r.code);
-        else
-            // Through the link's prompts, as the questions between the players go.
-            linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
-        return;
-    }
     const bool resolve = r.code == BattleResolveRest;
-    if (answerPeerRequest(getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
-                          getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons)))
+    if (agreeWithPeer(*message, getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
+                      getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons), [] {
+                          // Through the link's prompts, as the questions between the players go.
+                          linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
+                      }))
         close(r.code);
 }
 

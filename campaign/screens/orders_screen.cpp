@@ -128,13 +128,6 @@ public:
 
 } // namespace
 
-std::string saveFailureText(const char* fileName, const char* why) {
-    char text[600];
-    std::snprintf(text, sizeof text, checkedFormat(texts::SaveFailed, "%s%s", "The game could not be saved as %s:\r%s"),
-                  fileName ? fileName : "", why ? why : "");
-    return text;
-}
-
 void showCampaignStatus(const char* text) {
     CampaignGame* game = currentCampaign;
     if (!game || !game->statusBar) return;
@@ -278,23 +271,19 @@ void OrdersScreen::onMessage(LinkMessage* message) {
         if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
-        if (!message->fromPeer) {
-            if (awaitPeerAnswer())
-                close(r.code);
-            else
+        int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
+        if (r.code == -2) {
+            question = texts::PeerLeavesCampaign;
+            buttons = texts::ExitButtons;
+        } else if (r.code == OrdersNightOver) {
+            question = texts::PeerOrdersDone;
+            buttons = texts::BeginWaitButtons;
+        }
+        if (agreeWithPeer(*message, getString(question), getString(buttons), [&] {
                 runMessageBox(this, getString(r.code == OrdersNightOver ? texts::PeerNotReady : texts::PeerRefused),
                               getString(texts::Ok));
-        } else {
-            int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
-            if (r.code == -2) {
-                question = texts::PeerLeavesCampaign;
-                buttons = texts::ExitButtons;
-            } else if (r.code == OrdersNightOver) {
-                question = texts::PeerOrdersDone;
-                buttons = texts::BeginWaitButtons;
-            }
-            if (answerPeerRequest(getString(question), getString(buttons))) close(r.code);
-        }
+            }))
+            close(r.code);
         break;
     }
     default:
