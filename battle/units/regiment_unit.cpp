@@ -291,8 +291,7 @@ void RegimentUnit::faceToward(uint16_t wanted, uint32_t dt) {
 }
 
 void RegimentUnit::reloadAndFire(uint32_t dt) {
-    // The fired bit is left for the view, which clears it when it draws the smoke: an advance
-    // that cleared it would lose every volley fired between two frames.
+    fired = 0;
     if (isMoving() || !readyToFire()) {
         reload = 0;
         return;

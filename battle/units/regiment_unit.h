@@ -84,6 +84,8 @@ public:
     UnitMarker marker;                // the view's: the far mark
     uint8_t smokeFrame = 0;           // the view's
     uint32_t smokeTick = 0;           // the view's: the game tick the smoke last moved on
+    uint8_t smokeDue = 0;             // the view's: a volley fired since the view last drew the regiment
+    bool volleyToShow() const { return (fired & 1) || smokeDue; }
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own
     uint8_t figureRemainder = 0;      // losses not yet shown as a fallen figure
     uint8_t combat = 0;
@@ -93,7 +95,7 @@ public:
     uint8_t wantedShape = ShapeLine;
     int32_t targetDistance = 0;
     uint8_t engagement = EngagementNone;
-    uint8_t fired = 0;                // bit 0: fired since the view last drew the regiment
+    uint8_t fired = 0;                // bit 0: fired in this advance
     int32_t distanceWalked = 0;
     uint16_t reload = 0;              // a volley at 256
     uint16_t meleeUntil = 0;          // minute of the day the close combat ends

@@ -275,13 +275,14 @@ void TroopUnit::drawIn(const UnitView& v) {
     if (!beginDraw(*this, v)) {
         smokeFrame = 0;
         fired = 0;
+        smokeDue = 0;
         return;
     }
     UnitPainter painter(v, *this);
     const int zoom = v.camera.zoom;
     const int a = figureDirection(heading, v.camera.yaw);
     const bool mounted = isMounted();
-    if (fired & 1) smokeFrame = 0;
+    if (volleyToShow()) smokeFrame = 0;
     const Drawable* item = &figureItem;
     bool smoke = false;
     if (zoom >= 3) {
@@ -302,7 +303,7 @@ void TroopUnit::drawIn(const UnitView& v) {
             else
                 pose = order.type == OrderAttack ? FigurePose::MountedCharging : FigurePose::MountedMarching;
         } else if (engagement == EngagementFiring) {
-            pose = (fired & 1) || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
+            pose = volleyToShow() || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
         } else if (isMoving()) {
             pose = order.type == OrderAttack ? FigurePose::Charging : FigurePose::Marching;
         } else {
@@ -311,7 +312,7 @@ void TroopUnit::drawIn(const UnitView& v) {
         // The far rider stands still while the regiment halts.
         const uint8_t steps = pose == FigurePose::MountedFar && !isMoving() ? 0 : moveSteps;
         hold(figureItem, v.sprites, figureSprite(pose, side(), zoom, a, steps));
-        const int s = (fired & 1) || smokeFrame != 0 ? smokeSprite(false, zoom, a, smokeFrame) : -1;
+        const int s = volleyToShow() || smokeFrame != 0 ? smokeSprite(false, zoom, a, smokeFrame) : -1;
         if (s >= 0) {
             hold(smokeItem, v.sprites, s);
             smoke = true;
@@ -330,6 +331,7 @@ void TroopUnit::drawIn(const UnitView& v) {
                   });
     painter.pickAt(painter.project(position.x >> 6, position.y >> 6));
     fired = 0;
+    smokeDue = 0;
     painter.enterView();
 }
 
@@ -345,13 +347,14 @@ void BatteryUnit::drawIn(const UnitView& v) {
     if (!beginDraw(*this, v)) {
         smokeFrame = 0;
         fired = 0;
+        smokeDue = 0;
         return;
     }
     UnitPainter painter(v, *this);
     const int zoom = v.camera.zoom;
     const int a = figureDirection(heading, v.camera.yaw);
     const int guns = int((regiment().menPresent + 49) / 50);
-    if (fired & 1) smokeFrame = 0;
+    if (volleyToShow()) smokeFrame = 0;
     if (zoom >= 3) {
         marker.size = uint8_t(2 << (4 - zoom));
         marker.side = side();
@@ -390,7 +393,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
             group[size++] = {&crewItem, 128, 176};
             group[size++] = {&crewItem, -128, 96};
             group[size++] = {&crewItem, 0, -48};
-            const int s = (fired & 1) || smokeFrame != 0 ? smokeSprite(true, zoom, a, smokeFrame) : -1;
+            const int s = volleyToShow() || smokeFrame != 0 ? smokeSprite(true, zoom, a, smokeFrame) : -1;
             if (s >= 0) {
                 hold(smokeItem, v.sprites, s);
                 group[size++] = {&smokeItem, 0, 240};
@@ -414,5 +417,6 @@ void BatteryUnit::drawIn(const UnitView& v) {
     }
     painter.pickAt(painter.project(position.x >> 6, position.y >> 6));
     fired = 0;
+    smokeDue = 0;
     painter.enterView();
 }
