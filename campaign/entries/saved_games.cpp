@@ -1,15 +1,15 @@
-#include "campaign/game/saved_games.h"
+#include "campaign/entries/saved_games.h"
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "campaign/entries/day_loop.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/world_chunks.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/day_loop.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
 #include "framework/dialogs/message_box.h"
