@@ -7,7 +7,6 @@
 #include "battle/files/battle_play.h"
 #include "battle/game/battle_game.h"
 #include "battle/state/planner_calls.h"
-#include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/world/encounter.h"
@@ -15,15 +14,6 @@
 #include "framework/files/chunk_file.h"
 
 namespace {
-
-constexpr uint32_t GameChunkId = fourCC('G', 'A', 'M', 'E');
-
-void writeGameChunk(ChunkWriter& writer) {
-    const std::vector<uint8_t> chunk = encodeGameChunk();
-    writer.beginChunk(GameChunkId);
-    writer.write(chunk.data(), uint32_t(chunk.size()));
-    writer.endChunk();
-}
 
 // The file keeps the campaign's order of battle, not the planners' lent shape; a load plans anew.
 class LentPutBack {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "campaign/army/order_messages.h"
-#include "campaign/entries/saved_games.h"
+#include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/organisation/org_screen.h"
