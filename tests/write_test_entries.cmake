@@ -1,12 +1,19 @@
 # Run by CTest (see test_entries.cmake): asks a test program for its tests, cut into shards by
-# their kept durations, and writes its entries to `file`. Each entry's COST is its kept time in
-# seconds when `with_cost` is set, so that CTest starts the longest first.
-function(mrk_write_test_entries target exe file workdir every_test_own durations shard_seconds with_cost environment)
+# their kept durations (`sanitized_durations` too in a sanitizer build), and writes its entries
+# to `file`. Each entry's COST is its kept time in seconds when `with_cost` is set, so that
+# CTest starts the longest first.
+function(mrk_write_test_entries target exe file workdir every_test_own durations sanitized_durations
+                                shard_seconds sanitized_shard_seconds with_cost environment)
   set(_ask --mrk_list_tests)
   if(every_test_own)
     set(_ask --mrk_list_tests=own)
   endif()
-  execute_process(COMMAND ${exe} ${_ask} --mrk_durations=${durations} --mrk_shard_seconds=${shard_seconds}
+  list(APPEND _ask --mrk_durations=${durations} --mrk_shard_seconds=${shard_seconds})
+  if(sanitized_durations)
+    list(APPEND _ask --mrk_sanitized_durations=${sanitized_durations}
+                     --mrk_sanitized_shard_seconds=${sanitized_shard_seconds})
+  endif()
+  execute_process(COMMAND ${exe} ${_ask}
                   WORKING_DIRECTORY ${workdir} TIMEOUT 120
                   OUTPUT_VARIABLE _out ERROR_VARIABLE _err RESULT_VARIABLE _status)
   if(NOT _status EQUAL 0)

@@ -6,6 +6,8 @@
 //   --mrk_list_tests=own   the same, every test its own
 //   --mrk_durations=FILE   the kept durations (tests/test_durations.txt)
 //   --mrk_shard_seconds=N  about how long a shard may take
+//   --mrk_sanitized_durations=FILE, --mrk_sanitized_shard_seconds=N  the same in a sanitizer
+//                          build, for the programs whose tests were measured there
 //   --mrk_shard=NAME       the run is that shard: its note names it instead of its filter
 // With MRK_TEST_TIMES naming a file, every test run appends "program Suite.Name ms" to it
 // (scripts/test_durations.sh). A run of many tests that dies (a signal, a sanitizer's report)
@@ -16,11 +18,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -77,42 +81,65 @@ void forEachTest(Visit visit) {
     }
 }
 
-// A test never measured counts as the median of those that were (this much when none was).
+// The kept durations of the tests named, in ms; a test never measured counts as the median of
+// those that were (this much when none was).
 constexpr int64_t UnmeasuredTestMs = 100;
 
-int listTests(const std::string& program, bool everyTestOwn, const std::string& durations, int64_t shardMs) {
-    const std::map<std::string, int64_t> kept = testsupport::readTestDurations(durations, program);
-    struct Listed {
-        std::string name;
-        bool own;
-        testsupport::TimedTest timed;
-    };
-    std::vector<Listed> listed;
+std::vector<int64_t> keptTimes(const std::vector<std::string>& names, const std::map<std::string, int64_t>& kept) {
     std::vector<int64_t> measured;
-    forEachTest([&](const std::string& suite, const std::string& name, bool own) {
-        const auto at = kept.find(name);
-        listed.push_back({name, everyTestOwn || own, {suite, at == kept.end() ? -1 : at->second}});
-        if (at != kept.end()) measured.push_back(at->second);
-    });
+    for (const std::string& name : names)
+        if (const auto at = kept.find(name); at != kept.end()) measured.push_back(at->second);
     int64_t median = UnmeasuredTestMs;
     if (!measured.empty()) {
         std::nth_element(measured.begin(), measured.begin() + long(measured.size() / 2), measured.end());
         median = measured[measured.size() / 2];
     }
+    std::vector<int64_t> times;
+    for (const std::string& name : names) {
+        const auto at = kept.find(name);
+        times.push_back(at == kept.end() ? median : at->second);
+    }
+    return times;
+}
+
+struct ShardCut {
+    std::string durations;
+    int64_t shardMs = 4000;
+    std::string sanitizedDurations;
+    int64_t sanitizedShardMs = 16000;
+};
+
+int listTests(const std::string& program, bool everyTestOwn, const ShardCut& cut) {
+    std::vector<std::string> names, suites;
+    std::vector<bool> own;
+    forEachTest([&](const std::string& suite, const std::string& name, bool ownProcess) {
+        suites.push_back(suite);
+        names.push_back(name);
+        own.push_back(everyTestOwn || ownProcess);
+    });
+    // A sanitizer build cuts by its own kept times where it has them, into longer shards.
+    std::vector<int64_t> ms = keptTimes(names, testsupport::readTestDurations(cut.durations, program));
+    int64_t shardMs = cut.shardMs;
+    if (!cut.sanitizedDurations.empty()) {
+        const std::map<std::string, int64_t> kept = testsupport::readTestDurations(cut.sanitizedDurations, program);
+        if (!kept.empty()) {
+            ms = keptTimes(names, kept);
+            shardMs = cut.sanitizedShardMs;
+        }
+    }
     std::vector<testsupport::TimedTest> shared;
-    for (Listed& t : listed) {
-        if (t.timed.ms < 0) t.timed.ms = median;
+    for (size_t i = 0; i < names.size(); ++i) {
         // A test longer than a shard is an entry of its own: no shard waits for it.
-        if (t.timed.ms > shardMs) t.own = true;
-        if (!t.own) shared.push_back(t.timed);
+        if (ms[i] > shardMs) own[i] = true;
+        if (!own[i]) shared.push_back({suites[i], ms[i]});
     }
     const std::vector<int> shards = testsupport::cutShards(shared, shardMs);
     size_t next = 0;
-    for (const Listed& t : listed) {
-        if (t.own)
-            std::cout << "own " << t.timed.ms << ' ' << t.name << '\n';
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (own[i])
+            std::cout << "own " << ms[i] << ' ' << names[i] << '\n';
         else
-            std::cout << "shard " << shards[next++] + 1 << ' ' << t.timed.ms << ' ' << t.name << '\n';
+            std::cout << "shard " << shards[next++] + 1 << ' ' << ms[i] << ' ' << names[i] << '\n';
     }
     return 0;
 }
@@ -207,14 +234,18 @@ void nameTheTestOnDeath() {
 }
 
 // Every test's time, appended to the file MRK_TEST_TIMES names: one write a line, so the test
-// programs CTest runs side by side can share one file.
+// programs CTest runs side by side can share one file. The time is what the test costs its
+// process, so it is taken around the other listeners' work too (under the sanitizers, the leak
+// check after each test): this listener comes first, so it starts first and ends last.
 class TestTimes : public testing::EmptyTestEventListener {
 public:
     TestTimes(std::string program, int fd) : program_(std::move(program)), fd_(fd) {}
     ~TestTimes() override { close(fd_); }
+    void OnTestStart(const testing::TestInfo&) override { start_ = std::chrono::steady_clock::now(); }
     void OnTestEnd(const testing::TestInfo& info) override {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
         const std::string line = program_ + ' ' + info.test_suite_name() + '.' + info.name() + ' ' +
-                                 std::to_string(info.result()->elapsed_time()) + '\n';
+                                 std::to_string(ms.count()) + '\n';
         ssize_t ignored = write(fd_, line.data(), line.size());
         (void)ignored;
     }
@@ -222,6 +253,7 @@ public:
 private:
     std::string program_;
     int fd_;
+    std::chrono::steady_clock::time_point start_;
 };
 
 void recordTestTimes(const std::string& program) {
@@ -240,21 +272,27 @@ void recordTestTimes(const std::string& program) {
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     bool list = false, everyTestOwn = false;
-    std::string durations;
-    int64_t shardSeconds = 4;
+    ShardCut cut;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const auto value = [&](const char* flag) {
             return arg.rfind(flag, 0) == 0 ? arg.substr(std::strlen(flag)) : std::string();
+        };
+        const auto milliseconds = [&](const char* flag) {
+            return std::max<int64_t>(1, std::atoll(value(flag).c_str())) * 1000;
         };
         if (arg == "--mrk_list_tests") {
             list = true;
         } else if (arg == "--mrk_list_tests=own") {
             list = everyTestOwn = true;
         } else if (!value("--mrk_durations=").empty()) {
-            durations = value("--mrk_durations=");
+            cut.durations = value("--mrk_durations=");
         } else if (!value("--mrk_shard_seconds=").empty()) {
-            shardSeconds = std::max<int64_t>(1, std::atoll(value("--mrk_shard_seconds=").c_str()));
+            cut.shardMs = milliseconds("--mrk_shard_seconds=");
+        } else if (!value("--mrk_sanitized_durations=").empty()) {
+            cut.sanitizedDurations = value("--mrk_sanitized_durations=");
+        } else if (!value("--mrk_sanitized_shard_seconds=").empty()) {
+            cut.sanitizedShardMs = milliseconds("--mrk_sanitized_shard_seconds=");
         } else if (!value("--mrk_shard=").empty()) {
             shownFilter = value("--mrk_shard=");
         } else {
@@ -264,7 +302,7 @@ int main(int argc, char** argv) {
     }
     const char* slash = std::strrchr(argv[0], '/');
     const std::string program = slash ? slash + 1 : argv[0];
-    if (list) return listTests(program, everyTestOwn, durations, shardSeconds * 1000);
+    if (list) return listTests(program, everyTestOwn, cut);
     if (!shownFilter.empty()) quietenTheFilterNote();
     recordTestTimes(program);
     nameTheTestOnDeath();
