@@ -7,6 +7,7 @@
 #include "campaign/world/campaign_war.h"
 #include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
+#include "shell/options/game_options.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using bytes::appendLe16;
 using bytes::appendLe32;
 
 constexpr int Personalities = Side1Personalities + Side2Personalities;
-constexpr size_t WorldValuesBytes[3] = {18, 20, 21};
+constexpr size_t WorldValuesBytes[4] = {18, 20, 21, 21};
 
 [[noreturn]] void outputFailed() { throw Error::format("Error in output file"); }
 
@@ -51,9 +52,51 @@ Formation* slotFormation(const CampaignWorld& world, const Facility& place, uint
 
 // --- DWLD -------------------------------------------------------------------------------------
 
-std::vector<uint8_t> encodeWorldValues(const CampaignWar& game) {
+namespace {
+
+// What a saved war needs besides its world to go on night by night as it would have: the
+// game's generator, which every rule of the war draws from, and the marks the water nodes
+// keep from one day to the next (a port shelled, a fleet outmatched), which no other chunk
+// holds. Written into saved campaigns only: the work file of a fought battle leaves the
+// generator to the battle.
+struct CampaignPlay {
+    uint8_t generator[Random::StateBytes] = {};
+    std::vector<uint8_t> nodeFlags;
+};
+
+void appendCampaignPlay(std::vector<uint8_t>& out, const CampaignWar& game) {
+    out.push_back(CampaignPlayVersion);
+    const uint8_t* generator = gameOptions ? gameOptions->random1.state() : nullptr;
+    for (size_t i = 0; i < Random::StateBytes; ++i) out.push_back(generator ? generator[i] : 0);
+    const WaterNetwork& water = game.world->waterNetwork;
+    appendLe16(out, water.nodeCount());
+    for (const auto& n : water.nodes) out.push_back(n->flags);
+}
+
+// Taken apart and checked before anything is applied: the record belongs to this world.
+CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
+    CampaignPlay play;
+    if (in.u8() != CampaignPlayVersion) damagedChunk(ChunkDWLD, "state of play");
+    in.read(play.generator, sizeof play.generator);
+    const uint16_t nodes = in.le16();
+    if (!in.ok() || nodes != game.world->waterNetwork.nodeCount() || in.remaining() != nodes)
+        damagedChunk(ChunkDWLD, "state of play");
+    play.nodeFlags.resize(nodes);
+    in.read(play.nodeFlags.data(), nodes);
+    return play;
+}
+
+void applyCampaignPlay(const CampaignPlay& play, CampaignWar& game) {
+    if (gameOptions) gameOptions->random1.restore(play.generator);
+    WaterNetwork& water = game.world->waterNetwork;
+    for (size_t i = 0; i < play.nodeFlags.size(); ++i) water.nodes[i]->flags = play.nodeFlags[i];
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeWorldValues(const CampaignWar& game, bool withPlay) {
     std::vector<uint8_t> out;
-    appendLe16(out, WorldValuesVersion);
+    appendLe16(out, withPlay ? WorldValuesPlayVersion : WorldValuesVersion);
     appendTime(out, game.clock);
     appendLe32(out, uint32_t(game.points.csa));
     appendLe32(out, uint32_t(game.points.usa));
@@ -62,6 +105,7 @@ std::vector<uint8_t> encodeWorldValues(const CampaignWar& game) {
     out.push_back(game.usaLowerBound);
     out.push_back(game.usaUpperBound);
     out.push_back(game.balance);
+    if (withPlay) appendCampaignPlay(out, game);
     return out;
 }
 
@@ -69,7 +113,7 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     ByteReader in(chunk);
     const uint16_t version = in.le16();
     checkComplete(in, ChunkDWLD);
-    if (version > WorldValuesVersion) damagedChunk(ChunkDWLD, "version");
+    if (version > WorldValuesPlayVersion) damagedChunk(ChunkDWLD, "version");
     if (chunk.size() < WorldValuesBytes[version]) damagedChunk(ChunkDWLD, "too short");
     const GameTime now = takeTime(in);
     const int32_t csa = int32_t(in.le32());
@@ -79,6 +123,8 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     const uint8_t low = version >= 1 ? in.u8() : 0;
     const uint8_t high = version >= 1 ? in.u8() : 0;
     const uint8_t balance = version >= 2 ? in.u8() : 0;
+    CampaignPlay play;
+    if (version >= WorldValuesPlayVersion) play = takeCampaignPlay(in, game);
     if (now.timeOfDay >= CentisecondsPerDay) damagedChunk(ChunkDWLD, "time of day");
     if (personality >= Personalities) damagedChunk(ChunkDWLD, "personality");
     game.clock.day = now.day;
@@ -88,6 +134,7 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     game.usaLowerBound = low;
     game.usaUpperBound = high;
     game.balance = balance;
+    if (version >= WorldValuesPlayVersion) applyCampaignPlay(play, game);
     if (game.opponent) {
         game.opponent->personality = personality;
         game.opponent->forces.armyMask = armyMask;
@@ -308,7 +355,9 @@ void decodeWater(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
         t->unit = takeUnitRef(in, world.sides, true);
         t->landing = in.u8();
         checkComplete(in, ChunkDWAT);
-        for (uint16_t n : {t->atNode, t->nextNode, t->destination}) checkOptional(n, nodes);
+        for (uint16_t n : {t->atNode, t->nextNode}) checkOptional(n, nodes);
+        // The journey's end is a place, where the unit lands.
+        checkIndex(t->destination, world.places.count());
         checkSide(t->side, ChunkDWAT);
         if (t->unit) transports.push_back(std::move(t));
     }
@@ -590,7 +639,7 @@ void checkFixedLinks(const CampaignWorld& world) {
 
 void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game, bool withSlots) {
     const CampaignWorld& world = *game.world;
-    writeWholeChunk(writer, ChunkDWLD, encodeWorldValues(game));
+    writeWholeChunk(writer, ChunkDWLD, encodeWorldValues(game, withSlots));
     writeWholeChunk(writer, ChunkDFAC, encodeFacilities(world, withSlots));
     writeWholeChunk(writer, ChunkDSTA, encodeStateNumbers(world));
     writeWholeChunk(writer, ChunkDWAT, encodeWater(world));
