@@ -272,6 +272,22 @@ bool Formation::hasSubordinateWithOwnOrders(bool recursive) const {
     return false;
 }
 
+namespace {
+
+// A brigade, or a command with one among those that follow it.
+bool movesTroops(const Formation* f) {
+    if (f->level >= LevelBrigade) return true;
+    for (const Formation* c = f->firstChild; c; c = c->nextSibling)
+        if (!c->isIndependent() && movesTroops(c)) return true;
+    return false;
+}
+
+} // namespace
+
+bool Formation::isCommandWithoutTroops() const {
+    return level > LevelSide && level < LevelBrigade && firstChild && !movesTroops(this);
+}
+
 void Formation::giveOrder(const OrderRecord& order) {
     Formation* f = this;
     while (f->level > LevelArmy && f->parent && everySiblingHasOwnOrders(f)) {

@@ -138,6 +138,10 @@ public:
     void recallSubordinatesInBattle(bool recursive);
     // Some child (with recursive, some descendant) has own orders and is not separated.
     bool hasSubordinateWithOwnOrders(bool recursive) const;
+    // A command none of whose brigades follows it (every one has gone its own way, or follows a
+    // subordinate that has): it moves only to its first child, so it can neither march
+    // anywhere nor board anything on its own.
+    bool isCommandWithoutTroops() const;
 
     // --- orders down the tree ---------------------------------------------------------------
     // The night's order: to this formation, or up to the parent while every sibling already

@@ -99,6 +99,9 @@ public:
 // Brigade::state
 constexpr uint8_t BrigadeMovedThisHour = 0x01;
 constexpr uint8_t BrigadeHaltedFromExhaustion = 0x02;
+// The brigade marched in one of the day's hours; the day's end reads it and clears it, so it
+// is never set at night (and never saved).
+constexpr uint8_t BrigadeMarchedToday = 0x80;
 
 class Brigade : public Formation {
 public:

@@ -120,7 +120,8 @@ public:
     int32_t placeBonus(const Facility* place) const;
 
     // --- formation orders (formation_orders.cpp) ---------------------------------------------
-    void sendFormation(Formation* f, int8_t type, MapPoint point);
+    // False, with nothing ordered, for a command whose troops have all gone their own ways.
+    bool sendFormation(Formation* f, int8_t type, MapPoint point);
     void reviewFormation(Formation* f);
     void sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy);
     void settleGarrison(Facility* place, Formation* f);

@@ -81,6 +81,15 @@ StrengthSummary summaryOf(const Formation* f) {
 // detached) counts as supplied, or it would be held on the defend task for good.
 uint8_t supplyOf(const StrengthSummary& s) { return s.men == 0 ? 255 : s.supply; }
 
+// A place the formation is still on its way to, or stands at (besieging it or halted at it): at
+// rest anywhere else (short of it, or beside it with another place there taking it in) or unable
+// to march at all (a command whose troops have all gone their own ways), the formation will not
+// take it, and the task about it is given up.
+bool withinReach(const Formation* f, const Facility& target) {
+    if (f->isCommandWithoutTroops()) return false;
+    return f->movementState != MovementAtRest || f->place == &target;
+}
+
 Formation* firstBrigadeBelow(Formation* f) {
     while (f && f->level < LevelBrigade && f->firstChild) f = f->firstChild;
     return f && f->level == LevelBrigade ? f : nullptr;
@@ -104,8 +113,10 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
 
 } // namespace
 
-void ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
-    if (!f) return;
+bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
+    // A command whose troops have all gone their own ways cannot march anywhere: sent, it
+    // would hold its task for ever where it stands.
+    if (!f || f->isCommandWithoutTroops()) return false;
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
     order.set(type, TransportRoad, point);
@@ -123,6 +134,7 @@ void ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     }
     f->giveOrder(order);
     setFlags(f, AiOrdered, true);
+    return true;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {
@@ -197,7 +209,8 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 }
                 break;
             case AiTaskSeize:
-                goesOn = s->target && s->target->owner() != ownSide && !nearestFormation(enemySide, f->position, BusyReach);
+                goesOn = s->target && s->target->owner() != ownSide && !nearestFormation(enemySide, f->position, BusyReach) &&
+                         withinReach(f, *s->target);
                 if (goesOn) s->target->ownerByte |= PlaceTargeted;
                 break;
             case AiTaskEngage:
@@ -208,8 +221,9 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 goesOn = s->target && !(s->flags & AiPosted);
                 break;
             case AiTaskOffensive:
-                goesOn = s->target && (s->target->owner() != ownSide ||
-                                       nearestFormation(enemySide, f->destinationOrder.point, OffensiveReach));
+                goesOn = s->target && withinReach(f, *s->target) &&
+                         (s->target->owner() != ownSide ||
+                          nearestFormation(enemySide, f->destinationOrder.point, OffensiveReach));
                 break;
             default:
                 break;
@@ -237,7 +251,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         // The commander's result is drawn only for a ladder that is read.
         if (d != DecideHold && !bold) return;
         type = onLadder(bold ? LadderB : LadderA, topCommanderDecision(f));
-        sendFormation(f, type, point);
+        if (!sendFormation(f, type, point)) return;
         setTask(f, AiTaskDefend);
         if (AiUnitState* s = aiOf(f)) s->target = place;
         return;
@@ -250,8 +264,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
             const uint8_t d = leaderDecision(f->commander.get());
             if (d != DecideWithdraw) type = onLadder(d == DecideAttack ? LadderB : LadderA, topCommanderDecision(f));
         }
-        if (type < 0) return;
-        sendFormation(f, type, point);
+        if (type < 0 || !sendFormation(f, type, point)) return;
         setTask(f, AiTaskSeize);
         return;
     }
@@ -259,7 +272,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         const uint8_t d = leaderDecision(f->commander.get());
         const uint8_t h = topCommanderDecision(f);
         type = onLadder(d == DecideAttack ? LadderB : d == DecideHold ? LadderA : LadderC, h);
-        sendFormation(f, type, point);
+        if (!sendFormation(f, type, point)) return;
         setTask(f, AiTaskEngage);
         return;
     }
@@ -322,8 +335,7 @@ bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enem
         oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),
                      0) == DecideHold)
         return false;
-    sendFormation(f, attackType(f), target);
-    return true;
+    return sendFormation(f, attackType(f), target);
 }
 
 void ComputerOpponent::garrisonStance(Facility* place) {
@@ -364,9 +376,9 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
     if (!g || !enemy) return;
     const int r = ratingRoll(g->commander.get());
     if (r < 0) {
-        sendFormation(g, OrderHold, enemy->position);
+        if (!sendFormation(g, OrderHold, enemy->position)) return;
     } else if (r == 0 && nearestRefuge(g->position)) {
-        sendFormation(g, 0, enemy->position);
+        if (!sendFormation(g, 0, enemy->position)) return;
     } else {
         if (g->hasOwnOrders() && (!g->commander || g->commander->rank() != 1)) {
             if (g->parent && g->level > LevelArmy) g->rejoinParent();
@@ -374,8 +386,7 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
         }
         const AiUnitState* s = aiOf(g);
         Facility* refuge = findRefuge(*this, g, s && s->target, s && (s->flags & AiAtTarget));
-        if (!refuge) return;
-        sendFormation(g, 6, refuge->position);
+        if (!refuge || !sendFormation(g, 6, refuge->position)) return;
     }
     setTask(g, AiTaskEngage);
 }
@@ -390,6 +401,5 @@ void ComputerOpponent::withdrawToRefuge(Formation* f, uint8_t task) {
     const bool fortifiedOnly = s && s->target && (s->flags & (AiAtTarget | AiPosted));
     Facility* refuge = findRefuge(*this, f, fortifiedOnly, true);
     if (!refuge) return;
-    sendFormation(f, retreatType(f), refuge->position);
-    setTask(f, task);
+    if (sendFormation(f, retreatType(f), refuge->position)) setTask(f, task);
 }

@@ -36,6 +36,7 @@ struct WarFindings {
     int balanceLastMoved = 0;
     std::optional<WarEnd> end;
     int changesLast400 = 0;       // places changing hands in the last 400 nights
+    int stuckLast400 = 0;         // formations stuck at some time in the last 400 nights
     int balanceMovesLast400 = 0;
     // Longest runs in days, and how many formations passed the limit the war must keep.
     int ownGroundLongest = 0, ownGroundOver2 = 0;          // brigades marching on the spot, no enemy near
@@ -45,7 +46,11 @@ struct WarFindings {
     int swapLongest = 0, swapping = 0;                     // orders swapping night by night (ABAB...)
     int mapSwapNights = 0;                                 // the world as it was two nights before
     int haltedLow = 0;                                     // brigades halted below half strength at the end
+    std::string worst;                                     // who held each longest run, and when it ended
     int maxUnassigned = 0;
+    // The largest of each count the saved game bounds, over both sides and the whole war.
+    int maxGenerals = 0, maxQueue = 0, maxNodeFleets = 0, maxFleets = 0, maxShips = 0, maxTransports = 0,
+        maxTrains = 0, maxFormations = 0;
     int saves = 0, saveFailures = 0, firstSaveFailure = -1;
     int loads = 0, loadMismatches = 0, firstLoadMismatch = -1;
 };
@@ -61,9 +66,15 @@ public:
             if (!f->aiState || !f->hasOwnOrders() || f->level > LevelBrigade) return;
             Seen s = orders_.count(f) ? orders_[f] : Seen{};
             const OrderRecord o = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
-            const bool swapped = s.count >= 2 && o == s.twoAgo && !(o == s.last);
+            // Swapping between two destinations; a garrison drawing another stance where it
+            // stands does not count.
+            auto same = [](const OrderRecord& a, const OrderRecord& b) {
+                return a.category() == b.category() && a.transport == b.transport && a.point == b.point;
+            };
+            const bool swapped = s.count >= 2 && same(o, s.twoAgo) && !(o.point == s.last.point);
             s.run = swapped ? s.run + 1 : 0;
-            if (s.run > findings.swapLongest) findings.swapLongest = s.run;
+            day_ = day;
+            longest(s.run, findings.swapLongest, "swap", f);
             if (s.run == 4) ++findings.swapping;
             s.twoAgo = s.last;
             s.last = o;
@@ -99,7 +110,7 @@ private:
     };
     struct Runs {
         MapPoint position;
-        int ownGround = 0, transit = 0, journey = 0, seize = 0;
+        int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
     };
 
@@ -124,11 +135,52 @@ private:
         return false;
     }
 
-    static void longest(int run, int& most) {
-        if (run > most) most = run;
+    void countBounded(const CampaignWorld& world) {
+        auto most = [](int& m, size_t n) { m = std::max(m, int(n)); };
+        int formations = 0;
+        for (const Formation* r = world.sides.first; r; r = r->nextSibling) {
+            const auto* root = static_cast<const SideRoot*>(r);
+            most(findings.maxUnassigned, size_t(root->unassignedUnitCount()));
+            most(findings.maxGenerals, root->unassignedGenerals.size());
+            std::vector<const Formation*> stack{r};
+            while (!stack.empty()) {
+                const Formation* f = stack.back();
+                stack.pop_back();
+                ++formations;
+                for (const Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
+            }
+        }
+        most(findings.maxFormations, size_t(formations));
+        most(findings.maxQueue, size_t(world.buildQueue.count()));
+        size_t fleets = 0;
+        for (const auto& n : world.waterNetwork.nodes) {
+            fleets += n->fleets.size();
+            most(findings.maxNodeFleets, n->fleets.size());
+            for (uint8_t k : n->ships.ships) most(findings.maxShips, k);
+        }
+        most(findings.maxFleets, fleets);
+        most(findings.maxTransports, world.waterNetwork.transports.size());
+        most(findings.maxTrains, std::max(world.railNetwork.trains.size(), world.railNetwork.requests.size()));
     }
 
+    void longest(int run, int& most, const char* what = nullptr, const Formation* f = nullptr) {
+        if (run <= most) return;
+        most = run;
+        if (!what || !f || !std::getenv("WAR_WORST")) return;
+        const char* name = f->name(true);
+        char ref[16];
+        std::snprintf(ref, sizeof ref, " [%x]", encodeUnitRef(game_.world->sides, f));
+        worst_[what] = std::string(name ? name : "?") + ref + " to day " + std::to_string(day_);
+    }
+    std::map<std::string, std::string> worst_;
+    // The last day each formation was stuck: on one task for ever, in transit or on a journey
+    // that does not go on, halted below half strength for a month.
+    std::map<const Formation*, int> stuckLast_;
+    void stuck(const Formation* f) { stuckLast_[f] = day_; }
+    int day_ = 0;
+
     void look(int day, bool first) {
+        day_ = day;
         CampaignWorld& world = *game_.world;
         // Places.
         std::vector<uint8_t> owners;
@@ -153,10 +205,7 @@ private:
         hashes_.push_back(h);
         const size_t n = hashes_.size();
         if (n >= 3 && hashes_[n - 1] == hashes_[n - 3] && hashes_[n - 1] != hashes_[n - 2]) ++findings.mapSwapNights;
-        if (const SideRoot* r = world.sides.find(computer_))
-            findings.maxUnassigned = std::max(findings.maxUnassigned, r->unassignedUnitCount());
-        if (const SideRoot* r = world.sides.find(uint8_t(computer_ ^ 3)))
-            findings.maxUnassigned = std::max(findings.maxUnassigned, r->unassignedUnitCount());
+        countBounded(world);
 
         enemyBrigades_.clear();
         forEach(uint8_t(computer_ ^ 3), [&](Formation* f) {
@@ -169,27 +218,44 @@ private:
             const bool still = was != runs_.end() && r.position == f->position;
             const OrderRecord& o = f->currentOrder;
             if (f->level == LevelBrigade) {
-                r.ownGround = still && o.category() == 0 && o.transport == TransportRoad && !enemyNear(f->position)
+                // Its group has come to rest with a march, advance or attack still its order and
+                // nothing to fight near: a group still under way (waiting for a halted brigade
+                // of its own) is not counted.
+                const Formation* g = f->independentAncestor();
+                const OrderRecord& go = g->currentOrder;
+                r.ownGround = still && g->movementState == MovementAtRest && go.category() == 0 &&
+                                      go.transport == TransportRoad && !enemyNear(g->position)
                                   ? r.ownGround + 1
                                   : 0;
-                longest(r.ownGround, findings.ownGroundLongest);
+                longest(r.ownGround, findings.ownGroundLongest, "own ground", f);
                 if (r.ownGround == 3) ++findings.ownGroundOver2;
             }
             if (f->level < LevelBrigade) {
                 r.transit = f->movementState == MovementInTransit ? r.transit + 1 : 0;
-                longest(r.transit, findings.transitLongest);
+                longest(r.transit, findings.transitLongest, "transit", f);
                 if (r.transit == 31) ++findings.hqTransitOver30;
             }
             r.journey = still && o.transport != TransportRoad ? r.journey + 1 : 0;
-            longest(r.journey, findings.journeyStuckLongest);
+            longest(r.journey, findings.journeyStuckLongest, "journey", f);
             if (r.journey == 11) ++findings.journeyStuckOver10;
             const AiUnitState* s = f->aiState.get();
-            if (s && s->task == AiTaskSeize && s->target && s->target == r.seizeTarget)
+            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target;
+            if (goingFor && s->target == r.seizeTarget)
                 ++r.seize;
             else
                 r.seize = 0;
-            r.seizeTarget = s && s->task == AiTaskSeize ? s->target : nullptr;
-            longest(r.seize, findings.seizeLongest);
+            r.seizeTarget = goingFor ? s->target : nullptr;
+            if (f->level == LevelBrigade) {
+                StrengthSummary sum;
+                sum.setFilter(1, 0);
+                f->strengthSummary(sum);
+                const bool low = (static_cast<const Brigade&>(*f).state & BrigadeHaltedFromExhaustion) &&
+                                 sum.men * 2 < sum.men + sum.absent;
+                r.halted = low ? r.halted + 1 : 0;
+                if (r.halted > 30) stuck(f);
+            }
+            if (r.seize > 60 || r.transit > 30 || r.journey > 10) stuck(f);
+            longest(r.seize, findings.seizeLongest, "seize", f);
             if (r.seize == 61) ++findings.seizeOver60;
             r.position = f->position;
             now[f] = r;
@@ -200,10 +266,13 @@ private:
 public:
     // The figures of the last 400 nights, once the war is over.
     void closeWindow(int lastDay) {
+        for (const auto& [what, who] : worst_) findings.worst += std::string("; ") + what + ": " + who;
         for (int d : changes_)
             if (d > lastDay - 400) ++findings.changesLast400;
         for (int d : balanceMoves_)
             if (d > lastDay - 400) ++findings.balanceMovesLast400;
+        for (const auto& [f, d] : stuckLast_)
+            if (d > lastDay - 400) ++findings.stuckLast400;
     }
 
 private:
@@ -240,24 +309,26 @@ inline std::string describe(const WarFindings& f) {
         std::snprintf(part, sizeof part, "%s%d +%d/-%d", years.empty() ? "" : ", ", year, n.first, n.second);
         years += part;
     }
-    char line[900];
+    char line[1200];
     std::snprintf(line, sizeof line,
                   "war: computer %s preset %d, %d days, ended %s; places %s; balance last moved day %d (%d moves and "
-                  "%d places changing hands in the last 400); own ground %d (longest %d), hq in transit over 30 days "
-                  "%d (longest %d), journeys stuck %d (longest %d), seize over 60 days %d (longest %d), orders swapping "
-                  "%d (longest %d), map swaps %d, halted below half %d, most unassigned %d; saves %d failed %d (first "
-                  "day %d), loads %d differing %d (first day %d)",
+                  "%d places changing hands and %d formations stuck in the last 400); own ground %d (longest %d), hq in transit over 30 days "
+                  "%d (longest %d), journeys stuck %d (longest %d), seize or offensive on one target over 60 days %d (longest %d), orders swapping "
+                  "%d (longest %d), map swaps %d, halted below half %d; most unassigned %d, generals %d, queued %d, fleets "
+                  "%d (%d at a node), ships of a class %d, water journeys %d, trains %d, formations %d; saves %d failed "
+                  "%d (first day %d), loads %d differing %d (first day %d)",
                   f.computer == 1 ? "USA" : "CSA", f.preset, f.days,
                   !f.end ? "not"
                   : f.end->kind == WarEndEarly ? (f.end->winner == f.computer ? "early, computer won" : "early, player won")
                   : f.end->winner == f.computer ? "on the calendar, computer won"
                                                 : "on the calendar, player won",
-                  years.c_str(), f.balanceLastMoved, f.balanceMovesLast400, f.changesLast400, f.ownGroundOver2,
+                  years.c_str(), f.balanceLastMoved, f.balanceMovesLast400, f.changesLast400, f.stuckLast400, f.ownGroundOver2,
                   f.ownGroundLongest, f.hqTransitOver30, f.transitLongest, f.journeyStuckOver10, f.journeyStuckLongest,
                   f.seizeOver60, f.seizeLongest, f.swapping, f.swapLongest, f.mapSwapNights, f.haltedLow,
-                  f.maxUnassigned, f.saves, f.saveFailures, f.firstSaveFailure, f.loads, f.loadMismatches,
+                  f.maxUnassigned, f.maxGenerals, f.maxQueue, f.maxFleets, f.maxNodeFleets, f.maxShips, f.maxTransports,
+                  f.maxTrains, f.maxFormations, f.saves, f.saveFailures, f.firstSaveFailure, f.loads, f.loadMismatches,
                   f.firstLoadMismatch);
-    return line;
+    return line + f.worst;
 }
 
 } // namespace theatre_data

@@ -79,11 +79,14 @@ protected:
             try {
                 CampaignGame& loaded = theatre_data::loadSavedWar(saveName(at).c_str(), &reports_);
                 same = campaignHash(loaded) == hashes[size_t(at)];
+                if (!same && std::getenv("WHY")) std::printf("load %d differs at once\n", at);
                 for (int k = 1; same && k <= plan.nightsAfterLoad && size_t(at + k) < hashes.size(); ++k) {
                     playNight(loaded, nullptr, at + k);
                     same = campaignHash(loaded) == hashes[size_t(at + k)];
+                    if (!same && std::getenv("WHY")) std::printf("load %d differs after night %d\n", at, k);
                 }
-            } catch (const Error&) {
+            } catch (const Error& e) {
+                if (std::getenv("WHY")) std::printf("load %d: %s\n", at, e.message());
             }
             makeCurrentCampaign(nullptr);
             std::remove(saveName(at).c_str());
@@ -102,6 +105,7 @@ TEST_F(WholeWar, SixWarsToTheCalendarsEnd) {
     if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
     for (const uint8_t computer : {uint8_t(1), uint8_t(2)})
         for (const int preset : {0, 2, 4}) {
+            if (const char* w = std::getenv("WAR")) { int c, p; std::sscanf(w, "%d,%d", &c, &p); if (c != computer || p != preset) continue; }
             WarPlan plan;
             plan.computer = computer;
             plan.preset = preset;
