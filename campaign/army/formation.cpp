@@ -294,11 +294,15 @@ void Formation::giveOrder(const OrderRecord& order) {
         f->setOwnOrders(false);
         f = f->parent;
     }
-    f->destinationOrder = placedOrder(order, f->position);
-    for (Formation* c = f->firstChild; c; c = c->nextSibling)
+    f->giveOwnOrder(order);
+}
+
+void Formation::giveOwnOrder(const OrderRecord& order) {
+    destinationOrder = placedOrder(order, position);
+    for (Formation* c = firstChild; c; c = c->nextSibling)
         if (!c->hasOwnOrders()) c->setDestinationDown(order);
-    f->flags |= FormationPendingDispatch;
-    f->setOwnOrders(true);
+    flags |= FormationPendingDispatch;
+    setOwnOrders(true);
 }
 
 void Formation::setDestinationDown(const OrderRecord& order) {

@@ -147,6 +147,8 @@ public:
     // The night's order: to this formation, or up to the parent while every sibling already
     // follows an order of its own (never above army level).
     void giveOrder(const OrderRecord& order);
+    // The same order to this formation itself, never handed up.
+    void giveOwnOrder(const OrderRecord& order);
     void setDestinationDown(const OrderRecord& order);
     // Current and destination order of this formation and of every dependent descendant.
     void setOrdersDown(const OrderRecord& order);

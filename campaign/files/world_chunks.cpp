@@ -1,5 +1,6 @@
 #include "campaign/files/world_chunks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "campaign/files/chunk_records.h"
@@ -55,14 +56,37 @@ Formation* slotFormation(const CampaignWorld& world, const Facility& place, uint
 namespace {
 
 // What a saved war needs besides its world to go on night by night as it would have: the
-// game's generator, which every rule of the war draws from, and the marks the water nodes
-// keep from one day to the next (a port shelled, a fleet outmatched), which no other chunk
-// holds. Written into saved campaigns only: the work file of a fought battle leaves the
-// generator to the battle.
+// game's generator, which every rule of the war draws from, the marks the water nodes keep
+// from one day to the next (a port shelled, a fleet outmatched), which no other chunk holds,
+// and where the computer opponent last sent each formation. Written into saved campaigns only:
+// the work file of a fought battle leaves the generator to the battle, and its formations stay
+// in memory.
+struct SentMemory {
+    Formation* formation = nullptr;
+    AiUnitState sent;
+};
+
 struct CampaignPlay {
     uint8_t generator[Random::StateBytes] = {};
     std::vector<uint8_t> nodeFlags;
+    std::vector<SentMemory> sent;
 };
+
+// Every formation with an opponent's record, trees in order, parents first.
+template <class Visit>
+void forEachOpponentRecord(const SideList& sides, Visit visit) {
+    std::vector<Formation*> stack;
+    for (Formation* root = sides.first; root; root = root->nextSibling) stack.push_back(root);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        Formation* f = stack.back();
+        stack.pop_back();
+        if (f->aiState) visit(f);
+        std::vector<Formation*> children;
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) children.push_back(c);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
 
 void appendCampaignPlay(std::vector<uint8_t>& out, const CampaignWar& game) {
     out.push_back(CampaignPlayVersion);
@@ -71,18 +95,46 @@ void appendCampaignPlay(std::vector<uint8_t>& out, const CampaignWar& game) {
     const WaterNetwork& water = game.world->waterNetwork;
     appendLe16(out, water.nodeCount());
     for (const auto& n : water.nodes) out.push_back(n->flags);
+    std::vector<const Formation*> remembered;
+    forEachOpponentRecord(game.world->sides, [&](const Formation* f) {
+        if (f->aiState->sent) remembered.push_back(f);
+    });
+    if (remembered.size() > 0xFFFF) throw Error::format("Too many formations to save");
+    appendLe16(out, uint32_t(remembered.size()));
+    for (const Formation* f : remembered) {
+        const AiUnitState& s = *f->aiState;
+        appendUnit(out, game.world->sides, f);
+        out.push_back(s.sent);
+        appendPoint(out, s.sentTo);
+        appendLe16(out, s.sentToDay);
+        appendPoint(out, s.sentBefore);
+        appendLe16(out, s.sentBeforeDay);
+    }
 }
 
 // Taken apart and checked before anything is applied: the record belongs to this world.
 CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
+    auto damaged = [] { damagedChunk(ChunkDWLD, "state of play"); };
     CampaignPlay play;
-    if (in.u8() != CampaignPlayVersion) damagedChunk(ChunkDWLD, "state of play");
+    if (in.u8() != CampaignPlayVersion) damaged();
     in.read(play.generator, sizeof play.generator);
     const uint16_t nodes = in.le16();
-    if (!in.ok() || nodes != game.world->waterNetwork.nodeCount() || in.remaining() != nodes)
-        damagedChunk(ChunkDWLD, "state of play");
+    if (!in.ok() || nodes != game.world->waterNetwork.nodeCount() || in.remaining() < nodes) damaged();
     play.nodeFlags.resize(nodes);
     in.read(play.nodeFlags.data(), nodes);
+    const uint16_t remembered = in.le16();
+    for (uint32_t i = 0; i < remembered && in.ok(); ++i) {
+        SentMemory m;
+        m.formation = decodeUnitRef(game.world->sides, in.le32());
+        m.sent.sent = in.u8();
+        m.sent.sentTo = takePoint(in);
+        m.sent.sentToDay = in.le16();
+        m.sent.sentBefore = takePoint(in);
+        m.sent.sentBeforeDay = in.le16();
+        if (in.ok() && (!m.formation || !m.formation->aiState || m.sent.sent == 0 || m.sent.sent > 2)) damaged();
+        play.sent.push_back(m);
+    }
+    if (!in.ok() || in.remaining() != 0) damaged();
     return play;
 }
 
@@ -90,6 +142,15 @@ void applyCampaignPlay(const CampaignPlay& play, CampaignWar& game) {
     if (gameOptions) gameOptions->random1.restore(play.generator);
     WaterNetwork& water = game.world->waterNetwork;
     for (size_t i = 0; i < play.nodeFlags.size(); ++i) water.nodes[i]->flags = play.nodeFlags[i];
+    forEachOpponentRecord(game.world->sides, [](Formation* f) { f->aiState->sent = 0; });
+    for (const SentMemory& m : play.sent) {
+        AiUnitState& s = *m.formation->aiState;
+        s.sent = m.sent.sent;
+        s.sentTo = m.sent.sentTo;
+        s.sentToDay = m.sent.sentToDay;
+        s.sentBefore = m.sent.sentBefore;
+        s.sentBeforeDay = m.sent.sentBeforeDay;
+    }
 }
 
 } // namespace

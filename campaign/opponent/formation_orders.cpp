@@ -20,6 +20,7 @@ constexpr uint16_t PortReach = 20;       // and takes them when ports lie this c
 constexpr uint16_t BusyReach = 60;
 constexpr uint16_t OffensiveReach = 90;
 constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
+constexpr int NoReturnDays = 10;         // a formation is not sent back where it came from sooner
 
 // Order types by a commander's result h: 5 or more, 3 or 4, below 3.
 constexpr int8_t LadderA[3] = {0, 1, 3};
@@ -117,6 +118,7 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     // A command whose troops have all gone their own ways cannot march anywhere: sent, it
     // would hold its task for ever where it stands.
     if (!f || f->isCommandWithoutTroops()) return false;
+    AiUnitState* memory = aiOf(f);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
     order.set(type, TransportRoad, point);
@@ -134,7 +136,20 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     }
     f->giveOrder(order);
     setFlags(f, AiOrdered, true);
+    if (memory && turnClock && !(memory->sent && point == memory->sentTo)) {
+        memory->sentBefore = memory->sentTo;
+        memory->sentBeforeDay = memory->sentToDay;
+        memory->sentTo = point;
+        memory->sentToDay = turnClock->day;
+        memory->sent = uint8_t(memory->sent < 2 ? memory->sent + 1 : 2);
+    }
     return true;
+}
+
+bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
+    const AiUnitState* memory = aiOf(f);
+    return memory && turnClock && memory->sent == 2 && point == memory->sentBefore && !(point == memory->sentTo) &&
+           turnClock->day - memory->sentBeforeDay <= NoReturnDays;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {
@@ -264,7 +279,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
             const uint8_t d = leaderDecision(f->commander.get());
             if (d != DecideWithdraw) type = onLadder(d == DecideAttack ? LadderB : LadderA, topCommanderDecision(f));
         }
-        if (type < 0 || !sendFormation(f, type, point)) return;
+        if (type < 0 || sendsBack(f, point) || !sendFormation(f, type, point)) return;
         setTask(f, AiTaskSeize);
         return;
     }
@@ -279,13 +294,15 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
     case AiTaskGarrison:
         if (place) settleGarrison(place, f);
         return;
-    case AiTaskOffensive:
+    case AiTaskOffensive: {
         if (!place) return;
         if (place->garrison && oddsDecision(f->commander.get(), int32_t(combatValue(f)),
                                             int32_t(combatValue(place->garrison)), randomByte(), 0) == DecideHold)
             return;
-        sendFormation(f, attackType(f), place->position);
+        const int8_t attack = attackType(f);
+        if (!sendsBack(f, place->position)) sendFormation(f, attack, place->position);
         return;
+    }
     default:
         (void)enemy;
         return;
@@ -335,7 +352,8 @@ bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enem
         oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),
                      0) == DecideHold)
         return false;
-    return sendFormation(f, attackType(f), target);
+    const int8_t attack = attackType(f);
+    return !sendsBack(f, target) && sendFormation(f, attack, target);
 }
 
 void ComputerOpponent::garrisonStance(Facility* place) {

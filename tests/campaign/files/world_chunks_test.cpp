@@ -193,7 +193,16 @@ TEST_F(WorldChunksTest, TheStateOfPlayBringsBackTheGeneratorAndTheNodesMarks) {
     water.nodes[0]->flags = 1;
     water.nodes[2]->flags = 0x81;
     options.options.random1.seed(4321);
+    Formation* army = game->world->sides.find(2)->firstChild;
+    army->aiState = std::make_unique<AiUnitState>();  // as in a game against the computer
+    AiUnitState& memory = *army->aiState;
+    memory.sent = 2;
+    memory.sentTo = at(12, 34);
+    memory.sentToDay = 600;
+    memory.sentBefore = at(56, 78);
+    memory.sentBeforeDay = 599;
     const std::vector<uint8_t> played = encodeWorldValues(*game, true);
+    memory = AiUnitState();
     const uint32_t next = Random(options.options.random1).next();
     EXPECT_EQ(played[0], WorldValuesPlayVersion);
     EXPECT_EQ(encodeWorldValues(*game)[0], WorldValuesVersion);
@@ -205,11 +214,21 @@ TEST_F(WorldChunksTest, TheStateOfPlayBringsBackTheGeneratorAndTheNodesMarks) {
     damaged[28] = 9;  // the record names nine nodes: nothing is taken from it
     EXPECT_THROW(decodeWorldValues(damaged, *game), Error);
     EXPECT_EQ(water.nodes[2]->flags, 0);
+    EXPECT_EQ(memory.sent, 0);
     decodeWorldValues(played, *game);
     EXPECT_EQ(options.options.random1.next(), next);
     EXPECT_EQ(water.nodes[0]->flags, 1);
     EXPECT_EQ(water.nodes[1]->flags, 0);
     EXPECT_EQ(water.nodes[2]->flags, 0x81);
+    // Where the opponent sent the army last, and before that.
+    EXPECT_EQ(memory.sent, 2);
+    EXPECT_EQ(memory.sentTo, at(12, 34));
+    EXPECT_EQ(memory.sentToDay, 600);
+    EXPECT_EQ(memory.sentBefore, at(56, 78));
+    EXPECT_EQ(memory.sentBeforeDay, 599);
+    std::vector<uint8_t> nobody = played;
+    std::fill_n(nobody.begin() + 21 + 1 + 6 + 2 + 3 + 2, 4, 0xEE);  // a memory of no formation
+    EXPECT_EQ(errorOf([&] { decodeWorldValues(nobody, *game); }), "The DWLD chunk is damaged (state of play)");
 
     // The work file leaves the generator as the battle left it.
     options.options.random1.seed(99);

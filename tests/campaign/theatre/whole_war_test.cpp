@@ -110,6 +110,7 @@ TEST_F(WholeWar, SixWarsToTheCalendarsEnd) {
             plan.computer = computer;
             plan.preset = preset;
             plan.days = 2000;
+            if (const char* seed = std::getenv("WAR_SEED")) plan.seed = uint32_t(std::atoi(seed));
             const WarFindings f = playWar(plan);
             std::printf("%s\n", theatre_data::describe(f).c_str());
             std::fflush(stdout);
