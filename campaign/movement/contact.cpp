@@ -75,9 +75,10 @@ void assault(CampaignWorld& world, CampaignWar* war, Facility* place, Formation*
 
 void touchOwnPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, bool near) {
     if (place->besieger && attacking(group->currentOrder.type)) return;
-    // On its way back to its command it passes by: let in again, it would stand there for good
-    // (a garrison's order is the place), its slowest brigades never getting out of reach.
-    if (group->isSeparated()) return;
+    // On its way back to its command, or to board a train or a boat, it passes by: let in, it
+    // would stand there for good (a garrison's order is the place, and entering stops it for
+    // the day), its slowest brigades never getting out of reach nor aboard.
+    if (group->isSeparated() || group->currentOrder.transport != TransportRoad) return;
     if (near) occupyPlace(world, war, place, group);
 }
 

@@ -57,8 +57,10 @@ int8_t retreatType(const Formation* f) {
     return r < 0 ? 6 : r == 0 ? 7 : 8;
 }
 
-// An order on foot, without the ordered mark.
+// An order on foot, without the ordered mark; none for a command whose troops have all gone
+// their own ways (it stands with its first child whatever it is told).
 void orderDirectly(Formation* f, int8_t type, MapPoint point) {
+    if (f->isCommandWithoutTroops()) return;
     OrderRecord order;
     order.set(type, TransportRoad, point);
     f->giveOrder(order);
@@ -266,7 +268,10 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         // The commander's result is drawn only for a ladder that is read.
         if (d != DecideHold && !bold) return;
         type = onLadder(bold ? LadderB : LadderA, topCommanderDecision(f));
-        if (!sendFormation(f, type, point)) return;
+        // A defence is turned back only on the march to the last one.
+        const bool midway = f->movementState == MovementUnderWay && aiOf(f) &&
+                            f->destinationOrder.point == aiOf(f)->sentTo;
+        if ((midway && sendsBack(f, point)) || !sendFormation(f, type, point)) return;
         setTask(f, AiTaskDefend);
         if (AiUnitState* s = aiOf(f)) s->target = place;
         return;
