@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,8 @@ public:
             day_ = day;
             longest(s.run, findings.swapLongest, "swap", f);
             if (s.run == 4) ++findings.swapping;
+            if (s.run == 4 && std::getenv("MRK_WAR_WORST"))
+                std::printf("swap day %d %s [%x]: %d %.2f,%.2f / %d %.2f,%.2f\n", day, f->name(true), encodeUnitRef(game_.world->sides, f), o.type, o.point.x / 65536.0, o.point.y / 65536.0, s.last.type, s.last.point.x / 65536.0, s.last.point.y / 65536.0);
             s.twoAgo = s.last;
             s.last = o;
             ++s.count;
@@ -166,7 +169,7 @@ private:
     void longest(int run, int& most, const char* what = nullptr, const Formation* f = nullptr) {
         if (run <= most) return;
         most = run;
-        if (!what || !f || !std::getenv("WAR_WORST")) return;
+        if (!what || !f || !std::getenv("MRK_WAR_WORST")) return;
         const char* name = f->name(true);
         char ref[16];
         std::snprintf(ref, sizeof ref, " [%x]", encodeUnitRef(game_.world->sides, f));

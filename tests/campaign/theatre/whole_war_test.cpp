@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -79,14 +80,12 @@ protected:
             try {
                 CampaignGame& loaded = theatre_data::loadSavedWar(saveName(at).c_str(), &reports_);
                 same = campaignHash(loaded) == hashes[size_t(at)];
-                if (!same && std::getenv("WHY")) std::printf("load %d differs at once\n", at);
                 for (int k = 1; same && k <= plan.nightsAfterLoad && size_t(at + k) < hashes.size(); ++k) {
                     playNight(loaded, nullptr, at + k);
                     same = campaignHash(loaded) == hashes[size_t(at + k)];
-                    if (!same && std::getenv("WHY")) std::printf("load %d differs after night %d\n", at, k);
                 }
-            } catch (const Error& e) {
-                if (std::getenv("WHY")) std::printf("load %d: %s\n", at, e.message());
+            } catch (const Error&) {
+                // A save that cannot be loaded differs from its war.
             }
             makeCurrentCampaign(nullptr);
             std::remove(saveName(at).c_str());
@@ -101,19 +100,71 @@ protected:
     static std::string saveName(int day) { return "war" + std::to_string(day) + ".sav"; }
 };
 
+// Every save succeeds, holds no more than its counts can, loads, and plays on as the war.
+void expectSavedAndLoaded(const WarFindings& f) {
+    EXPECT_GT(f.saves, 0);
+    EXPECT_EQ(f.saveFailures, 0) << "first on day " << f.firstSaveFailure;
+    EXPECT_EQ(f.loads, f.saves);
+    EXPECT_EQ(f.loadMismatches, 0) << "first the save of day " << f.firstLoadMismatch;
+    EXPECT_LE(f.maxUnassigned, MaxUnassigned);
+    EXPECT_LE(f.maxGenerals, MaxUnassigned);
+}
+
+// The computer playing the Union at General filled its pool of unassigned regiments in about a
+// year, and from then on no save of the war could be written.
+TEST_F(WholeWar, AGeneralWarPastItsSixHundredthDaySavesAndLoadsEveryFiftyDays) {
+    WarPlan plan;
+    plan.computer = 1;
+    plan.preset = 4;
+    plan.days = 620;
+    plan.saveEvery = 50;
+    const WarFindings f = playWar(plan);
+    expectSavedAndLoaded(f);
+    EXPECT_EQ(f.saves, 12);
+    EXPECT_GE(f.maxUnassigned, 200) << "the war fills its pool";
+}
+
+// Saved at many nights, both sides and several presets, each save loaded in a program just
+// started plays the next nights with the unbroken war's hashes.
+TEST_F(WholeWar, ASavedWarPlaysOnAsTheUnbrokenWar) {
+    for (const uint8_t computer : {uint8_t(1), uint8_t(2)})
+        for (const int preset : {0, 4}) {
+            SCOPED_TRACE(testing::Message() << "computer " << int(computer) << " preset " << preset);
+            WarPlan plan;
+            plan.computer = computer;
+            plan.preset = preset;
+            plan.days = 120;
+            plan.saveEvery = 10;
+            plan.nightsAfterLoad = 3;
+            expectSavedAndLoaded(playWar(plan));
+        }
+}
+
+// The six wars to the calendar's end, saved every 20 days. MRK_WAR=computer,preset plays one
+// of them, MRK_WAR_SEED another seed; MRK_WAR_WORST=1 names who held each longest run.
 TEST_F(WholeWar, SixWarsToTheCalendarsEnd) {
     if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
     for (const uint8_t computer : {uint8_t(1), uint8_t(2)})
         for (const int preset : {0, 2, 4}) {
-            if (const char* w = std::getenv("WAR")) { int c, p; std::sscanf(w, "%d,%d", &c, &p); if (c != computer || p != preset) continue; }
+            int onlyComputer = 0, onlyPreset = 0;
+            if (const char* w = std::getenv("MRK_WAR"); w && std::sscanf(w, "%d,%d", &onlyComputer, &onlyPreset) == 2 &&
+                                                         (onlyComputer != computer || onlyPreset != preset))
+                continue;
+            SCOPED_TRACE(testing::Message() << "computer " << int(computer) << " preset " << preset);
             WarPlan plan;
             plan.computer = computer;
             plan.preset = preset;
             plan.days = 2000;
-            if (const char* seed = std::getenv("WAR_SEED")) plan.seed = uint32_t(std::atoi(seed));
+            if (const char* seed = std::getenv("MRK_WAR_SEED")) plan.seed = uint32_t(std::atoi(seed));
             const WarFindings f = playWar(plan);
             std::printf("%s\n", theatre_data::describe(f).c_str());
             std::fflush(stdout);
+            expectSavedAndLoaded(f);
+            // In its last 400 nights places still change hands, or nobody is stuck.
+            EXPECT_TRUE(f.changesLast400 > 0 || f.stuckLast400 == 0) << f.stuckLast400 << " stuck";
+            EXPECT_EQ(f.ownGroundOver2, 0) << "longest " << f.ownGroundLongest;
+            EXPECT_EQ(f.hqTransitOver30, 0) << "longest " << f.transitLongest;
+            EXPECT_EQ(f.swapping, 0) << "longest " << f.swapLongest;
         }
 }
 
