@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/terrain.h"
 #include "battle/units/command_unit.h"
 #include "battle/units/regiment_unit.h"
@@ -13,6 +13,7 @@
 #include "battle/view/battle_scene.h"
 #include "data/art/battle.h"
 #include "framework/core/fixed_trig.h"
+#include "framework/core/tick_timer.h"
 #include "framework/media/sprite_library.h"
 
 namespace {
@@ -112,6 +113,21 @@ void forEachFigure(MapPoint position, uint16_t facing, FigureSpacing spacing, in
     }
 }
 
+// A puff's frames follow one another at this pace, however often frames are drawn: at one a
+// draw, a loop that draws on every pass runs them out long before the display shows one.
+constexpr uint32_t SmokeFrameTicks = 6;
+
+// The smoke frame after one is drawn: the first (the flash) is drawn once, each later one is
+// held for its ticks. At one a draw without a tick timer.
+void nextSmokeFrame(RegimentUnit& u, Pose pose) {
+    if (tickTimer) {
+        const uint32_t now = gameTickNow();
+        if (u.smokeFrame != 0 && now - u.smokeTick < SmokeFrameTicks) return;
+        u.smokeTick = now;
+    }
+    if (++u.smokeFrame >= poseFrameCount(pose)) u.smokeFrame = 0;
+}
+
 void hold(SpriteItem& item, SpriteLibrary& sprites, int number) {
     if (item.sprite && item.number == number) return;
     item.releaseSprite();
@@ -170,6 +186,22 @@ int smokeSprite(bool battery, int zoom, int direction, int frame) {
     return (battery ? battlesprite::BatterySmoke : battlesprite::RegimentSmoke) + f + frame;
 }
 
+int gunSprite(bool limbered, int gunClass, int zoom, int direction, uint8_t moveSteps) {
+    using namespace battlesprite;
+    if (limbered) {
+        const int base = zoom == 0 ? (gunClass == 0 ? GunAndLimber : gunClass == 1 ? GunAndLimberClass1 : GunAndLimberClass2)
+                                   : GunAndLimber;
+        return base + poseFrame(Pose::GunAndLimber, zoom, direction) + moveSteps % 2;
+    }
+    const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
+    return base + poseFrame(Pose::Gun, zoom, direction);
+}
+
+int horseTeamSprite(int zoom, int direction) {
+    using namespace battlesprite;
+    return zoom <= 1 ? HorseTeam + poseFrame(Pose::HorseTeam, zoom, direction) : Horses + poseFrame(Pose::Mounted, 2, direction);
+}
+
 void clearBattleView(FormationUnit*& viewList) {
     while (FormationUnit* u = viewList) {
         u->leaveView();
@@ -182,7 +214,8 @@ FormationUnit::~FormationUnit() { leaveView(); }
 
 void FormationUnit::draw(BattleView*) {
     if (!battle_.scene) return;
-    const UnitView view = battle_.unitView();
+    BattleState& b = battle_;
+    const UnitView view{b.scene->camera, *b.terrain, *b.sprites, b.scene->drawList, b.viewList, b.pickList, b.selectedFormation()};
     drawIn(view);
 }
 
@@ -242,13 +275,14 @@ void TroopUnit::drawIn(const UnitView& v) {
     if (!beginDraw(*this, v)) {
         smokeFrame = 0;
         fired = 0;
+        smokeDue = 0;
         return;
     }
     UnitPainter painter(v, *this);
     const int zoom = v.camera.zoom;
     const int a = figureDirection(heading, v.camera.yaw);
     const bool mounted = isMounted();
-    if (fired & 1) smokeFrame = 0;
+    if (volleyToShow()) smokeFrame = 0;
     const Drawable* item = &figureItem;
     bool smoke = false;
     if (zoom >= 3) {
@@ -267,22 +301,22 @@ void TroopUnit::drawIn(const UnitView& v) {
             else if (!isMoving())
                 pose = FigurePose::MountedHalted;
             else
-                pose = order.type == 2 ? FigurePose::MountedCharging : FigurePose::MountedMarching;
+                pose = order.type == OrderAttack ? FigurePose::MountedCharging : FigurePose::MountedMarching;
         } else if (engagement == EngagementFiring) {
-            pose = (fired & 1) || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
+            pose = volleyToShow() || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
         } else if (isMoving()) {
-            pose = order.type == 2 ? FigurePose::Charging : FigurePose::Marching;
+            pose = order.type == OrderAttack ? FigurePose::Charging : FigurePose::Marching;
         } else {
             pose = FigurePose::Standing;
         }
         // The far rider stands still while the regiment halts.
         const uint8_t steps = pose == FigurePose::MountedFar && !isMoving() ? 0 : moveSteps;
         hold(figureItem, v.sprites, figureSprite(pose, side(), zoom, a, steps));
-        const int s = (fired & 1) || smokeFrame != 0 ? smokeSprite(false, zoom, a, smokeFrame) : -1;
+        const int s = volleyToShow() || smokeFrame != 0 ? smokeSprite(false, zoom, a, smokeFrame) : -1;
         if (s >= 0) {
             hold(smokeItem, v.sprites, s);
             smoke = true;
-            if (++smokeFrame >= poseFrameCount(Pose::RegimentSmoke)) smokeFrame = 0;
+            nextSmokeFrame(*this, Pose::RegimentSmoke);
         } else {
             smokeFrame = 0;
             smokeItem.releaseSprite();
@@ -297,6 +331,7 @@ void TroopUnit::drawIn(const UnitView& v) {
                   });
     painter.pickAt(painter.project(position.x >> 6, position.y >> 6));
     fired = 0;
+    smokeDue = 0;
     painter.enterView();
 }
 
@@ -312,13 +347,14 @@ void BatteryUnit::drawIn(const UnitView& v) {
     if (!beginDraw(*this, v)) {
         smokeFrame = 0;
         fired = 0;
+        smokeDue = 0;
         return;
     }
     UnitPainter painter(v, *this);
     const int zoom = v.camera.zoom;
     const int a = figureDirection(heading, v.camera.yaw);
     const int guns = int((regiment().menPresent + 49) / 50);
-    if (fired & 1) smokeFrame = 0;
+    if (volleyToShow()) smokeFrame = 0;
     if (zoom >= 3) {
         marker.size = uint8_t(2 << (4 - zoom));
         marker.side = side();
@@ -337,9 +373,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
         int size = 0;
         const int gunClass = std::min<int>(kind(), 2);
         if (isMounted()) {
-            const int base = zoom == 0 ? (gunClass == 0 ? GunAndLimber : gunClass == 1 ? GunAndLimberClass1 : GunAndLimberClass2)
-                                       : GunAndLimber;
-            hold(gunItem, v.sprites, base + poseFrame(Pose::GunAndLimber, zoom, a) + moveSteps % 2);
+            hold(gunItem, v.sprites, gunSprite(true, gunClass, zoom, a, moveSteps));
             hold(horseItem, v.sprites, Horses + poseFrame(Pose::Mounted, zoom, a) + moveSteps % 10);
             group[size++] = {&gunItem, 0, -96};
             group[size++] = {&horseItem, -128, 96};
@@ -348,12 +382,9 @@ void BatteryUnit::drawIn(const UnitView& v) {
             crewItem.releaseSprite();
             smokeItem.releaseSprite();
         } else {
-            const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
-            hold(gunItem, v.sprites, base + poseFrame(Pose::Gun, zoom, a));
+            hold(gunItem, v.sprites, gunSprite(false, gunClass, zoom, a, moveSteps));
             // The team stands behind the gun, turned away from it.
-            const int away = a ^ 4;
-            hold(horseItem, v.sprites,
-                 zoom <= 1 ? HorseTeam + poseFrame(Pose::HorseTeam, zoom, away) : Horses + poseFrame(Pose::Mounted, 2, away));
+            hold(horseItem, v.sprites, horseTeamSprite(zoom, a ^ 4));
             hold(crewItem, v.sprites, pick(side(), StandingUnion, StandingConfederate) + poseFrame(Pose::Standing, zoom, a));
             group[size++] = {&gunItem, 0, 96};
             group[size++] = {&horseItem, -128, -192};
@@ -362,11 +393,11 @@ void BatteryUnit::drawIn(const UnitView& v) {
             group[size++] = {&crewItem, 128, 176};
             group[size++] = {&crewItem, -128, 96};
             group[size++] = {&crewItem, 0, -48};
-            const int s = (fired & 1) || smokeFrame != 0 ? smokeSprite(true, zoom, a, smokeFrame) : -1;
+            const int s = volleyToShow() || smokeFrame != 0 ? smokeSprite(true, zoom, a, smokeFrame) : -1;
             if (s >= 0) {
                 hold(smokeItem, v.sprites, s);
                 group[size++] = {&smokeItem, 0, 240};
-                if (++smokeFrame >= poseFrameCount(Pose::BatterySmoke)) smokeFrame = 0;
+                nextSmokeFrame(*this, Pose::BatterySmoke);
             } else {
                 smokeFrame = 0;
                 smokeItem.releaseSprite();
@@ -386,5 +417,6 @@ void BatteryUnit::drawIn(const UnitView& v) {
     }
     painter.pickAt(painter.project(position.x >> 6, position.y >> 6));
     fired = 0;
+    smokeDue = 0;
     painter.enterView();
 }
