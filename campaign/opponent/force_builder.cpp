@@ -60,6 +60,8 @@ bool ForceBuilder::queue(Facility* place, uint8_t kind) {
     const Facility* supplier = place->supplier(world.places);
     if (supplier && supplier->owner() != owner->ownSide) return false;
     if (!buildKindAvailable(world, place, kind)) return false;
+    // The regiments its brigades have no room for wait unassigned, as many as a saved game holds.
+    if (kind < FirstShipKind && regimentRoom(world, owner->ownSide) < 1) return false;
     return world.buildQueue.placeOrder(world, kind, place, 1) != 0;
 }
 

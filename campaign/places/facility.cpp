@@ -133,7 +133,12 @@ void setAttachment(Formation* formation, Facility* place, uint8_t mode, bool rel
     else
         formation->flags2 |= FormationCityMark;
     if (!place) return;
-    if (mode == AttachedGarrison) formation->position = place->position;
+    if (mode == AttachedGarrison) {
+        formation->position = place->position;
+        // A brigade's regiments stand where it stands, as on the march.
+        if (formation->level == LevelBrigade)
+            for (Formation* r = formation->firstChild; r; r = r->nextSibling) r->position = place->position;
+    }
     formation->currentOrder.point = place->position;
     formation->destinationOrder.point = place->position;
     formation->waypoint = place->position;

@@ -150,12 +150,25 @@ void BuildQueue::processDay(CampaignWorld& world, const GameTime& now, const Bui
     // The finished orders leave the queue before anything is shown, so a box that lets the
     // game go on meanwhile never finds the walk half done.
     std::vector<std::unique_ptr<BuildOrder>> finished;
+    // Regiments join their side's pool; those it has no room for wait in the queue a day more.
+    int pooled[3] = {};
+    for (uint8_t side = 1; side <= 2; ++side)
+        if (const SideRoot* root = world.sides.find(side)) pooled[side] = root->unassignedUnitCount();
     for (std::unique_ptr<BuildOrder>* link = &first_; *link;) {
         BuildOrder& order = **link;
         if (order.daysLeft > 1) {
             --order.daysLeft;
             link = &order.next;
             continue;
+        }
+        const uint8_t side = order.place ? order.place->owner() : 0;
+        if (order.kind < BuildFirstShips && side >= 1 && side <= 2) {
+            if (pooled[side] + order.amount > MaxUnassigned) {
+                order.daysLeft = 1;
+                link = &order.next;
+                continue;
+            }
+            pooled[side] += order.amount;
         }
         order.daysLeft = 0;
         std::unique_ptr<BuildOrder> done = std::move(*link);
@@ -238,7 +251,16 @@ bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kin
 uint32_t buildAmountLimit(const CampaignWorld& world, uint8_t kind, Facility* place) {
     const BuildKind& row = kindRow(kind);
     const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places));
-    return row.flags & BuildSeveral ? affordable : std::min<uint32_t>(affordable, 1);
+    const uint32_t limit = row.flags & BuildSeveral ? affordable : std::min<uint32_t>(affordable, 1);
+    return kind < BuildFirstShips ? std::min<uint32_t>(limit, uint32_t(regimentRoom(world, place->owner()))) : limit;
+}
+
+int regimentRoom(const CampaignWorld& world, uint8_t side) {
+    const SideRoot* root = world.sides.find(side);
+    int room = MaxUnassigned - (root ? root->unassignedUnitCount() : 0);
+    for (const BuildOrder* o = world.buildQueue.first(); o; o = o->next.get())
+        if (o->kind < BuildFirstShips && o->place && o->place->owner() == side) room -= o->amount;
+    return std::max(room, 0);
 }
 
 void newRegiment(CampaignWorld& world, Facility* place, uint8_t arm, uint8_t grade) {

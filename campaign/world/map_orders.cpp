@@ -79,6 +79,7 @@ bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
     const BuildKind& row = buildKinds[kind];
     const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places));
     if (amount > affordable || (!(row.flags & BuildSeveral) && amount != 1)) return false;
+    if (kind < BuildFirstShips && amount > regimentRoom(world, place->owner())) return false;
     return world.buildQueue.placeOrder(world, kind, place, amount) != 0;
 }
 
