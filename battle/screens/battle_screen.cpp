@@ -6,6 +6,7 @@
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/screens/battle_view.h"
+#include "battle/view/battle_sound.h"
 #include "battle/files/saved_battles.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
@@ -39,6 +40,23 @@ std::unique_ptr<BattlePlanner> makeBattlePlanner(BattleGame& battle, uint8_t sid
     if (!planner->openingPlan(side, aiFlag)) return nullptr;
     return planner;
 }
+
+// What this machine hears of the battle: each effect through the battle's effect player, as loud
+// and as far to the side as the view's camera places it. A louder sound takes a voice from a
+// quieter one, never the other way round.
+class ViewEars : public BattleSounds {
+public:
+    explicit ViewEars(BattleGame& battle) : battle_(battle) {}
+    void play(BattleEffect effect, MapPoint at) override {
+        if (!battle_.effects || !battle_.scene) return;
+        const BattleCamera& camera = battle_.scene->camera;
+        const BattleSoundLevel level = battleSoundLevel(camera, at.x, at.y);
+        playBattleSound(*battle_.effects, camera, int16_t(effect), at.x, at.y, uint8_t(level.volume));
+    }
+
+private:
+    BattleGame& battle_;
+};
 
 } // namespace
 
@@ -142,10 +160,20 @@ int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
             if (planner) planner->returnLentCommands();
         }
     } returnLent;
+    // The battle is heard while its screen stands, on each machine by its own view.
+    struct Listening {
+        BattleGame& battle;
+        ViewEars ears{battle};
+        explicit Listening(BattleGame& b) : battle(b) { battle.sounds = &ears; }
+        ~Listening() {
+            if (battle.sounds == &ears) battle.sounds = nullptr;
+        }
+    };
     int32_t result = 0;
     {
         BattleScreen screen(*battle);
         StopVoices stopVoices;
+        Listening listening(*battle);
         // Before the first pass, as on the other machine: no message is applied before it.
         screen.loop().marchIndependentsIn();
         if (gameOptions && gameOptions->players == 1) {

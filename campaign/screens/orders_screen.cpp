@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "campaign/army/order_messages.h"
+#include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/saved_games.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/organisation/org_screen.h"
 #include "campaign/world/map_orders.h"
@@ -35,17 +35,24 @@ public:
     }
 };
 
-// Opens the organisation screen on the player's side; the map is shown again after it.
+// Opens the organisation screen on the player's side; the map is shown again after it, in
+// unit-orders mode on the formation it answers (with its order panel when orders were asked).
 class OrganisationButton : public SpriteButton {
 public:
-    using SpriteButton::SpriteButton;
+    OrganisationButton(Widget* owner, MapController* controller, Box rect)
+        : SpriteButton(owner, gamesprite::Organisation, rect), controller_(controller) {}
     void handleEvent(InputEvent* event, Dialog* dialog) override {
         if (event->buttons) {
-            openOrganisationScreen(dialog, nullptr);
+            uint8_t ordersWanted = 0;
+            if (Formation* chosen = openOrganisationScreen(dialog, nullptr, &ordersWanted))
+                controller_->orderUnit(chosen, ordersWanted != 0);
             return;
         }
         if (event->inside) dialog->setStatusText(getString(texts::OrganisationHint));
     }
+
+private:
+    MapController* controller_;
 };
 
 // Switches the controller between city and unit-orders mode; the picture shows the mode.
@@ -60,6 +67,11 @@ public:
             markForRedraw();
         }
         if (event->inside) dialog->setStatusText(getString(texts::ModeHint));
+    }
+    // The mode may change without a click (the organisation screen's answer).
+    void draw() override {
+        sprite = uint8_t(controller_->modeButtonSprite());
+        SpriteButton::draw();
     }
 
 private:
@@ -147,7 +159,7 @@ OrdersScreen::OrdersScreen() : GameScreen(OrdersName), controller(this) {
     auto* panel = new SidePanelGroup(this, Box(518, 0, 122, 424));
     children[OrdersSidePanel] = panel;
     panel->allocateChildren(2);
-    panel->children[0] = new OrganisationButton(panel, gamesprite::Organisation, Box(0, 318, 122, 53));
+    panel->children[0] = new OrganisationButton(panel, &controller, Box(0, 318, 122, 53));
     panel->children[1] = new ModeButton(panel, &controller, Box(0, 371, 122, 53));
     if (game && game->viewState.unitOrdersMode) {
         controller.setMode(true);
