@@ -17,7 +17,7 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/files/campaign_files.h"
-#include "campaign/game/saved_games.h"
+#include "campaign/entries/saved_games.h"
 #include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
 #include "framework/files/chunk_file.h"
