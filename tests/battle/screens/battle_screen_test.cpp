@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -237,7 +238,9 @@ TEST_F(BattleScreenOnePlayer, FramesWithoutPicturesLeaveTheOthersAsIfEveryOneWas
         options_->seedGenerators(1861);
         tickTimer->waitTicks(1);
         BattleGame& battle = openDuel();
-        BattleScreen screen(battle);
+        // Gone before its battle is.
+        std::optional<BattleScreen> screenHeld(std::in_place, battle);
+        BattleScreen& screen = *screenHeld;
         battle.scene->camera.setZoomAt(1, 0, 0);
         rebuildView(battle);
         screen.loop().start();
@@ -259,11 +262,15 @@ TEST_F(BattleScreenOnePlayer, FramesWithoutPicturesLeaveTheOthersAsIfEveryOneWas
             }
             picks[spared].push_back(p);
             if (!painted) continue;
+            // Row by row: a pixel at a time costs more than the pass in this unoptimised file.
             std::vector<uint8_t> area;
-            for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y)
-                for (int x = BattleViewX; x < BattleViewX + BattleViewWidth; ++x) area.push_back(pixel(x, y));
+            for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y) {
+                const uint8_t* row = &screenImage().pixels[y * 640];
+                area.insert(area.end(), row + BattleViewX, row + BattleViewX + BattleViewWidth);
+            }
             pictures[spared].push_back(area);
         }
+        screenHeld.reset();
         open.reset();
     }
     ASSERT_EQ(pictures[1].size(), pictures[0].size());
