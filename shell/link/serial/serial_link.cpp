@@ -213,6 +213,13 @@ void SerialLink::poll() {
         if (reader.take(byte))
             receiveFrame(reader.type(), reader.payload, reader.length(), reader.ackRequest(), reader.sequence());
     }
+    // The peer's last bytes are in before its carrier is looked at: what it sent before it went
+    // is applied first.
+    if (!portOpen || port != activeSerialPort || port->receiveRing.hasData()) return;
+    if (port->lastModemStatus & ModemStatusCarrier)
+        carrierSeen = 1;
+    else if (carrierSeen)
+        peerLeft();
 }
 
 void SerialLink::receiveBytes(const uint8_t* bytes, size_t count) {

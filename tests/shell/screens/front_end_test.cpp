@@ -154,6 +154,20 @@ TEST_F(OnePlayerFrontEnd, ASideOtherThanOneOrTwoChangesNothing) {
     EXPECT_FALSE(menu.pinned);
 }
 
+// A result no button of the screen gives is dropped alike on both machines (the sender's own
+// echo the same way): nothing closes and nobody is asked.
+TEST_F(OnePlayerFrontEnd, AResultNoButtonGivesIsDropped) {
+    MainMenu menu;
+    options.link->sendMessage(ScreenResult, encodeMainMenuResult(7, 0), MainMenuResultSize);
+    menu.pump(false);
+    EXPECT_FALSE(menu.closing());
+    CampaignRealismScreen realism;
+    options.link->sendMessage(ScreenResult, encodeScreenResult(5), ScreenResultSize);
+    realism.pump(false);
+    EXPECT_FALSE(realism.closing());
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
 TEST(RealismClicks, LeftRaisesRightLowersBothCountAsRight) {
     struct Case {
         uint8_t level;
