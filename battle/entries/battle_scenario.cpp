@@ -1,5 +1,6 @@
 #include "battle/entries/battle_scenario.h"
 
+#include <cstring>
 #include <memory>
 
 #include "battle/entries/battle_entries.h"
@@ -46,7 +47,10 @@ void runBattleScenario() {
         playBattleScenario(name, *workArena);
     } catch (const UnreadableScenario& e) {
         // The player chose the file: a damaged one is said, as a damaged save is, and the game
-        // goes back to the menu.
-        tellCannotLoad(name, e.message());
+        // goes back to the menu. The box names the file once.
+        const char* why = e.message() ? e.message() : "";
+        const size_t named = std::strlen(name);
+        if (std::strncmp(why, name, named) == 0 && std::strncmp(why + named, ": ", 2) == 0) why += named + 2;
+        tellCannotLoad(name, why);
     }
 }

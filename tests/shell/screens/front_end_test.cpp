@@ -316,6 +316,38 @@ TEST_F(TwoPlayerFrontEnd, AChoiceNeedsTheOtherPlayersAgreement) {
     }
 }
 
+// A fake peer's choice no button of the menu gives, and a side out of range: refused with a
+// line each on stderr; the menu stays open and nobody is asked.
+TEST_F(TwoPlayerFrontEnd, AFakePeersChoiceTheMenuDoesNotHaveIsRefused) {
+    bool closed = true, menuUp = false, sent = false;
+    std::string log;
+    pair.run(
+        [&] {
+            MainMenu menu;
+            while (!menuUp) gameOptions->link->poll();  // hands on to the other machine
+            testing::internal::CaptureStderr();
+            const uint32_t next = pair.machine(1).link->expectedSequence;
+            pair.inject(1, ScreenResult, {7, 0, 0, 0, 0}, 1, next);
+            pair.inject(1, Side, {3}, 1, next + 1);
+            // This machine's own messages go on after the ones put in its name.
+            gameOptions->link->nextSendSequence = next + 2;
+            sent = true;
+            for (int k = 0; k < 20; ++k) menu.pump(false);
+        },
+        [&] {
+            MainMenu menu;
+            menuUp = true;
+            while (!sent) menu.pump(false);
+            for (int k = 0; k < 20; ++k) menu.pump(false);
+            closed = menu.closing();
+            log = testing::internal::GetCapturedStderr();
+        });
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(pair.machine(1).asked.empty());
+    EXPECT_NE(log.find("a choice the menu does not have"), std::string::npos) << log;
+    EXPECT_NE(log.find("a side out of range"), std::string::npos) << log;
+}
+
 TEST_F(TwoPlayerFrontEnd, TheSetUpGivesOppositeSidesTheMastersSettingsAndAlikeGenerators) {
     pair.machine(0).options.realism[2].set(4);
     pair.machine(0).options.ownSide = 2;
