@@ -180,8 +180,10 @@ int SerialLink::connect() {
 void SerialLink::disconnect() {
     SerialPort* port = activeSerialPort;
     if (!port) return;
+    // What is still to go is let out, unless the carrier has gone: nobody would take it.
+    const bool carrierGone = carrierSeen && !(port->lastModemStatus & ModemStatusCarrier);
     uint32_t until = ticksFromNow(DrainTicks);
-    while (port->transmitRing.hasData() && !tickReached(until)) platform::yield();
+    while (!carrierGone && port->transmitRing.hasData() && !tickReached(until)) platform::yield();
     releasePort();
 }
 
