@@ -101,21 +101,13 @@ void MainMenu::onMessage(LinkMessage* message) {
         if (!decodeScreenResult(*message, r) || !r.hasMode) return;
         if (r.code != MainMenuNewGame && r.code != MainMenuLoad)
             return refusePeerMessage(*message, "a choice the menu does not have");
-        if (!message->fromPeer) {
-            if (awaitPeerAnswer()) {
-                gameOptions->mode = r.mode;
-                close(r.code);
-            } else {
-                frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok));
-            }
-        } else {
-            int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
-                               : r.mode == 1          ? texts::PeerBattleQuestion
-                                                      : texts::PeerCampaignQuestion;
-            if (answerPeerRequest(getString(question), getString(texts::PeerQuestionButtons))) {
-                gameOptions->mode = r.mode;
-                close(r.code);
-            }
+        const int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
+                                 : r.mode == 1          ? texts::PeerBattleQuestion
+                                                        : texts::PeerCampaignQuestion;
+        if (agreeWithPeer(*message, getString(question), getString(texts::PeerQuestionButtons),
+                          [this] { frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok)); })) {
+            gameOptions->mode = r.mode;
+            close(r.code);
         }
         break;
     }

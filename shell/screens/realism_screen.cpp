@@ -111,17 +111,12 @@ void RealismScreen::onMessage(LinkMessage* message) {
         // Dropped alike on both machines: nobody waits for the answer to a button not here.
         if (r.code != RealismStartResult && r.code != RealismBackResult)
             return refusePeerMessage(*message, "a result the realism screen does not have");
-        if (!message->fromPeer) {
-            if (awaitPeerAnswer())
-                close(r.code);
-            else
-                frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok));
-        } else {
-            bool back = r.code == RealismBackResult;
-            const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
-            const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);
-            if (answerPeerRequest(question, buttons)) close(r.code);
-        }
+        const bool back = r.code == RealismBackResult;
+        const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
+        const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);
+        if (agreeWithPeer(*message, question, buttons,
+                          [this] { frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok)); }))
+            close(r.code);
         break;
     }
     default:
