@@ -5,6 +5,7 @@
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,10 +73,14 @@ protected:
         for (std::string& s : strings) environment.push_back(s.data());
         environment.push_back(nullptr);
         const std::string path = std::string(MRK_BIN_DIR "/") + program;
+        const pid_t parent = getpid();
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // Only async-signal-safe calls from here: the test program may have threads.
+            // A test stopped from outside (CTest's time-out) takes its programs with it: left
+            // running, one would go on calling its port, which the next test may be given.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
             if (chdir(dirs_[machine].c_str()) != 0) _exit(126);
             int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
