@@ -7,7 +7,7 @@
 #include "battle/files/battle_chunks.h"
 #include "battle/game/battle_game.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/saved_games.h"
+#include "campaign/entries/saved_games.h"
 #include "campaign/rules/battle_outcome.h"
 #include "campaign/world/encounter.h"
 #include "data/texts/names.h"

@@ -272,17 +272,37 @@ bool Formation::hasSubordinateWithOwnOrders(bool recursive) const {
     return false;
 }
 
+namespace {
+
+// A brigade, or a command with one among those that follow it.
+bool movesTroops(const Formation* f) {
+    if (f->level >= LevelBrigade) return true;
+    for (const Formation* c = f->firstChild; c; c = c->nextSibling)
+        if (!c->isIndependent() && movesTroops(c)) return true;
+    return false;
+}
+
+} // namespace
+
+bool Formation::isCommandWithoutTroops() const {
+    return level > LevelSide && level < LevelBrigade && firstChild && !movesTroops(this);
+}
+
 void Formation::giveOrder(const OrderRecord& order) {
     Formation* f = this;
     while (f->level > LevelArmy && f->parent && everySiblingHasOwnOrders(f)) {
         f->setOwnOrders(false);
         f = f->parent;
     }
-    f->destinationOrder = placedOrder(order, f->position);
-    for (Formation* c = f->firstChild; c; c = c->nextSibling)
+    f->giveOwnOrder(order);
+}
+
+void Formation::giveOwnOrder(const OrderRecord& order) {
+    destinationOrder = placedOrder(order, position);
+    for (Formation* c = firstChild; c; c = c->nextSibling)
         if (!c->hasOwnOrders()) c->setDestinationDown(order);
-    f->flags |= FormationPendingDispatch;
-    f->setOwnOrders(true);
+    flags |= FormationPendingDispatch;
+    setOwnOrders(true);
 }
 
 void Formation::setDestinationDown(const OrderRecord& order) {

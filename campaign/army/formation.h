@@ -138,11 +138,17 @@ public:
     void recallSubordinatesInBattle(bool recursive);
     // Some child (with recursive, some descendant) has own orders and is not separated.
     bool hasSubordinateWithOwnOrders(bool recursive) const;
+    // A command none of whose brigades follows it (every one has gone its own way, or follows a
+    // subordinate that has): it moves only to its first child, so it can neither march
+    // anywhere nor board anything on its own.
+    bool isCommandWithoutTroops() const;
 
     // --- orders down the tree ---------------------------------------------------------------
     // The night's order: to this formation, or up to the parent while every sibling already
     // follows an order of its own (never above army level).
     void giveOrder(const OrderRecord& order);
+    // The same order to this formation itself, never handed up.
+    void giveOwnOrder(const OrderRecord& order);
     void setDestinationDown(const OrderRecord& order);
     // Current and destination order of this formation and of every dependent descendant.
     void setOrdersDown(const OrderRecord& order);

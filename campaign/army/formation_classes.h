@@ -19,6 +19,10 @@ inline uint8_t regimentType(uint8_t arm, uint8_t kind) {
     return uint8_t((arm & RegimentArmMask) | ((kind << RegimentClassShift) & RegimentClassMask));
 }
 
+// A side keeps at most this many regiments and this many generals outside its tree: a saved
+// game counts each pool in a byte.
+constexpr int MaxUnassigned = 255;
+
 // The root of one side's tree: its armies are its children. It keeps the side's generals
 // without a command and its regiments outside the tree (chained through their next-sibling
 // links), both in order of arrival, and owns them.
@@ -42,6 +46,9 @@ public:
     // Unlinks the unit and clears its separated mark and next link; false when it was not here.
     bool removeUnassignedUnit(Formation* unit);
     int unassignedUnitCount() const;
+    // Room for one more regiment, and for one more general, outside the tree.
+    bool unitPoolFull() const { return unassignedUnitCount() >= MaxUnassigned; }
+    bool generalPoolFull() const { return unassignedGenerals.size() >= size_t(MaxUnassigned); }
     // 0-based index in the chain, -1 when absent; the unit at an index, null beyond the chain.
     int unassignedUnitIndex(const Formation* unit) const;
     Formation* unassignedUnitAt(int index) const;
@@ -92,6 +99,9 @@ public:
 // Brigade::state
 constexpr uint8_t BrigadeMovedThisHour = 0x01;
 constexpr uint8_t BrigadeHaltedFromExhaustion = 0x02;
+// The brigade marched in one of the day's hours; the day's end reads it and clears it, so it
+// is never set at night (and never saved).
+constexpr uint8_t BrigadeMarchedToday = 0x80;
 
 class Brigade : public Formation {
 public:

@@ -70,6 +70,11 @@ bool actOnUnit(const LinkMessage& message, uint8_t lowestLevel, Act act) {
 
 } // namespace
 
+bool generalWouldBePooled(const SideList& sides, const General* general, const Formation* formation) {
+    const SideRoot* root = sides.find(general->side());
+    return root && root->generalPoolFull() && general->unit && (!formation || formation->commander);
+}
+
 int sendTransferMessage(const SideList& sides, Formation* unit, Formation* newParent) {
     return send(MoveUnit, encodeUnitRef(sides, unit), encodeUnitRef(sides, newParent), UnitPairSize);
 }
@@ -94,6 +99,8 @@ bool applyTransferMessage(const LinkMessage& message) {
     if (r.second == NoReference) {
         // Only a regiment of a tree goes to the pool; nothing else may leave every tree.
         if (unit->level != LevelRegiment || !unit->parent) return false;
+        const SideRoot* root = r.sides->find(unit->side());
+        if (!root || root->unitPoolFull()) return false;
         r.sides->detachToUnassigned(unit);
         follow(message, nullptr);
         return true;
@@ -131,6 +138,9 @@ bool applyAssignGeneralMessage(const LinkMessage& message) {
         formation = r.unit(r.second);
         if (!formation || !formation->parent) return false;
     }
+    // A general who leaves a command for the pool, or whose new command's general does, needs
+    // room there.
+    if (generalWouldBePooled(*r.sides, general, formation)) return false;
     r.sides->assignGeneral(general, formation);
     follow(message, formation);
     return true;

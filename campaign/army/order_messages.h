@@ -16,6 +16,9 @@ struct General;
 // Each encodes against the side list and hands a new payload to the current link; the result
 // of Link::sendMessage.
 int sendTransferMessage(const SideList& sides, Formation* unit, Formation* newParent);
+// Giving the general the formation (none: relieving him) would send a general to his side's
+// pool while it is full: the message is refused then, and the screens say so first.
+bool generalWouldBePooled(const SideList& sides, const General* general, const Formation* formation);
 int sendAssignGeneralMessage(const SideList& sides, General* general, Formation* formation);
 int sendNewFormationMessage(const SideList& sides, Formation* parent, General* general);
 // Rejoin (25), RecallSubordinates (26) or RecallAll (27).

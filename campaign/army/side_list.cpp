@@ -191,7 +191,7 @@ std::unique_ptr<General> SideList::takeGeneral(General* general) {
 
 void SideList::assignGeneral(General* general, Formation* formation) {
     if (!general) return;
-    if (formation && formation->commander) assignGeneral(formation->commander.get(), nullptr);
+    // Taken first: a general of the pool makes room there for the commander he replaces.
     assignGeneral(takeGeneral(general), formation);
 }
 
@@ -211,6 +211,8 @@ void SideList::assignGeneral(std::unique_ptr<General> general, Formation* format
     SideRoot* root = find(general->side());
     if (!root) root = static_cast<SideRoot*>(first);
     if (!root) return;
+    // A general the full pool cannot take retires from the war.
+    if (root->generalPoolFull()) return;
     general->unit = nullptr;
     general->flags |= GeneralUnassignedToday;
     root->addUnassignedGeneral(std::move(general));
@@ -219,7 +221,7 @@ void SideList::assignGeneral(std::unique_ptr<General> general, Formation* format
 void SideList::detachToUnassigned(Formation* regiment) {
     if (!asRegiment(regiment)) return;
     SideRoot* root = find(regiment->side());
-    if (!root) return;
+    if (!root || root->unitPoolFull()) return;
     transferUnit(regiment, nullptr);
     root->addUnassignedUnit(regiment);
     regiment->flags |= FormationSeparated;

@@ -30,12 +30,14 @@ public:
     // echelons (a new army takes the name), deleting emptied old parents and filling command
     // vacancies.
     void transferUnit(Formation* unit, Formation* newParent, const char* name = nullptr);
-    // Gives the general the formation (none: the side's unassigned generals, marked today).
-    // A general owned by no formation and no pool is left alone.
+    // Gives the general the formation (none: the side's unassigned generals, marked today);
+    // the commander he replaces goes to the pool. A general owned by no formation and no pool
+    // is left alone; one the full pool cannot take retires.
     void assignGeneral(General* general, Formation* formation);
     // The same for a general that nobody holds yet.
     void assignGeneral(std::unique_ptr<General> general, Formation* formation);
-    // The regiment leaves its tree for its side's unassigned units, separated until tomorrow.
+    // The regiment leaves its tree for its side's unassigned units, separated until tomorrow;
+    // nothing when the pool is full.
     void detachToUnassigned(Formation* regiment);
     // The first regiment's men and qualities go into the second; the first is deleted.
     void mergeRegiments(Formation* from, Formation* into);

@@ -130,7 +130,14 @@ public:
             u32(t.due.timeOfDay);
         }
         general(f->commander.get());
-        if (f->aiState) u32(uint32_t(f->aiState->flags) | uint32_t(f->aiState->task) << 8);
+        if (const AiUnitState* s = f->aiState.get()) {
+            u32(uint32_t(s->flags) | uint32_t(s->task) << 8 | uint32_t(s->sent) << 16);
+            if (s->sent) {
+                point(s->sentTo);
+                point(s->sentBefore);
+                u32(uint32_t(s->sentToDay) | uint32_t(s->sentBeforeDay) << 16);
+            }
+        }
         if (f->battleUnit) {
             u32(uint32_t(f->battleUnit->flags) | uint32_t(uint8_t(f->battleUnit->order.type)) << 8);
             point(f->battleUnit->order.point);

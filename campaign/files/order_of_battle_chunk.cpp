@@ -13,7 +13,6 @@ constexpr int IndexEntryBytes = 10;
 constexpr int CommonRecordBytes = 59;
 constexpr uint16_t NoCity = 0xFFFF;
 constexpr uint32_t MaxNodes = 0xFFFF;
-constexpr uint32_t MaxPooled = 255;
 
 // Byte 58 of the common record.
 constexpr uint8_t TrailCommander = 0x01;
@@ -102,7 +101,7 @@ private:
 
     void writeSideRoot(const SideRoot& root) {
         const int units = root.unassignedUnitCount();
-        if (root.unassignedGenerals.size() > MaxPooled || uint32_t(units) > MaxPooled)
+        if (root.unassignedGenerals.size() > size_t(MaxUnassigned) || units > MaxUnassigned)
             throw Error::format("Too many unassigned generals or regiments to save");
         out_.push_back(root.sideNumber);
         out_.push_back(uint8_t(root.unassignedGenerals.size()));

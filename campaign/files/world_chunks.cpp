@@ -1,5 +1,6 @@
 #include "campaign/files/world_chunks.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "campaign/files/chunk_records.h"
@@ -7,6 +8,7 @@
 #include "campaign/world/campaign_war.h"
 #include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
+#include "shell/options/game_options.h"
 
 namespace {
 
@@ -15,7 +17,7 @@ using bytes::appendLe16;
 using bytes::appendLe32;
 
 constexpr int Personalities = Side1Personalities + Side2Personalities;
-constexpr size_t WorldValuesBytes[3] = {18, 20, 21};
+constexpr size_t WorldValuesBytes[4] = {18, 20, 21, 21};
 
 [[noreturn]] void outputFailed() { throw Error::format("Error in output file"); }
 
@@ -51,9 +53,111 @@ Formation* slotFormation(const CampaignWorld& world, const Facility& place, uint
 
 // --- DWLD -------------------------------------------------------------------------------------
 
-std::vector<uint8_t> encodeWorldValues(const CampaignWar& game) {
+namespace {
+
+// What a saved war needs besides its world to go on night by night as it would have: the
+// game's generator, which every rule of the war draws from, the marks the water nodes keep
+// from one day to the next (a port shelled, a fleet outmatched), which no other chunk holds,
+// and where the computer opponent last sent each formation. Written into saved campaigns only:
+// the work file of a fought battle leaves the generator to the battle, and its formations stay
+// in memory.
+struct SentMemory {
+    Formation* formation = nullptr;
+    AiUnitState sent;
+};
+
+struct CampaignPlay {
+    uint8_t generator[Random::StateBytes] = {};
+    std::vector<uint8_t> nodeFlags;
+    std::vector<SentMemory> sent;
+};
+
+// Every formation with an opponent's record, trees in order, parents first.
+template <class Visit>
+void forEachOpponentRecord(const SideList& sides, Visit visit) {
+    std::vector<Formation*> stack;
+    for (Formation* root = sides.first; root; root = root->nextSibling) stack.push_back(root);
+    std::reverse(stack.begin(), stack.end());
+    while (!stack.empty()) {
+        Formation* f = stack.back();
+        stack.pop_back();
+        if (f->aiState) visit(f);
+        std::vector<Formation*> children;
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) children.push_back(c);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+
+void appendCampaignPlay(std::vector<uint8_t>& out, const CampaignWar& game) {
+    out.push_back(CampaignPlayVersion);
+    const uint8_t* generator = gameOptions ? gameOptions->random1.state() : nullptr;
+    for (size_t i = 0; i < Random::StateBytes; ++i) out.push_back(generator ? generator[i] : 0);
+    const WaterNetwork& water = game.world->waterNetwork;
+    appendLe16(out, water.nodeCount());
+    for (const auto& n : water.nodes) out.push_back(n->flags);
+    std::vector<const Formation*> remembered;
+    forEachOpponentRecord(game.world->sides, [&](const Formation* f) {
+        if (f->aiState->sent) remembered.push_back(f);
+    });
+    if (remembered.size() > 0xFFFF) throw Error::format("Too many formations to save");
+    appendLe16(out, uint32_t(remembered.size()));
+    for (const Formation* f : remembered) {
+        const AiUnitState& s = *f->aiState;
+        appendUnit(out, game.world->sides, f);
+        out.push_back(s.sent);
+        appendPoint(out, s.sentTo);
+        appendLe16(out, s.sentToDay);
+        appendPoint(out, s.sentBefore);
+        appendLe16(out, s.sentBeforeDay);
+    }
+}
+
+// Taken apart and checked before anything is applied: the record belongs to this world.
+CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
+    auto damaged = [] { damagedChunk(ChunkDWLD, "state of play"); };
+    CampaignPlay play;
+    if (in.u8() != CampaignPlayVersion) damaged();
+    in.read(play.generator, sizeof play.generator);
+    const uint16_t nodes = in.le16();
+    if (!in.ok() || nodes != game.world->waterNetwork.nodeCount() || in.remaining() < nodes) damaged();
+    play.nodeFlags.resize(nodes);
+    in.read(play.nodeFlags.data(), nodes);
+    const uint16_t remembered = in.le16();
+    for (uint32_t i = 0; i < remembered && in.ok(); ++i) {
+        SentMemory m;
+        m.formation = decodeUnitRef(game.world->sides, in.le32());
+        m.sent.sent = in.u8();
+        m.sent.sentTo = takePoint(in);
+        m.sent.sentToDay = in.le16();
+        m.sent.sentBefore = takePoint(in);
+        m.sent.sentBeforeDay = in.le16();
+        if (in.ok() && (!m.formation || !m.formation->aiState || m.sent.sent == 0 || m.sent.sent > 2)) damaged();
+        play.sent.push_back(m);
+    }
+    if (!in.ok() || in.remaining() != 0) damaged();
+    return play;
+}
+
+void applyCampaignPlay(const CampaignPlay& play, CampaignWar& game) {
+    if (gameOptions) gameOptions->random1.restore(play.generator);
+    WaterNetwork& water = game.world->waterNetwork;
+    for (size_t i = 0; i < play.nodeFlags.size(); ++i) water.nodes[i]->flags = play.nodeFlags[i];
+    forEachOpponentRecord(game.world->sides, [](Formation* f) { f->aiState->sent = 0; });
+    for (const SentMemory& m : play.sent) {
+        AiUnitState& s = *m.formation->aiState;
+        s.sent = m.sent.sent;
+        s.sentTo = m.sent.sentTo;
+        s.sentToDay = m.sent.sentToDay;
+        s.sentBefore = m.sent.sentBefore;
+        s.sentBeforeDay = m.sent.sentBeforeDay;
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeWorldValues(const CampaignWar& game, bool withPlay) {
     std::vector<uint8_t> out;
-    appendLe16(out, WorldValuesVersion);
+    appendLe16(out, withPlay ? WorldValuesPlayVersion : WorldValuesVersion);
     appendTime(out, game.clock);
     appendLe32(out, uint32_t(game.points.csa));
     appendLe32(out, uint32_t(game.points.usa));
@@ -62,6 +166,7 @@ std::vector<uint8_t> encodeWorldValues(const CampaignWar& game) {
     out.push_back(game.usaLowerBound);
     out.push_back(game.usaUpperBound);
     out.push_back(game.balance);
+    if (withPlay) appendCampaignPlay(out, game);
     return out;
 }
 
@@ -69,7 +174,7 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     ByteReader in(chunk);
     const uint16_t version = in.le16();
     checkComplete(in, ChunkDWLD);
-    if (version > WorldValuesVersion) damagedChunk(ChunkDWLD, "version");
+    if (version > WorldValuesPlayVersion) damagedChunk(ChunkDWLD, "version");
     if (chunk.size() < WorldValuesBytes[version]) damagedChunk(ChunkDWLD, "too short");
     const GameTime now = takeTime(in);
     const int32_t csa = int32_t(in.le32());
@@ -79,6 +184,8 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     const uint8_t low = version >= 1 ? in.u8() : 0;
     const uint8_t high = version >= 1 ? in.u8() : 0;
     const uint8_t balance = version >= 2 ? in.u8() : 0;
+    CampaignPlay play;
+    if (version >= WorldValuesPlayVersion) play = takeCampaignPlay(in, game);
     if (now.timeOfDay >= CentisecondsPerDay) damagedChunk(ChunkDWLD, "time of day");
     if (personality >= Personalities) damagedChunk(ChunkDWLD, "personality");
     game.clock.day = now.day;
@@ -88,6 +195,7 @@ void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game) {
     game.usaLowerBound = low;
     game.usaUpperBound = high;
     game.balance = balance;
+    if (version >= WorldValuesPlayVersion) applyCampaignPlay(play, game);
     if (game.opponent) {
         game.opponent->personality = personality;
         game.opponent->forces.armyMask = armyMask;
@@ -308,7 +416,9 @@ void decodeWater(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
         t->unit = takeUnitRef(in, world.sides, true);
         t->landing = in.u8();
         checkComplete(in, ChunkDWAT);
-        for (uint16_t n : {t->atNode, t->nextNode, t->destination}) checkOptional(n, nodes);
+        for (uint16_t n : {t->atNode, t->nextNode}) checkOptional(n, nodes);
+        // The journey's end is a place, where the unit lands.
+        checkIndex(t->destination, world.places.count());
         checkSide(t->side, ChunkDWAT);
         if (t->unit) transports.push_back(std::move(t));
     }
@@ -590,7 +700,7 @@ void checkFixedLinks(const CampaignWorld& world) {
 
 void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game, bool withSlots) {
     const CampaignWorld& world = *game.world;
-    writeWholeChunk(writer, ChunkDWLD, encodeWorldValues(game));
+    writeWholeChunk(writer, ChunkDWLD, encodeWorldValues(game, withSlots));
     writeWholeChunk(writer, ChunkDFAC, encodeFacilities(world, withSlots));
     writeWholeChunk(writer, ChunkDSTA, encodeStateNumbers(world));
     writeWholeChunk(writer, ChunkDWAT, encodeWater(world));

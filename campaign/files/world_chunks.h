@@ -14,6 +14,10 @@ class ChunkReader;
 class ChunkWriter;
 
 constexpr uint16_t WorldValuesVersion = 2;
+// From this version on DWLD ends with the campaign's state of play (saved campaigns only),
+// itself a record of this version.
+constexpr uint16_t WorldValuesPlayVersion = 3;
+constexpr uint8_t CampaignPlayVersion = 1;
 // Formation references are 32 bits from these versions on (16 bits before).
 constexpr uint16_t WaterChunkVersion = 2;
 constexpr uint16_t RailChunkVersion = 1;
@@ -22,8 +26,9 @@ constexpr uint16_t FacilitiesSlotsVersion = 1;
 
 // --- whole groups ---------------------------------------------------------------------------
 // DWLD, DFAC, DSTA, DWAT, DRAL and MOBL; "Error in output file" when a write failed. The
-// places' slots go with them only where the order of battle is read first (a saved campaign):
-// the work file's formations stay in memory and a battle may move them in the tree.
+// places' slots and the state of play go with them only where the order of battle is read
+// first (a saved campaign): the work file's formations stay in memory and a battle may move
+// them in the tree, and the battle draws from the generator meanwhile.
 void writeChangingChunks(ChunkWriter& writer, const CampaignWar& game, bool withSlots = false);
 // The changing chunks, then OBAT: what a saved campaign holds.
 void writeCampaignWorldChunks(ChunkWriter& writer, const CampaignWar& game);
@@ -39,7 +44,9 @@ void readCampaignWorldChunks(ChunkReader& reader, CampaignWar& game);
 void readScenarioFixedChunks(ChunkReader& reader, CampaignWorld& world);
 
 // --- single chunks as bytes -----------------------------------------------------------------
-std::vector<uint8_t> encodeWorldValues(const CampaignWar& game);
+// With the state of play: the game's generator and the water nodes' marks, so that a loaded
+// war plays on as the unbroken one (version 3).
+std::vector<uint8_t> encodeWorldValues(const CampaignWar& game, bool withPlay = false);
 void decodeWorldValues(const std::vector<uint8_t>& chunk, CampaignWar& game);
 std::vector<uint8_t> encodeFacilities(const CampaignWorld& world, bool withSlots = false);
 void decodeFacilities(const std::vector<uint8_t>& chunk, CampaignWorld& world);

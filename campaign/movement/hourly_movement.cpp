@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/strength_summary.h"
@@ -60,9 +62,24 @@ void takeOrders(const Hour& hour, Formation* f) {
 
 // --- placement and march -----------------------------------------------------------------------
 
+// The journey of the current order (and of the night's order that made it) becomes a march
+// to the same point, and the computer opponent plans afresh for the formation.
+void dropJourney(const Hour& hour, Formation* f) {
+    const int16_t from = f->currentOrder.originPlace;
+    for (OrderRecord* order : {&f->currentOrder, &f->destinationOrder})
+        if (order->transport != TransportRoad && order->originPlace == from) {
+            order->transport = TransportRoad;
+            order->originPlace = order->destinationPlace = -1;
+        }
+    f->setMovementStateDown(MovementUnderWay);
+    hour.reportStuck(f);
+}
+
 // An independent formation heads for its boarding place, its parent when it is away, else its
 // order's point; a goal away from the place it holds takes it out of the place.
 void setOwnGoal(const Hour& hour, Formation* f) {
+    // A journey that could never start is not waited for.
+    if (f->currentOrder.transport != TransportRoad && f->isCommandWithoutTroops()) dropJourney(hour, f);
     if (f->currentOrder.transport != TransportRoad)
         f->waypoint = placeOf(hour.world, f->currentOrder.originPlace)->position;
     else if (f->isSeparated() && f->parent)
@@ -118,7 +135,7 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.
         for (Formation* r = b.firstChild; r; r = r->nextSibling) r->position = b.position;
-        b.state |= BrigadeMovedThisHour;
+        b.state |= BrigadeMovedThisHour | BrigadeMarchedToday;
         hour.world.encounters.joinNearby(&b, hour.now);
     }
     b.movementState = b.position == b.waypoint ? MovementAtRest : MovementUnderWay;
@@ -158,19 +175,44 @@ bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
 // its plan for it. The same on both machines: nothing is drawn.
 void dropWaterLeg(const Hour& hour, Formation* f) {
     const int16_t from = f->currentOrder.originPlace;
-    for (OrderRecord* order : {&f->currentOrder, &f->destinationOrder})
-        if (order->transport == TransportWater && order->originPlace == from) {
-            order->transport = TransportRoad;
-            order->originPlace = order->destinationPlace = -1;
-        }
-    f->setMovementStateDown(MovementUnderWay);
-    hour.reportStuck(f);
+    dropJourney(hour, f);
     if (!hour.war || f->side() != playerSide()) return;
     const Facility* place = hour.world.places.at(from);
     char text[200];
     std::snprintf(text, sizeof text, checkedFormat(texts::NoLandingHere, "%s%s", "%s cannot embark at %s."),
                   f->name(true) ? f->name(true) : "", place ? place->name() : "");
     hour.war->showReport(text, getString(texts::Ok));
+}
+
+// Anything of the enemy's near enough to fight: a brigade within sight, or a place of his
+// within reach of contact.
+bool somethingToFight(const CampaignWorld& world, const Formation* f) {
+    const uint8_t enemy = uint8_t(f->side() ^ 3);
+    for (const auto& place : world.places)
+        if (place && place->owner() == enemy && campaignDistance(place->position, f->position) < cityContactRange)
+            return true;
+    const SideRoot* root = world.sides.find(enemy);
+    if (!root) return false;
+    std::vector<const Formation*> stack{root};
+    while (!stack.empty()) {
+        const Formation* e = stack.back();
+        stack.pop_back();
+        if (e->level == LevelBrigade) {
+            if (withinSpotting(campaignDistance(e->position, f->position))) return true;
+            continue;
+        }
+        for (const Formation* c = e->firstChild; c; c = c->nextSibling) stack.push_back(c);
+    }
+    return false;
+}
+
+// A march, attack or retreat on foot that has reached its point with nothing there to fight
+// is done: the formation holds where it stands rather than marching on the spot day after day.
+void completeArrivedMove(const Hour& hour, Formation* f) {
+    const OrderRecord& order = f->currentOrder;
+    if (order.transport != TransportRoad || order.category() == 1 || f->isSeparated()) return;
+    if (somethingToFight(hour.world, f)) return;
+    f->setOwnCurrentOrder(OrderHold, f->position);
 }
 
 void keepCohesion(const Hour& hour, Formation* f) {
@@ -189,17 +231,41 @@ void keepCohesion(const Hour& hour, Formation* f) {
     }
     if (!f->isIndependent() || f->movementState != MovementAtRest) return;
     if (f->place) attachToPlace(f->place, f, AttachedNone);
+    completeArrivedMove(hour, f);
     const OrderRecord& order = f->currentOrder;
-    if (order.transport == TransportRail)
-        hour.world.railNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace));
-    else if (order.transport == TransportWater &&
+    if (order.transport == TransportRail) {
+        if (!hour.world.railNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace)))
+            hour.reportStuck(f);
+    } else if (order.transport == TransportWater &&
              !hour.world.waterNetwork.planMove(hour.world, f, uint16_t(order.originPlace),
                                                uint16_t(order.destinationPlace), hour.now))
         dropWaterLeg(hour, f);
 }
 
+// An independent formation marked as waiting for or aboard a transport that no train, rail
+// request or boat holds: it took an order of its own while its command was carried, and the
+// command has landed without it. It would wait for ever; it goes on on foot instead.
+bool strandedAboard(const CampaignWorld& world, const Formation* f) {
+    if (!carried(f) || !f->isIndependent()) return false;
+    const RailNetwork& rail = world.railNetwork;
+    auto holds = [f](const std::vector<Formation*>& units) {
+        return std::find(units.begin(), units.end(), f) != units.end();
+    };
+    for (const auto& t : rail.trains)
+        if (holds(t->units)) return false;
+    for (const auto& r : rail.requests)
+        if (holds(r->units)) return false;
+    for (const auto& t : world.waterNetwork.transports)
+        if (t->unit == f) return false;
+    return true;
+}
+
 void moveFormation(const Hour& hour, Formation* f, SiblingGroup& group) {
     takeOrders(hour, f);
+    if (!isEngaged(f) && strandedAboard(hour.world, f)) {
+        f->setMovementStateDown(MovementUnderWay);
+        hour.reportStuck(f);
+    }
     if (isEngaged(f) || carried(f)) return;
     if (!placeAndMarch(hour, f, group)) return;
     keepCohesion(hour, f);
@@ -218,8 +284,11 @@ void moveHeadquarters(const Hour& hour, Formation* hq) {
             ++n;
         }
     const MapPoint goal = n ? MapPoint{int32_t(x / n), int32_t(y / n)} : hq->firstChild->position;
-    const int32_t speed = hour.world.terrainSpeed(baseMarchSpeed, hq->position);
-    if (strandedOnFoot(hour, hq)) chooseTransport(hour, hq);
+    // On ground nobody can cross it still crawls as a brigade does: stopped there, its brigades
+    // (those advancing beside it first) would stay with it for good.
+    const int32_t speed = std::max(hour.world.terrainSpeed(baseMarchSpeed, hq->position), minimumBrigadeSpeed);
+    // Without troops of its own there is nobody to carry: it waits for its first child.
+    if (strandedOnFoot(hour, hq) && !hq->isCommandWithoutTroops()) chooseTransport(hour, hq);
     stepTowards(hq->position, goal, uint32_t(speed), hour.dt);
 }
 
@@ -303,6 +372,8 @@ void Hour::reportStuck(Formation* formation) const {
 void moveOneHour(CampaignWorld& world, CampaignWar* war, const GameTime& now, uint32_t dt) {
     const Hour hour{world, war, now, dt};
     world.railNetwork.advance(world, now);
+    // Those whose train will never come go back to their planner.
+    for (Formation* f : std::exchange(world.railNetwork.refused, {})) hour.reportStuck(f);
     world.waterNetwork.advance(world, now);
     walkOrderOfBattle(hour);
     contactPasses(hour);

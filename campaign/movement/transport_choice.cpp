@@ -14,13 +14,16 @@ const Facility* placeOf(const CampaignWorld& world, uint16_t id) {
 }
 
 // The order by that means from place a to place b, for the old target; the formation waits
-// where it stands until the order is taken up.
+// where it stands until the order is taken up. The journey is the stranded formation's own:
+// handed up to its command (as a night's order is when every sibling has one of its own), it
+// would move a command whose troops have gone their ways, and the stranded formation, still on
+// its ground, would choose again for it hour after hour.
 void orderJourney(Formation* f, uint8_t transport, uint16_t a, uint16_t b) {
     OrderRecord order;
     order.set(f->currentOrder.type, transport, f->currentOrder.point);
     order.originPlace = int16_t(a);
     order.destinationPlace = int16_t(b);
-    f->giveOrder(order);
+    f->giveOwnOrder(order);
     f->currentOrder.point = f->position;
 }
 

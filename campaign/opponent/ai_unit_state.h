@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "campaign/map_point.h"
+
 class Facility;
 
 // AiUnitState::flags (bits 0-4 travel in the game files; 5-7 are left alone)
@@ -29,4 +31,13 @@ struct AiUnitState {
     uint8_t task = AiTaskNone;
     Facility* target = nullptr;      // not owned
     uint16_t savedTarget = 0xFFFF;   // the target's place index while the links are saved
+    // Where the opponent sent the formation last, and where before that with the campaign day
+    // it did (sent counts the two, 0 to 2): it does not send it back and forth between two
+    // points night after night. Not in the order of battle's records: a saved campaign keeps it
+    // in its state of play.
+    MapPoint sentTo;
+    MapPoint sentBefore;
+    uint16_t sentBeforeDay = 0;
+    uint16_t sentToDay = 0;
+    uint8_t sent = 0;
 };

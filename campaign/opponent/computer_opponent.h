@@ -120,7 +120,13 @@ public:
     int32_t placeBonus(const Facility* place) const;
 
     // --- formation orders (formation_orders.cpp) ---------------------------------------------
-    void sendFormation(Formation* f, int8_t type, MapPoint point);
+    // False, with nothing ordered, for a command whose troops have all gone their own ways.
+    // During a turn with the campaign's clock it remembers where it sent the formation.
+    bool sendFormation(Formation* f, int8_t type, MapPoint point);
+    // Sent to A and then to B, a formation is not sent back to A to seize or attack within ten
+    // days: two rules that each pick the place the other passed over (or the nearer of two as
+    // it marches between them) would swap it between them night after night.
+    bool sendsBack(const Formation* f, MapPoint point) const;
     void reviewFormation(Formation* f);
     void sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy);
     void settleGarrison(Facility* place, Formation* f);

@@ -20,6 +20,7 @@ constexpr uint16_t PortReach = 20;       // and takes them when ports lie this c
 constexpr uint16_t BusyReach = 60;
 constexpr uint16_t OffensiveReach = 90;
 constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
+constexpr int NoReturnDays = 10;         // a formation is not sent back where it came from sooner
 
 // Order types by a commander's result h: 5 or more, 3 or 4, below 3.
 constexpr int8_t LadderA[3] = {0, 1, 3};
@@ -56,8 +57,10 @@ int8_t retreatType(const Formation* f) {
     return r < 0 ? 6 : r == 0 ? 7 : 8;
 }
 
-// An order on foot, without the ordered mark.
+// An order on foot, without the ordered mark; none for a command whose troops have all gone
+// their own ways (it stands with its first child whatever it is told).
 void orderDirectly(Formation* f, int8_t type, MapPoint point) {
+    if (f->isCommandWithoutTroops()) return;
     OrderRecord order;
     order.set(type, TransportRoad, point);
     f->giveOrder(order);
@@ -80,6 +83,15 @@ StrengthSummary summaryOf(const Formation* f) {
 // The supply the opponent reads: a formation without men of its own (every subordinate
 // detached) counts as supplied, or it would be held on the defend task for good.
 uint8_t supplyOf(const StrengthSummary& s) { return s.men == 0 ? 255 : s.supply; }
+
+// A place the formation is still on its way to, or stands at (besieging it or halted at it): at
+// rest anywhere else (short of it, or beside it with another place there taking it in) or unable
+// to march at all (a command whose troops have all gone their own ways), the formation will not
+// take it, and the task about it is given up.
+bool withinReach(const Formation* f, const Facility& target) {
+    if (f->isCommandWithoutTroops()) return false;
+    return f->movementState != MovementAtRest || f->place == &target;
+}
 
 Formation* firstBrigadeBelow(Formation* f) {
     while (f && f->level < LevelBrigade && f->firstChild) f = f->firstChild;
@@ -104,8 +116,11 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
 
 } // namespace
 
-void ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
-    if (!f) return;
+bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
+    // A command whose troops have all gone their own ways cannot march anywhere: sent, it
+    // would hold its task for ever where it stands.
+    if (!f || f->isCommandWithoutTroops()) return false;
+    AiUnitState* memory = aiOf(f);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
     order.set(type, TransportRoad, point);
@@ -123,6 +138,20 @@ void ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     }
     f->giveOrder(order);
     setFlags(f, AiOrdered, true);
+    if (memory && turnClock && !(memory->sent && point == memory->sentTo)) {
+        memory->sentBefore = memory->sentTo;
+        memory->sentBeforeDay = memory->sentToDay;
+        memory->sentTo = point;
+        memory->sentToDay = turnClock->day;
+        memory->sent = uint8_t(memory->sent < 2 ? memory->sent + 1 : 2);
+    }
+    return true;
+}
+
+bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
+    const AiUnitState* memory = aiOf(f);
+    return memory && turnClock && memory->sent == 2 && point == memory->sentBefore && !(point == memory->sentTo) &&
+           turnClock->day - memory->sentBeforeDay <= NoReturnDays;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {
@@ -197,7 +226,8 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 }
                 break;
             case AiTaskSeize:
-                goesOn = s->target && s->target->owner() != ownSide && !nearestFormation(enemySide, f->position, BusyReach);
+                goesOn = s->target && s->target->owner() != ownSide && !nearestFormation(enemySide, f->position, BusyReach) &&
+                         withinReach(f, *s->target);
                 if (goesOn) s->target->ownerByte |= PlaceTargeted;
                 break;
             case AiTaskEngage:
@@ -208,8 +238,9 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 goesOn = s->target && !(s->flags & AiPosted);
                 break;
             case AiTaskOffensive:
-                goesOn = s->target && (s->target->owner() != ownSide ||
-                                       nearestFormation(enemySide, f->destinationOrder.point, OffensiveReach));
+                goesOn = s->target && withinReach(f, *s->target) &&
+                         (s->target->owner() != ownSide ||
+                          nearestFormation(enemySide, f->destinationOrder.point, OffensiveReach));
                 break;
             default:
                 break;
@@ -237,7 +268,10 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         // The commander's result is drawn only for a ladder that is read.
         if (d != DecideHold && !bold) return;
         type = onLadder(bold ? LadderB : LadderA, topCommanderDecision(f));
-        sendFormation(f, type, point);
+        // A defence is turned back only on the march to the last one.
+        const bool midway = f->movementState == MovementUnderWay && aiOf(f) &&
+                            f->destinationOrder.point == aiOf(f)->sentTo;
+        if ((midway && sendsBack(f, point)) || !sendFormation(f, type, point)) return;
         setTask(f, AiTaskDefend);
         if (AiUnitState* s = aiOf(f)) s->target = place;
         return;
@@ -250,8 +284,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
             const uint8_t d = leaderDecision(f->commander.get());
             if (d != DecideWithdraw) type = onLadder(d == DecideAttack ? LadderB : LadderA, topCommanderDecision(f));
         }
-        if (type < 0) return;
-        sendFormation(f, type, point);
+        if (type < 0 || sendsBack(f, point) || !sendFormation(f, type, point)) return;
         setTask(f, AiTaskSeize);
         return;
     }
@@ -259,20 +292,22 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         const uint8_t d = leaderDecision(f->commander.get());
         const uint8_t h = topCommanderDecision(f);
         type = onLadder(d == DecideAttack ? LadderB : d == DecideHold ? LadderA : LadderC, h);
-        sendFormation(f, type, point);
+        if (!sendFormation(f, type, point)) return;
         setTask(f, AiTaskEngage);
         return;
     }
     case AiTaskGarrison:
         if (place) settleGarrison(place, f);
         return;
-    case AiTaskOffensive:
+    case AiTaskOffensive: {
         if (!place) return;
         if (place->garrison && oddsDecision(f->commander.get(), int32_t(combatValue(f)),
                                             int32_t(combatValue(place->garrison)), randomByte(), 0) == DecideHold)
             return;
-        sendFormation(f, attackType(f), place->position);
+        const int8_t attack = attackType(f);
+        if (!sendsBack(f, place->position)) sendFormation(f, attack, place->position);
         return;
+    }
     default:
         (void)enemy;
         return;
@@ -322,8 +357,8 @@ bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enem
         oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),
                      0) == DecideHold)
         return false;
-    sendFormation(f, attackType(f), target);
-    return true;
+    const int8_t attack = attackType(f);
+    return !sendsBack(f, target) && sendFormation(f, attack, target);
 }
 
 void ComputerOpponent::garrisonStance(Facility* place) {
@@ -364,9 +399,9 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
     if (!g || !enemy) return;
     const int r = ratingRoll(g->commander.get());
     if (r < 0) {
-        sendFormation(g, OrderHold, enemy->position);
+        if (!sendFormation(g, OrderHold, enemy->position)) return;
     } else if (r == 0 && nearestRefuge(g->position)) {
-        sendFormation(g, 0, enemy->position);
+        if (!sendFormation(g, 0, enemy->position)) return;
     } else {
         if (g->hasOwnOrders() && (!g->commander || g->commander->rank() != 1)) {
             if (g->parent && g->level > LevelArmy) g->rejoinParent();
@@ -374,8 +409,7 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
         }
         const AiUnitState* s = aiOf(g);
         Facility* refuge = findRefuge(*this, g, s && s->target, s && (s->flags & AiAtTarget));
-        if (!refuge) return;
-        sendFormation(g, 6, refuge->position);
+        if (!refuge || !sendFormation(g, 6, refuge->position)) return;
     }
     setTask(g, AiTaskEngage);
 }
@@ -390,6 +424,5 @@ void ComputerOpponent::withdrawToRefuge(Formation* f, uint8_t task) {
     const bool fortifiedOnly = s && s->target && (s->flags & (AiAtTarget | AiPosted));
     Facility* refuge = findRefuge(*this, f, fortifiedOnly, true);
     if (!refuge) return;
-    sendFormation(f, retreatType(f), refuge->position);
-    setTask(f, task);
+    if (sendFormation(f, retreatType(f), refuge->position)) setTask(f, task);
 }

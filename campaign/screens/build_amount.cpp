@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "campaign/places/facility.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/build_queue.h"
 #include "data/texts/names.h"
@@ -20,7 +21,11 @@ constexpr size_t ButtonsSize = 100;
 uint8_t chooseBuildAmount(const CampaignWorld& world, uint8_t kind, Facility* place, Dialog* parent) {
     const uint32_t limit = buildAmountLimit(world, kind, place);
     if (limit == 0) {
-        if (parent) runMessageBox(parent, getString(texts::CannotAfford), getString(texts::Ok));
+        // A regiment the place could pay for, but its side's pool could not take.
+        const bool poolFull = kind < BuildFirstShips && regimentRoom(world, place->owner()) == 0;
+        if (parent)
+            runMessageBox(parent, getString(poolFull ? texts::RegimentPoolFull : texts::CannotAfford),
+                          getString(texts::Ok));
         return 0;
     }
     const char* amountFormat = checkedFormat(texts::UnitCount, "%d", "%d|");

@@ -110,11 +110,11 @@ void RailNetwork::refuse(Formation* f, const char* text) {
     report(line);
 }
 
-void RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to) {
+bool RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to) {
     if (from == NoRoute || to == NoRoute) {
         f->setMovementStateDown(MovementUnderWay);
         f->currentOrder.transport = TransportRoad;
-        return;
+        return false;
     }
     const Facility& start = placeOf(world, from);
     placeOf(world, to);
@@ -122,7 +122,7 @@ void RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, ui
         orderTo(f, OrderHold, f->position);
         f->flags |= FormationNewOrder;
         f->setMovementStateDown(MovementUnderWay);
-        return;
+        return false;
     }
     uint16_t hop;
     if (from == uint16_t(cachedFrom) && to == uint16_t(cachedTo)) {
@@ -134,13 +134,17 @@ void RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, ui
         } catch (const Error&) {
             // A search too large for its queue refuses the move; the game goes on.
             refuse(f, checkedFormat(texts::NoRailRoute, "%s", "No rail route can be found for %s."));
-            return;
+            return false;
         }
         cachedFrom = int16_t(from);
         cachedTo = int16_t(to);
         cachedHop = int16_t(hop);
     }
-    if (hop == NoRoute) return;
+    // No way there: asked again every hour it would wait for ever, so the move is refused.
+    if (hop == NoRoute) {
+        refuse(f, checkedFormat(texts::NoRailRoute, "%s", "No rail route can be found for %s."));
+        return false;
+    }
     RailRequest* request = nullptr;
     for (auto& r : requests)
         if (r->from == from && r->hop == hop) {
@@ -154,6 +158,7 @@ void RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, ui
     if (std::find(request->units.begin(), request->units.end(), f) == request->units.end())
         request->units.push_back(f);
     f->setMovementStateDown(MovementWaitingForTransport);
+    return true;
 }
 
 void RailNetwork::advance(CampaignWorld& world, const GameTime& now) {
@@ -215,7 +220,11 @@ void RailNetwork::loadRequests(CampaignWorld& world, const GameTime& now) {
                 loadTrain(*train, r);
                 break;
             }
-            if (place.trainsAvailable == 0) break;
+            if (place.trainsAvailable == 0) {
+                // No train of its own will ever come back here: the journey cannot start.
+                if (!trainComesHome(r.from)) refuseAll(r);
+                break;
+            }
             auto made = std::make_unique<Train>();
             made->home = made->from = r.from;
             made->to = r.hop;
@@ -229,6 +238,19 @@ void RailNetwork::loadRequests(CampaignWorld& world, const GameTime& now) {
             requests.erase(requests.begin() + ptrdiff_t(i));
         else
             ++i;
+    }
+}
+
+bool RailNetwork::trainComesHome(uint16_t place) const {
+    return std::any_of(trains.begin(), trains.end(), [place](const auto& t) { return t->home == place; });
+}
+
+void RailNetwork::refuseAll(RailRequest& request) {
+    const std::vector<Formation*> waiting = std::move(request.units);
+    request.units.clear();
+    for (Formation* f : waiting) {
+        refuse(f, checkedFormat(texts::NoRailRoute, "%s", "No rail route can be found for %s."));
+        refused.push_back(f);
     }
 }
 
@@ -269,6 +291,7 @@ void RailNetwork::dropUnit(const Formation* f) {
     for (auto& t : trains) removeUnit(t->units, f);
     for (auto& r : requests) removeUnit(r->units, f);
     std::erase_if(requests, [](const auto& r) { return r->units.empty(); });
+    removeUnit(refused, f);
 }
 
 void RailNetwork::arrive(CampaignWorld& world, Train& t) {

@@ -140,7 +140,7 @@ uint8_t BuildQueue::placeOrder(const CampaignWorld& world, uint8_t kind, Facilit
     order->daysLeft = buildDays(kind, place);
     order->amount = amount;
     order->place = place;
-    StoresVector::consume(buildKinds[kind].cost, place->stores(), place->supplierStores(world), amount);
+    StoresVector::consume(buildKinds[kind].cost, place->stores(), place->supplierStores(world.places), amount);
     order->next = std::move(first_);
     first_ = std::move(order);
     return amount;
@@ -150,12 +150,25 @@ void BuildQueue::processDay(CampaignWorld& world, const GameTime& now, const Bui
     // The finished orders leave the queue before anything is shown, so a box that lets the
     // game go on meanwhile never finds the walk half done.
     std::vector<std::unique_ptr<BuildOrder>> finished;
+    // Regiments join their side's pool; those it has no room for wait in the queue a day more.
+    int pooled[3] = {};
+    for (uint8_t side = 1; side <= 2; ++side)
+        if (const SideRoot* root = world.sides.find(side)) pooled[side] = root->unassignedUnitCount();
     for (std::unique_ptr<BuildOrder>* link = &first_; *link;) {
         BuildOrder& order = **link;
         if (order.daysLeft > 1) {
             --order.daysLeft;
             link = &order.next;
             continue;
+        }
+        const uint8_t side = order.place ? order.place->owner() : 0;
+        if (order.kind < BuildFirstShips && side >= 1 && side <= 2) {
+            if (pooled[side] + order.amount > MaxUnassigned) {
+                order.daysLeft = 1;
+                link = &order.next;
+                continue;
+            }
+            pooled[side] += order.amount;
         }
         order.daysLeft = 0;
         std::unique_ptr<BuildOrder> done = std::move(*link);
@@ -212,7 +225,7 @@ bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kin
     if (!place || kind >= BuildKindCount || !buildKindAllowed(kind)) return false;
     const BuildKind& row = buildKinds[kind];
     if ((row.flags & BuildCityOnly) && !place->isCity()) return false;
-    if (StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world)) < 1) return false;
+    if (StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places)) < 1) return false;
     const bool pending = world.buildQueue.daysLeft(place, kind) != 0;
     const uint8_t attrition = realismLevel(RealismAttrition);
     const uint8_t production = realismLevel(RealismProduction);
@@ -237,14 +250,23 @@ bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kin
 
 uint32_t buildAmountLimit(const CampaignWorld& world, uint8_t kind, Facility* place) {
     const BuildKind& row = kindRow(kind);
-    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world));
-    return row.flags & BuildSeveral ? affordable : std::min<uint32_t>(affordable, 1);
+    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places));
+    const uint32_t limit = row.flags & BuildSeveral ? affordable : std::min<uint32_t>(affordable, 1);
+    return kind < BuildFirstShips ? std::min<uint32_t>(limit, uint32_t(regimentRoom(world, place->owner()))) : limit;
+}
+
+int regimentRoom(const CampaignWorld& world, uint8_t side) {
+    const SideRoot* root = world.sides.find(side);
+    int room = MaxUnassigned - (root ? root->unassignedUnitCount() : 0);
+    for (const BuildOrder* o = world.buildQueue.first(); o; o = o->next.get())
+        if (o->kind < BuildFirstShips && o->place && o->place->owner() == side) room -= o->amount;
+    return std::max(room, 0);
 }
 
 void newRegiment(CampaignWorld& world, Facility* place, uint8_t arm, uint8_t grade) {
     SideRoot* side = world.sides.find(place->owner());
     if (!side) return;
-    const uint8_t number = place->takeRegimentNumber(world);
+    const uint8_t number = place->takeRegimentNumber(world.states);
     char name[RegimentNameSize];
     snprintf(name, sizeof name, "%d%s %s", int(number), ordinalSuffix(number), place->name());
     std::unique_ptr<Regiment> regiment = Regiment::constructAt(place->position, name, regimentType(arm, grade));

@@ -42,9 +42,10 @@ public:
     // the order at the front for the kind's build days there. Returns the amount; an unknown
     // kind, amount 0 or no place queue nothing and give 0.
     uint8_t placeOrder(const CampaignWorld& world, uint8_t kind, Facility* place, uint8_t amount);
-    // The day: every order counts down a day and the finished ones take effect and go. The
-    // finished orders of the player's own side are reported, nine lines and one place to a
-    // report; ships set out at the time now.
+    // The day: every order counts down a day and the finished ones take effect and go (new
+    // regiments their side's pool has no room for wait a day more). The finished orders of
+    // the player's own side are reported, nine lines and one place to a report; ships set out
+    // at the time now.
     void processDay(CampaignWorld& world, const GameTime& now, const BuildReport& report);
     // The orders of the place go, with nothing given back (the place changed owner).
     void removeOrdersOf(const Facility* place);
@@ -69,8 +70,12 @@ bool buildKindAllowed(uint8_t kind);
 // for one and no such order is pending there (an industry order may be placed again).
 bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kind);
 // How many of the kind the place may order at once: as many as it can pay for, at most one
-// where several are not allowed; 0 when it cannot pay for one.
+// where several are not allowed, and no more regiments than its side's pool has room for; 0
+// when it cannot pay for one or has no room.
 uint32_t buildAmountLimit(const CampaignWorld& world, uint8_t kind, Facility* place);
+// The regiments the side may still raise: the room its pool of unassigned units has left
+// (MaxUnassigned) once the regiments already queued at its places have joined it.
+int regimentRoom(const CampaignWorld& world, uint8_t side);
 
 // A new regiment of the arm and grade raised at the place for its owner: numbered and named
 // after the place's state and the place, 500 to 999 men strong, fresh and fully supplied, among

@@ -93,9 +93,12 @@ struct Settings {
 
 void moraleFatigueAndMen(const CampaignWorld& world, const Formation& brigade, Regiment& reg, const Settings& s) {
     const OrderRecord& order = brigade.currentOrder;
-    const bool halted = static_cast<const Brigade&>(brigade).state & BrigadeHaltedFromExhaustion;
+    const uint8_t state = static_cast<const Brigade&>(brigade).state;
+    // A brigade that did not march today, halted or standing where its order left it, wears
+    // itself out no more than one that holds.
+    const bool stood = (state & BrigadeHaltedFromExhaustion) || !(state & BrigadeMarchedToday);
     const int row = rowOf(order.type);
-    const int marchRow = halted ? OrderHold : row;
+    const int marchRow = stood ? OrderHold : row;
     const int effect = terrainEffectPercent[reg.arm()][world.terrain.codeAt(reg.position) & (TerrainCodes - 1)];
 
     if (s.morale != 0) {
@@ -183,6 +186,7 @@ void CampaignWorld::dailyPass(uint8_t month) {
             supplyBrigade(*this, brigade, month);
             for (Formation* r = brigade.firstChild; r; r = r->nextSibling)
                 if (Regiment* reg = asRegiment(r)) moraleFatigueAndMen(*this, brigade, *reg, settings);
+            static_cast<Brigade&>(brigade).state &= uint8_t(~BrigadeMarchedToday);
         });
     }
 }

@@ -35,7 +35,8 @@ uint8_t messageSender(const LinkMessage& message);
 // true when it was given.
 bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message);
 // The build is queued (and paid) when the place is the sender's, the kind is available there
-// and the amount is one the place may order and pay for; true when it was queued.
+// and the amount is one the place may order and pay for (and its side's pool take); true when
+// it was queued.
 bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message);
 // A new fleet of the sender's side with the ships taken from the start node sets out for the
 // target at the message's time, when the sender holds the node, the ships lie there and the

@@ -5,11 +5,13 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/order_messages.h"
+#include "campaign/army/side_list.h"
 #include "campaign/army/strength_summary.h"
 #include "campaign/rules/rating_words.h"
 #include "campaign/screens/organisation/org_screen.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
+#include "framework/dialogs/message_box.h"
 #include "framework/dialogs/popup_menu.h"
 #include "framework/files/language.h"
 #include "framework/graphics/font.h"
@@ -242,7 +244,10 @@ void runActionMenu(OrgScreen& screen, Formation* f, General* g, int8_t pointerSh
     case ChoiceGeneral:
         if (!g) break;
         if (g->unit) {
-            sendAssignGeneralMessage(sides, g, nullptr);
+            if (generalWouldBePooled(sides, g, nullptr))
+                runMessageBox(&screen, getString(texts::GeneralPoolFull), getString(texts::Ok));
+            else
+                sendAssignGeneralMessage(sides, g, nullptr);
             break;
         }
         screen.pickedUnit = f;
@@ -255,7 +260,11 @@ void runActionMenu(OrgScreen& screen, Formation* f, General* g, int8_t pointerSh
     case ChoiceMove:
         if (!f) break;
         if (f->level == LevelRegiment && f->parent) {
-            sendTransferMessage(sides, f, nullptr);
+            const SideRoot* root = sides.find(f->side());
+            if (root && root->unitPoolFull())
+                runMessageBox(&screen, getString(texts::RegimentPoolFull), getString(texts::Ok));
+            else
+                sendTransferMessage(sides, f, nullptr);
             break;
         }
         screen.passCursor = screen.defaultCursor = pointerShape;

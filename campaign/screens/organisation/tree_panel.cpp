@@ -139,9 +139,14 @@ void UnitHotSpot::click(const InputEvent& event, OrgScreen& screen) {
         }
     } else {
         if (target->level == LevelRegiment) return;
-        if (screen.pickedGeneral && !(screen.pickFlags & PickMovesUnit))
+        if (screen.pickedGeneral && !(screen.pickFlags & PickMovesUnit)) {
+            // The general the target loses would have nowhere to wait.
+            if (generalWouldBePooled(sides, screen.pickedGeneral, target)) {
+                runMessageBox(&screen, getString(texts::GeneralPoolFull), getString(texts::Ok));
+                return;
+            }
             sendAssignGeneralMessage(sides, screen.pickedGeneral, target);
-        else if (picked)
+        } else if (picked)
             sendTransferMessage(sides, picked, target);
         else
             return;

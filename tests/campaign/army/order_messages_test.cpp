@@ -205,6 +205,27 @@ TEST_F(MessageTest, ARegimentWithoutNewParentWaitsInThePoolUntilTheNextDay) {
     EXPECT_FALSE(regiment->isSeparated());
 }
 
+// What would overflow a full pool is refused alike on both machines; a pool's own general may
+// still take a command, the commander he replaces waiting in his place.
+TEST_F(MessageTest, FullPoolsRefuseWhatWouldOverflowThem) {
+    SideRoot* north = sides.find(1);
+    while (!north->unitPoolFull()) addUnassignedRegiment(north, "Waiting", 500);
+    while (!north->generalPoolFull()) addUnassignedGeneral(north, "Waiting");
+    const uint32_t corpsA0 = treeRef(1, {1, 1}), corpsA1 = treeRef(1, {1, 2});
+    General* corpsGeneral = at(1, {1, 1})->commander.get();
+    EXPECT_FALSE(apply(message(MoveUnit, Regiment2, NoReference)));
+    EXPECT_FALSE(apply(message(AssignGeneral, corpsA0, NoReference)));
+    EXPECT_FALSE(apply(message(AssignGeneral, corpsA0, corpsA1)));
+    EXPECT_TRUE(generalWouldBePooled(sides, corpsGeneral, nullptr));
+    EXPECT_EQ(at(1, {1, 1})->commander.get(), corpsGeneral);
+    EXPECT_TRUE(apply(message(AssignGeneral, 0x80000000u, corpsA0)));
+    EXPECT_NE(at(1, {1, 1})->commander.get(), corpsGeneral);
+    EXPECT_EQ(north->unassignedGenerals.back().get(), corpsGeneral);
+    EXPECT_EQ(north->unassignedGenerals.size(), size_t(MaxUnassigned));
+    EXPECT_EQ(north->unassignedUnitCount(), MaxUnassigned);
+    EXPECT_EQ(treeFault(sides), "");
+}
+
 TEST_F(MessageTest, TwoRegimentsOfDifferentBrigadesBecomeOne) {
     Regiment* from = asRegiment(at(1, {1, 1, 1, 1, 1}));
     Regiment* into = asRegiment(at(1, {1, 2, 1, 2, 1}));

@@ -121,6 +121,34 @@ TEST_F(SideListTest, TheSidesLastRegimentNeverTakesTheRootAway) {
     EXPECT_EQ(treeFault(sides), "");
 }
 
+// A saved game counts each pool in a byte: a full pool takes nothing more. A general it cannot
+// take retires; one taken from it makes room for the commander he replaces.
+TEST_F(SideListTest, FullPoolsTakeNoMoreRegimentsOrGenerals) {
+    while (root->unassignedUnitCount() < MaxUnassigned) addUnassignedRegiment(root, "Waiting", 500);
+    while (!root->generalPoolFull()) addUnassignedGeneral(root, "Waiting");
+    sides.detachToUnassigned(first);
+    EXPECT_EQ(first->parent, brigade);
+    EXPECT_EQ(root->unassignedUnitCount(), MaxUnassigned);
+
+    General* spare = root->unassignedGenerals.front().get();
+    General* grant = army->commander.get();
+    sides.assignGeneral(spare, army);
+    EXPECT_EQ(army->commander.get(), spare);
+    EXPECT_EQ(root->unassignedGenerals.back().get(), grant);
+    sides.assignGeneral(grant, nullptr);  // from the pool to the pool: he stays
+    EXPECT_EQ(root->unassignedGeneralIndex(grant), MaxUnassigned - 1);
+    // An emptied brigade's commander has nowhere to wait.
+    giveGeneral(sides, brigade, "Hooker", 1);
+    Formation* brigade2 = addChild(division);
+    giveGeneral(sides, brigade2, "Meade", 1);
+    sides.transferUnit(first, brigade2);
+    sides.transferUnit(second, brigade2);
+    EXPECT_EQ(division->childCount, 1);
+    EXPECT_EQ(root->unassignedGenerals.size(), size_t(MaxUnassigned));
+    for (const auto& g : root->unassignedGenerals) EXPECT_NE(g->name, "Hooker");
+    EXPECT_EQ(treeFault(sides), "");
+}
+
 TEST_F(SideListTest, MovingToTheSameParentChangesOnlyThePlaceLink) {
     Facility place;
     brigade->setIndependent(true);

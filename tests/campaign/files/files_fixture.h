@@ -126,7 +126,7 @@ inline void buildRichWorld(CampaignWorld& w) {
     auto carried = std::make_unique<WaterTransport>();
     carried->atNode = 0;
     carried->nextNode = 1;
-    carried->destination = 2;
+    carried->destination = Norfolk;  // a place: its id lies beyond the three nodes
     carried->due = {41, 90000};
     carried->side = 1;
     carried->unit = northDivision->childAt(1);

@@ -185,6 +185,59 @@ TEST_F(WorldChunksTest, ANewCampaignReadsTheWholeScenario) {
     EXPECT_EQ(fresh.clock.day, CampaignStartDay);
 }
 
+// A saved campaign carries the state of play: the generator the war draws from and the water
+// nodes' marks come back with it, checked before anything is applied; the work file has none.
+TEST_F(WorldChunksTest, TheStateOfPlayBringsBackTheGeneratorAndTheNodesMarks) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    WaterNetwork& water = game->world->waterNetwork;
+    water.nodes[0]->flags = 1;
+    water.nodes[2]->flags = 0x81;
+    options.options.random1.seed(4321);
+    Formation* army = game->world->sides.find(2)->firstChild;
+    army->aiState = std::make_unique<AiUnitState>();  // as in a game against the computer
+    AiUnitState& memory = *army->aiState;
+    memory.sent = 2;
+    memory.sentTo = at(12, 34);
+    memory.sentToDay = 600;
+    memory.sentBefore = at(56, 78);
+    memory.sentBeforeDay = 599;
+    const std::vector<uint8_t> played = encodeWorldValues(*game, true);
+    memory = AiUnitState();
+    const uint32_t next = Random(options.options.random1).next();
+    EXPECT_EQ(played[0], WorldValuesPlayVersion);
+    EXPECT_EQ(encodeWorldValues(*game)[0], WorldValuesVersion);
+
+    options.options.random1.seed(99);
+    for (const auto& node : water.nodes) node->flags = 0;
+    std::vector<uint8_t> damaged = played;
+    damaged.back() = 7;
+    damaged[28] = 9;  // the record names nine nodes: nothing is taken from it
+    EXPECT_THROW(decodeWorldValues(damaged, *game), Error);
+    EXPECT_EQ(water.nodes[2]->flags, 0);
+    EXPECT_EQ(memory.sent, 0);
+    decodeWorldValues(played, *game);
+    EXPECT_EQ(options.options.random1.next(), next);
+    EXPECT_EQ(water.nodes[0]->flags, 1);
+    EXPECT_EQ(water.nodes[1]->flags, 0);
+    EXPECT_EQ(water.nodes[2]->flags, 0x81);
+    // Where the opponent sent the army last, and before that.
+    EXPECT_EQ(memory.sent, 2);
+    EXPECT_EQ(memory.sentTo, at(12, 34));
+    EXPECT_EQ(memory.sentToDay, 600);
+    EXPECT_EQ(memory.sentBefore, at(56, 78));
+    EXPECT_EQ(memory.sentBeforeDay, 599);
+    std::vector<uint8_t> nobody = played;
+    std::fill_n(nobody.begin() + 21 + 1 + 6 + 2 + 3 + 2, 4, 0xEE);  // a memory of no formation
+    EXPECT_EQ(errorOf([&] { decodeWorldValues(nobody, *game); }), "The DWLD chunk is damaged (state of play)");
+
+    // The work file leaves the generator as the battle left it.
+    options.options.random1.seed(99);
+    const uint32_t battles = Random(options.options.random1).next();
+    writeTemporaryCampaign("work.tmp", *game);
+    readTemporaryCampaign("work.tmp", *game);
+    EXPECT_EQ(options.options.random1.next(), battles);
+}
+
 // --- older versions -----------------------------------------------------------------------
 
 TEST_F(WorldChunksTest, OlderWorldValuesLeaveWhatTheyLackAtZero) {
@@ -262,7 +315,8 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
     };
     const std::vector<uint8_t> values = encodeWorldValues(*game), places = encodeFacilities(w),
                                states = encodeStateNumbers(w), water = encodeWater(w), rail = encodeRail(w),
-                               queue = encodeBuildQueue(w), slots = encodeFacilities(w, true);
+                               queue = encodeBuildQueue(w), slots = encodeFacilities(w, true),
+                               played = encodeWorldValues(*game, true);
     kit::ScenarioStatics statics = staticsOf(w);
     struct Case {
         const char* what;
@@ -286,7 +340,18 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
         s.states[0].labelPoint = s.states[0].wholeMapLabelPoint = s.states[0].position;
     }).states);
     const Case cases[] = {
-        {"DWLD version 3", [&] { decodeWorldValues(patched(values, 0, {3}), *game); }, "DWLD chunk is damaged (version)"},
+        {"DWLD version 4", [&] { decodeWorldValues(patched(values, 0, {4}), *game); }, "DWLD chunk is damaged (version)"},
+        {"DWLD state of play of version 2", [&] { decodeWorldValues(patched(played, 21, {2}), *game); },
+         "DWLD chunk is damaged (state of play)"},
+        {"DWLD state of play for four nodes", [&] { decodeWorldValues(patched(played, 28, {4}), *game); },
+         "(state of play)"},
+        {"DWLD state of play cut short", [&] { decodeWorldValues({played.begin(), played.end() - 1}, *game); },
+         "(state of play)"},
+        {"DWLD state of play with more after it", [&] {
+             std::vector<uint8_t> longer = played;
+             longer.push_back(0);
+             decodeWorldValues(longer, *game);
+         }, "(state of play)"},
         {"DWLD cut short", [&] { decodeWorldValues({2, 0, 1}, *game); }, "(too short)"},
         {"DWLD personality 12", [&] { decodeWorldValues(patched(values, 16, {12}), *game); }, "(personality)"},
         {"DWLD time of day", [&] { decodeWorldValues(patched(values, 4, {0xFF, 0xFF, 0xFF, 0xFF}), *game); },
@@ -315,6 +380,8 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
         {"DWAT more nodes than the network", [&] { decodeWater(grown(water, 2, 4, 0), w); }, "Array out of range (id=3)"},
         {"DWAT fleet bound for node 9", [&] { decodeWater(patched(water, 14 + 24 + 6, {9}), w); },
          "Array out of range (id=9)"},
+        {"DWAT transport landing at place 40", [&] { decodeWater(patched(water, 14 + 24 + 57 + 4, {40}), w); },
+         "Array out of range (id=40)"},
         {"DWAT fleet of side 7", [&] { decodeWater(patched(water, 14 + 24 + 18, {7}), w); }, "(side)"},
         {"DWAT version 3", [&] { decodeWater(patched(water, 0, {3}), w); }, "(version)"},
         {"DWAT cut short", [&] { decodeWater(std::vector<uint8_t>(water.begin(), water.end() - 3), w); }, "(too short)"},

@@ -61,6 +61,9 @@ TEST_F(ContactTest, APlaceTakenCarriesItsVictoryPointsToTheTakerAndLosesItsStati
         EXPECT_EQ(city->garrison, taker);
         EXPECT_EQ(taker->attachment, AttachedGarrison);
         EXPECT_EQ(taker->position, city->position);
+        ASSERT_NE(taker->firstChild, nullptr);
+        for (const Formation* r = taker->firstChild; r; r = r->nextSibling)
+            EXPECT_EQ(r->position, city->position) << "its regiments stand with it";
         EXPECT_EQ(city->cityStores, storesOf(c.food, 0, 0, c.fourth)) << int(c.owner);
         EXPECT_EQ(city->railStation != 0, c.owner == 0);
         EXPECT_EQ(w.buildQueue.count(), c.owner == 0 ? 1 : 0);

@@ -371,3 +371,76 @@ TEST_F(OpponentRules, TheRollAndTheCommandersResultOfAGarrisonAreDrawnInThatOrde
 }
 
 } // namespace
+
+namespace {
+
+// A seize or an offensive goes on while its force is on its way or stands at the place (in it,
+// besieging or halted at it); at rest anywhere else, or unable to march at all, the force will
+// not take the place and is given another task.
+TEST_F(OpponentRules, ATargetOutOfReachIsGivenUp) {
+    struct Case {
+        const char* what;
+        uint8_t task;
+        uint8_t movement;
+        bool attachedToTarget;
+        bool troopsGone;
+        bool goesOn;
+    } cases[] = {
+        {"seizing, on its way", AiTaskSeize, MovementUnderWay, false, false, true},
+        {"seizing, halted at the place", AiTaskSeize, MovementAtRest, true, false, true},
+        {"seizing, at rest beside it", AiTaskSeize, MovementAtRest, false, false, false},
+        {"seizing with no troops to march", AiTaskSeize, MovementUnderWay, false, true, false},
+        {"attacking, besieging it", AiTaskOffensive, MovementAtRest, true, false, true},
+        {"attacking, at rest beside it", AiTaskOffensive, MovementAtRest, false, false, false},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* target = addPlace(w, "Covington", 1, at(300, 100));
+        addPlace(w, "Newport", 2, at(302, 100));
+        Forces own = addForces(w.sides, 2, {at(302, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        Formation* f = own.division;
+        OrderRecord order;
+        order.set(0, TransportRoad, target->position);
+        f->giveOwnOrder(order);
+        f->setIndependent(true);
+        f->movementState = c.movement;
+        f->aiState->task = c.task;
+        f->aiState->target = target;
+        if (c.attachedToTarget) attachToPlace(target, f, AttachedHalted);
+        if (c.troopsGone) own.brigades[0]->setIndependent(true);
+        ai.setUp(w, 2, true);
+        ai.reviewFormation(own.army);
+        EXPECT_EQ(f->aiState->task, c.goesOn ? c.task : uint8_t(AiTaskNone)) << c.what;
+    }
+}
+
+// A command whose troops have all gone their own ways is sent nowhere; a force sent to A and
+// then to B is not sent back to A to attack it for ten days, and may be afterwards.
+TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
+    Forces own = addForces(world.sides, 2, {at(100, 100)});
+    addForces(world.sides, 1, {at(900, 900)});
+    Facility* a = addPlace(world, "Fairmont", 1, at(140, 100));
+    Facility* b = addPlace(world, "Philippi", 1, at(100, 140));
+    ComputerOpponent& ai = opponent();
+    GameTime night(600, 0);
+    ai.turnClock = &night;
+    own.brigades[0]->setIndependent(true);
+    EXPECT_FALSE(ai.sendFormation(own.army, 0, a->position));
+    EXPECT_FALSE(own.army->flags & FormationPendingDispatch);
+    own.brigades[0]->setIndependent(false);
+
+    EXPECT_TRUE(ai.attackWith(a, own.army, nullptr));
+    night.day = 601;
+    EXPECT_TRUE(ai.attackWith(b, own.army, nullptr));
+    night.day = 602;
+    EXPECT_FALSE(ai.attackWith(a, own.army, nullptr));
+    EXPECT_EQ(own.army->destinationOrder.point, b->position);
+    EXPECT_TRUE(ai.attackWith(b, own.army, nullptr));  // onward to B is no swap
+    night.day = 611;
+    EXPECT_TRUE(ai.attackWith(a, own.army, nullptr));
+    EXPECT_EQ(own.army->destinationOrder.point, a->position);
+    ai.turnClock = nullptr;
+}
+
+} // namespace

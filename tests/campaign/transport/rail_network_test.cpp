@@ -143,12 +143,21 @@ TEST_F(RailTest, AnArrivalStartsTheRailJourneyAgainFromThePlaceButNotAJourneyByW
 }
 
 TEST_F(RailTest, WithoutTrainsTheRequestWaitsAndAnEnemyPlaceStopsTheTrainShort) {
+    // The place's only train is out: the request waits for it to come home.
     world.places.at(0)->trainsAvailable = 0;
+    auto out = std::make_unique<Train>();
+    out->home = 0;
+    out->from = 2;
+    out->to = 1;
+    out->moving = 1;
+    out->due = hoursAfter(Start, 1000);
+    rail.trains.push_back(std::move(out));
     Formation* brigade = sendTo(forces.brigades[0], 2);
     rail.advance(world, Start);
-    EXPECT_TRUE(rail.trains.empty());
+    EXPECT_EQ(rail.trains.size(), 1u);
     EXPECT_EQ(brigade->movementState, MovementWaitingForTransport);
 
+    rail.trains.clear();  // it is back
     world.places.at(0)->trainsAvailable = 1;
     world.places.at(1)->setOwner(2);
     rail.advance(world, hoursAfter(Start, 10 / 60.0));
@@ -165,6 +174,30 @@ TEST_F(RailTest, WithoutTrainsTheRequestWaitsAndAnEnemyPlaceStopsTheTrainShort) 
     sendTo(forces.brigades[0], 2);
     EXPECT_EQ(brigade->currentOrder.type, OrderHold);
     EXPECT_TRUE(brigade->flags & FormationNewOrder);
+}
+
+// A journey by rail that could never start is refused at once, by road and told, never waited
+// for: no route at all, or a place without trains none of which is out to come home.
+TEST_F(RailTest, AJourneyThatCannotStartIsRefusedRatherThanWaitedFor) {
+    Formation* brigade = forces.brigades[0];
+    brigade->currentOrder.transport = TransportRail;
+    world.railLinks[2] = 0;  // place 1 no longer leads on to place 2
+    EXPECT_FALSE(rail.planMove(world, brigade, 0, 2));
+    EXPECT_EQ(brigade->currentOrder.transport, TransportRoad);
+    EXPECT_EQ(brigade->movementState, MovementUnderWay);
+    EXPECT_TRUE(rail.requests.empty());
+    ASSERT_EQ(reports.size(), 1u);
+
+    world.places.at(0)->trainsAvailable = 0;
+    brigade->currentOrder.transport = TransportRail;
+    sendTo(brigade, 1);
+    ASSERT_EQ(rail.requests.size(), 1u);
+    rail.advance(world, Start);
+    EXPECT_TRUE(rail.requests.empty());
+    EXPECT_EQ(rail.refused, std::vector<Formation*>{brigade});
+    EXPECT_EQ(brigade->currentOrder.transport, TransportRoad);
+    EXPECT_EQ(brigade->movementState, MovementUnderWay);
+    EXPECT_EQ(reports.size(), 2u);
 }
 
 } // namespace

@@ -14,8 +14,11 @@
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/screens/build_amount.h"
 #include "campaign/world/campaign_world.h"
+#include "campaign/world/map_orders.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
+#include "framework/files/byte_order.h"
+#include "shell/link/link_payloads.h"
 #include "tests/campaign/army/army_fixture.h"
 #include "tests/campaign/rules/stores_fixture.h"
 #include "tests/campaign/world/scenario_fixture.h"
@@ -284,6 +287,50 @@ TEST_F(BuildQueueTest, ACapturedPlaceLosesItsOrdersAndItsStoresStayPaid) {
     EXPECT_EQ(world.buildQueue.count(), 1);
     EXPECT_EQ(world.buildQueue.first()->place, b);
     EXPECT_EQ(a->cityStores, paid);
+}
+
+// A side's pool of unassigned regiments never passes what a saved game counts: what its places
+// may raise counts the regiments already on the way, a build message beyond it is refused, and
+// a finished order the pool cannot take (it filled meanwhile) waits a day more.
+TEST_F(BuildQueueTest, RegimentsRaisedNeverOverfillTheirSidesPool) {
+    City* richmond = richCity("Richmond", 2);
+    City* boston = richCity("Boston", 1);
+    SideRoot* south = world.sides.find(2);
+    for (int i = 0; i < MaxUnassigned - 5; ++i) army_test::addUnassignedRegiment(south, "Waiting", 500);
+    queue(4, 3, 3, richmond);
+    EXPECT_EQ(regimentRoom(world, 2), 2);
+    EXPECT_EQ(regimentRoom(world, 1), MaxUnassigned);
+    EXPECT_EQ(buildAmountLimit(world, 0, richmond), 2u);
+    EXPECT_GT(buildAmountLimit(world, 0, boston), 2u);
+    EXPECT_EQ(buildAmountLimit(world, BuildFirstShips, richmond), buildAmountLimit(world, BuildFirstShips, boston));
+    auto build = [&](uint8_t amount) {
+        LinkMessage m;
+        m.type = CityBuild;
+        m.length = CityBuildSize;
+        m.fromPeer = 1;  // the other player's: the South's
+        bytes::putLe16(m.payload + 1, world.places.indexOf(richmond));
+        m.payload[3] = amount;
+        return applyCityBuildMessage(world, m);
+    };
+    EXPECT_FALSE(build(3));
+    EXPECT_TRUE(build(2));
+    EXPECT_FALSE(build(1));
+    EXPECT_EQ(buildAmountLimit(world, 0, richmond), 0u);
+
+    world.buildQueue.clear();
+    army_test::addUnassignedRegiment(south, "Detached", 500);  // 251 waiting
+    queue(0, 1, 3, richmond);
+    queue(4, 1, 2, richmond);
+    day();
+    EXPECT_EQ(south->unassignedUnitCount(), MaxUnassigned - 1);
+    ASSERT_EQ(world.buildQueue.count(), 1);
+    EXPECT_EQ(world.buildQueue.first()->daysLeft, 1);
+    Formation* assigned = south->firstUnassigned;
+    ASSERT_TRUE(south->removeUnassignedUnit(assigned));
+    delete assigned;
+    day();
+    EXPECT_EQ(south->unassignedUnitCount(), MaxUnassigned);
+    EXPECT_EQ(world.buildQueue.count(), 0);
 }
 
 // --- the daily step ------------------------------------------------------------------------------

@@ -186,6 +186,7 @@ TEST_F(DailyRulesTest, FatigueFallsByTenThenTakesTheMarch) {
         uint8_t morale;
         uint8_t fatigue;
         int expected;
+        bool stood = false;  // did not march today
     } cases[] = {
         {"130 and a change of 40 is 160", 0, 2, TransportRoad, false, 255, 200, 130, 160},
         {"rested to 0, not a wrap", 0, 3, TransportRoad, false, 255, 200, 5, 0},
@@ -195,6 +196,7 @@ TEST_F(DailyRulesTest, FatigueFallsByTenThenTakesTheMarch) {
         {"hungry: 20 more", 0, 0, TransportRoad, false, 0, 200, 130, 160},
         {"woods: half as much again", 2, 0, TransportRoad, false, 255, 200, 130, 150},
         {"woods and low morale", 4, 0, TransportRoad, false, 255, 0, 130, 149},
+        {"attacking where it stands rests as a halted brigade does", 0, 2, TransportRoad, false, 255, 200, 130, 90, true},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
@@ -204,13 +206,16 @@ TEST_F(DailyRulesTest, FatigueFallsByTenThenTakesTheMarch) {
         Formation* brigade = f.brigades[0];
         brigade->currentOrder.type = c.type;
         brigade->currentOrder.transport = c.transport;
-        if (c.halted) static_cast<Brigade*>(brigade)->state |= BrigadeHaltedFromExhaustion;
+        uint8_t& state = static_cast<Brigade*>(brigade)->state;
+        if (c.halted) state |= BrigadeHaltedFromExhaustion;
+        if (!c.stood) state |= BrigadeMarchedToday;
         Regiment* r = asRegiment(brigade->firstChild);
         r->supply = c.supply;
         r->morale = c.morale;
         r->fatigue = c.fatigue;
         w.dailyPass(4);
         EXPECT_EQ(r->fatigue, c.expected) << c.what;
+        EXPECT_FALSE(state & BrigadeMarchedToday) << c.what;  // a new day starts it afresh
     }
 }
 
@@ -223,12 +228,14 @@ TEST_F(DailyRulesTest, MenStraggleAndReturnByOrderAndFatigue) {
         uint16_t present, absent;
         uint8_t fatigue;
         int change;  // r less the draw (1 or 2)
+        bool stood = false;  // did not march today
     } cases[] = {
         {"holding: 15 percent come back", 0, 3, TransportRoad, 1000, 100, 0, 15},
         {"attacking: 10 percent fall out", 0, 0, TransportRoad, 1000, 0, 0, -10},
         {"by rail: only the draw", 0, 0, TransportRail, 1000, 300, 0, 0},
         {"worn out: 2 fewer", 2, 3, TransportRoad, 1000, 100, 255, 15 - 2},
         {"fresh: 3 more", 2, 3, TransportRoad, 1000, 100, 0, 15 + 3},
+        {"attacking on its own ground: none fall out", 0, 2, TransportRoad, 1000, 100, 0, 15, true},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
@@ -236,6 +243,7 @@ TEST_F(DailyRulesTest, MenStraggleAndReturnByOrderAndFatigue) {
         Forces f = addForces(w.sides, 1, {at(0, 0)});
         f.brigades[0]->currentOrder.type = c.type;
         f.brigades[0]->currentOrder.transport = c.transport;
+        if (!c.stood) static_cast<Brigade*>(f.brigades[0])->state |= BrigadeMarchedToday;
         Regiment* reg = asRegiment(f.brigades[0]->firstChild);
         reg->menPresent = c.present;
         reg->menAbsent = c.absent;
