@@ -10,5 +10,8 @@ bool scriptFinished();
 uint64_t scriptLastActivity();
 void scriptReset();
 void scriptLoadFromEnvironment();
+// The clock the script's times count on: the virtual clock, or on the real clock the machine's
+// time (MachinePace).
+uint64_t scriptClock();
 
 } // namespace platform::detail
