@@ -134,6 +134,16 @@ public:
     uint16_t axis = 0;
 
 private:
+    // The opening orders, one playbook for each posture or group of postures.
+    struct OpeningPass;
+    void closeOnTargets(const OpeningPass& pass);
+    void swingToFlank(const OpeningPass& pass, int mode);
+    void strongestToFlanks(const OpeningPass& pass);
+    void flankInSlots(const OpeningPass& pass, int mode);
+    void standOrMarch(const OpeningPass& pass);
+    void fallBackTogether(const OpeningPass& pass);
+    void fallBackEach(const OpeningPass& pass);
+
     const TerrainLevel& grid() const;
     GameTime now() const;
     MapPoint destination() const;
