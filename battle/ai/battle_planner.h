@@ -5,6 +5,7 @@
 // battle plan alike.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,8 +51,10 @@ public:
     // Every unit of the side turns towards the other side's centre.
     void faceEnemy(uint8_t side);
     // The posture for a row (the top command's destination order type), f (1 when the odds say
-    // hold or withdraw), the top commander's choice q (0-5) and the two strengths.
+    // hold or withdraw), the top commander's choice q (0-5) and the two strengths. The choice
+    // is asked for after the odds have had their draws.
     static int8_t choosePosture(int row, int f, int q, int32_t own, int32_t enemy);
+    static int8_t choosePosture(int row, int f, const std::function<int()>& commander, int32_t own, int32_t enemy);
     // The posture pair for (row, f, k), k from -1 to 2.
     static void posturePair(int row, int f, int k, uint8_t& base, uint8_t& range);
 

@@ -53,10 +53,15 @@ bool anyThreatened(SideRoot* root) {
 } // namespace
 
 int8_t BattlePlanner::choosePosture(int row, int f, int q, int32_t own, int32_t enemy) {
-    // Heavy odds against turn the choice to the defensive rows.
+    return choosePosture(row, f, [q] { return q; }, own, enemy);
+}
+
+int8_t BattlePlanner::choosePosture(int row, int f, const std::function<int()>& commander, int32_t own, int32_t enemy) {
+    // Heavy odds against turn the choice to the defensive rows. Their draws come before the
+    // commander's: two machines or two runs of one seed must draw in one order.
     if (own != 0 && enemy / own > 3) row = battleRoll(3) <= 1 ? 6 : 7;
     else if (own != 0 && enemy / own > 2) row = battleRoll(3) <= 1 ? 3 : 5;
-    const int k = (q - 1) >> 1;
+    const int k = (commander() - 1) >> 1;
     uint8_t base = 0, range = 0;
     posturePair(row, f, k, base, range);
     int8_t posture = int8_t(base + (range != 0 ? battleRoll(range) : 0));
@@ -99,7 +104,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
     const int f = d == DecideWithdraw || d == DecideHold ? 1 : 0;
     int row = top->destinationOrder.type;
     if (row < 0 || row > 8) row = 0;
-    posture = choosePosture(row, f, topCommanderDecision(top), own, enemy);
+    posture = choosePosture(row, f, [top] { return int(topCommanderDecision(top)); }, own, enemy);
 
     reattachIndependents();
     setFlag(PlannerOwnsReplanTimes, true);
