@@ -52,9 +52,9 @@ struct Case {
     uint32_t seed = 1;
 };
 
-// The mean position of a side's brigades with units.
+// The mean position of a side's brigades on the field (where a player can point).
 MapPoint sideCentre(SideList& sides, uint8_t side) {
-    int64_t x = 0, y = 0, n = 0;
+    int64_t x = 0, y = 0, n = 0, ax = 0, ay = 0, an = 0;
     std::vector<Formation*> stack;
     if (SideRoot* root = sides.find(side))
         for (Formation* f = root->firstChild; f; f = f->nextSibling) stack.push_back(f);
@@ -62,12 +62,21 @@ MapPoint sideCentre(SideList& sides, uint8_t side) {
         Formation* f = stack.back();
         stack.pop_back();
         if (f->level == LevelBrigade) {
-            if (const FormationUnit* u = unitOf(f)) x += u->position.x, y += u->position.y, ++n;
+            if (const FormationUnit* u = unitOf(f)) {
+                ax += u->position.x, ay += u->position.y, ++an;
+                if (u->position.x > -OnFieldHalf && u->position.x < OnFieldHalf && u->position.y > -OnFieldHalf &&
+                    u->position.y < OnFieldHalf)
+                    x += u->position.x, y += u->position.y, ++n;
+            }
             continue;
         }
         for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
     }
-    return n ? MapPoint{int32_t(x / n), int32_t(y / n)} : MapPoint{};
+    if (n) return {int32_t(x / n), int32_t(y / n)};
+    // None on the field yet: towards all of them, but no further than the field's edge.
+    if (!an) return {};
+    auto edge = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, -OnFieldHalf + 1, OnFieldHalf - 1)); };
+    return {edge(ax / an), edge(ay / an)};
 }
 
 // The player's highest formation with a unit: an army, else a corps, a division, a brigade.
@@ -133,8 +142,9 @@ std::string play(const Case& c, bool withHash) {
         }
         const uint8_t gone = result == BattleSideGone ? (battle->side1Absent ? 1 : 2) : 0;
         if (opened) planned->returnLentCommands();
+        // As the game reckons it: the side left on the field wins what the losses leave drawn.
         BattleOutcome outcome;
-        outcome.compute(encounter.get(), &before, false, nullptr);
+        outcome.compute(encounter.get(), &before, false, nullptr, gone ? uint8_t(gone ^ 3) : 0);
         const int64_t lost[2] = {outcome.lossesSide1(), outcome.lossesSide2()};
         const int32_t men[2] = {before.presentSide1, before.presentSide2};
         const uint8_t cs = c.computer, ps = uint8_t(c.computer ^ 3);

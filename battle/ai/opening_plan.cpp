@@ -92,7 +92,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
         } else if (d == DecideAttack) {
             setFlag(PlannerAttacking, true);
         } else {
-            const MapPoint to = top->destinationOrder.point;
+            const MapPoint to = destination();
             const int32_t t = octagonalDistance(to.x - topUnit.position.x, to.y - topUnit.position.y) / 0x1e000;
             setFlag(PlannerAttacking, (t < 8 && t > -8) || anyThreatened(sides->find(s ^ 3)));
         }
