@@ -88,6 +88,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
         const uint8_t d = oddsDecision(top->commander.get(), own, enemy, drawByte(), 0);
         if (d == DecideWithdraw) {
             setFlag(PlannerAttacking, false);
+            withdrawnFrom_ = top->destinationOrder.type;
             top->destinationOrder.type = 6;
         } else if (d == DecideAttack) {
             setFlag(PlannerAttacking, true);

@@ -118,6 +118,25 @@ TEST_F(OpeningPlanTest, TheOddsRowDrawsBeforeTheCommander) {
     EXPECT_GT(differ, 0) << "the seeds must tell the two orders apart";
 }
 
+// Four times outnumbered, the side withdraws: the battle reads the withdrawal from the top
+// command's destination while it plans, and the campaign gets its own order back.
+TEST_F(OpeningPlanTest, AWithdrawalIsTheBattlesAndTheCampaignKeepsItsOrder) {
+    Command north = addArmy(1, {-200000, 0}, 500);
+    addArmy(2, {200000, 0}, 2000);
+    makeUnits(sides());
+    north.army->destinationOrder.set(1, 0, {-300000, 0});
+    ASSERT_TRUE(planner->openingPlan(1, 0));
+    EXPECT_FALSE(planner->hasFlag(PlannerAttacking));
+    EXPECT_EQ(north.army->destinationOrder.type, 6);
+    planner->putLentBack();
+    EXPECT_EQ(north.army->destinationOrder.type, 1) << "put back for a save";
+    planner->lendAgain();
+    EXPECT_EQ(north.army->destinationOrder.type, 6);
+    planner->returnLentCommands();
+    EXPECT_EQ(north.army->destinationOrder.type, 1);
+    EXPECT_EQ(north.army->destinationOrder.point, (MapPoint{-300000, 0}));
+}
+
 TEST_F(OpeningPlanTest, TopCommandIsTheHighestWithABattleUnit) {
     EXPECT_FALSE(planner->openingPlan(1, 0)) << "no side";
     Command north = addCommand(sides(), 1, {-200000, 0});
