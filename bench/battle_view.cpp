@@ -21,6 +21,7 @@
 #include "battle/game/battle_game.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
+#include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_view.h"
 #include "battle/units/regiment_unit.h"
 #include "battle/view/battle_scene.h"

@@ -18,7 +18,7 @@
 
 #include "battle/entries/battle_entries.h"
 #include "battle/entries/campaign_battle.h"
-#include "battle/entries/end_battle_screen.h"
+#include "battle/screens/end_battle_screen.h"
 #include "battle/entries/install_battle.h"
 #include "battle/game/battle_game.h"
 #include "battle/screens/battle_screen.h"

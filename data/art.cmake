@@ -4,14 +4,15 @@
 # Fonts, rendered from the DejaVu faces installed on the machine.
 set(MRK_FONT_FACES /usr/share/fonts/truetype/dejavu CACHE PATH "Directory of the DejaVu .ttf faces")
 set(_font_table ${CMAKE_CURRENT_SOURCE_DIR}/art/fonts.txt)
+set(_font_glyphs ${CMAKE_CURRENT_SOURCE_DIR}/art/glyphs.txt)
 set(_fonts "")
 foreach(_f f_tosk_5 f_tosk08 f_tosk15 f_tosk32 f_urvi14 f_urvo_8 f_urvo10 f_urvo15 f_urvo32)
   list(APPEND _fonts ${MRK_DATA_DIR}/art/${_f}.FNT)
 endforeach()
 add_custom_command(OUTPUT ${_fonts}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${MRK_DATA_DIR}/art
-  COMMAND font_maker ${_font_table} ${MRK_FONT_FACES} ${MRK_DATA_DIR}
-  DEPENDS font_maker ${_font_table}
+  COMMAND font_maker ${_font_table} ${_font_glyphs} ${MRK_FONT_FACES} ${MRK_DATA_DIR}
+  DEPENDS font_maker ${_font_table} ${_font_glyphs}
   COMMENT "Rendering the fonts")
 list(APPEND MRK_DATA_OUTPUTS ${_fonts})
 

@@ -1,7 +1,8 @@
 # Music, sound effects and the default sound set-up.
 #   data/music/<song>.txt -> dbdata\<song>.amf    (module_maker)
 #   sounds\cannon.wav, shotgun.wav, melee.wav     (effect_maker)
-#   data/sound/sndsetup.dat -> sndsetup.dat       (a mixer card, so a new player hears sound)
+#   data/sound/sndsetup.dat -> sndsetup.dat       (a mixer card, so a new player hears sound;
+#                                                  sound_setup_maker: as tonecheck writes it)
 file(GLOB _songs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/music/*.txt)
 foreach(_song ${_songs})
   get_filename_component(_n ${_song} NAME_WE)
@@ -28,7 +29,7 @@ list(APPEND MRK_DATA_OUTPUTS ${_effect_files})
 
 set(_sndsetup ${MRK_DATA_DIR}/sndsetup.dat)
 add_custom_command(OUTPUT ${_sndsetup}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/sound/sndsetup.dat ${_sndsetup}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sound/sndsetup.dat
-  COMMENT "Copying the default sound set-up")
+  COMMAND sound_setup_maker ${CMAKE_CURRENT_SOURCE_DIR}/sound/sndsetup.dat ${_sndsetup}
+  DEPENDS sound_setup_maker ${CMAKE_CURRENT_SOURCE_DIR}/sound/sndsetup.dat
+  COMMENT "Checking the default sound set-up against tonecheck's writer")
 list(APPEND MRK_DATA_OUTPUTS ${_sndsetup})

@@ -30,7 +30,7 @@ const uint8_t plannerPostureBytes[2 + 9 * 12] = {
     1, 10, 1, 11, 1, 10, 1, 11, 1, 12, 1, 2,
 };
 
-BattlePlanner::BattlePlanner(BattleGame& battle) : battle_(battle) {}
+BattlePlanner::BattlePlanner(BattleState& battle) : battle_(battle) {}
 
 BattlePlanner::~BattlePlanner() { returnLentCommands(); }
 

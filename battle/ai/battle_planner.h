@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "battle/game/planner_calls.h"
+#include "battle/state/planner_calls.h"
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 #include "campaign/opponent/ai_player.h"
 
-class BattleGame;
+class BattleState;
 class Formation;
 class FormationUnit;
 class SideList;
@@ -38,7 +38,7 @@ extern const uint8_t plannerPostureBytes[2 + 9 * 12];
 class BattlePlanner : public AiPlayer, public PlannerCalls {
 public:
     // Nothing planned yet: no side, no commands, anchor (0, 0), axis 0.
-    explicit BattlePlanner(BattleGame& battle);
+    explicit BattlePlanner(BattleState& battle);
     ~BattlePlanner() override;
 
     // --- the opening ------------------------------------------------------------------------
@@ -171,7 +171,7 @@ private:
         int toIndex;  // where it stood under `to` when put back for a save
     };
 
-    BattleGame& battle_;
+    BattleState& battle_;
     std::vector<Lent> lent_;
     bool putBack_ = false;
     // The top command's campaign destination type before the opening turned it to a withdrawal.

@@ -61,7 +61,7 @@ void BattlePlanner::deploySide(uint8_t s, uint8_t resumed) {
         forEachBrigade(enemy, [&](Formation* b) {
             if (!allOnGrid(*b)) return;
             const FormationUnit& u = unitRef(b);
-            const MapPoint p = u.order.type < 3 ? u.order.point : u.position;
+            const MapPoint p = u.order.type < OrderHold ? u.order.point : u.position;
             const int32_t d = octagonalDistance(p.x - c.x, p.y - c.y);
             if (!taken || d < best || best == 0) e = p, best = d, taken = true;
         });
@@ -244,10 +244,10 @@ void BattlePlanner::placeWithOrder(MapPoint at, Formation& f, bool plain) {
     if (!unit) return;
     const int8_t destinationType = topCommand ? topCommand->destinationOrder.type : 0;
     int8_t t = destinationType;
-    if (!hasFlag(PlannerGroupInside) || !allOnGrid(f)) t = 1;
-    else if (destinationType > 2) placeUnit(at, f);
-    if (plain || !hasFlag(PlannerGroupInside)) t = 1;
-    if (t > 2 && octagonalDistance(unit->position.x - at.x, unit->position.y - at.y) < 2000) t = 1;
+    if (!hasFlag(PlannerGroupInside) || !allOnGrid(f)) t = OrderAdvance;
+    else if (destinationType > OrderAttack) placeUnit(at, f);
+    if (plain || !hasFlag(PlannerGroupInside)) t = OrderAdvance;
+    if (t > OrderAttack && octagonalDistance(unit->position.x - at.x, unit->position.y - at.y) < 2000) t = OrderAdvance;
     unit->order.set(t, at);
 }
 
@@ -273,13 +273,13 @@ void BattlePlanner::placeCommand(Formation& f, std::optional<MapPoint> at) {
     unit->position = {int32_t(sx / c) * 64, int32_t(sy / c) * 64};
     const MapPoint o{fixedCos(27927, axis), fixedSin(27927, axis)};
     if (at) markOwnOrders(f, false);
-    int8_t t = 1;
+    int8_t t = OrderAdvance;
     if (const FormationUnit* first = unitOf(f.firstChild))
-        if (octagonalDistance(first->order.point.x - first->position.x, first->order.point.y - first->position.y) < 2500) t = 4;
+        if (octagonalDistance(first->order.point.x - first->position.x, first->order.point.y - first->position.y) < 2500) t = OrderDefend;
     if (at || f.level == LevelArmy) {
         const MapPoint target = (at ? *at : unit->position) - o;
-        if (hasFlag(PlannerGroupInside)) t = 3;
-        else t = insideByMargin(target, grid().cells(), 2 * (6 - f.level)) ? 3 : 1;
+        if (hasFlag(PlannerGroupInside)) t = OrderHold;
+        else t = insideByMargin(target, grid().cells(), 2 * (6 - f.level)) ? OrderHold : OrderAdvance;
         unit->queueOrder(TimedBattleOrder(t, target, now()));
     } else {
         for (Formation* x = f.firstChild; x; x = x->nextSibling)
@@ -287,7 +287,7 @@ void BattlePlanner::placeCommand(Formation& f, std::optional<MapPoint> at) {
                 if (xu->order.type < t) t = xu->order.type;
         unit->order.set(t, unit->position);
     }
-    if (t < 3 && f.side() == side) unit->flags |= UnitSentByPlanner;
+    if (t < OrderHold && f.side() == side) unit->flags |= UnitSentByPlanner;
 }
 
 void BattlePlanner::markOwnOrders(Formation& f, bool skip) {

@@ -36,10 +36,10 @@ void BattlePlanner::issueOrder(int8_t type, MapPoint p, Formation& x, Formation*
     if (!xu) return;
     enemy = live(enemy);
     MapPoint q = p;
-    if (enemy && type < 3) {
+    if (enemy && type < OrderHold) {
         const FormationUnit& eu = unitRef(enemy);
         const int8_t et = eu.order.type;
-        if (moving(eu) != 0 && (et < 3 || et > 5)) {
+        if (moving(eu) != 0 && (et < OrderHold || et > OrderEntrench)) {
             const uint16_t g = bearingOf(eu.position, eu.order.point), h = bearingOf(xu->position, eu.position);
             const int32_t diff = std::abs(int32_t(g) - int32_t(h));
             // Going away: chase it to its goal; coming on: meet it on the way.
@@ -51,7 +51,7 @@ void BattlePlanner::issueOrder(int8_t type, MapPoint p, Formation& x, Formation*
             }
         }
     }
-    if (type < 3 && distanceOf(xu->position, q) < 2000) type = 4;
+    if (type < OrderHold && distanceOf(xu->position, q) < 2000) type = OrderDefend;
     xu->queueOrder(TimedBattleOrder(type, q, now()));
     xu->plannerTarget = enemy;
 }

@@ -36,11 +36,11 @@ int8_t supportType(const Formation* t) {
     const uint8_t l = AiPlayer::leaderDecision(commanderOf(t));
     if (l == DecideAttack) {
         const uint8_t q = AiPlayer::topCommanderDecision(t);
-        return q >= 5 ? 2 : q >= 3 ? 0 : 1;
+        return q >= 5 ? OrderAttack : q >= 3 ? OrderMarch : OrderAdvance;
     }
     if (l == DecideHold) {
         const uint8_t q = AiPlayer::topCommanderDecision(t);
-        return q >= 5 ? 0 : q >= 3 ? 1 : OrderHold;
+        return q >= 5 ? OrderMarch : q >= 3 ? OrderAdvance : OrderHold;
     }
     return -1;
 }
@@ -100,12 +100,12 @@ void BattlePlanner::replanCommand(Formation& f, int32_t index, uint8_t nested) {
     auto target = [&] { return liveTarget(*u); };
     switch (posture) {
     case 0:
-        if (!attacking) issueOrder(1, dest, f, target());
+        if (!attacking) issueOrder(OrderAdvance, dest, f, target());
         else if (!isDisengaged(&f) || index != 0) {
-            if (e) issueOrder(1, unitRef(e).position, f, e);
-            else issueOrder(3, u->position, f, target());
+            if (e) issueOrder(OrderAdvance, unitRef(e).position, f, e);
+            else issueOrder(OrderHold, u->position, f, target());
         } else {
-            issueOrder(3, u->position, f, e ? e : target());
+            issueOrder(OrderHold, u->position, f, e ? e : target());
             dueOwn(uint32_t(uint8_t(40 + battleRoll(20))) * 6000);
         }
         return;
@@ -113,57 +113,57 @@ void BattlePlanner::replanCommand(Formation& f, int32_t index, uint8_t nested) {
     case 2: {
         const int mode = posture == 1 ? 2 : 3;
         if (attacking && isDisengaged(&f)) {
-            issueOrder(4, u->position, f, target());
+            issueOrder(OrderDefend, u->position, f, target());
             dueOwn(uint32_t(uint8_t(40 + battleRoll(20))) * 6000);
         } else if (attacking) {
             if (Formation* g = pickEnemy(nullptr, mode, nullptr)) {
                 MapPoint p = unitRef(g).position;
                 if (n > 0 && &f == command(0)) p = axisChildOffset(f, p);
                 const uint16_t work = uint16_t(0x4000 - axis);
-                issueOrder(1, p - MapPoint{fixedCos(69818, work), fixedSin(69818, work)}, f, g);
+                issueOrder(OrderAdvance, p - MapPoint{fixedCos(69818, work), fixedSin(69818, work)}, f, g);
             }
         } else if (e) {
-            issueOrder(0, dest, f, e);
+            issueOrder(OrderMarch, dest, f, e);
         }
         return;
     }
     case 3:
         if (!attacking) {
-            issueOrder(0, dest, f, target());
+            issueOrder(OrderMarch, dest, f, target());
             return;
         }
         if (e) u->plannerTarget = e;
         if (k != 255) {
-            if (Formation* g = pickEnemy(nullptr, k + 1, &f)) issueOrder(1, axisChildOffset(f, unitRef(g).position), f, target());
+            if (Formation* g = pickEnemy(nullptr, k + 1, &f)) issueOrder(OrderAdvance, axisChildOffset(f, unitRef(g).position), f, target());
         } else if (Formation* g = pickEnemy(&f, 0, nullptr)) {
-            issueOrder(1, unitRef(g).position, f, g);
+            issueOrder(OrderAdvance, unitRef(g).position, f, g);
         }
         return;
     case 4:
     case 5:
         if (!attacking) {
-            issueOrder(1, dest, f, target());
+            issueOrder(OrderAdvance, dest, f, target());
         } else if (n > 0 && &f == command(0)) {
             if (!e) return;
             const MapPoint ep = unitRef(e).position;
             const uint16_t a = towards(u->position, ep);
             const MapPoint p = ep - MapPoint{fixedCos(153600, a), fixedSin(153600, a)};
-            if (gap(u->position, p) < 2000) issueOrder(3, u->position, f, target());
-            else issueOrder(1, p, f, target());
+            if (gap(u->position, p) < 2000) issueOrder(OrderHold, u->position, f, target());
+            else issueOrder(OrderAdvance, p, f, target());
         } else if (Formation* g = pickEnemy(&f, 0, nullptr)) {
-            issueOrder(1, unitRef(g).position, f, target());
+            issueOrder(OrderAdvance, unitRef(g).position, f, target());
         }
         return;
     case 6:
     case 7:
     case 8:
-    case 9: issueOrder(4, u->position, f, target()); return;
+    case 9: issueOrder(OrderDefend, u->position, f, target()); return;
     case 10: {
         uint16_t d = uint16_t(axis - u->heading);
         if (d > 0x8000) d = uint16_t(d + 0x8000);
-        if (attacking) issueOrder(4, u->position, f, target());
-        else if (d < 0x4000) issueOrder(6, u->position - MapPoint{fixedSin(5000, axis), fixedCos(5000, axis)}, f, target());
-        else issueOrder(6, dest, f, target());
+        if (attacking) issueOrder(OrderDefend, u->position, f, target());
+        else if (d < 0x4000) issueOrder(OrderFallBack, u->position - MapPoint{fixedSin(5000, axis), fixedCos(5000, axis)}, f, target());
+        else issueOrder(OrderFallBack, dest, f, target());
         return;
     }
     case 11:
@@ -171,10 +171,10 @@ void BattlePlanner::replanCommand(Formation& f, int32_t index, uint8_t nested) {
         const FormationUnit* group = unitOf(f.independentAncestor());
         if (!e || (group && group->hasNewOrder()) || allOutside(f)) return;
         if (posture == 11) {
-            issueOrder(6, dest, f, target());
+            issueOrder(OrderFallBack, dest, f, target());
         } else {
             const uint16_t a = towards(unitRef(e).position, u->position);
-            issueOrder(7, u->position - MapPoint{fixedSin(0x78000, a), fixedCos(0x78000, a)}, f, target());
+            issueOrder(OrderWithdraw, u->position - MapPoint{fixedSin(0x78000, a), fixedCos(0x78000, a)}, f, target());
         }
         return;
     }
@@ -230,7 +230,7 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
         holdOrFallBack(t, e);
         return;
     }
-    if (tX < 3 || (tX <= 5 && d == DecideAttack)) {
+    if (tX < OrderHold || (tX <= OrderEntrench && d == DecideAttack)) {
         if (d == DecideAttack) {
             if (flank(uint16_t(towards(tu->position, pX) - tu->facing))) support(t, x, -1);
             return;
@@ -240,12 +240,12 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
             return;
         }
         const uint8_t q = topCommanderDecision(&t);
-        if ((q == 3 || q == 4) && tT <= 2) issueOrder(4, highGroundBehind(t, x, pX), t, &x);
-        else if (q < 3 && tT <= 2) issueOrder(3, tu->position, t, &x);
+        if ((q == 3 || q == 4) && tT <= OrderAttack) issueOrder(OrderDefend, highGroundBehind(t, x, pX), t, &x);
+        else if (q < 3 && tT <= OrderAttack) issueOrder(OrderHold, tu->position, t, &x);
         support(t, x, 0);
         return;
     }
-    if (tX < 6) return;
+    if (tX < OrderFallBack) return;
     const bool onFlank = flank(uint16_t(towards(tu->position, pX) - tu->facing));
     if (d == DecideAttack && onFlank) {
         // Falling back past our flank: nobody chases it any more.
@@ -270,13 +270,13 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
             while (target->firstChild && target->level < LevelBrigade) target = target->firstChild;
         if (!unitOf(target)) return;
         issueOrder(type, xu->position, *target, &x);
-        if (Formation* v = pickSupport(*target, target->level)) issueOrder(1, unitRef(target).position, *v, nullptr);
+        if (Formation* v = pickSupport(*target, target->level)) issueOrder(OrderAdvance, unitRef(target).position, *v, nullptr);
         return;
     }
     if (!onFlank) return;
     const uint8_t q = topCommanderDecision(&t);
-    if ((q == 3 || q == 4) && tT <= 2) issueOrder(1, pX, t, &x);
-    else if (q < 3) issueOrder(2, pX, t, &x);
+    if ((q == 3 || q == 4) && tT <= OrderAttack) issueOrder(OrderAdvance, pX, t, &x);
+    else if (q < 3) issueOrder(OrderAttack, pX, t, &x);
     support(t, x, 1);
 }
 
@@ -296,7 +296,7 @@ bool BattlePlanner::commitReserves(Formation& t, Formation& x, int8_t type) {
     int64_t sum = 0;
     auto ready = [](const Formation* f) {
         const FormationUnit* u = unitOf(f);
-        return u && u->order.type >= 3 && u->order.type <= 6;
+        return u && u->order.type >= OrderHold && u->order.type <= OrderFallBack;
     };
     // True once the committed outweigh the attacker.
     auto commit = [&](Formation& y) {
@@ -353,7 +353,7 @@ Formation* BattlePlanner::pickSupport(const Formation& f, uint8_t level) const {
 void BattlePlanner::holdOrFallBack(Formation& t, int32_t e) {
     FormationUnit* tu = unitOf(&t);
     if (!tu) return;
-    if (tu->order.type > 5 && gap(tu->position, tu->order.point) > 90763) return;
+    if (tu->order.type > OrderEntrench && gap(tu->position, tu->order.point) > 90763) return;
     const bool atTop = topCommand && t.level == topCommand->level;
     const uint8_t level = atTop ? t.level : uint8_t(t.level - 1);
     Formation* v = pickSupport(t, level);
@@ -361,13 +361,13 @@ void BattlePlanner::holdOrFallBack(Formation& t, int32_t e) {
     if (v) {
         m += menPresent(v);
         if (oddsDecision(commanderOf(&t), clampToInt32(m), e, randomByte(), 0) == DecideAttack) {
-            issueOrder(1, tu->order.point, *v, nullptr);
-            issueOrder(3, tu->position, t, nullptr);
+            issueOrder(OrderAdvance, tu->order.point, *v, nullptr);
+            issueOrder(OrderHold, tu->position, t, nullptr);
             return;
         }
     }
     const uint8_t q = topCommanderDecision(&t);
-    const int8_t type = q >= 5 ? 6 : q >= 3 ? 7 : 8;
+    const int8_t type = q >= 5 ? OrderFallBack : q >= 3 ? OrderWithdraw : OrderRetreat;
     uint8_t marked = 0;
     if (SideRoot* root = sides ? sides->find(side ^ 3) : nullptr)
         forEachBrigade(root, [&](Formation* b) {
@@ -397,7 +397,7 @@ void BattlePlanner::reactToFallBack(Formation& t) {
         const uint16_t f = towards(dest, tu->position);
         const uint16_t diff = uint16_t(a - f);
         const bool away = diff >= 0xc000 || diff <= 0x4000 || hasFlag(PlannerAttacking) || enemyAhead(t, f);
-        issueOrder(6, away ? q : dest, t, e);
+        issueOrder(OrderFallBack, away ? q : dest, t, e);
         return;
     }
     Formation* p = liveTarget(*tu);

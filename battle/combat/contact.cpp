@@ -5,7 +5,7 @@
 #include "battle/combat/combat_tables.h"
 #include "battle/combat/fire.h"
 #include "battle/combat/morale.h"
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/battle_distances.h"
 #include "battle/ground/line_of_sight.h"
 #include "battle/units/battle_geometry.h"
@@ -69,54 +69,54 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
     RegimentUnit& r = *own.unit;
     Formation& e = enemy.unit->formation;
     switch (r.order.type) {
-    case 0:
+    case OrderMarch:
         if (d > ColumnHaltRange || !takeTarget(r, e, d)) return false;
         r.wantedShape = ShapeLine;
-        return change(r, 3);
-    case 1: {
+        return change(r, OrderHold);
+    case OrderAdvance: {
         if (!takeTarget(r, e, d)) return false;
         int32_t limit;
         if (isArtillery(r)) {
-            if (d <= enemy.closeDistance) return change(r, 4);
+            if (d <= enemy.closeDistance) return change(r, OrderDefend);
             if (!(r.combat & CombatCloseTest) && d <= own.closeDistance) {
                 r.combat |= CombatCloseTest;
-                if (moraleValue(r) < 50 && change(r, 3)) return true;
+                if (moraleValue(r) < 50 && change(r, OrderHold)) return true;
             }
             limit = own.reach / 2;
         } else {
             if (!(r.combat & CombatCloseTest) && d <= enemy.closeDistance) {
                 r.combat |= CombatCloseTest;
                 const int32_t v = moraleValue(r);
-                if (v < 30) return change(r, 3);
-                if (v < 60) return change(r, isCavalry(r) && !r.canDismount() ? 5 : 4);
-                return change(r, 2);
+                if (v < 30) return change(r, OrderHold);
+                if (v < 60) return change(r, isCavalry(r) && !r.canDismount() ? OrderEntrench : OrderDefend);
+                return change(r, OrderAttack);
             }
             limit = own.reach;
         }
         if (!(r.combat & CombatApproachTest) && d <= limit) {
             r.combat |= CombatApproachTest;
-            if (moraleValue(r) < 50) return change(r, 3);
+            if (moraleValue(r) < 50) return change(r, OrderHold);
         }
         return false;
     }
-    case 2: {
+    case OrderAttack: {
         if (!takeTarget(r, e, d)) return false;
         if (!(r.combat & CombatApproachTest) && d <= enemy.closeDistance) {
             r.combat |= CombatApproachTest;
             const int32_t v = moraleValue(r);
             bool changed = false;
             if (isCavalry(r) && !r.canDismount()) {
-                if (v < 25) changed = change(r, 6);
-                else if (v < 50) changed = change(r, 7);
+                if (v < 25) changed = change(r, OrderFallBack);
+                else if (v < 50) changed = change(r, OrderWithdraw);
                 else if (v < 75) changed = change(r, OrderRetreat);
             } else if (isArtillery(r)) {
-                if (v < 25) changed = change(r, 6);
-                else if (v < 50) changed = change(r, 7);
-                else changed = change(r, 3);
+                if (v < 25) changed = change(r, OrderFallBack);
+                else if (v < 50) changed = change(r, OrderWithdraw);
+                else changed = change(r, OrderHold);
             } else {
                 if (isCavalry(r)) r.combat |= CombatDeploy;
-                if (v < 30) changed = change(r, 3);
-                else if (v < 60) changed = change(r, 1);
+                if (v < 30) changed = change(r, OrderHold);
+                else if (v < 60) changed = change(r, OrderAdvance);
             }
             if (changed) return true;
         }
@@ -124,12 +124,12 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
         const int32_t limit = isArtillery(r) ? own.closeDistance : NearRange;
         if (!(r.combat & CombatCloseTest) && d < limit) {
             r.combat |= CombatCloseTest;
-            if (moraleValue(r) < 50) return change(r, 3);
+            if (moraleValue(r) < 50) return change(r, OrderHold);
         }
         return false;
     }
-    case 3:
-    case 4:
+    case OrderHold:
+    case OrderDefend:
         if (!takeTarget(r, e, d)) return false;
         setEngagement(r, EngagementFiring);
         if (!(r.combat & CombatApproachTest)) {
@@ -137,10 +137,10 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
             if (d <= (isArtillery(r) ? NearRange : own.closeDistance)) return moraleTestOrder(r);
         }
         return false;
-    case 5: {
+    case OrderEntrench: {
         const int32_t limit = isArtillery(r) ? ColumnHaltRange : own.closeDistance;
         if (d > limit) {
-            if (!r.target() && !enemy.unit->isMoving() && battleRoll(100) < 50) return change(r, 4);
+            if (!r.target() && !enemy.unit->isMoving() && battleRoll(100) < 50) return change(r, OrderDefend);
             return false;
         }
         if (!takeTarget(r, e, d)) return false;
@@ -155,8 +155,8 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
         }
         return false;
     }
-    case 6:
-    case 7:
+    case OrderFallBack:
+    case OrderWithdraw:
     case OrderRetreat: {
         if (!takeTarget(r, e, d)) return false;
         const int32_t stop = isCavalry(r) ? enemy.closeDistance : own.reach;
@@ -176,7 +176,7 @@ void withdrawAfterScan(RegimentUnit& r) {
     if (!r.isMoving()) {
         if (!r.target()) return;
         if (isCavalry(r)) r.combat |= CombatDeploy;
-        const int8_t type = isCavalry(r) && !r.canDismount() && r.order.type != OrderRetreat ? 5 : 3;
+        const int8_t type = isCavalry(r) && !r.canDismount() && r.order.type != OrderRetreat ? OrderEntrench : OrderHold;
         changeOrderType(r, type);
         return;
     }
@@ -189,7 +189,7 @@ void withdrawAfterScan(RegimentUnit& r) {
         if (isCavalry(r) || isArtillery(r)) r.combat |= CombatTravel;
         return;
     }
-    if ((r.order.type == 6 && r.distanceWalked >= NearRange) || (r.order.type == 7 && r.distanceWalked >= 6981))
+    if ((r.order.type == OrderFallBack && r.distanceWalked >= NearRange) || (r.order.type == OrderWithdraw && r.distanceWalked >= 6981))
         setEngagement(r, EngagementFiring);
 }
 
@@ -279,12 +279,12 @@ void changeOrderType(RegimentUnit& r, int8_t type) {
     // out of reach would turn to fire at once instead of after its 3490 or 6981.
     r.distanceWalked = 0;
     const BrigadeUnit* brigade = brigadeUnitOf(r.formation);
-    if (brigade && brigade->order.type == 6) return;
+    if (brigade && brigade->order.type == OrderFallBack) return;
     const FormationUnit* t = unitOf(r.target());
     const uint16_t away = uint16_t((t ? bearing(r.position, t->position) : r.heading) + 0x8000);
-    const int32_t k = type == 6 ? 3490 : type == 7 ? 6981 : 13963;
+    const int32_t k = type == OrderFallBack ? 3490 : type == OrderWithdraw ? 6981 : 13963;
     r.order.point = along(r.position, k, away);
-    BattleGame& b = r.battle();
+    BattleState& b = r.battle();
     if (PlannerCalls* planner = b.plannerOf(r.side())) planner->reactToFallBack(*r.formation.independentAncestor());
 }
 

@@ -5,7 +5,7 @@
 #include "battle/combat/combat_tables.h"
 #include "battle/combat/contact.h"
 #include "battle/combat/morale.h"
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/casualty_markers.h"
 #include "battle/units/command_unit.h"

@@ -4,7 +4,7 @@
 
 #include "battle/combat/combat_tables.h"
 #include "battle/combat/contact.h"
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/regiment_unit.h"
 #include "shell/options/game_options.h"
@@ -30,10 +30,10 @@ int32_t moraleValue(RegimentUnit& u) {
 bool moraleTestOrder(RegimentUnit& u) {
     const int32_t v = moraleValue(u);
     const int8_t before = u.order.type;
-    if (v < 10) changeOrderType(u, 3);
-    else if (v < 20) changeOrderType(u, 4);
-    else if (v < 30) changeOrderType(u, 6);
-    else if (v < 40) changeOrderType(u, 7);
+    if (v < 10) changeOrderType(u, OrderHold);
+    else if (v < 20) changeOrderType(u, OrderDefend);
+    else if (v < 30) changeOrderType(u, OrderFallBack);
+    else if (v < 40) changeOrderType(u, OrderWithdraw);
     else if (v < 50) changeOrderType(u, OrderRetreat);
     else if (v < 60) markRouted(u);
     return u.order.type != before;
@@ -43,7 +43,7 @@ void moraleTestType6(RegimentUnit& u) {
     const int32_t v = moraleValue(u);
     if (v <= 50) rout(u);
     else if (v < 100) changeOrderType(u, OrderRetreat);
-    else if (v < 150) changeOrderType(u, 7);
+    else if (v < 150) changeOrderType(u, OrderWithdraw);
 }
 
 void moraleTestType7(RegimentUnit& u) {

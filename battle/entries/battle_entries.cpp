@@ -1,7 +1,7 @@
 #include "battle/entries/battle_entries.h"
 
 #include "battle/entries/campaign_battle.h"
-#include "battle/entries/end_battle_screen.h"
+#include "battle/screens/end_battle_screen.h"
 #include "battle/game/battle_game.h"
 #include "battle/screens/battle_screen.h"
 #include "framework/core/error.h"

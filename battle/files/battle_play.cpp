@@ -134,7 +134,7 @@ void decodeBattlePlay(const std::vector<uint8_t>& record, BattleGame& battle) {
             const int8_t type = int8_t(in.u8());
             const MapPoint point = takePoint(in);
             const GameTime due = takeTime(in);
-            if (type < 0 || type > 8) damaged();
+            if (type < 0 || type >= OrderTypeCount) damaged();
             p.queue.emplace_back(type, point, due);
         }
         if (kindOf(u) == KindBrigade) p.mirror = in.u8();

@@ -6,7 +6,7 @@
 #include "battle/files/battle_chunks.h"
 #include "battle/files/battle_play.h"
 #include "battle/game/battle_game.h"
-#include "battle/game/planner_calls.h"
+#include "battle/state/planner_calls.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/game/saved_games.h"

@@ -24,7 +24,7 @@ void sendInFrom(Formation* f) {
         FormationUnit* u = unitOf(f);
         const bool entered = f->level == LevelBrigade ? u != nullptr : u || f->hasIndependentDescendant();
         if (!entered) continue;
-        if (u && f->isIndependent() && !battlegeo::within(u->position, BattlefieldHalf)) u->order.set(0, {0, 0});
+        if (u && f->isIndependent() && !battlegeo::within(u->position, BattlefieldHalf)) u->order.set(OrderMarch, {0, 0});
         if (f->level < LevelBrigade) sendInFrom(f->firstChild);
     }
 }

@@ -3,8 +3,8 @@
 #include "battle/game/battle_game.h"
 #include "battle/ground/terrain.h"
 #include "campaign/army/formation.h"
-#include "battle/screens/battle_side_panel.h"
 #include "battle/screens/battle_view.h"
+#include "battle/units/unit_display.h"
 #include "data/art/battle.h"
 #include "data/art/mice.h"
 #include "data/texts/names.h"
@@ -171,55 +171,17 @@ void scrollViewSideways(BattleGame& battle, int32_t n) {
     rebuildView(battle);
 }
 
-void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog) {
-    battle.pointerInView = 1;
-    BattleCamera* camera = cameraOf(battle);
-    if (!camera) return;
-    // A unit deleted since the last pass must not be ordered.
-    forgetLostSelection(battle, dialog);
-    if (battle.pickMode || battle.orderMenuOpen) {
-        // groundPoint keeps the last ground found: a click over the sky zooms there.
-        const bool found = battle.scene->pickGround(event->x, event->y, battle.groundPoint.x, battle.groundPoint.z);
-        battle.groundPointValid = found ? 1 : 0;
-        if (battle.groundPointValid && dialog)
-            dialog->passCursor = battle.pickMode ? mousepointer::GroundPick : mousepointer::OrderMenuGround;
-    } else {
-        // The selection stays while the menu is open, whatever lies under the pointer.
-        battle.candidates = findCandidates(battle.pickList, event->x, event->y, gameOptions ? gameOptions->ownSide : 1);
-        if (battle.candidates.empty()) {
-            if (!battle.sidePanel || battle.sidePanel->shownPanel) showEmptySidePanel(battle);
-        } else if (battle.candidates.front() != battle.selection ||
-                   (battle.sidePanel && battle.sidePanel->shownPanel != battle.selection)) {
-            battle.selection = battle.candidates.front();
-            showSelectionPanel(battle);
-        }
-    }
-    const uint8_t own = gameOptions ? gameOptions->ownSide : 1;
-    if (event->buttons & 2) {
-        if (battle.pickMode) {
-            cancelPointPick(battle, dialog);
-        } else if (!battle.orderMenuOpen) {
-            chooseCandidate(battle, dialog);
-            if (battle.selection && battle.selection->side() == own) openOrganisation(battle, dialog);
-        } else {
-            closeOrderMenu(battle, dialog);
-        }
-    } else if (event->buttons & 1) {
-        if (battle.pickMode) {
-            const int zoom = battle.pickZoom;
-            cancelPointPick(battle, dialog);
-            camera->setZoomAt(zoom, battle.groundPoint.x, battle.groundPoint.z);
-            rebuildView(battle);
-        } else if (!battle.orderMenuOpen) {
-            chooseCandidate(battle, dialog);
-            if (battle.selection && battle.selection->side() == own) openOrderMenu(battle, dialog);
-        } else if (battle.selection && battle.groundPointValid) {
-            // View units to battle units.
-            sendOrder(battle, dialog, battle.groundPoint.x * 64, battle.groundPoint.z * 64);
-        } else {
-            closeOrderMenu(battle, dialog);
-        }
-    }
+void rebuildView(BattleGame& battle) {
+    BattleSceneBase& scene = *battle.scene;
+    clearBattleView(battle.viewList);
+    // The light does not depend on the camera, so it is set before the framing.
+    updateDaylight(battle);
+    scene.month = battle.date.month + 1;
+    scene.renderTarget = &scene.background;
+    scene.rebuildView(*battle.terrain);
+    // The zoom marks and the bars' thumbs follow the camera.
+    if (battle.cameraPanel) battle.cameraPanel->markForRedraw();
+    if (battle.viewPanel) battle.viewPanel->markBars();
 }
 
 // --- Thumbs -------------------------------------------------------------------------------
@@ -320,7 +282,8 @@ void ZoomLevelButton::handleEvent(InputEvent* event, Dialog* dialog) {
     if (camera) zoomTo(battle_, dialog, level < 0 ? camera->zoom : level);
 }
 
-BattleCameraPanel::BattleCameraPanel(Widget* owner, BattleGame& battle, Box rect) : WidgetGroup(owner, rect) {
+BattleCameraPanel::BattleCameraPanel(Widget* owner, BattleGame& battle, Box rect)
+    : WidgetGroup(owner, rect), link_(battle.cameraPanel, this) {
     using namespace battlesprite;
     Widget** c = allocateChildren(10);
     c[0] = new CameraButton(this, battle, CameraButton::TurnLeft, Box(0, 0, 37, 24));
@@ -335,10 +298,11 @@ BattleCameraPanel::BattleCameraPanel(Widget* owner, BattleGame& battle, Box rect
         c[4 + i] = new ZoomLevelButton(this, battle, steps[i].sprite, Box(steps[i].x, steps[i].y, 16, 15), steps[i].level);
 }
 
-BattleViewPanel::BattleViewPanel(Widget* owner, BattleGame& battle, Image& screenImage, Box rect)
-    : WidgetGroup(owner, rect) {
+BattleViewPanel::BattleViewPanel(Widget* owner, BattleGame& battle, Image& screenImage, ViewEventHandler onEvent, Box rect)
+    : WidgetGroup(owner, rect), link_(battle.viewPanel, this) {
     Widget** c = allocateChildren(7);
     c[0] = view = new BattleView(this, Box(16, 19, BattleViewWidth, BattleViewHeight), battle, screenImage);
+    view->onEvent = onEvent;
     c[1] = verticalBar = new ForwardBar(this, battle, Box(502, 19, 16, 312));
     c[2] = upperBar = new TurningBar(this, battle, Box(16, 0, 486, 19));
     c[3] = lowerBar = new SidewaysBar(this, battle, Box(16, 331, 486, 19));
@@ -355,7 +319,7 @@ void BattleViewPanel::markBars() {
 }
 
 BattleClockWidget::BattleClockWidget(Widget* owner, BattleGame& battle, Point topLeft)
-    : ClockWidget(owner, topLeft, &battle.date, false), clock(&battle.clock) {
+    : ClockWidget(owner, topLeft, &battle.date, false), clock(&battle.clock), link_(battle.clockWidget, this) {
     clock->rate = battleClockRates[speed];
 }
 

@@ -4,12 +4,13 @@
 #pragma once
 #include <cstdint>
 
+#include "battle/screens/battle_view.h"
+#include "battle/screens/screen_part_link.h"
 #include "framework/toolkit/scroll_bar.h"
 #include "shell/screens/clock_widget.h"
 
 class BattleCamera;
 class BattleGame;
-class BattleView;
 class Dialog;
 class GameClock;
 class Image;
@@ -28,6 +29,10 @@ constexpr uint16_t QuarterTurn = 0x4000;
 
 // --- Camera operations. `screen` is the dialog whose cursor shows the picking (null: none).
 
+// The background anew: the units out of the view, the light of the hour, the terrain framed
+// and drawn, the decoration made and the draw list refilled with the visible objects; the
+// controls that show the camera redraw.
+void rebuildView(BattleGame& battle);
 // Leaves the picking of a zoom point: the cursor as it was before.
 void cancelPointPick(BattleGame& battle, Dialog* screen);
 // A farther step at once around the focus; the current or a nearer one waits for a ground
@@ -44,12 +49,6 @@ void turnView(BattleGame& battle, int32_t n);
 // across it (positive: to the right), then a rebuild.
 void scrollViewForward(BattleGame& battle, int32_t n);
 void scrollViewSideways(BattleGame& battle, int32_t n);
-
-// What the view does with an event over it: while a zoom point is picked, the ground under the
-// pointer (cursor 3 over it), a left click zooms there and a right click gives up; else the
-// player's formations under the pointer select one, a left click opens its order menu (then a
-// ground click orders it there) and a right click its organisation screen.
-void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog);
 
 // --- The scroll bars' thumbs, along a track of len pixels.
 struct ThumbSpan {
@@ -104,13 +103,17 @@ public:
 class BattleCameraPanel : public WidgetGroup {
 public:
     BattleCameraPanel(Widget* owner, BattleGame& battle, Box rect = BattleCameraPanelBox);
+
+private:
+    ScreenPartLink<BattleCameraPanel> link_;
 };
 
 // The 3-D view with its bars: forward and back at the right, turning above (with the compass
-// text), sideways below.
+// text), sideways below. The view's events go to the handler.
 class BattleViewPanel : public WidgetGroup {
 public:
-    BattleViewPanel(Widget* owner, BattleGame& battle, Image& screenImage, Box rect = BattleViewPanelBox);
+    BattleViewPanel(Widget* owner, BattleGame& battle, Image& screenImage, ViewEventHandler onEvent,
+                    Box rect = BattleViewPanelBox);
     // Every bar's thumb and the compass after a camera change.
     void markBars();
 
@@ -118,6 +121,9 @@ public:
     ScrollGroup* lowerBar = nullptr;
     ScrollGroup* upperBar = nullptr;
     BattleView* view = nullptr;
+
+private:
+    ScreenPartLink<BattleViewPanel> link_;
 };
 
 // Game seconds a real second at each speed of the battle clock.
@@ -134,4 +140,7 @@ public:
 
     uint8_t speed = BattleClockStartSpeed;
     GameClock* clock;
+
+private:
+    ScreenPartLink<BattleClockWidget> link_;
 };

@@ -2,12 +2,12 @@
 
 #include "battle/ai/battle_planner.h"
 #include "battle/game/battle_game.h"
-#include "battle/game/planner_calls.h"
+#include "battle/state/planner_calls.h"
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_side_panel.h"
 #include "battle/screens/battle_view.h"
+#include "battle/view/battle_sound.h"
 #include "battle/files/saved_battles.h"
-#include "campaign/screens/orders_screen.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
@@ -39,38 +39,44 @@ std::unique_ptr<BattlePlanner> makeBattlePlanner(BattleGame& battle, uint8_t sid
     return planner;
 }
 
+// What this machine hears of the battle: each effect through the battle's effect player, as loud
+// and as far to the side as the view's camera places it. A louder sound takes a voice from a
+// quieter one, never the other way round.
+class ViewEars : public BattleSounds {
+public:
+    explicit ViewEars(BattleGame& battle) : battle_(battle) {}
+    void play(BattleEffect effect, MapPoint at) override {
+        if (!battle_.effects || !battle_.scene) return;
+        const BattleCamera& camera = battle_.scene->camera;
+        const BattleSoundLevel level = battleSoundLevel(camera, at.x, at.y);
+        playBattleSound(*battle_.effects, camera, int16_t(effect), at.x, at.y, uint8_t(level.volume));
+    }
+
+private:
+    BattleGame& battle_;
+};
+
 } // namespace
 
-BattleScreen::BattleScreen(BattleGame& battle) : GameScreen(BattleScreenName), battle_(battle), loop_(battle, *this) {
+BattleScreen::BattleScreen(BattleGame& battle)
+    : GameScreen(BattleScreenName), battle_(battle), loop_(battle, *this), screenLink_(battle.screen, this) {
     if (!battle.scene) throw Error::format("The battle's view is not open");
-    battle.screen = this;
-    try {
-        Image* image = screenImage();
-        Widget** c = allocateChildren(BattleChildRoom - 1);
-        int n = 0;
-        c[n++] = new ExitButton(this, BattleExitButtonAt);
-        auto* clock = new BattleClockWidget(this, battle, BattleClockAt);
-        c[n++] = clock;
-        c[n++] = new OptionsButton(this, gamesprite::Options, Box(BattleOptionsButtonAt.x, BattleOptionsButtonAt.y,
-                                                                  ExitButtonWidth, ExitButtonHeight));
-        c[n++] = new SaveButton(this, gamesprite::SaveGame,
-                                Box(BattleSaveButtonAt.x, BattleSaveButtonAt.y, ExitButtonWidth, ExitButtonHeight));
-        c[n++] = new EscapeKey(this);
-        auto* camera = new BattleCameraPanel(this, battle);
-        c[n++] = camera;
-        c[n++] = new BattleSidePanel(battle);
-        auto* view = new BattleViewPanel(this, battle, *image);
-        c[n++] = view;
-        battle.clockWidget = clock;
-        battle.cameraPanel = camera;
-        battle.viewPanel = view;
-        statusPanel_ = std::make_unique<TextPanel>(image, BattleStatusLineBox);
-        battle.statusPanel = statusPanel_.get();
-        pump(true);
-    } catch (...) {
-        clearBattlePointers();
-        throw;
-    }
+    Image* image = screenImage();
+    Widget** c = allocateChildren(BattleChildRoom - 1);
+    int n = 0;
+    c[n++] = new ExitButton(this, BattleExitButtonAt);
+    c[n++] = new BattleClockWidget(this, battle, BattleClockAt);
+    c[n++] = new OptionsButton(this, gamesprite::Options, Box(BattleOptionsButtonAt.x, BattleOptionsButtonAt.y,
+                                                              ExitButtonWidth, ExitButtonHeight));
+    c[n++] = new SaveButton(this, gamesprite::SaveGame,
+                            Box(BattleSaveButtonAt.x, BattleSaveButtonAt.y, ExitButtonWidth, ExitButtonHeight));
+    c[n++] = new EscapeKey(this);
+    c[n++] = new BattleCameraPanel(this, battle);
+    c[n++] = new BattleSidePanel(battle);
+    c[n++] = new BattleViewPanel(this, battle, *image, handleViewEvent);
+    statusPanel_ = std::make_unique<TextPanel>(image, BattleStatusLineBox);
+    statusLink_.emplace(battle.statusPanel, statusPanel_.get());
+    pump(true);
 }
 
 BattleScreen::~BattleScreen() {
@@ -78,16 +84,6 @@ BattleScreen::~BattleScreen() {
         pump(true);
     } catch (...) {
     }
-    clearBattlePointers();
-}
-
-void BattleScreen::clearBattlePointers() {
-    if (battle_.screen == this) battle_.screen = nullptr;
-    battle_.statusPanel = nullptr;
-    battle_.clockWidget = nullptr;
-    battle_.cameraPanel = nullptr;
-    battle_.viewPanel = nullptr;
-    battle_.sidePanel = nullptr;
 }
 
 void BattleScreen::draw() {
@@ -127,17 +123,12 @@ void BattleScreen::onMessage(LinkMessage* message) {
     // Only leaving and resolving the rest end a battle. Anything else is dropped alike on both
     // machines: the sender does not wait for an answer and the other does not give one.
     if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest)) return;
-    if (!message->fromPeer) {
-        if (awaitPeerAnswer())
-            close(r.code);
-        else
-            // Through the link's prompts, as the questions between the players go.
-            linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
-        return;
-    }
     const bool resolve = r.code == BattleResolveRest;
-    if (answerPeerRequest(getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
-                          getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons)))
+    if (agreeWithPeer(*message, getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
+                      getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons), [] {
+                          // Through the link's prompts, as the questions between the players go.
+                          linkPrompts.ask(getString(texts::PeerNotReady), getString(texts::Ok));
+                      }))
         close(r.code);
 }
 
@@ -164,10 +155,20 @@ int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
             if (planner) planner->returnLentCommands();
         }
     } returnLent;
+    // The battle is heard while its screen stands, on each machine by its own view.
+    struct Listening {
+        BattleGame& battle;
+        ViewEars ears{battle};
+        explicit Listening(BattleGame& b) : battle(b) { battle.sounds = &ears; }
+        ~Listening() {
+            if (battle.sounds == &ears) battle.sounds = nullptr;
+        }
+    };
     int32_t result = 0;
     {
         BattleScreen screen(*battle);
         StopVoices stopVoices;
+        Listening listening(*battle);
         // Before the first pass, as on the other machine: no message is applied before it.
         screen.loop().marchIndependentsIn();
         if (gameOptions && gameOptions->players == 1) {

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "battle/game/battle_loop.h"
+#include "battle/screens/screen_part_link.h"
 #include "shell/program/status_holder.h"
 
 class BattleGame;
@@ -29,10 +31,10 @@ enum BattleScreenChild : int {
 
 class BattleScreen : public GameScreen {
 public:
-    // Over the battle's open view: the children, the battle's pointers to them, the status line,
-    // then the sync point "Battle".
+    // Over the battle's open view: the children (each sets the battle's pointer to it), the
+    // status line, then the sync point "Battle".
     explicit BattleScreen(BattleGame& battle);
-    // The sync point "Battle" again; the battle's pointers to the screen's parts go.
+    // The sync point "Battle" again; the battle's pointers to the screen's parts go with them.
     ~BattleScreen() override;
 
     void draw() override;
@@ -49,11 +51,11 @@ public:
     BattleGame& battle() { return battle_; }
 
 private:
-    void clearBattlePointers();
-
     BattleGame& battle_;
     BattleLoop loop_;
+    ScreenPartLink<BattleScreen> screenLink_;
     std::unique_ptr<TextPanel> statusPanel_;
+    std::optional<ScreenPartLink<TextPanel>> statusLink_;
 };
 
 // Plays the battle on its screen until the screen closes: -2 left, 1 nightfall, 2 resolve the

@@ -82,17 +82,14 @@ uint8_t presentOrder(const FormationUnit& unit) {
 
 // --- The side panel -----------------------------------------------------------------------
 
-BattleSidePanel::BattleSidePanel(BattleGame& battle_) : LayeredGroup(nullptr, BattleSidePanelBox), battle(battle_) {
+BattleSidePanel::BattleSidePanel(BattleGame& battle_)
+    : LayeredGroup(nullptr, BattleSidePanelBox), battle(battle_), link_(battle_.sidePanel, this) {
     Widget** c = allocateChildren(2);
     c[0] = new OrganisationButton(this, battle);
     c[1] = new AutoResolveButton(this, battle);
-    battle.sidePanel = this;
 }
 
-BattleSidePanel::~BattleSidePanel() {
-    if (battle.sidePanel == this) battle.sidePanel = nullptr;
-    battle.orderMenuOpen = 0;
-}
+BattleSidePanel::~BattleSidePanel() { battle.orderMenuOpen = 0; }
 
 void BattleSidePanel::refresh() {
     forgetLostSelection(battle, lastDialog);
@@ -242,6 +239,57 @@ int32_t candidateMenuAtPointer(Dialog* dialog, const char* const* lines) {
 
 // --- The view's operations ----------------------------------------------------------------
 
+void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog) {
+    battle.pointerInView = 1;
+    BattleCamera* camera = cameraOf(battle);
+    if (!camera) return;
+    // A unit deleted since the last pass must not be ordered.
+    forgetLostSelection(battle, dialog);
+    if (battle.pickMode || battle.orderMenuOpen) {
+        // groundPoint keeps the last ground found: a click over the sky zooms there.
+        const bool found = battle.scene->pickGround(event->x, event->y, battle.groundPoint.x, battle.groundPoint.z);
+        battle.groundPointValid = found ? 1 : 0;
+        if (battle.groundPointValid && dialog)
+            dialog->passCursor = battle.pickMode ? mousepointer::GroundPick : mousepointer::OrderMenuGround;
+    } else {
+        // The selection stays while the menu is open, whatever lies under the pointer.
+        battle.candidates = findCandidates(battle.pickList, event->x, event->y, gameOptions ? gameOptions->ownSide : 1);
+        if (battle.candidates.empty()) {
+            if (!battle.sidePanel || battle.sidePanel->shownPanel) showEmptySidePanel(battle);
+        } else if (battle.candidates.front() != battle.selection ||
+                   (battle.sidePanel && battle.sidePanel->shownPanel != battle.selection)) {
+            battle.selection = battle.candidates.front();
+            showSelectionPanel(battle);
+        }
+    }
+    const uint8_t own = gameOptions ? gameOptions->ownSide : 1;
+    if (event->buttons & 2) {
+        if (battle.pickMode) {
+            cancelPointPick(battle, dialog);
+        } else if (!battle.orderMenuOpen) {
+            chooseCandidate(battle, dialog);
+            if (battle.selection && battle.selection->side() == own) openOrganisation(battle, dialog);
+        } else {
+            closeOrderMenu(battle, dialog);
+        }
+    } else if (event->buttons & 1) {
+        if (battle.pickMode) {
+            const int zoom = battle.pickZoom;
+            cancelPointPick(battle, dialog);
+            camera->setZoomAt(zoom, battle.groundPoint.x, battle.groundPoint.z);
+            rebuildView(battle);
+        } else if (!battle.orderMenuOpen) {
+            chooseCandidate(battle, dialog);
+            if (battle.selection && battle.selection->side() == own) openOrderMenu(battle, dialog);
+        } else if (battle.selection && battle.groundPointValid) {
+            // View units to battle units.
+            sendOrder(battle, dialog, battle.groundPoint.x * 64, battle.groundPoint.z * 64);
+        } else {
+            closeOrderMenu(battle, dialog);
+        }
+    }
+}
+
 void chooseCandidate(BattleGame& battle, Dialog* dialog, const CandidateMenu& menu) {
     if (battle.candidates.size() <= 1) return;
     const std::vector<Formation*> offered(battle.candidates.begin(),
@@ -276,7 +324,7 @@ void openOrderMenu(BattleGame& battle, Dialog* dialog) {
     battle.orderMenuOpen = 1;
     BattleSidePanel& panel = *battle.sidePanel;
     Widget** layer = new Widget*[11]();
-    for (uint8_t order = 0; order < 9; ++order) layer[order] = new OrderMenuButton(&panel, battle, order);
+    for (uint8_t order = 0; order < OrderTypeCount; ++order) layer[order] = new OrderMenuButton(&panel, battle, order);
     layer[9] = new OrderConfirmButton(&panel, battle);
     panel.pushChildren(layer);
     panel.markForRedraw();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/screens/screen_part_link.h"
 #include "battle/units/unit_display.h"
 #include "shell/program/shared_buttons.h"
 
@@ -51,6 +52,9 @@ public:
     const Formation* shownPanel = nullptr;
     // The dialog of the last event: the cursor to give back when a lost unit closes the menu.
     Dialog* lastDialog = nullptr;
+
+private:
+    ScreenPartLink<BattleSidePanel> link_;
 };
 
 class OrganisationButton : public SpriteButton {
@@ -107,6 +111,12 @@ using CandidateMenu = std::function<int32_t(Dialog* dialog, const char* const* l
 int32_t candidateMenuAtPointer(Dialog* dialog, const char* const* lines);
 
 // --- The view's operations. `dialog` is the screen whose cursor they set (null: none).
+
+// What the view does with an event over it: while a zoom point is picked, the ground under the
+// pointer (cursor 3 over it), a left click zooms there and a right click gives up; else the
+// player's formations under the pointer select one, a left click opens its order menu (then a
+// ground click orders it there) and a right click its organisation screen.
+void handleViewEvent(BattleGame& battle, InputEvent* event, Dialog* dialog);
 
 // With more than one formation under the pointer, a menu to choose the selection among them.
 void chooseCandidate(BattleGame& battle, Dialog* dialog, const CandidateMenu& menu = candidateMenuAtPointer);

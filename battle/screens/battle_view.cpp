@@ -1,7 +1,6 @@
 #include "battle/screens/battle_view.h"
 
 #include "battle/game/battle_game.h"
-#include "battle/screens/battle_panels.h"
 #include "battle/ground/terrain.h"
 #include "battle/units/formation_unit.h"
 #include "battle/units/unit_display.h"
@@ -21,7 +20,7 @@ BattleView::BattleView(Widget* panel, Box rect, BattleGame& battle, Image& scree
 }
 
 void BattleView::handleEvent(InputEvent* event, Dialog* dialog) {
-    if (event->inside) handleViewEvent(battle_, event, dialog);
+    if (event->inside && onEvent) onEvent(battle_, event, dialog);
 }
 
 void BattleView::draw() {
@@ -57,19 +56,6 @@ void drawFormations(BattleGame& battle, const BattleCamera& camera) {
     const int depth = formationDrawDepth[camera.zoom < 0 || camera.zoom > 4 ? 4 : camera.zoom];
     drawTree(battle.sides->first, depth);
     battle.pointerInView = 0;
-}
-
-void rebuildView(BattleGame& battle) {
-    BattleSceneBase& scene = *battle.scene;
-    clearBattleView(battle.viewList);
-    // The light does not depend on the camera, so it is set before the framing.
-    updateDaylight(battle);
-    scene.month = battle.date.month + 1;
-    scene.renderTarget = &scene.background;
-    scene.rebuildView(*battle.terrain);
-    // The zoom marks and the bars' thumbs follow the camera.
-    if (battle.cameraPanel) battle.cameraPanel->markForRedraw();
-    if (battle.viewPanel) battle.viewPanel->markBars();
 }
 
 void updateDaylight(BattleGame& battle) {

@@ -16,6 +16,9 @@ class Image;
 // The view's place on the screen image.
 constexpr int BattleViewX = 16, BattleViewY = 41;
 
+// What the view does with an event over it: the screen's selection and orders take it.
+using ViewEventHandler = void (*)(BattleGame& battle, InputEvent* event, Dialog* dialog);
+
 // Regiments (level 5) are drawn only while their brigade's level is below this, by zoom step:
 // from farthest away only brigades and their commands show.
 inline constexpr uint8_t formationDrawDepth[5] = {5, 5, 5, 5, 4};
@@ -31,11 +34,12 @@ public:
 
     // One frame onto the screen image.
     void draw() override;
-    // Events over the view go to the battle's view handling.
+    // Events over the view go to the handler; without one the view only shows.
     void handleEvent(InputEvent* event, Dialog* dialog) override;
 
     // The view's place on the screen image.
     Viewport screenView;
+    ViewEventHandler onEvent = nullptr;
 
 private:
     BattleGame& battle_;
@@ -44,9 +48,6 @@ private:
 // The unit pass of a frame: the effect objects in the camera's window into the draw list, a
 // selection the pointer has left dropped, every live formation drawn down to the zoom's depth.
 void drawFormations(BattleGame& battle, const BattleCamera& camera);
-// The background anew: the units out of the view, the light of the hour, the terrain framed
-// and drawn, the decoration made and the draw list refilled with the visible objects.
-void rebuildView(BattleGame& battle);
 // The light from the battle clock's time of day; only a rebuild calls it.
 void updateDaylight(BattleGame& battle);
 // The same for a time of day in hundredths of a second.

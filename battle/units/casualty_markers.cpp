@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/units/regiment_unit.h"
 
 CasualtyMarker::~CasualtyMarker() = default;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/battle_distances.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/regiment_unit.h"
@@ -59,7 +59,7 @@ void CommandUnit::followStrayedParent() {
 }
 
 void CommandUnit::recallChild(FormationUnit& child) {
-    if (!isIndependent() || !isSeparated() || order.type == 2 || order.type == OrderRetreat) return;
+    if (!isIndependent() || !isSeparated() || order.type == OrderAttack || order.type == OrderRetreat) return;
     if (const FormationUnit* p = unitOf(formation.parent)) child.order.point = p->position;
 }
 
@@ -69,7 +69,7 @@ void CommandUnit::completeOrder() {
         if (u && u->hasNewOrder() && !c->isIndependent()) return;
     }
     control &= uint8_t(~ControlNewOrder);
-    BattleGame& b = battle();
+    BattleState& b = battle();
     if (isIndependent() && order.category() != 1)
         if (PlannerCalls* planner = b.plannerOf(side())) planner->replanCommand(formation, 0, 0);
 }
@@ -212,7 +212,7 @@ void BrigadeUnit::widenBox(MapPoint p) {
 }
 
 int32_t BrigadeUnit::boxDistance(MapPoint p) const {
-    const BattleGame& b = battle();
+    const BattleState& b = battle();
     if (!b.scanAid.active || boxCycle_ != b.scanAid.cycle || maxX_ < minX_) return 0;
     const int64_t dx = std::max<int64_t>({0, int64_t(minX_) - p.x, int64_t(p.x) - maxX_});
     const int64_t dy = std::max<int64_t>({0, int64_t(minY_) - p.y, int64_t(p.y) - maxY_});

@@ -8,7 +8,7 @@
 
 class CommandUnit : public FormationUnit {
 public:
-    CommandUnit(Formation& formation, BattleGame& battle) : FormationUnit(formation, battle) {}
+    CommandUnit(Formation& formation, BattleState& battle) : FormationUnit(formation, battle) {}
     ~CommandUnit() override { leaveView(); }
 
     bool advanceTo(const GameTime& now) override;
@@ -40,7 +40,7 @@ protected:
 
 class BrigadeUnit : public CommandUnit {
 public:
-    BrigadeUnit(Formation& formation, BattleGame& battle) : CommandUnit(formation, battle) {}
+    BrigadeUnit(Formation& formation, BattleState& battle) : CommandUnit(formation, battle) {}
 
     bool advanceTo(const GameTime& now) override;
     void placeAt(MapPoint point) override;

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/terrain.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/command_unit.h"
@@ -16,29 +16,29 @@ using namespace battlegeo;
 
 int32_t orderSpeedBonus(int8_t type, int32_t speed) {
     switch (type) {
-    case 0:
-    case 7: return speed / 5;
-    case 2:
-    case 8: return speed / 2;
+    case OrderMarch:
+    case OrderWithdraw: return speed / 5;
+    case OrderAttack:
+    case OrderRetreat: return speed / 2;
     default: return 0;
     }
 }
 
-FormationUnit::FormationUnit(Formation& f, BattleGame& b) : formation(f), battle_(b), side_(f.side()) {
+FormationUnit::FormationUnit(Formation& f, BattleState& b) : formation(f), battle_(b), side_(f.side()) {
     position = {wrapAdd(f.position.x, -b.campaignSite.x), wrapAdd(f.position.y, -b.campaignSite.y)};
     facing = heading = uint16_t(f.heading);
     // Own orders, descendant own orders, independent, descendant independent.
     flags = uint8_t((f.flags >> 1) & 0x0F);
     if (f.totalMen() == 0) flags |= UnitDestroyed;
     if (f.flags & FormationIndependent)
-        order.set(0, {0, 0});
+        order.set(OrderMarch, {0, 0});
     else
         order.set(OrderHold, position);
 }
 
 void FormationUnit::placeAt(MapPoint point) {
     position = point;
-    setOrder(BattleOrder(4, point));
+    setOrder(BattleOrder(OrderDefend, point));
 }
 
 BattleUnitRecord FormationUnit::record() const { return {facing, heading, control, shape, disengaged}; }
@@ -103,7 +103,7 @@ void FormationUnit::queueOrder(const TimedBattleOrder& timed) {
 bool FormationUnit::hasPendingMoveOrder() const {
     if (queue.empty()) return false;
     const int8_t t = queue.front().order.type;
-    return t != 3 && t != 4 && t != 5;
+    return t != OrderHold && t != OrderDefend && t != OrderEntrench;
 }
 
 void FormationUnit::applyDueOrders(const GameTime& now) {
@@ -167,14 +167,12 @@ void FormationUnit::checkThreat(MapPoint p) {
         battle_.plannerOf(uint8_t(side_ ^ 3))->reactToThreat(formation, *nearest->independentAncestor());
 }
 
-std::unique_ptr<BattleUnit> makeBattleUnit(Formation& formation, BattleUnitKind kind) {
-    BattleGame* battle = currentBattle;
-    if (!battle) return nullptr;
+std::unique_ptr<BattleUnit> makeBattleUnitIn(BattleState& battle, Formation& formation, BattleUnitKind kind) {
     switch (kind) {
-    case BattleUnitKind::Command: return std::make_unique<CommandUnit>(formation, *battle);
-    case BattleUnitKind::Brigade: return std::make_unique<BrigadeUnit>(formation, *battle);
-    case BattleUnitKind::Troop: return std::make_unique<TroopUnit>(static_cast<Regiment&>(formation), *battle);
-    case BattleUnitKind::Battery: return std::make_unique<BatteryUnit>(static_cast<Regiment&>(formation), *battle);
+    case BattleUnitKind::Command: return std::make_unique<CommandUnit>(formation, battle);
+    case BattleUnitKind::Brigade: return std::make_unique<BrigadeUnit>(formation, battle);
+    case BattleUnitKind::Troop: return std::make_unique<TroopUnit>(static_cast<Regiment&>(formation), battle);
+    case BattleUnitKind::Battery: return std::make_unique<BatteryUnit>(static_cast<Regiment&>(formation), battle);
     }
     return nullptr;
 }

@@ -16,7 +16,7 @@
 #include "battle/ground/tile_codes.h"
 #include "battle/view/draw_list.h"
 
-class BattleGame;
+class BattleState;
 class Digest;
 struct UnitView;
 
@@ -96,7 +96,7 @@ public:
     bool isLive() const { return !isDestroyed(); }
     uint8_t side() const { return side_; }
     uint8_t level() const { return formation.level; }
-    BattleGame& battle() const { return battle_; }
+    BattleState& battle() const { return battle_; }
     // The ground's effect on a speed (only with the terrain's speed factors switched on); a
     // speed the ground brings to nothing becomes 10.
     void terrainSpeed(int32_t& speed) const;
@@ -125,7 +125,7 @@ protected:
     // Placed at the formation's campaign position less the battle's campaign site, facing its
     // heading; flags from the campaign's; destroyed when it has no men; an independent
     // formation heads for the centre, any other holds where it stands.
-    FormationUnit(Formation& formation, BattleGame& battle);
+    FormationUnit(Formation& formation, BattleState& battle);
 
     // The game time elapsed since reached, in hundredths (1 for a new unit), and reached = now.
     // 0 when now is not after reached.
@@ -137,7 +137,7 @@ private:
     // A player's order may bear on one of the planner's groups.
     void checkThreat(MapPoint point);
 
-    BattleGame& battle_;
+    BattleState& battle_;
     uint8_t side_;
 };
 
@@ -151,8 +151,8 @@ inline FormationUnit* liveUnitOf(const Formation* f) {
     return u && u->isLive() ? u : nullptr;
 }
 
-// The battle's unit factory: null when no battle runs.
-std::unique_ptr<BattleUnit> makeBattleUnit(Formation& formation, BattleUnitKind kind);
+// The battle's unit of that kind for the formation.
+std::unique_ptr<BattleUnit> makeBattleUnitIn(BattleState& battle, Formation& formation, BattleUnitKind kind);
 
 // The disengaged mark: set on the unit and carried up through commands without own orders
 // (above division level it stops); cleared up the tree while no other disengaged child holds

@@ -4,10 +4,8 @@
 #include <limits>
 #include <utility>
 
-#include "battle/combat/contact.h"
-#include "battle/combat/fire.h"
-#include "battle/combat/morale.h"
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
+#include "battle/state/combat_calls.h"
 #include "battle/units/battle_geometry.h"
 #include "battle/units/command_unit.h"
 #include "campaign/army/side_list.h"
@@ -33,7 +31,7 @@ int32_t saturatingAdd(int32_t a, int64_t b) { return clamp32(int64_t(a) + b); }
 
 } // namespace
 
-RegimentUnit::RegimentUnit(Regiment& r, BattleGame& b)
+RegimentUnit::RegimentUnit(Regiment& r, BattleState& b)
     : FormationUnit(r, b), armOf_(uint8_t(armIndex(r.type))), kindOf_(uint8_t(classIndex(r.type))) {
     // Regiments start on their brigade when it already stands on the field.
     if (const FormationUnit* brigade = unitOf(r.parent)) position = brigade->position;
@@ -45,7 +43,7 @@ RegimentUnit::RegimentUnit(Regiment& r, BattleGame& b)
     layoutFigures(true);
 }
 
-TroopUnit::TroopUnit(Regiment& r, BattleGame& b) : RegimentUnit(r, b) {}
+TroopUnit::TroopUnit(Regiment& r, BattleState& b) : RegimentUnit(r, b) {}
 
 void RegimentUnit::setTarget(Formation* enemy) {
     if (enemy == target_) return;
@@ -133,7 +131,7 @@ bool RegimentUnit::slotTarget(MapPoint& point) {
         return false;
     }
     point = order.point;
-    if (order.type == 2 || order.type == OrderRetreat) return false;
+    if (order.type == OrderAttack || order.type == OrderRetreat) return false;
     // A regiment whose brigade has no unit is its own guide.
     if (!brigade) return false;
     const int32_t d = distance(position, brigade->position);
@@ -151,14 +149,9 @@ bool RegimentUnit::slotTarget(MapPoint& point) {
 void RegimentUnit::setOrder(const BattleOrder& o) {
     control |= ControlNewOrder;
     order.point = o.point;
-    changeOrderType(*this, o.type);
+    battle().combat.changeOrderType(*this, o.type);
     orderedFacing = heading;
-    switch (o.type) {
-    case 6: moraleTestType6(*this); break;
-    case 7: moraleTestType7(*this); break;
-    case OrderRetreat: moraleTestType8(*this); break;
-    default: break;
-    }
+    battle().combat.testWithdrawal(*this, o.type);
     if (o.type == OrderRetreat) heading = bearing(order.point, position);
     // A hold is done once given: the regiment never moves, so never arrives, and its brigade's
     // order would stay pending for good (and with it the group's fall-back).
@@ -200,9 +193,9 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
     }
     const BrigadeUnit* brigade = brigadeUnitOf(formation);
     if (isIndependent() && isSeparated() && brigade) order = brigade->order;
-    if (order.type == 0) wantedShape = ShapeColumn;
-    if (order.type == 1) wantedShape = ShapeLine;
-    const bool followBrigade = order.type >= 0 && order.type <= 2;
+    if (order.type == OrderMarch) wantedShape = ShapeColumn;
+    if (order.type == OrderAdvance) wantedShape = ShapeLine;
+    const bool followBrigade = order.type >= OrderMarch && order.type <= OrderAttack;
 
     uint16_t wantFacing = facing, wantHeading = heading;
     MapPoint goal = position;
@@ -212,7 +205,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
         if (const FormationUnit* t = unitOf(target_))
             wantHeading = wantFacing = bearing(position, t->position);
         else
-            dropTarget(*this);
+            battle().combat.dropTarget(*this);
     } else if (order.category() == 1) {
         if (!(order.point == position)) wantHeading = wantFacing = bearing(position, order.point);
     } else {
@@ -221,7 +214,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
 
     if (goal == position) {
         if (!slow) {
-            if (order.type == 6)
+            if (order.type == OrderFallBack)
                 wantHeading = orderedFacing;
             else if (arm() == ArmArtillery)
                 wantHeading = facing;
@@ -242,15 +235,15 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
     if (arm() == ArmArtillery) turn = (isMounted() ? LimberedTurn : UnlimberedTurn) * dt;
     heading = turnToward(heading, wantHeading, turn);
 
-    if (engagement == EngagementClose) endMeleeIfDue(*this);
+    if (engagement == EngagementClose) battle().combat.endMeleeIfDue(*this);
     if (isDestroyed()) return true;
 
     if (goal == position) {
         if (!slow && isMoving()) {
             combat &= uint8_t(~CombatMoving);
-            scanEnemy(*this);
+            battle().combat.scanEnemy(*this);
         } else {
-            checkTargetAlive(*this);
+            battle().combat.checkTargetAlive(*this);
         }
     } else {
         int32_t speed = regimentSpeeds[arm()][kind()];
@@ -267,7 +260,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
         distanceWalked = saturatingAdd(distanceWalked, step);
         if (arrived) control &= uint8_t(~ControlNewOrder);
         moved = true;
-        scanEnemy(*this);
+        battle().combat.scanEnemy(*this);
         ++moveSteps;
     }
     if (isDestroyed()) return true;
@@ -313,14 +306,14 @@ void RegimentUnit::reloadAndFire(uint32_t dt) {
     if (engagement != EngagementFiring) total = std::min<uint64_t>(total, ReloadFull);
     reload = uint16_t(std::min<uint64_t>(total, 0xFFFF));
     const FormationUnit* t = unitOf(target_);
-    if (t && !t->isDestroyed() && engagement == EngagementFiring && reload >= ReloadFull) fireVolley(*this);
+    if (t && !t->isDestroyed() && engagement == EngagementFiring && reload >= ReloadFull) battle().combat.fireVolley(*this);
 }
 
 void TroopUnit::afterAdvance(bool moved) {
     if (arm() != ArmCavalry) return;
     if (!(combat & CombatTravel) && !moved) {
         const int8_t t = order.type;
-        if ((combat & CombatDeploy) || (canDismount() && (order.category() == 1 || t == 0 || t == 1 || t == 6)))
+        if ((combat & CombatDeploy) || (canDismount() && (order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderFallBack)))
             combat &= uint8_t(~(CombatTravel | CombatDeploy | CombatMounted));
     } else {
         combat &= uint8_t(~(CombatTravel | CombatDeploy));
@@ -331,7 +324,7 @@ void TroopUnit::afterAdvance(bool moved) {
 void BatteryUnit::afterAdvance(bool moved) {
     if (!(combat & CombatTravel) && !moved) {
         const int8_t t = order.type;
-        if ((combat & CombatDeploy) || order.category() == 1 || t == 0 || t == 1 || t == 6) {
+        if ((combat & CombatDeploy) || order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderFallBack) {
             combat &= uint8_t(~(CombatTravel | CombatDeploy));
             if (isMounted()) {
                 combat &= uint8_t(~CombatMounted);

@@ -98,7 +98,7 @@ public:
     uint16_t meleeUntil = 0;          // minute of the day the close combat ends
 
 protected:
-    RegimentUnit(Regiment& regiment, BattleGame& battle);
+    RegimentUnit(Regiment& regiment, BattleState& battle);
     tile::Arm groundArm() const override { return tile::Arm(arm()); }
     // After an advance that did something: mounting and limbering.
     virtual void afterAdvance(bool moved) {}
@@ -117,7 +117,7 @@ private:
 
 class TroopUnit : public RegimentUnit {
 public:
-    TroopUnit(Regiment& regiment, BattleGame& battle);
+    TroopUnit(Regiment& regiment, BattleState& battle);
     ~TroopUnit() override { leaveView(); }
     bool readyToFire() const override { return !(arm() == ArmCavalry && isMounted()); }
     // The block of figures in its ranks and files, smoke over the front rank while it fires;
@@ -133,7 +133,7 @@ protected:
 
 class BatteryUnit : public RegimentUnit {
 public:
-    BatteryUnit(Regiment& regiment, BattleGame& battle) : RegimentUnit(regiment, battle) {}
+    BatteryUnit(Regiment& regiment, BattleState& battle) : RegimentUnit(regiment, battle) {}
     ~BatteryUnit() override { leaveView(); }
     bool readyToFire() const override { return !isMounted(); }
     // Each gun a group: gun and limber with two teams, or the gun in action with its team

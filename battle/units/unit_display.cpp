@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "battle/game/battle_game.h"
+#include "battle/state/battle_state.h"
 #include "battle/ground/terrain.h"
 #include "battle/units/command_unit.h"
 #include "battle/units/regiment_unit.h"
@@ -182,7 +182,8 @@ FormationUnit::~FormationUnit() { leaveView(); }
 
 void FormationUnit::draw(BattleView*) {
     if (!battle_.scene) return;
-    const UnitView view = battle_.unitView();
+    BattleState& b = battle_;
+    const UnitView view{b.scene->camera, *b.terrain, *b.sprites, b.scene->drawList, b.viewList, b.pickList, b.selectedFormation()};
     drawIn(view);
 }
 
@@ -267,11 +268,11 @@ void TroopUnit::drawIn(const UnitView& v) {
             else if (!isMoving())
                 pose = FigurePose::MountedHalted;
             else
-                pose = order.type == 2 ? FigurePose::MountedCharging : FigurePose::MountedMarching;
+                pose = order.type == OrderAttack ? FigurePose::MountedCharging : FigurePose::MountedMarching;
         } else if (engagement == EngagementFiring) {
             pose = (fired & 1) || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
         } else if (isMoving()) {
-            pose = order.type == 2 ? FigurePose::Charging : FigurePose::Marching;
+            pose = order.type == OrderAttack ? FigurePose::Charging : FigurePose::Marching;
         } else {
             pose = FigurePose::Standing;
         }

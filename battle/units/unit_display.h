@@ -5,19 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/state/battle_state.h"
+
 class BattleCamera;
 class DrawList;
 class Formation;
 class FormationUnit;
 class SpriteLibrary;
 class Terrain;
-
-// One formation drawn in the view, where its point fell on the screen.
-struct PickRecord {
-    Formation* formation;
-    int16_t x;
-    int16_t y;
-};
 
 // What a unit's drawing reads and fills.
 struct UnitView {

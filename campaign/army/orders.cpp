@@ -8,5 +8,5 @@ uint8_t orderCategory(int8_t type) {
 }
 
 int32_t orderSprite(int8_t type) {
-    return gamesprite::Order + (type >= 0 && type < OrderTypeCount ? type : OrderHold);
+    return gamesprite::Order + (type >= 0 && type < OrderTypeCount ? type : int8_t(OrderHold));
 }

@@ -6,9 +6,19 @@
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 
-// The nine order types 0 to 8; a cleared order holds.
-constexpr int8_t OrderHold = 3;
-constexpr int8_t OrderRetreat = 8;
+// The nine order types 0 to 8, named as the order menu names them; a cleared order holds.
+// Records and messages keep the type as a signed byte.
+enum OrderType : int8_t {
+    OrderMarch = 0,  // in column
+    OrderAdvance,    // in line
+    OrderAttack,
+    OrderHold,
+    OrderDefend,
+    OrderEntrench,
+    OrderFallBack,
+    OrderWithdraw,
+    OrderRetreat,
+};
 constexpr int8_t OrderTypeCount = 9;
 
 // How an order travels: on the road, by rail or by water.

@@ -40,6 +40,8 @@ void MapController::setMode(bool unit) {
 }
 
 void MapController::orderUnit(Formation* formation, bool openPanel) {
+    // The choice reached the map this pass: the mode's idle must not take it back at once.
+    flags |= ControllerEventSeen;
     setMode(true);
     static_cast<UnitOrdersMode*>(mode.get())->selectFormation(formation, openPanel);
 }

@@ -62,8 +62,6 @@ public:
 
 // The status bar of the campaign screens: the text, or the victory gauge for none.
 void showCampaignStatus(const char* text);
-// The word on a save that failed: the file's name and why.
-std::string saveFailureText(const char* fileName, const char* why);
 
 // The night's clock follows the peer's CampaignClock message when the peer's is ahead, up to
 // the end of the night being played (the next 07:00) and never beyond; true when it moved.

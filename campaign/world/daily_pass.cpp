@@ -37,7 +37,7 @@ constexpr uint8_t SupplyClassBonus = 3;  // regiments of this class get 2 more
 int clamp255(int64_t v) { return int(std::clamp<int64_t>(v, 0, 255)); }
 
 // An order type outside 0-8 never comes from an honest source; it counts as holding.
-int rowOf(int8_t type) { return type >= 0 && type < OrderTypeCount ? type : OrderHold; }
+int rowOf(int8_t type) { return type >= 0 && type < OrderTypeCount ? type : int8_t(OrderHold); }
 
 // Map scale arithmetic: a + a x b / 100, truncating toward zero.
 int64_t adjusted(int64_t value, int64_t percent) { return value + value * percent / 100; }

@@ -35,6 +35,13 @@ key Space\nwait 500\nmove 193 82\nwait 500\nshot unit-panel-army\n\
 click 193 82 right\nwait 1000\nclick 190 74 right\nwait 2000\nmove 320 80\nwait 300\nshot organisation\n\
 click 82 213\nwait 500\nclick 60 143\nwait 2500\nmove 450 330\nwait 300\nshot unit-panel-brigade\n"
 
+# The Order of Battle button: the 1st Brigade's menu in the organisation screen, then the map
+# after "Show on the map" and after "Give orders" (the pointer left on the side panel).
+play button "" "$(start '')\nclick 578 344\nwait 2500\nclick 82 213\nwait 800\nclick 60 143\nwait 300\n\
+move 578 300\nwait 1500\nshot organisation-show-on-map\n\
+click 578 344\nwait 2500\nclick 82 213\nwait 800\nclick 60 158\nwait 300\nmove 578 300\nwait 1500\n\
+shot organisation-give-orders\n"
+
 # The Confederacy, chosen on the main menu: Richmond's panel.
 play confederacy "" "$(start 'click 578 210\nwait 1500\n')\n${zoom}move 172 240\nwait 500\nshot place-panel-confederate\n"
 
@@ -42,6 +49,7 @@ play confederacy "" "$(start 'click 578 210\nwait 1500\n')\n${zoom}move 172 240\
 play clock -c "move 600 200\nwait 379500\nshot clock-0200\nwait 127600\nshot clock-0400\nwait 159400\nshot clock-0630\n"
 
 for shot in union/place-panel-union union/place-panel-key union/unit-panel-army union/unit-panel-brigade union/organisation \
+            button/organisation-show-on-map button/organisation-give-orders \
             confederacy/place-panel-confederate clock/clock-0200 clock/clock-0400 clock/clock-0630; do
     cp "$work/$shot.png" "$here/"
 done

@@ -147,13 +147,15 @@ bool PageIndex::linkTarget(int32_t position, uint8_t& letter, int& page) const {
     if (rec.keywordEnd != tilde && rec.keyword2End != tilde) return false;
     if (rec.letterAt < 0 || !isSectionLetter(rec.letter)) return false;
     letter = rec.letter;
-    if (rec.header) {
-        page = 0;
-        return true;
+    // The page is the count of '@' bytes before the keyword, from its section's header on: a
+    // header's '@' (a NUL on both sides) starts the count again. Whatever '@' lies between, in
+    // free text or in a record's numbers, counts too; the data kit writes none there.
+    int n = 0;
+    for (int32_t i = 0; i < tilde; ++i) {
+        if (text_[i] != '@') continue;
+        bool header = i > 0 && text_[i - 1] == 0 && i + 1 < size_ && text_[i + 1] == 0;
+        n = header ? 0 : n + 1;
     }
-    // Counting restarts at every section header.
-    int n = 1;
-    for (size_t q = r; q > 0 && !records_[q - 1].header; --q) ++n;
     page = n;
     return true;
 }

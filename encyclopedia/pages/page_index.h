@@ -47,7 +47,8 @@ public:
     // Rows of the section's selection list: page 0 and every entry up to the next header.
     int listEntries(int letter) const;
     // The page whose keyword ends just before `position` (a result of findLinkTarget): its
-    // letter and its number in its section. False when no keyword of a record ends there.
+    // letter, and its number counted as the '@' bytes between its section's header and the
+    // keyword. False when no keyword of a record ends there.
     bool linkTarget(int32_t position, uint8_t& letter, int& page) const;
 
     const std::vector<IndexRecord>& records() const { return records_; }

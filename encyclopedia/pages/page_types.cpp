@@ -16,11 +16,14 @@ const Box biographyAreas[] = {{40, 275, 565, 120}, {1, 45, 210, 167}, {40, 255, 
 const Box battleAreas[] = {{40, 220, 565, 150}, {40, 45, 565, 120}, {40, 200, 565, 20}};
 const Box chronologyAreas[] = {{40, 120, 565, 250}, {40, 60, 565, 40}, {40, 25, 565, 30}};
 const Box plainTextAreas[] = {{40, 75, 565, 320}};
-const Box oneListAreas[] = {{324, 21, 261, 375}};
+// The lists' columns reach 4 pixels lower than a height of 375: the rows begin half a row down
+// their column, and with the text font's rows the last row of a long list (the pictures, the
+// songs, the features) needs them, else its foot is cut off. The paper behind reaches there.
+const Box oneListAreas[] = {{324, 21, 261, 379}};
 const Box historyAreas[] = {{100, 13, 188, 384}, {350, 14, 188, 382}};
 const Box featureAreas[] = {{6, 124, 200, 276}, {220, 200, 200, 200}, {434, 124, 200, 276}, {220, 124, 200, 70},
                             {4, 98, 632, 16}};
-const Box picturesListAreas[] = {{44, 21, 246, 375}, {324, 21, 261, 375}};
+const Box picturesListAreas[] = {{44, 21, 246, 379}, {324, 21, 261, 379}};
 const Box songAreas[] = {{40, 120, 565, 260}, {40, 30, 565, 60}};
 
 const Box contentsPictures[] = {{125, 7, 113, 105},   {125, 114, 113, 105}, {125, 221, 113, 105},

@@ -284,6 +284,14 @@ bool LinkReceiver::awaitPeerAnswer() {
     return answer != 0;
 }
 
+bool LinkReceiver::agreeWithPeer(const LinkMessage& message, const char* question, const char* buttons,
+                                 const std::function<void()>& refused) {
+    if (message.fromPeer) return answerPeerRequest(question, buttons);
+    if (awaitPeerAnswer()) return true;
+    if (refused) refused();
+    return false;
+}
+
 bool acceptableSaveName(const char* name, const char* pattern) {
     return !std::strchr(pattern, '\\') && acceptablePeerFileName(name, pattern);
 }

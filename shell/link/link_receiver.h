@@ -27,6 +27,11 @@ public:
     bool answerPeerRequest(const char* question, const char* buttons);
     // Waits for the peer player's answer to this machine's own request.
     bool awaitPeerAnswer();
+    // A screen's result both players must agree to: this machine's own request waits for the
+    // peer's answer (a no calls `refused`); the peer's is asked of this player with the question
+    // and buttons. True when both agreed.
+    bool agreeWithPeer(const LinkMessage& message, const char* question, const char* buttons,
+                       const std::function<void()>& refused);
 
     int32_t syncCount = 0;
     const char* name;

@@ -93,6 +93,13 @@ void SaveButton::handleEvent(InputEvent* event, Dialog* dialog) {
     if (gameOptions && gameOptions->link) gameOptions->link->sendMessage(SaveRequest, nullptr, 0);
 }
 
+std::string saveFailureText(const char* fileName, const char* why) {
+    char text[600];
+    std::snprintf(text, sizeof text, checkedFormat(texts::SaveFailed, "%s%s", "The game could not be saved as %s:\r%s"),
+                  fileName ? fileName : "", why ? why : "");
+    return text;
+}
+
 void optionsMenuLabel(char* out, int size, int16_t nameText, bool on) {
     if (size <= 0) return;
     // Two texts can only ever be cut here; the label is never longer than the buffer.

@@ -3,6 +3,7 @@
 // the link; both machines close the screen when the message is applied.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "framework/toolkit/widget.h"
 #include "shell/program/game_exceptions.h"  // AbandonGame, thrown by the Escape key
@@ -45,6 +46,9 @@ public:
     using SpriteButton::SpriteButton;
     void handleEvent(InputEvent* event, Dialog* dialog) override;
 };
+
+// The word on a save that failed: the file's name and why.
+std::string saveFailureText(const char* fileName, const char* why);
 
 // The Music and Sound menu; each switch is written to "qfn.ini" at once.
 class OptionsButton : public SpriteButton {

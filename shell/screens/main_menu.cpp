@@ -98,21 +98,13 @@ void MainMenu::onMessage(LinkMessage* message) {
         ScreenResultPayload r;
         // A result without a mode belongs to another screen.
         if (!decodeScreenResult(*message, r) || !r.hasMode) return;
-        if (!message->fromPeer) {
-            if (awaitPeerAnswer()) {
-                gameOptions->mode = r.mode;
-                close(r.code);
-            } else {
-                frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok));
-            }
-        } else {
-            int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
-                               : r.mode == 1          ? texts::PeerBattleQuestion
-                                                      : texts::PeerCampaignQuestion;
-            if (answerPeerRequest(getString(question), getString(texts::PeerQuestionButtons))) {
-                gameOptions->mode = r.mode;
-                close(r.code);
-            }
+        const int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
+                                 : r.mode == 1          ? texts::PeerBattleQuestion
+                                                        : texts::PeerCampaignQuestion;
+        if (agreeWithPeer(*message, getString(question), getString(texts::PeerQuestionButtons),
+                          [this] { frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok)); })) {
+            gameOptions->mode = r.mode;
+            close(r.code);
         }
         break;
     }

@@ -107,17 +107,12 @@ void RealismScreen::onMessage(LinkMessage* message) {
         if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
-        if (!message->fromPeer) {
-            if (awaitPeerAnswer())
-                close(r.code);
-            else
-                frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok));
-        } else {
-            bool back = r.code == RealismBackResult;
-            const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
-            const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);
-            if (answerPeerRequest(question, buttons)) close(r.code);
-        }
+        const bool back = r.code == RealismBackResult;
+        const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
+        const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);
+        if (agreeWithPeer(*message, question, buttons,
+                          [this] { frontEndNotice(this, getString(texts::PeerRefused), getString(texts::Ok)); }))
+            close(r.code);
         break;
     }
     default:

@@ -1,29 +1,84 @@
-// The battle's rules stay below its screens: units and combat include neither the screens, the
-// entries nor any dialog.
+// The battle's folders stand in one order, each including only those below it: ground < view <
+// state < units < combat < game < files < ai < screens < entries. Units and combat include no
+// dialog either, and the view and the ground nothing of the campaign. The compiler cannot see
+// this inside one library, so the sources are read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+
+namespace fs = std::filesystem;
 
 namespace {
 
-TEST(BattleLayering, UnitsAndCombatIncludeNoScreenEntryOrDialog) {
-    const std::filesystem::path root = MRK_SOURCE_DIR;
-    int files = 0;
-    for (const char* folder : {"battle/units", "battle/combat"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
-            std::ifstream in(entry.path());
-            ++files;
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.rfind("#include", 0) != 0) continue;
-                for (const char* banned : {"battle/screens/", "battle/entries/", "framework/dialogs/", "framework/toolkit/"})
-                    EXPECT_EQ(line.find(banned), std::string::npos) << entry.path().filename() << ": " << line;
-            }
+const char* const LayerOrder[] = {"ground", "view", "state", "units", "combat", "game", "files", "ai", "screens", "entries"};
+
+int layerRank(const std::string& folder) {
+    const auto at = std::find(std::begin(LayerOrder), std::end(LayerOrder), folder);
+    return at == std::end(LayerOrder) ? -1 : int(at - std::begin(LayerOrder));
+}
+
+// Every quoted include of the folder's files, as "file -> header".
+std::set<std::string> layerIncludes(const std::string& folder) {
+    std::set<std::string> found;
+    const fs::path root = MRK_SOURCE_DIR;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "battle" / folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".h" && ext != ".cpp") continue;
+        std::ifstream in(entry.path());
+        const std::string file = fs::relative(entry.path(), root).generic_string();
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("#include \"");
+            if (at == std::string::npos) continue;
+            const size_t start = at + 10, end = line.find('"', start);
+            if (end != std::string::npos) found.insert(file + " -> " + line.substr(start, end - start));
         }
     }
-    EXPECT_GT(files, 8);
+    return found;
+}
+
+std::string layerHeader(const std::string& arrow) { return arrow.substr(arrow.find(" -> ") + 4); }
+
+bool layerPrefixed(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+TEST(BattleLayering, EveryFolderIncludesOnlyTheFoldersBelowIt) {
+    const fs::path battle = fs::path(MRK_SOURCE_DIR) / "battle";
+    ASSERT_TRUE(fs::is_directory(battle / "state")) << MRK_SOURCE_DIR;
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(battle)) {
+        if (!entry.is_directory()) continue;
+        const std::string folder = entry.path().filename().string();
+        const int rank = layerRank(folder);
+        // A new folder takes its place in the order first.
+        EXPECT_GE(rank, 0) << "battle/" << folder << " has no place in the order";
+        ++folders;
+        for (const std::string& arrow : layerIncludes(folder)) {
+            const std::string header = layerHeader(arrow);
+            if (!layerPrefixed(header, "battle/")) continue;
+            const std::string target = header.substr(7, header.find('/', 7) - 7);
+            const int targetRank = layerRank(target);
+            if (targetRank < 0 || targetRank > rank) ADD_FAILURE() << "upward include: " << arrow;
+        }
+    }
+    EXPECT_EQ(folders, int(std::size(LayerOrder)));
+}
+
+TEST(BattleLayering, TheRulesIncludeNoDialogAndTheViewNothingOfTheCampaign) {
+    const struct {
+        const char* folder;
+        const char* banned;
+    } cases[] = {
+        {"units", "framework/dialogs/"}, {"units", "framework/toolkit/"},  {"combat", "framework/dialogs/"},
+        {"combat", "framework/toolkit/"}, {"state", "framework/dialogs/"}, {"state", "framework/toolkit/"},
+        {"view", "campaign/"},            {"ground", "campaign/"},
+    };
+    for (const auto& c : cases)
+        for (const std::string& arrow : layerIncludes(c.folder))
+            if (layerPrefixed(layerHeader(arrow), c.banned)) ADD_FAILURE() << "banned include: " << arrow;
 }
 
 } // namespace

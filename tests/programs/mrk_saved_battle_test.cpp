@@ -13,11 +13,13 @@
 #include <memory>
 #include <string>
 
+#include "battle/combat/contact.h"
 #include "battle/entries/install_battle.h"
 #include "battle/files/battle_chunks.h"
 #include "battle/files/saved_battles.h"
 #include "battle/game/battle_game.h"
 #include "battle/ground/terrain.h"
+#include "battle/units/regiment_unit.h"
 #include "campaign/army/army_services.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/rules/combat_strength.h"
@@ -72,6 +74,54 @@ void saveHistoricalBattle(const fs::path& dir, const char* file) {
     CurrentBattle battle(nullptr);
     readBattleScenario(file, *battle);
     saveBattle("BATTLE1.sav", *battle);
+}
+
+// Gettysburg with a Confederate brigade set half its front aside onto a Union one: some of
+// their regiments touch and fight hand to hand at once, others stand within musket range, so
+// the battle brings a close combat at its first unit update and volleys soon after.
+void saveBattleAtCloseQuarters(const fs::path& dir) {
+    SavedGameWriter here(dir);
+    CurrentBattle battle(nullptr);
+    readBattleScenario("gamedata\\GETTYSBG.btl", *battle);
+    auto firstBrigadeOnField = [&](uint8_t side) -> Formation* {
+        std::vector<Formation*> stack{battle->sides->find(side)->firstChild};
+        while (!stack.empty()) {
+            Formation* f = stack.back();
+            stack.pop_back();
+            for (; f; f = f->nextSibling) {
+                const FormationUnit* u = unitOf(f);
+                if (f->level == LevelBrigade && u && std::abs(u->position.x) < BattlefieldHalf / 2 &&
+                    std::abs(u->position.y) < BattlefieldHalf / 2)
+                    return f;
+                if (f->level < LevelBrigade) stack.push_back(f->firstChild);
+            }
+        }
+        return nullptr;
+    };
+    Formation* unionBrigade = firstBrigadeOnField(1);
+    Formation* confederate = firstBrigadeOnField(2);
+    ASSERT_TRUE(unionBrigade && confederate);
+    const MapPoint to = unitOf(unionBrigade)->position, from = unitOf(confederate)->position;
+    const MapPoint shift{to.x - from.x + 20000, to.y - from.y};
+    auto move = [&](Formation* f) {
+        FormationUnit* u = unitOf(f);
+        u->position = u->position + shift;
+        if (u->order.category() == 1) u->order.point = u->position;
+    };
+    move(confederate);
+    for (Formation* r = confederate->firstChild; r; r = r->nextSibling)
+        if (unitOf(r)) move(r);
+    saveBattle("BATTLE1.sav", *battle);
+    // What the saved battle brings: the first scan finds hand-to-hand fighting and fire.
+    bool close = false, firing = false;
+    for (Formation* r = confederate->firstChild; r; r = r->nextSibling)
+        if (RegimentUnit* u = regimentUnitOf(r)) {
+            scanEnemy(*u);
+            close = close || u->engagement == EngagementClose;
+            firing = firing || u->engagement == EngagementFiring;
+        }
+    EXPECT_TRUE(close);
+    EXPECT_TRUE(firing);
 }
 
 // The theatre's first day ended at 20:00 with two battles: the forces nearest Washington and
@@ -172,6 +222,48 @@ TEST_F(MrkSavedBattle, ABattleSavedAlonePlaysOnToItsEndScreenAndBackToTheMenu) {
         EXPECT_LT(changed("menu", "back"), 2000);      // the menu again (the pointer elsewhere)
         EXPECT_EQ(campaignHashLines(readFile(dir_ / "hash.txt")), "");  // no campaign
     }
+}
+
+// The battle's volleys and close combat are heard through the run's audio with Sound on (the
+// music off), from the first second of the battle, and nothing is heard with Sound off; what
+// is heard changes nothing of the battle.
+TEST_F(MrkSavedBattle, ABattleIsHeardWithSoundOnAndNothingWithSoundOff) {
+    saveBattleAtCloseQuarters(dir_);
+    ASSERT_TRUE(fs::exists(dir_ / "BATTLE1.sav"));
+    // The battle opens about 6 s into the run and stands 8 s.
+    const std::string script = std::string(LoadTheOnlyFile) + "wait 8000\nshot fought\n" + AutoResolveToTheEnd + QuitAgreed;
+    const struct {
+        const char* program;
+        bool sound;
+    } cases[] = {{"mrk", true}, {"mrk", false}, {"mrk_4m", true}};
+    std::string hashes[std::size(cases)];
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(std::string(cases[c].program) + (cases[c].sound ? " sound on" : " sound off"));
+        std::ofstream(dir_ / "qfn.ini", std::ios::binary) << "Music=Off\nSound=" << (cases[c].sound ? "On" : "Off") << "\n";
+        fs::remove(dir_ / "hash.txt");
+        fs::remove(dir_ / "game.wav");
+        const SavedBattleRun r = runHeadless(dir_, cases[c].program, script, "",
+                                             std::string(DetectedCard) + " MRK_AUDIO=game.wav MRK_HASH=hash.txt");
+        EXPECT_EQ(r.status, ExitNormal) << r.errors;
+        ASSERT_FALSE(shot("fought").empty());
+        const Recording heard = hear(dir_ / "game.wav");
+        ASSERT_GT(heard.rate, 0u);
+        ASSERT_GT(heard.loudBySecond.size(), 14u);
+        // Nothing before the battle. With Sound on, the close combat in its first seconds and
+        // volleys after it; with Sound off, nothing at all.
+        EXPECT_EQ(heard.loudPercent(0, 4), 0);
+        if (cases[c].sound) {
+            EXPECT_GT(heard.loudPercent(5, 8), 0);
+            EXPECT_GT(heard.loudPercent(8, 14), 0);
+        } else {
+            EXPECT_EQ(heard.loudFrames, 0u);
+        }
+        hashes[c] = readFile(dir_ / "hash.txt");
+        EXPECT_NE(hashes[c].find("battle "), std::string::npos);
+    }
+    // Heard or not, in either build, the same battle.
+    EXPECT_EQ(hashes[0], hashes[1]);
+    EXPECT_EQ(hashes[0], hashes[2]);
 }
 
 TEST_F(MrkSavedBattle, ACampaignBattlePlaysOnThenTheRestOfItsDayThenTheNextNight) {

@@ -47,6 +47,7 @@
 #include "battle/ground/tile_codes.h"
 #include "battle/entries/install_battle.h"
 #include "battle/game/battle_game.h"
+#include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_view.h"
 #include "battle/units/regiment_unit.h"
 #include "battle/view/battle_scene.h"

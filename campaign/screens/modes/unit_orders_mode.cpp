@@ -548,7 +548,15 @@ void UnitOrdersMode::handleEvent(MapView* view, InputEvent* event, Dialog* dialo
 }
 
 void UnitOrdersMode::idle() {
-    if (!panelOpen && (refreshPending || route.selected)) {
+    // A formation chosen on the organisation screen stays shown through its pause, its panel
+    // drawn, as it does under the pointer; the map follows the pointer again after it.
+    const bool chosenShown = hoverPause && int32_t(ticksNow() - hoverPause) < 0;
+    if (!panelOpen && chosenShown) {
+        if (refreshPending) {
+            refreshPending = 0;
+            drawHighlightedPanel();
+        }
+    } else if (!panelOpen && (refreshPending || route.selected)) {
         refreshPending = 0;
         highlight(nullptr);
         refreshPending = 0;

@@ -7,6 +7,7 @@
 
 #include "battle/ground/terrain.h"
 #include "battle/screens/battle_panels.h"
+#include "battle/screens/battle_side_panel.h"
 #include "data/art/mice.h"
 #include "data/texts/names.h"
 #include "framework/toolkit/dialog.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         DisplayTest::SetUp();
         cameraPanel = std::make_unique<BattleCameraPanel>(nullptr, *battle);
-        viewPanel = std::make_unique<BattleViewPanel>(nullptr, *battle, *whole.image);
+        viewPanel = std::make_unique<BattleViewPanel>(nullptr, *battle, *whole.image, handleViewEvent);
         battle->cameraPanel = cameraPanel.get();
         battle->viewPanel = viewPanel.get();
         dialog.defaultCursor = dialog.passCursor = mousepointer::Gold;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_view.h"
 #include "battle/units/unit_display.h"
 #include "data/art/battle.h"

@@ -263,6 +263,63 @@ TEST_F(BookMakerTest, EachFaultIsRefusedWithItsFileAndLine) {
     }
 }
 
+TEST(PageFileWriter, NoPageBeginsWhereItsOffsetWouldReadAsMarkUp) {
+    // Pages of growing length: their offsets pass low bytes of '@' and '~' again and again, and
+    // the windows 0x4000-0x40FF and 0x7E00-0x7EFF.
+    kit::PageFileWriter w;
+    std::vector<std::pair<uint32_t, std::string>> pages;
+    for (int n = 1; n <= 600; ++n) {
+        std::string text = "~hPage " + std::to_string(n) + "~\n" + std::string(size_t(n), 'x');
+        pages.push_back({w.page(text), text});
+    }
+    w.endSection();
+    const std::vector<uint8_t>& bytes = w.bytes();
+    ASSERT_GT(bytes.size(), 0x7F00u);
+    int padded = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        uint32_t at = pages[i].first;
+        SCOPED_TRACE(at);
+        EXPECT_TRUE(kit::isIndexSafeNumber(at));
+        // The page follows the end mark of the one before at once (Previous steps back over it)
+        // and is whole.
+        if (i > 0) {
+            ASSERT_GE(at, 4u);
+            EXPECT_EQ(std::string(bytes.begin() + at - 4, bytes.begin() + at), "@@\r\n");
+            padded += bytes[at - 7] == ' ';
+        }
+        EXPECT_EQ(std::string(bytes.begin() + at, bytes.begin() + at + 8), pages[i].second.substr(0, 8));
+    }
+    EXPECT_GT(padded, 2);
+    EXPECT_THROW(kit::buildBook({kit::BookSection{'2', "x", "Lives", 0x40, "", {}, ""}}), std::invalid_argument);
+    EXPECT_THROW(kit::buildBook({kit::BookSection{'2', "x", "Li@ves", 0, "", {}, ""}}), std::invalid_argument);
+}
+
+TEST_F(BookMakerTest, AnIndexNumberReadAsMarkUpIsRefused) {
+    std::vector<Problem> problems = make([&](CompiledBook& c) {
+        PageIndex index;
+        index.parse(c.book.index.data(), int32_t(c.book.index.size()));
+        for (const IndexRecord& r : index.records())
+            if (!r.header && r.letter == '4') {
+                bytes::putLe16(c.book.index.data() + r.letterAt + 5, 0x7E40);
+                break;
+            }
+    });
+    EXPECT_TRUE(has(problems, "src/battles.txt:5", "a number with a byte read as '@'")) << listed(problems);
+}
+
+TEST_F(BookMakerTest, EachPageEndsWithTheMarkThatSaysWhatNextDoes) {
+    // Page 0 of the battles ended as if the section ended there: Next would go back to page 0.
+    std::vector<Problem> problems = make([&](CompiledBook& c) {
+        std::vector<uint8_t>& f = c.book.files.at("dbdata\\battles");
+        const std::string text(f.begin(), f.end());
+        size_t end = text.find("@@\r\n");
+        ASSERT_NE(end, std::string::npos);
+        f[end + 2] = '@';
+        f[end + 3] = '\n';
+    });
+    EXPECT_TRUE(has(problems, "src/battles.txt:1", "does not end with \"@@\"")) << listed(problems);
+}
+
 TEST_F(BookMakerTest, PagesAtOffsetZeroOrTwoAreRefused) {
     for (uint32_t offset : {0u, 2u}) {
         std::vector<Problem> problems = make([&](CompiledBook& c) {

@@ -36,6 +36,25 @@ bool isMedia(const EncyclopediaBrowser& b, const char* text) {
     return at >= 0 && b.index.linkTarget(at, letter, page) && letter == '0';
 }
 
+// The record whose keyword (first or second) ends at the '~' at `tilde`; null for none.
+const IndexRecord* recordEndingAt(const PageIndex& index, int32_t tilde) {
+    for (const IndexRecord& r : index.records())
+        if (r.keywordEnd == tilde || r.keyword2End == tilde) return &r;
+    return nullptr;
+}
+
+// The record of page n of a section, counted by records: its header for page 0.
+const IndexRecord* recordOfPage(const PageIndex& index, uint8_t letter, int page) {
+    const std::vector<IndexRecord>& rs = index.records();
+    for (size_t h = 0; h < rs.size(); ++h) {
+        if (!rs[h].header || rs[h].letter != letter) continue;
+        for (size_t r = h + 1; page > 0 && r < rs.size() && !rs[r].header; ++r)
+            if (--page == 0) return &rs[r];
+        return page == 0 ? &rs[h] : nullptr;
+    }
+    return nullptr;
+}
+
 bool hasInk(const EncyclopediaBrowser& b) {
     if (!b.area0Image || !b.area0Image->pixels) return false;
     const Image& im = *b.area0Image;
@@ -145,6 +164,13 @@ protected:
             ASSERT_TRUE(notices().empty()) << notices().front();
             if (!media) {
                 ASSERT_NE(b.pageOffset, NoPage);
+                // The page shown is the one whose keyword the link names.
+                if (at >= 0) {
+                    const IndexRecord* named = recordEndingAt(b.index, at - 1);
+                    ASSERT_NE(named, nullptr);
+                    EXPECT_EQ(recordOfPage(b.index, b.sectionLetter, b.pageNumber), named)
+                        << "opened page " << b.pageNumber << " of '" << char(b.sectionLetter) << "'";
+                }
                 if (targetLetter == 'D') {
                     EXPECT_EQ(b.pageType, pagetype::Song);
                 }

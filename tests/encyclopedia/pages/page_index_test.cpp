@@ -114,6 +114,40 @@ TEST(PageIndex, RecordBytesInsideNumbersOpenNoRecord) {
     EXPECT_EQ(p.pageHeader('4', 2).offset, 0x40);
 }
 
+TEST(PageIndex, ALinksPageIsTheCountOfAtBytesSinceItsSectionsHeader) {
+    kit::PageIndexWriter w;
+    w.section('2', "Lives");
+    w.page("Able", '2', 100);
+    w.section('D', "Songs");
+    w.page("Dixie", '2', 200);
+    w.page("Clear the Track", 'D', 0x2240);  // its offset's low byte reads as '@'
+    w.page("Tenting", 'D', 300, 0, "Camp Ground");
+    w.page("Maryland", 'D', 400);
+    std::vector<uint8_t> bytes = w.bytes();
+    PageIndex p;
+    p.parse(bytes.data(), int32_t(bytes.size()));
+    struct Case {
+        const char* word;
+        uint8_t letter;
+        int page;
+    } cases[] = {
+        {"Lives", '2', 0}, {"Able", '2', 1}, {"Songs", 'D', 0},  // a header starts the count again
+        {"Dixie", '2', 1},                                       // the letter is the entry's own
+        {"Clear the Track", 'D', 2},
+        {"Tenting", 'D', 4}, {"Camp Ground", 'D', 4},            // one '@' too many: the page after
+        {"Maryland", 'D', 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        int32_t at = findLinkTarget(bytes.data(), int32_t(bytes.size()), c.word);
+        uint8_t letter = 0;
+        int page = -1;
+        ASSERT_TRUE(p.linkTarget(at, letter, page));
+        EXPECT_EQ(letter, c.letter);
+        EXPECT_EQ(page, c.page);
+    }
+}
+
 TEST(PageIndex, AnIndexCutAnywhereIsReadWithinItsBytes) {
     std::vector<uint8_t> whole = sampleIndex();
     const std::string text(whole.begin(), whole.end());

@@ -70,10 +70,11 @@ const FigureMaterial Hair{{30, 22, 14}, {90, 66, 40}, inks({32, 33, 34, 241})};
 const FigureMaterial UnionCoat{{12, 18, 40}, {70, 92, 150}, inks({59, 58, 96, 97, 98, 99, 100, 240})};
 const FigureMaterial UnionTrousers{{40, 56, 96}, {150, 178, 226}, inks({57, 61, 62, 101, 102, 103, 104, 105, 106, 107})};
 const FigureMaterial UnionCap{{10, 14, 30}, {56, 72, 120}, inks({59, 96, 97, 98, 240})};
-const FigureMaterial GreyCoat{{44, 44, 46}, {200, 200, 196}, inks({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 245, 246, 248})};
+// 248, the lists' highlight and the greyed-out stipple, stays out of the figures' inks.
+const FigureMaterial GreyCoat{{44, 44, 46}, {200, 200, 196}, inks({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 245, 246})};
 const FigureMaterial Butternut{{60, 44, 26}, {206, 178, 130}, inks({34, 35, 36, 37, 40, 41, 42, 44, 45, 244})};
 const FigureMaterial SlouchHat{{30, 24, 18}, {120, 100, 74}, inks({32, 33, 34, 35, 241, 249, 251})};
-const FigureMaterial DriverCoat{{50, 46, 40}, {170, 158, 136}, inks({4, 5, 6, 7, 8, 246, 247, 248, 250, 253})};
+const FigureMaterial DriverCoat{{50, 46, 40}, {170, 158, 136}, inks({4, 5, 6, 7, 8, 246, 247, 250, 253})};
 const FigureMaterial Leather{{14, 10, 8}, {80, 64, 48}, inks({240, 241, 251, 2, 3})};
 const FigureMaterial Pack{{16, 16, 18}, {84, 80, 76}, inks({240, 241, 2, 3, 4, 5, 254})};
 const FigureMaterial Stock{{40, 26, 14}, {150, 110, 66}, inks({32, 33, 34, 35, 36, 37})};

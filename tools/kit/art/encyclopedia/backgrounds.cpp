@@ -5,6 +5,7 @@
 
 #include "framework/graphics/viewport.h"
 #include "tools/kit/art/encyclopedia/vignettes.h"
+#include "tools/kit/art/primitives/lettering.h"
 #include "tools/kit/art/painter/figures.h"
 #include "tools/kit/art/painter/noise.h"
 #include "tools/kit/art/painter/shapes.h"
@@ -26,25 +27,27 @@ constexpr unsigned AllControls = 0x3F, ListControls = 0x07;
 
 Box box(Frame f) { return Box(f.x, f.y, f.w, f.h); }
 
-// A brass plate with a name engraved, for the pictures' choices.
-void namePlate(Image& image, Canvas& c, Box b, const char* name, int font = 7) {
-    dropShadow(c, b, 3);
-    for (int y = b.y; y < b.y + b.h; ++y)
-        for (int x = b.x; x < b.x + b.w; ++x) {
-            int d = std::min({x - b.x, y - b.y, b.x + b.w - 1 - x, b.y + b.h - 1 - y});
-            bool lower = (y - b.y) > b.h / 2;
-            double tone = d == 0 ? -1 : d == 1 ? (lower ? 0.35 : 0.95) : 0.72 - (y - b.y) / double(b.h) * 0.25 + 0.06 * std::sin(x * 0.7 + y * 0.2);
-            c.set(x, y, tone < 0 ? Ink : ramps::Wheat.at(tone + (bayer(x, y) - 0.5) / 14));
-        }
-    letter(image, Box(b.x, b.y + 1, b.w, b.h - 1), font, Ink, name);
+// A name tooled in gilt on the leather beside a picture, with a gilt rule under it: lettering,
+// not a plate, since only the pictures are chosen.
+void gildedName(Image& image, Canvas& c, Box b, const char* name, int font = 7) {
+    letter(image, Box(b.x, b.y - 1, b.w, b.h), font, ramps::Wheat.at(0.9), name, Ink);
+    const int w = std::min<int>(b.w, kit::art::textWidth(font, name) + 8);
+    giltRule(c, b.x + (b.w - w) / 2, b.y + b.h - 2, w);
 }
 
-// A paper panel in a thin gilt frame, with a shadow on the leather.
-void paperPanel(Canvas& c, Box b, unsigned seed, double age = 1.0) {
+// A paper panel in a thin gilt frame, with a shadow on the leather; rim as for paper().
+void paperPanel(Canvas& c, Box b, unsigned seed, double age = 1.0, int rim = 0) {
     dropShadow(c, Box(b.x - 3, b.y - 3, b.w + 6, b.h + 6), 5);
-    paper(c, b, seed, age);
+    paper(c, b, seed, age, rim);
     giltFrameAround(c, Frame{b.x, b.y, b.w, b.h}, 3);
 }
+
+// The lists' paper reaches down to the control rail: the last rows of a long list sit low (the
+// rows begin half a row down their column), and their descenders stay on the page. Its burnt
+// edge is kept thin for the same rows.
+constexpr Frame ListsPaper[2] = {{36, 12, 262, 388}, {316, 12, 277, 388}};
+constexpr Frame BiographiesPaper{88, 66, 512, 334};
+constexpr int ListRim = 8;
 
 void laurel(Canvas& c, double cx, double cy, double r, unsigned seed) {
     // Two branches of laurel curving up round a centre, tied at the foot with a red ribbon.
@@ -87,7 +90,7 @@ void datamain(Image& image, const Palette& palette) {
         const Frame& f = ContentsVignettes[i];
         bool left = f.x < 320;
         Box plate(left ? 12 : 506, f.y + f.h / 2 - 10, 104, 20);
-        namePlate(image, c, plate, names[i]);
+        gildedName(image, c, plate, names[i]);
         // A gilt leader from the plate to its picture, under the frame's edge where they meet.
         int y = plate.y + plate.h / 2;
         giltRule(c, left ? plate.x + plate.w + 1 : f.x + f.w + 1, y - 1, left ? f.x - plate.x - plate.w - 2 : plate.x - f.x - f.w - 2);
@@ -140,8 +143,7 @@ void datamain(Image& image, const Palette& palette) {
 void battslct(Image& image, const Palette& palette) {
     Canvas c(image, palette);
     leather(c, Box(0, 0, 640, 400), Leather::Wine, 21, 5);
-    paperPanel(c, Box(36, 14, 262, 384), 22);
-    paperPanel(c, Box(316, 14, 277, 384), 23);
+    for (int k = 0; k < 2; ++k) paperPanel(c, box(ListsPaper[k]), 22 + unsigned(k), 1.0, ListRim);
     controlRail(image, c, ListControls);
     drawControlIcons(image, palette, ListControls);
 }
@@ -149,14 +151,15 @@ void battslct(Image& image, const Palette& palette) {
 void biogslct(Image& image, const Palette& palette) {
     Canvas c(image, palette);
     leather(c, Box(0, 0, 640, 400), Leather::Brown, 31, 5);
-    paperPanel(c, Box(88, 66, 512, 332), 32);
+    paperPanel(c, box(BiographiesPaper), 32, 1.0, ListRim);
     // The column rule between the two lists.
     giltRule(c, 300, 230, 28);
     stroke(c, {{314.5, 80}, {314.5, 220}}, 0.8, solid(27));
-    stroke(c, {{314.5, 240}, {314.5, 388}}, 0.8, solid(27));
-    // The title on a cartouche between laurels.
-    Box title(200, 12, 288, 40);
-    namePlate(image, c, title, "Leaders of the War", 3);
+    stroke(c, {{314.5, 240}, {314.5, 390}}, 0.8, solid(27));
+    // The title tooled in gilt between laurels, in the largest face that fits between them.
+    const char* const heading = "Leaders of the War";
+    Box title(184, 10, 320, 44);
+    gildedName(image, c, title, heading, kit::art::fittingFont({3, 8, 7}, heading, title.w - 8));
     for (int side : {-1, 1}) {
         double x = 344 + side * 176;
         Ring branch;
@@ -182,6 +185,17 @@ void biogslct(Image& image, const Palette& palette) {
     drawControlIcons(image, palette, ListControls);
 }
 
+} // namespace
+
+Frame listPaper(int pageType, int column) {
+    if (pageType == 1) return column == 1 || column == 2 ? BiographiesPaper : Frame{0, 0, 0, 0};
+    if (pageType == 7 || pageType == 11 || pageType == 20) return column == 1 ? ListsPaper[1] : Frame{0, 0, 0, 0};
+    if (pageType == 28 && (column == 1 || column == 2)) return ListsPaper[column - 1];
+    return Frame{0, 0, 0, 0};
+}
+
+namespace {
+
 // --- The menus ---------------------------------------------------------------------------------
 
 void menu(Image& image, const Palette& palette, const Frame* boxes, const Vignette* subjects, const char* const* names,
@@ -192,7 +206,7 @@ void menu(Image& image, const Palette& palette, const Frame* boxes, const Vignet
         const Frame& f = boxes[i];
         dropShadow(c, box(f), 5);
         paintVignette(image, palette, f, subjects[i]);
-        namePlate(image, c, Box(f.x - 6, f.y + f.h + 6, f.w + 12, 20), names[i]);
+        gildedName(image, c, Box(f.x - 6, f.y + f.h + 6, f.w + 12, 20), names[i]);
     }
     Box plate(208, 168, 224, 50);
     paperPanel(c, plate, seed + 1, 0.7);

@@ -320,6 +320,85 @@ Figure wagon(const Material& cover, bool mules, double stride) {
     return f;
 }
 
+namespace {
+
+// Where the musket, the hands and the elbows are at each step of the drill (the working hand
+// near the viewer), and the rammer when it is out of its pipe.
+struct DrillPose {
+    Pt butt, muzzle;
+    Pt holdHand, holdElbow;    // the far hand, on the musket
+    Pt workHand, workElbow;    // the near hand: cartridge, rammer, cap, trigger
+    Pt rammer0, rammer1;       // rammer0 == rammer1: in its pipe
+    bool cartridge;            // a paper cartridge in the working hand
+};
+
+DrillPose drillPose(DrillStep step) {
+    // The musket stood on its butt before the man for loading.
+    const Pt standB{0.16, -0.01}, standM{0.27, -0.83}, standHold{0.245, -0.64}, standHoldE{0.12, -0.62};
+    const Pt none{0, 0};
+    switch (step) {
+    case DrillStep::Shoulder: return {{0.10, -0.47}, {0.14, -1.30}, {-0.03, -0.48}, {-0.04, -0.64}, {0.10, -0.50}, {0.07, -0.64}, none, none, false};
+    case DrillStep::Load: return {standB, standM, standHold, standHoldE, {-0.12, -0.52}, {-0.08, -0.62}, none, none, false};
+    case DrillStep::TearCartridge: return {standB, standM, standHold, standHoldE, {0.09, -0.86}, {0.13, -0.65}, none, none, true};
+    case DrillStep::ChargeCartridge: return {standB, standM, standHold, standHoldE, {0.27, -0.88}, {0.18, -0.70}, none, none, true};
+    case DrillStep::DrawRammer: return {standB, standM, standHold, standHoldE, {0.30, -1.36}, {0.20, -1.04}, {0.27, -0.80}, {0.305, -1.46}, false};
+    case DrillStep::Ram: return {standB, standM, standHold, standHoldE, {0.275, -0.98}, {0.17, -0.84}, {0.27, -0.80}, {0.277, -1.02}, false};
+    case DrillStep::ReturnRammer: return {standB, standM, standHold, standHoldE, {0.29, -1.24}, {0.19, -0.98}, {0.27, -0.90}, {0.295, -1.34}, false};
+    case DrillStep::Prime: return {{-0.06, -0.44}, {0.52, -1.10}, {0.26, -0.80}, {0.12, -0.70}, {0.11, -0.63}, {0.11, -0.72}, none, none, false};
+    case DrillStep::Ready: return {{0.05, -0.42}, {0.22, -1.24}, {0.145, -0.82}, {0.07, -0.74}, {0.07, -0.53}, {0.08, -0.65}, none, none, false};
+    case DrillStep::Aim: return {{0.0, -0.80}, {0.74, -0.86}, {0.32, -0.82}, {0.16, -0.74}, {0.08, -0.78}, {0.01, -0.68}, none, none, false};
+    }
+    return {};
+}
+
+} // namespace
+
+Pt drillMuzzle(DrillStep step) { return drillPose(step).muzzle; }
+
+Figure drillSoldier(const Dress& d, DrillStep step) {
+    const DrillPose p = drillPose(step);
+    const bool aiming = step == DrillStep::Aim;
+    Figure f;
+    // Legs a little apart, the far one first.
+    f.parts.push_back(line({{-0.02, -0.46}, {-0.05, -0.23}, {-0.07, -0.02}}, 0.085, shade(d.trousers, -0.12)));
+    f.parts.push_back(line({{0.03, -0.46}, {0.06, -0.24}, {0.07, -0.02}}, 0.09, d.trousers));
+    Material shoe = shade(d.leather, -0.1);
+    f.parts.push_back(oval({-0.06, -0.02}, 0.055, 0.025, shoe));
+    f.parts.push_back(oval({0.09, -0.02}, 0.06, 0.025, shoe));
+    // The far arm on the musket, behind it.
+    const Pt farShoulder{-0.01, -0.79}, nearShoulder{0.02, -0.80};
+    f.parts.push_back(line({farShoulder, p.holdElbow, p.holdHand}, 0.06, shade(d.coat, -0.12)));
+    f.parts.push_back(oval(p.holdHand, 0.028, 0.026, shade(d.skin, -0.1)));
+    // The coat, the belts and the cartridge box on the hip.
+    f.parts.push_back(poly({{-0.09, -0.83}, {0.08, -0.83}, {0.10, -0.56}, {0.11, -0.44}, {-0.10, -0.44}, {-0.10, -0.56}}, d.coat));
+    f.parts.push_back(line({{-0.10, -0.55}, {0.10, -0.55}}, 0.03, d.leather));
+    f.parts.push_back(line({{0.06, -0.82}, {-0.09, -0.54}}, 0.018, shade(d.leather, 0.1)));
+    f.parts.push_back(poly(box(-0.17, -0.58, -0.08, -0.49), shade(d.leather, -0.05)));
+    f.parts.push_back(oval({-0.125, -0.535}, 0.012, 0.01, d.metal));
+    // The musket: stock, lock and barrel; the rammer in its pipe under the barrel or out.
+    const double dx = p.muzzle.x - p.butt.x, dy = p.muzzle.y - p.butt.y;
+    auto along = [&](double t) { return Pt{p.butt.x + dx * t, p.butt.y + dy * t}; };
+    const Material stock = shade(d.leather, 0.2), steel = shade(d.metal, 0.1);
+    f.parts.push_back(line({p.butt, along(0.38)}, 0.04, stock));
+    f.parts.push_back(line({along(0.38), along(0.9)}, 0.028, stock));
+    f.parts.push_back(line({along(0.3), p.muzzle}, 0.017, steel));
+    f.parts.push_back(oval(along(0.31), 0.02, 0.016, shade(steel, -0.25)));   // the lock
+    if (p.rammer0.x != p.rammer1.x || p.rammer0.y != p.rammer1.y)
+        f.parts.push_back(line({p.rammer0, p.rammer1}, 0.009, shade(steel, 0.3)));
+    else
+        f.parts.push_back(line({along(0.45), along(0.97)}, 0.007, shade(steel, 0.2)));
+    // The head, turned to the work; the kepi.
+    const double hx = aiming ? 0.06 : 0.03;
+    f.parts.push_back(oval({hx, -0.90}, 0.062, 0.07, d.skin));
+    f.parts.push_back(poly({{hx - 0.07, -0.92}, {hx - 0.06, -1.01}, {hx + 0.04, -0.99}, {hx + 0.07, -0.93}, {hx + 0.12, -0.925}, {hx + 0.07, -0.91}},
+                           d.cap));
+    // The near arm at its work, the cartridge in its hand.
+    f.parts.push_back(line({nearShoulder, p.workElbow, p.workHand}, 0.064, d.coat));
+    f.parts.push_back(oval(p.workHand, 0.03, 0.028, d.skin));
+    if (p.cartridge) f.parts.push_back(poly(box(p.workHand.x - 0.012, p.workHand.y - 0.05, p.workHand.x + 0.012, p.workHand.y - 0.015), {ramps::Stone, 0.92, 0.2}));
+    return f;
+}
+
 Figure stackedArms(const Material& wood, const Material& steel) {
     Figure f;
     for (double x : {-0.3, 0.0, 0.28}) {

@@ -49,6 +49,13 @@ Figure heavyGun(const Material& iron, const Material& carriage);       // a rifl
 Figure balloon(const Material& silk, const Material& basket);          // unit the envelope's height
 Figure telegraphWagon(const Material& body);
 
+// --- The loading drill: unit a man's height, facing right, seen close --------------------------
+// The steps of loading a rifle-musket in nine times, and the aim.
+enum class DrillStep { Shoulder, Load, TearCartridge, ChargeCartridge, DrawRammer, Ram, ReturnRammer, Prime, Ready, Aim };
+Figure drillSoldier(const Dress& dress, DrillStep step);
+// The musket's muzzle in the figure's units.
+painter::Pt drillMuzzle(DrillStep step);
+
 // --- People -----------------------------------------------------------------------------------
 enum class Garb { Coat, Shirt, Black, Ragged, Sailor, Surgeon, Worker };
 enum class HatKind { None, Kepi, Slouch, Straw, TopHat, Bonnet, Fez, Cap };

@@ -41,6 +41,10 @@ extern const Frame ContentsVignettes[8];
 extern const Frame WeaponsVignettes[4], HistoryVignettes[4], TacticsVignettes[4];
 // The portrait box of the biography page; its gilt frame lies outside it.
 constexpr Frame PortraitBox{226, 16, 158, 220};
+// The paper a list page's titles are written on (its gilt frame lies outside it): for page
+// type 1 (the biographies) and for the lists of types 7, 11, 20 and 28, by column (1-based).
+// Every row of a list, its descenders included, lies on it; an empty frame for other types.
+Frame listPaper(int pageType, int column);
 // The frame of the animation page round the 320 x 200 film, which the game centres in 640 x 440.
 constexpr Frame FilmWindow{160, 120, 320, 200};
 

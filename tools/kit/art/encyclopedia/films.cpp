@@ -1,5 +1,6 @@
 // The animations: short loops of a weapon at work, painted frame by frame on the same stage so
-// that only the men, the flashes and the smoke change between frames.
+// that only the men, the flashes and the smoke change between frames. The rifle-musket's is the
+// loading drill, a step a frame, slower than the others.
 #include <algorithm>
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace kit::encyclopedia_art {
 
 namespace {
 
-enum class Subject { Rifles, Guns, Boat };
+enum class Subject { Drill, Rifles, Guns, Boat };
 struct FilmRecipe {
     Subject subject;
     int count;          // men in the line, guns in the battery
@@ -26,7 +27,7 @@ struct FilmRecipe {
 constexpr int Frames = 12;
 
 const FilmRecipe Recipes[] = {
-    {Subject::Rifles, 9, 1, Ship::Gunboat, Time::Morning, Season::Summer, 11},
+    {Subject::Drill, 3, 1, Ship::Gunboat, Time::Morning, Season::Summer, 11},
     {Subject::Guns, 1, 1, Ship::Gunboat, Time::Noon, Season::Summer, 23},
     {Subject::Guns, 2, 2, Ship::Gunboat, Time::Evening, Season::Autumn, 37},
     {Subject::Rifles, 6, 2, Ship::Gunboat, Time::Noon, Season::Spring, 41},
@@ -34,6 +35,12 @@ const FilmRecipe Recipes[] = {
     {Subject::Boat, 1, 1, Ship::Monitor, Time::Noon, Season::Summer, 67},
     {Subject::Boat, 1, 2, Ship::RiverIronclad, Time::Evening, Season::Summer, 71},
 };
+
+// The loading drill, a step a frame: load in nine times, make ready, aim, fire, and the smoke.
+constexpr DrillStep DrillFrames[Frames] = {DrillStep::Shoulder, DrillStep::Load,     DrillStep::TearCartridge, DrillStep::ChargeCartridge,
+                                           DrillStep::DrawRammer, DrillStep::Ram,    DrillStep::ReturnRammer, DrillStep::Prime,
+                                           DrillStep::Ready,    DrillStep::Aim,      DrillStep::Aim,           DrillStep::Aim};
+constexpr int DrillFireFrame = 10;
 
 // How thick the smoke of a shot fired on frame 1 hangs on frame k: it billows, then thins.
 double smokeAt(int k) {
@@ -54,7 +61,7 @@ void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k
     Canvas c(image, palette);
     Landscape land;
     land.horizon = 0.42;
-    land.fields = r.subject == Subject::Boat ? 0.0 : 0.5;
+    land.fields = r.subject == Subject::Boat || r.subject == Subject::Drill ? 0.0 : 0.5;
     if (r.subject == Subject::Boat) {
         land.water = Water::Sea;
         land.waterTop = 0.5;
@@ -66,6 +73,33 @@ void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k
     const double W = s.W;
     const bool firing = k == 1 || k == 2;
     switch (r.subject) {
+    case Subject::Drill: {
+        // A few men of a front rank close to, in step: the tents of their camp far behind.
+        tents(s, W * 0.02, W * 0.98, s.groundY(0.08), s.groundY(0.2), 9, Tent::Wedge, r.seed + 1);
+        const double height = s.H * 0.64, feet = s.groundY(0.9);
+        const DrillStep step = DrillFrames[k];
+        std::vector<Pt> muzzles;
+        for (int m = r.count - 1; m >= 0; --m) {
+            const double x = W * (0.12 + 0.27 * m);
+            groundShadow(s, x, feet, height * 0.35);
+            draw(s.c, drillSoldier(dressOf(r.side), step), s.placement({x, feet}, height, false, 0.7));
+            const Pt muzzle = drillMuzzle(step);
+            muzzles.push_back({x + muzzle.x * height, feet + muzzle.y * height});
+        }
+        // The volley: the flash at the muzzles, then the smoke rolling out before them. (The men
+        // stand far larger than the stage's own scale, so the smoke is sized by them.)
+        if (k >= DrillFireFrame) {
+            const int since = k - DrillFireFrame;
+            std::vector<Drift> drifts;
+            for (const Pt& m : muzzles)
+                drifts.push_back({m.x + height * 0.02, m.y, m.x + height * (0.25 + 0.2 * since), m.y - height * 0.04 * since,
+                                  height * (0.07 + 0.04 * since), 0.8 - 0.15 * since, r.seed + 5});
+            smoke(s, drifts, 0.25);
+            if (since == 0)
+                for (const Pt& m : muzzles) flash(s, m.x + height * 0.02, m.y, height * 0.09);
+        }
+        break;
+    }
     case Subject::Rifles: {
         LineOfBattle l;
         l.from = {W * 0.12, s.groundY(0.55)};
@@ -113,7 +147,7 @@ void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k
 } // namespace
 
 const std::vector<FilmArt>& films() {
-    static const std::vector<FilmArt> list = {{"rifle1.fli", Frames, 120},  {"6lb_gun.fli", Frames, 120}, {"12lb_nap.fli", Frames, 120},
+    static const std::vector<FilmArt> list = {{"rifle1.fli", Frames, 300},  {"6lb_gun.fli", Frames, 120}, {"12lb_nap.fli", Frames, 120},
                                               {"Sharps.fli", Frames, 120},  {"canon2.fli", Frames, 120},  {"boat2.fli", Frames, 150},
                                               {"boat4.fli", Frames, 150}};
     return list;

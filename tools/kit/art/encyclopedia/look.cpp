@@ -84,11 +84,17 @@ void leather(Canvas& c, Box box, Leather hue, unsigned seed, int fillet) {
     }
 }
 
-void paper(Canvas& c, Box box, unsigned seed, double age) {
+void paper(Canvas& c, Box box, unsigned seed, double age, int rimWidth) {
     const double cx = box.x + box.w / 2.0, cy = box.y + box.h / 2.0;
     diffuseField(c, box, paperColours(), [&](double x, double y) {
         double ex = std::abs(x - cx) / (box.w / 2.0), ey = std::abs(y - cy) / (box.h / 2.0);
-        double rim = smoothstep((std::max(ex, ey) - 0.86) / 0.14 + (fractalNoise(x / 18, y / 18, seed, 3) - 0.5) * 0.8);
+        double edge = std::max(ex, ey), band = 0.14;
+        if (rimWidth > 0) {
+            // Measured in pixels from the nearest edge instead.
+            double d = std::min({x - box.x, box.x + box.w - x, y - box.y, box.y + box.h - y});
+            edge = 1 - d / rimWidth * band, edge = std::max(edge, 0.0);
+        }
+        double rim = smoothstep((edge - (1 - band)) / band + (fractalNoise(x / 18, y / 18, seed, 3) - 0.5) * 0.8);
         double cloud = fractalNoise(x / 70, y / 70, seed + 1, 3) - 0.5;
         Rgb fresh{238, 229, 203}, aged{212, 192, 152}, burnt{176, 144, 98};
         Rgb col = mix(fresh, aged, std::clamp(0.25 * age + cloud * 0.5 * age, 0.0, 1.0));

@@ -30,7 +30,8 @@ enum class Leather { Wine, Green, Brown };
 void leather(Canvas& c, Box box, Leather hue, unsigned seed, int fillet = 0);
 // Paper: even where the text lies, browning toward the edges, with a few faint foxing spots
 // outside the text boxes given.
-void paper(Canvas& c, Box box, unsigned seed, double age = 1.0);
+// rim: how far in from the edge the paper darkens, in pixels (0: a share of its size).
+void paper(Canvas& c, Box box, unsigned seed, double age = 1.0, int rim = 0);
 // A shadow cast on what lies round a box (down and to the right).
 void dropShadow(Canvas& c, Box box, int depth);
 

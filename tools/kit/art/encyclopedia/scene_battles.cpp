@@ -25,12 +25,110 @@ Dress dressFor(const SceneRecipe& r, int side, bool attackers) {
 
 } // namespace
 
+namespace {
+
+// A granite boulder on the ground at (x, y), r its half width: an angular block lit from the
+// upper left, its shadow side dark, its top facet catching the light, its shadow on the ground.
+void granite(Stage& s, double x, double y, double r, unsigned seed) {
+    groundShadow(s, x + r * 0.3, y, r * 2.6, 0.5);
+    Ring rock;
+    const int corners = 7;
+    for (int a = 0; a < corners; ++a) {
+        double ang = M_PI * (1.0 + a / double(corners - 1));
+        double rr = r * (0.75 + 0.45 * rand01(int(a), 0.5, seed));
+        rock.push_back({x + rr * std::cos(ang) * 1.2, y + rr * std::sin(ang) * (0.7 + 0.3 * rand01(int(a), 1.5, seed))});
+    }
+    fill(s.c, rock, rampBrush(ramps::Stone, [&](double px, double py) {
+             double t = 0.5 - (px - x) / (r * 2.4) - (py - y + r * 0.5) / (r * 2.2);
+             return std::clamp(t + 0.12 * (fractalNoise(px / 3, py / 3, seed, 2) - 0.5), 0.08, 0.7);
+         }));
+    // The lit top facet.
+    Ring facet{rock[1], rock[2], rock[3], {x + r * 0.1, y - r * 0.35}, {x - r * 0.5, y - r * 0.25}};
+    fill(s.c, facet, rampBrush(ramps::Stone, [&](double px, double py) { return std::clamp(0.62 - (px - x) / (r * 4) - (py - y) / (r * 6), 0.3, 0.75); }));
+}
+
+// A charge down a wooded, rocky hill: the hill rises to the right, the attackers come down its
+// face in two lines with the bayonet, and the others climb at them among the boulders, firing.
+// A point of the hill stands lift(x) above the plain at its depth, so the men, trees and rocks
+// on it are sized and hazed by where they stand, not by how high they are drawn.
+void downhillCharge(Stage& s, const SceneRecipe& r, int attackSide, int defendSide) {
+    const double W = s.W, H = s.H;
+    const double height = H * 0.24;
+    auto lift = [&](double x) {
+        double u = std::clamp((x / W - 0.12) / 0.78, 0.0, 1.0);
+        return height * u * u * (3 - 2 * u);
+    };
+    const double backDepth = 0.1;
+    paintBackdrop(s);
+    // The far hill beyond, wooded, and the valley at its foot.
+    hill(s, [&](double x) { return s.groundY(0.02) - H * 0.07 * std::exp(-std::pow((x - W * 0.82) / (W * 0.22), 2)); }, r.seed + 1);
+    treeLine(s, W * 0.6, W * 1.05, s.groundY(0.02) - H * 0.06, H * 0.05, 1.2, r.seed + 2);
+    // The hill's face: rocky ground under the trees.
+    hill(s, [&](double x) { return s.groundY(backDepth) - lift(x) - 5 * fractalNoise(x / 40, 0.5, r.seed, 3); }, r.seed + 3, 0.7);
+    // Trees and rocks on the hill, standing where they are: thick along the top, thinner below.
+    const Material leaves{ramps::Wood, 0.42, 0.5}, bark{ramps::Earth, 0.2, 0.2};
+    auto treeAt = [&](double x, double depth, double size, unsigned seed) {
+        double y = s.groundY(depth);
+        Placement p = s.placement({x, y}, s.manAt(y) * size);
+        p.at.y -= lift(x);
+        draw(s.c, tree(Tree::Broadleaf, leaves, bark, seed), p);
+    };
+    auto rockAt = [&](double x, double depth, double size, unsigned seed) {
+        double y = s.groundY(depth);
+        granite(s, x, y - lift(x), s.manAt(y) * size, seed);
+    };
+    for (int k = 0; k < 22; ++k)
+        treeAt(W * (0.36 + 0.68 * rand01(k, 0.5, r.seed)), backDepth + 0.05 * rand01(k, 1.5, r.seed), 3.0 + rand01(k, 4.5, r.seed),
+               r.seed + 10 + unsigned(k));
+    for (int k = 0; k < 12; ++k) rockAt(W * (0.1 + 0.85 * rand01(k, 5.5, r.seed)), 0.2 + 0.3 * rand01(k, 6.5, r.seed), 0.35 + 0.4 * rand01(k, 7.5, r.seed), r.seed + 20 + unsigned(k));
+    for (int k = 0; k < 4; ++k) treeAt(W * (0.55 + 0.4 * rand01(k, 2.5, r.seed)), 0.28 + 0.1 * rand01(k, 3.5, r.seed), 3.0, r.seed + 30 + unsigned(k));
+    // A line of men across the hill's face, in short stretches that follow the ground.
+    auto line = [&](double x0, double x1, double depth, const Dress& dress, Order order, bool facingRight, int men, painter::FlagDesign flag,
+                    bool colours, unsigned seed) {
+        std::vector<Pt> muzzles;
+        const int parts = 3;
+        for (int k = 0; k < parts; ++k) {
+            double a = x0 + (x1 - x0) * k / parts, b = x0 + (x1 - x0) * (k + 1) / parts;
+            double y = s.groundY(depth + 0.02 * k);
+            LineOfBattle l{{a, y}, {b, y + 2}, dress, order, facingRight, men / parts, 1, colours && k == 1 ? 1.0 : 0.0, flag, 0.4,
+                           seed + unsigned(k)};
+            l.lift0 = lift(a), l.lift1 = lift(b);
+            l.fallen = 0.08;
+            std::vector<Pt> m = lineOfBattle(s, l);
+            muzzles.insert(muzzles.end(), m.begin(), m.end());
+        }
+        return muzzles;
+    };
+    const Dress att = dressFor(r, attackSide, true), def = dressFor(r, defendSide, false);
+    // The attackers: the far line at the top, the near one already halfway down, facing left.
+    line(W * 0.62, W * 1.02, backDepth + 0.08, att, Order::Charging, false, 15, flagOf(attackSide), true, r.seed + 40);
+    smoke(s, {{W * 0.4, s.groundY(backDepth) - height * 0.7, W * 0.98, s.groundY(backDepth) - height * 0.95, H * 0.04, 0.3, r.seed + 70}}, 0.2);
+    line(W * 0.3, W * 0.86, 0.45, att, Order::Charging, false, 21, flagOf(attackSide), true, r.seed + 50);
+    casualties(s, W * 0.3, W * 0.6, s.groundY(0.5), s.groundY(0.55), 3, def, r.seed + 90);
+    // The defenders climbing among the rocks, firing up the hill; rocks among them.
+    rockAt(W * 0.2, 0.58, 0.8, r.seed + 95);
+    rockAt(W * 0.47, 0.6, 0.6, r.seed + 96);
+    std::vector<Pt> shots = line(W * -0.04, W * 0.42, 0.64, def, Order::Mixed, true, 18, flagOf(defendSide), true, r.seed + 60);
+    volley(s, shots, true, num(r, "smoke", 0.7) * 0.8, r.seed + 61);
+    line(W * 0.0, W * 0.3, 0.82, def, Order::Mixed, true, 9, flagOf(defendSide), false, r.seed + 80);
+    foreground(s, 0.9, r.seed + 100);
+    // Big boulders near at hand.
+    granite(s, W * 0.12, s.groundY(0.97), s.manAt(s.groundY(0.97)) * 0.9, r.seed + 110);
+    granite(s, W * 0.86, s.groundY(0.95), s.manAt(s.groundY(0.95)) * 1.1, r.seed + 111);
+    granite(s, W * 0.62, s.groundY(0.99), s.manAt(s.groundY(0.99)) * 0.6, r.seed + 112);
+}
+
+} // namespace
+
 void battle(Stage& s, const SceneRecipe& r) {
     const int attackSide = side(r, "attack", 1), defendSide = attackSide == 1 ? 2 : 1;
+    if (r.get("from", "front") == "downhill") {
+        downhillCharge(s, r, attackSide, defendSide);
+        return;
+    }
     const std::string from = r.get("from", "front"), ground = r.get("ground", "open"), defence = r.get("defence", "none");
     // The composition is laid out with the attack coming from the left; from=right mirrors it.
     const bool mirrored = from == "right";
-    const bool downhill = from == "downhill";
     auto X = [&](double u) { return mirrored ? s.W * (1 - u) : s.W * u; };
     const bool attackFacesRight = !mirrored;
     const double W = s.W, H = s.H;
@@ -52,7 +150,6 @@ void battle(Stage& s, const SceneRecipe& r) {
     auto crest = [&](double x) {
         double u = mirrored ? 1 - x / W : x / W;
         double shape = ground == "ridge" || ground == "mountain" ? 0.75 + 0.25 * std::sin(u * 2.2) : std::clamp(0.25 + u * 1.1, 0.0, 1.0);
-        if (downhill) shape = std::clamp(1.05 - u * 0.9, 0.0, 1.0);
         return crestY - rise * shape - 6 * fractalNoise(x / 60, 0.5, r.seed, 3);
     };
     if (rise > 0) {
@@ -105,7 +202,7 @@ void battle(Stage& s, const SceneRecipe& r) {
     if (mirrored) std::swap(d0, d1);
     std::vector<Pt> defMuzzles;
     const std::string guns = r.get("guns");
-    if (!downhill) {
+    {
         LineOfBattle def{d0, d1, defDress, Order::Firing, !attackFacesRight, 26, 2, 0.3, flagOf(defendSide), 0.3, r.seed + 10};
         def.lift0 = liftAt(d0.x), def.lift1 = liftAt(d1.x);
         if (defence == "wall" || defence == "works" || defence == "logs" || defence == "lane" || defence == "cut") def.order = Order::Firing;
@@ -154,33 +251,21 @@ void battle(Stage& s, const SceneRecipe& r) {
     std::vector<Pt> attMuzzles;
     const bool zouaves = flagged(r, "zouaves");
     for (int w = 0; w < waves; ++w) {
-        double depth = 0.3 + w * (0.55 / std::max(1, waves - 1)) + (downhill ? 0.05 : 0);
+        double depth = 0.3 + w * (0.55 / std::max(1, waves - 1));
         double y = s.groundY(std::min(depth, 0.92));
         double u0 = -0.08 + w * 0.04, u1 = flagged(r, "bluff") ? 0.55 : 0.62 - w * 0.05;
-        if (downhill) u0 = 0.3 + w * 0.05, u1 = 1.05;
         Pt a0{X(u0), y + s.manAt(y) * 0.1}, a1{X(u1), y - s.manAt(y) * 0.2};
         if (mirrored) std::swap(a0, a1);
         Dress d = attDress;
         if (zouaves && w % 2 == 1) d = zouaveDress();
         int men = int(std::max(6.0, 30 - w * 8.0));
-        LineOfBattle att{a0, a1, d, w == waves - 1 ? Order::Charging : Order::Mixed, downhill ? !attackFacesRight : attackFacesRight, men, 1, 0.34,
+        LineOfBattle att{a0, a1, d, w == waves - 1 ? Order::Charging : Order::Mixed, attackFacesRight, men, 1, 0.34,
                          flagOf(attackSide), 0.55, r.seed + 20 + unsigned(w)};
         att.fallen = num(r, "fallen", 0.1);
-        if (lift > 0 && !downhill) {
+        if (lift > 0) {
             // The waves climb the slope: the nearer the crest, the higher they stand.
             double climb = std::clamp(1 - (depth - 0.3) / 0.7, 0.0, 1.0);
             att.lift0 = liftAt(a0.x) * climb * 0.8, att.lift1 = liftAt(a1.x) * climb * 0.8;
-        }
-        if (downhill) {
-            // The attackers charge down from the heights on the right (Union), the others climb at them.
-            LineOfBattle top{{X(0.45), crestY}, {X(1.02), crestY + 4}, attDress, Order::Charging, !attackFacesRight, 20, 1, 0.4, flagOf(attackSide), 0.4, r.seed + 30};
-            top.lift0 = liftAt(X(0.45)), top.lift1 = liftAt(X(1.02));
-            if (w == 0) lineOfBattle(s, top);
-            att.dress = dressFor(r, defendSide, false);
-            att.facingRight = attackFacesRight;
-            att.from = {X(-0.05 + w * 0.05), y};
-            att.to = {X(0.55), y - s.manAt(y) * 0.3};
-            att.lift0 = liftAt(att.from.x) * 0.4, att.lift1 = liftAt(att.to.x) * 0.5;
         }
         if (flagged(r, "melee") && w == waves - 1) att.order = Order::Melee;
         std::vector<Pt> m = lineOfBattle(s, att);

@@ -23,6 +23,7 @@
 #include "framework/files/language.h"
 #include "framework/graphics/font.h"
 #include "framework/graphics/viewport.h"
+#include "tools/kit/art/encyclopedia/encyclopedia_art.h"
 #include "tools/kit/art/modules/game_art.h"
 
 namespace kit::book {
@@ -178,6 +179,7 @@ public:
     std::vector<Problem> run(BookFigures& figures) {
         checkSections();
         checkIndex();
+        checkPageEnds();
         for (size_t s = 0; s < source_.sections.size(); ++s) {
             const SourceSection& section = source_.sections[s];
             int type = renderTypeOf(section.letter);
@@ -293,6 +295,34 @@ private:
         }
     }
 
+    // --- Where pages end ----------------------------------------------------------------------------
+
+    // Next and Previous read a page's end from its mark: "@@" ends a page that the section's
+    // next page follows (Next goes on to it), "@@@" ends the section's last page and the one
+    // page of a section read as one long page (Next goes back to page 0, or stops). Each page
+    // ends with its own mark, and the next page begins right after it.
+    void checkPageEnds() {
+        for (size_t s = 0; s < source_.sections.size(); ++s) {
+            if (!hasFile(s)) continue;
+            const std::vector<uint8_t>& f = fileOf(s);
+            const size_t pages = section(s).pages.size();
+            for (size_t p = 0; p < pages; ++p) {
+                const int32_t end = pageEnd(s, p);
+                const bool last = p + 1 == pages;
+                const std::string mark = last ? "@@@\r\n" : "@@\r\n";
+                const bool marked = size_t(end) + mark.size() <= f.size() &&
+                                    std::equal(mark.begin(), mark.end(), f.begin() + end);
+                if (!marked) {
+                    add(section(s).pages[p].header, std::string("the page's text does not end with \"") + (last ? "@@@" : "@@") +
+                                                        "\": " + (last ? "the section ends here" : "the section's next page follows"));
+                    continue;
+                }
+                if (!last && uint32_t(end) + mark.size() != compiled_.offsets[s][p + 1])
+                    add(section(s).pages[p + 1].header, "the page does not begin right after the end of the page before");
+            }
+        }
+    }
+
     // --- The index ------------------------------------------------------------------------------
 
     void checkIndex() {
@@ -304,6 +334,26 @@ private:
                 for (const SourceSection& s : source_.sections)
                     if (pageFileOf(s.letter) == name)
                         add(s.place, name + " is " + std::to_string(bytes.size()) + " bytes: over 200000, the game would not read it");
+        // Read byte by byte, as a link counts its way to its page: an '@' opens a record or is
+        // a record's section letter (cavalry tactics), and no record's numbers hold an '@' or a
+        // '~'. (Whether the count still comes out right is checked link by link.)
+        const std::vector<uint8_t>& idx = compiled_.book.index;
+        std::set<int32_t> opens;
+        for (size_t r = 0; r < records.size(); ++r) {
+            opens.insert(records[r].at + 1);
+            opens.insert(records[r].letterAt);
+            if (!records[r].complete) continue;
+            for (int k = 1; k < 7; ++k) {
+                uint8_t b = idx[size_t(records[r].letterAt + k)];
+                if (b != '@' && b != '~') continue;
+                if (const SourcePage* page = pageOfRecord(r))
+                    add(page->header, std::string("the index gives this page a number with a byte read as '") + char(b) + "'");
+                break;
+            }
+        }
+        for (size_t i = 0; i < idx.size(); ++i)
+            if (idx[i] == '@' && !opens.count(int32_t(i)))
+                add(source_.sections.front().place, "the index holds an '@' at byte " + std::to_string(i) + " that opens no record");
         if (records.empty() || !records.front().header || records.front().letter != '2') return;
         // Page 0 of the biographies: the first entry, read from the index's first 121 bytes.
         const SourceSection& bios = source_.sections.front();
@@ -677,29 +727,42 @@ private:
                 edges_.push_back({from, {'E', 0}});
                 continue;
             }
-            // The page the link means: the one whose keyword it spells out whole.
+            // The page the link means: the one whose keyword it spells out whole, numbered by
+            // its record's place after its section's header.
             int32_t meantEnd = -1;
-            for (const IndexRecord& r : records) {
-                if (spellsKeyword(keywordOf(r, false), l.text)) meantEnd = r.keywordEnd;
-                else if (spellsKeyword(keywordOf(r, true), l.text)) meantEnd = r.keyword2End;
-                if (meantEnd >= 0) break;
+            uint8_t meantLetter = 0, letter = 0;
+            int meantPage = 0, page = 0;
+            for (size_t r = 0; r < records.size() && meantEnd < 0; ++r) {
+                if (records[r].header) meantPage = 0;
+                else ++meantPage;
+                if (spellsKeyword(keywordOf(records[r], false), l.text)) meantEnd = records[r].keywordEnd;
+                else if (spellsKeyword(keywordOf(records[r], true), l.text)) meantEnd = records[r].keyword2End;
+                if (meantEnd >= 0) meantLetter = records[r].letter;
             }
             if (meantEnd < 0) {
                 add(at, "link \"" + l.text + "\" names no page (no keyword is spelt so)");
                 continue;
             }
-            uint8_t meantLetter = 0, letter = 0;
-            int meantPage = 0, page = 0;
-            index_.linkTarget(meantEnd + 1, meantLetter, meantPage);
             int32_t found = findLinkTarget(idx, size, l.text.c_str());
             if (found < 0 || !index_.linkTarget(found, letter, page)) {
                 add(at, "link \"" + l.text + "\" lands on \"" + keywordEndingAt(found - 1) +
                             "\", an earlier keyword that ends the same");
                 continue;
             }
-            if (letter != meantLetter || page != meantPage) {
+            auto recordEndingAt = [&](int32_t tilde) {
+                for (size_t r = 0; r < records.size(); ++r)
+                    if (records[r].keywordEnd == tilde || records[r].keyword2End == tilde) return r;
+                return records.size();
+            };
+            if (recordEndingAt(found - 1) != recordEndingAt(meantEnd)) {
                 add(at, "link \"" + l.text + "\" lands on \"" + keywordEndingAt(found - 1) +
                             "\", an earlier keyword that ends the same");
+                continue;
+            }
+            if (letter != meantLetter || page != meantPage) {
+                add(at, "link \"" + l.text + "\" counts its way to page " + std::to_string(page) + " of section '" +
+                            char(letter) + "', not to page " + std::to_string(meantPage) + " of '" + char(meantLetter) +
+                            "' (an '@' in the index between its section's header and its keyword)");
                 continue;
             }
             if ((letter >= 'K' && letter <= 'P') || letter == 'L') {
@@ -757,12 +820,24 @@ private:
                                     std::to_string(box.w) + ")");
                     int top = list.titleTop(c, r) - (e.second.empty() ? 0 : (fh + 1) / 2);
                     int bottom = top + (e.second.empty() ? fh : fh + fh + 1);
-                    // A title may reach a little below the last row's place, as the game's
-                    // rows begin half a row down; its middle stays in the column.
-                    if (top < previousBottom || top < 0 || top + fh / 2 > box.h)
+                    if (top < previousBottom || top < 0)
                         add(at, "title \"" + e.title + "\" overlaps its neighbours in the list (rows of " +
                                     std::to_string(box.h / std::max(1, list.rows(c))) + " pixels)");
+                    // The rows begin half a row down their column: the last one must still end
+                    // in it, or the column's picture cuts its foot off.
+                    if (bottom > box.h)
+                        add(at, "title \"" + e.title + "\" ends " + std::to_string(bottom - box.h) +
+                                    " pixels below its list column: its last rows are cut off");
                     previousBottom = bottom;
+                    // And the whole of it, descenders and second line too, lies on the page's
+                    // paper (the background's, not the column's: the last rows pass the column).
+                    const encyclopedia_art::Frame paper = encyclopedia_art::listPaper(type, c);
+                    if (box.y + top < paper.y || box.y + bottom > paper.y + paper.h || box.x < paper.x ||
+                        box.x + w > paper.x + paper.w)
+                        add(at, "title \"" + e.title + "\" runs off its page's paper (its row from y " +
+                                    std::to_string(box.y + top) + " to " + std::to_string(box.y + bottom) +
+                                    ", the paper from " + std::to_string(paper.y) + " to " +
+                                    std::to_string(paper.y + paper.h) + ")");
                 }
             }
         }

@@ -1,6 +1,6 @@
 // The end of a fought battle: its three layouts, the report's font, and the screen that shows
 // the outcome until a key or a click.
-#include "battle/entries/end_battle_screen.h"
+#include "battle/screens/end_battle_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "battle/entries/end_battle_screen.h"
+#include "battle/screens/end_battle_screen.h"
 
 #include <cstdio>
 #include <memory>

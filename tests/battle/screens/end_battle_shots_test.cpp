@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/entries/battle_scenario.h"
-#include "battle/entries/end_battle_screen.h"
+#include "battle/screens/end_battle_screen.h"
 #include "campaign/rules/battle_outcome.h"
 #include "framework/dialogs/file_requester.h"
 #include "framework/display/graphics_system.h"
