@@ -32,6 +32,8 @@ void fireVolley(RegimentUnit& u) {
     if (!target) return;
     u.reload &= 0xFF;
     u.fired |= 1;
+    // The advance clears the fired bit; the view keeps the volley until it has drawn its smoke.
+    u.smokeDue = 1;
     const uint32_t tick = gameTickNow();
     if (int32_t(tick - u.nextFiringSound) >= 0) {
         u.battle().playEffect(u.arm() == ArmArtillery ? BattleEffect::Cannon : BattleEffect::Shotgun, u.position);

@@ -177,6 +177,7 @@ void rebuildView(BattleGame& battle) {
     // The light does not depend on the camera, so it is set before the framing.
     updateDaylight(battle);
     scene.month = battle.date.month + 1;
+    scene.textures.setLook(scene.light, scene.month);
     scene.renderTarget = &scene.background;
     scene.rebuildView(*battle.terrain);
     // The zoom marks and the bars' thumbs follow the camera.

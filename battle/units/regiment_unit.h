@@ -83,6 +83,9 @@ public:
     SpriteItem smokeItem;             // the view's
     UnitMarker marker;                // the view's: the far mark
     uint8_t smokeFrame = 0;           // the view's
+    uint32_t smokeTick = 0;           // the view's: the game tick the smoke last moved on
+    uint8_t smokeDue = 0;             // the view's: a volley fired since the view last drew the regiment
+    bool volleyToShow() const { return (fired & 1) || smokeDue; }
     uint32_t nextFiringSound = 0;     // a game tick; this machine's own
     uint8_t figureRemainder = 0;      // losses not yet shown as a fallen figure
     uint8_t combat = 0;

@@ -13,6 +13,7 @@
 #include "battle/view/battle_scene.h"
 #include "data/art/battle.h"
 #include "framework/core/fixed_trig.h"
+#include "framework/core/tick_timer.h"
 #include "framework/media/sprite_library.h"
 
 namespace {
@@ -112,6 +113,21 @@ void forEachFigure(MapPoint position, uint16_t facing, FigureSpacing spacing, in
     }
 }
 
+// A puff's frames follow one another at this pace, however often frames are drawn: at one a
+// draw, a loop that draws on every pass runs them out long before the display shows one.
+constexpr uint32_t SmokeFrameTicks = 6;
+
+// The smoke frame after one is drawn: the first (the flash) is drawn once, each later one is
+// held for its ticks. At one a draw without a tick timer.
+void nextSmokeFrame(RegimentUnit& u, Pose pose) {
+    if (tickTimer) {
+        const uint32_t now = gameTickNow();
+        if (u.smokeFrame != 0 && now - u.smokeTick < SmokeFrameTicks) return;
+        u.smokeTick = now;
+    }
+    if (++u.smokeFrame >= poseFrameCount(pose)) u.smokeFrame = 0;
+}
+
 void hold(SpriteItem& item, SpriteLibrary& sprites, int number) {
     if (item.sprite && item.number == number) return;
     item.releaseSprite();
@@ -168,6 +184,22 @@ int smokeSprite(bool battery, int zoom, int direction, int frame) {
     const int f = poseFrame(battery ? Pose::BatterySmoke : Pose::RegimentSmoke, zoom, direction);
     if (f == NoFrame) return -1;
     return (battery ? battlesprite::BatterySmoke : battlesprite::RegimentSmoke) + f + frame;
+}
+
+int gunSprite(bool limbered, int gunClass, int zoom, int direction, uint8_t moveSteps) {
+    using namespace battlesprite;
+    if (limbered) {
+        const int base = zoom == 0 ? (gunClass == 0 ? GunAndLimber : gunClass == 1 ? GunAndLimberClass1 : GunAndLimberClass2)
+                                   : GunAndLimber;
+        return base + poseFrame(Pose::GunAndLimber, zoom, direction) + moveSteps % 2;
+    }
+    const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
+    return base + poseFrame(Pose::Gun, zoom, direction);
+}
+
+int horseTeamSprite(int zoom, int direction) {
+    using namespace battlesprite;
+    return zoom <= 1 ? HorseTeam + poseFrame(Pose::HorseTeam, zoom, direction) : Horses + poseFrame(Pose::Mounted, 2, direction);
 }
 
 void clearBattleView(FormationUnit*& viewList) {
@@ -243,13 +275,14 @@ void TroopUnit::drawIn(const UnitView& v) {
     if (!beginDraw(*this, v)) {
         smokeFrame = 0;
         fired = 0;
+        smokeDue = 0;
         return;
     }
     UnitPainter painter(v, *this);
     const int zoom = v.camera.zoom;
     const int a = figureDirection(heading, v.camera.yaw);
     const bool mounted = isMounted();
-    if (fired & 1) smokeFrame = 0;
+    if (volleyToShow()) smokeFrame = 0;
     const Drawable* item = &figureItem;
     bool smoke = false;
     if (zoom >= 3) {
@@ -270,7 +303,7 @@ void TroopUnit::drawIn(const UnitView& v) {
             else
                 pose = order.type == OrderAttack ? FigurePose::MountedCharging : FigurePose::MountedMarching;
         } else if (engagement == EngagementFiring) {
-            pose = (fired & 1) || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
+            pose = volleyToShow() || smokeFrame != 0 || reload >= 224 ? FigurePose::Aiming : FigurePose::Loading;
         } else if (isMoving()) {
             pose = order.type == OrderAttack ? FigurePose::Charging : FigurePose::Marching;
         } else {
@@ -279,11 +312,11 @@ void TroopUnit::drawIn(const UnitView& v) {
         // The far rider stands still while the regiment halts.
         const uint8_t steps = pose == FigurePose::MountedFar && !isMoving() ? 0 : moveSteps;
         hold(figureItem, v.sprites, figureSprite(pose, side(), zoom, a, steps));
-        const int s = (fired & 1) || smokeFrame != 0 ? smokeSprite(false, zoom, a, smokeFrame) : -1;
+        const int s = volleyToShow() || smokeFrame != 0 ? smokeSprite(false, zoom, a, smokeFrame) : -1;
         if (s >= 0) {
             hold(smokeItem, v.sprites, s);
             smoke = true;
-            if (++smokeFrame >= poseFrameCount(Pose::RegimentSmoke)) smokeFrame = 0;
+            nextSmokeFrame(*this, Pose::RegimentSmoke);
         } else {
             smokeFrame = 0;
             smokeItem.releaseSprite();
@@ -298,6 +331,7 @@ void TroopUnit::drawIn(const UnitView& v) {
                   });
     painter.pickAt(painter.project(position.x >> 6, position.y >> 6));
     fired = 0;
+    smokeDue = 0;
     painter.enterView();
 }
 
@@ -313,13 +347,14 @@ void BatteryUnit::drawIn(const UnitView& v) {
     if (!beginDraw(*this, v)) {
         smokeFrame = 0;
         fired = 0;
+        smokeDue = 0;
         return;
     }
     UnitPainter painter(v, *this);
     const int zoom = v.camera.zoom;
     const int a = figureDirection(heading, v.camera.yaw);
     const int guns = int((regiment().menPresent + 49) / 50);
-    if (fired & 1) smokeFrame = 0;
+    if (volleyToShow()) smokeFrame = 0;
     if (zoom >= 3) {
         marker.size = uint8_t(2 << (4 - zoom));
         marker.side = side();
@@ -338,9 +373,7 @@ void BatteryUnit::drawIn(const UnitView& v) {
         int size = 0;
         const int gunClass = std::min<int>(kind(), 2);
         if (isMounted()) {
-            const int base = zoom == 0 ? (gunClass == 0 ? GunAndLimber : gunClass == 1 ? GunAndLimberClass1 : GunAndLimberClass2)
-                                       : GunAndLimber;
-            hold(gunItem, v.sprites, base + poseFrame(Pose::GunAndLimber, zoom, a) + moveSteps % 2);
+            hold(gunItem, v.sprites, gunSprite(true, gunClass, zoom, a, moveSteps));
             hold(horseItem, v.sprites, Horses + poseFrame(Pose::Mounted, zoom, a) + moveSteps % 10);
             group[size++] = {&gunItem, 0, -96};
             group[size++] = {&horseItem, -128, 96};
@@ -349,12 +382,9 @@ void BatteryUnit::drawIn(const UnitView& v) {
             crewItem.releaseSprite();
             smokeItem.releaseSprite();
         } else {
-            const int base = zoom == 0 ? (gunClass == 0 ? GunClass0 : gunClass == 1 ? GunClass1 : Gun) : Gun;
-            hold(gunItem, v.sprites, base + poseFrame(Pose::Gun, zoom, a));
+            hold(gunItem, v.sprites, gunSprite(false, gunClass, zoom, a, moveSteps));
             // The team stands behind the gun, turned away from it.
-            const int away = a ^ 4;
-            hold(horseItem, v.sprites,
-                 zoom <= 1 ? HorseTeam + poseFrame(Pose::HorseTeam, zoom, away) : Horses + poseFrame(Pose::Mounted, 2, away));
+            hold(horseItem, v.sprites, horseTeamSprite(zoom, a ^ 4));
             hold(crewItem, v.sprites, pick(side(), StandingUnion, StandingConfederate) + poseFrame(Pose::Standing, zoom, a));
             group[size++] = {&gunItem, 0, 96};
             group[size++] = {&horseItem, -128, -192};
@@ -363,11 +393,11 @@ void BatteryUnit::drawIn(const UnitView& v) {
             group[size++] = {&crewItem, 128, 176};
             group[size++] = {&crewItem, -128, 96};
             group[size++] = {&crewItem, 0, -48};
-            const int s = (fired & 1) || smokeFrame != 0 ? smokeSprite(true, zoom, a, smokeFrame) : -1;
+            const int s = volleyToShow() || smokeFrame != 0 ? smokeSprite(true, zoom, a, smokeFrame) : -1;
             if (s >= 0) {
                 hold(smokeItem, v.sprites, s);
                 group[size++] = {&smokeItem, 0, 240};
-                if (++smokeFrame >= poseFrameCount(Pose::BatterySmoke)) smokeFrame = 0;
+                nextSmokeFrame(*this, Pose::BatterySmoke);
             } else {
                 smokeFrame = 0;
                 smokeItem.releaseSprite();
@@ -387,5 +417,6 @@ void BatteryUnit::drawIn(const UnitView& v) {
     }
     painter.pickAt(painter.project(position.x >> 6, position.y >> 6));
     fired = 0;
+    smokeDue = 0;
     painter.enterView();
 }

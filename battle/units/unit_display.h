@@ -60,6 +60,11 @@ int commanderSprite(uint8_t side, int zoom, int direction, uint8_t moveSteps);
 int flagSprite(uint8_t level, uint8_t side, bool selected);
 // Smoke frame `frame` of a regiment (six frames) or a battery (fifteen); -1 where none shows.
 int smokeSprite(bool battery, int zoom, int direction, int frame);
+// A battery's gun: limbered (its frames run on the move steps) or in action; close up each
+// artillery class (0-2) has its own.
+int gunSprite(bool limbered, int gunClass, int zoom, int direction, uint8_t moveSteps);
+// The team of a gun in action: its own at zoom 0-1, the far horses at zoom 2.
+int horseTeamSprite(int zoom, int direction);
 
 // Spacing of the figure block in world units.
 struct FigureSpacing {

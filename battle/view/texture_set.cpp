@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "battle/view/battle_camera.h"
 #include "framework/core/error.h"
+#include "framework/core/fixed_trig.h"
 #include "framework/media/sprite_library.h"
 
 namespace {
@@ -10,6 +15,33 @@ namespace {
 // Hue and saturation of ramps 0-7.
 constexpr uint8_t rampColours[TextureSet::RampCount][2] = {{58, 255}, {79, 255}, {65, 97},  {0, 30},
                                                           {40, 100}, {30, 76}, {40, 200}, {138, 215}};
+
+// The ground's colour in full daylight on flat ground, by ramp (marsh; grass and woods;
+// meadow; thicket; ploughed ground and railways; roads and yards; grain and stubble; water),
+// in the middle of January, April, July and October.
+constexpr uint8_t seasonTones[4][TextureSet::RampCount][3] = {
+    {{108, 104, 82}, {134, 126, 90}, {120, 118, 92}, {116, 100, 80}, {120, 96, 74}, {150, 134, 108}, {166, 146, 106}, {80, 98, 118}},
+    {{84, 108, 64}, {96, 146, 66}, {90, 140, 78}, {100, 112, 66}, {128, 100, 70}, {160, 140, 108}, {126, 150, 72}, {70, 104, 140}},
+    {{88, 102, 60}, {104, 138, 62}, {92, 128, 74}, {96, 100, 62}, {138, 108, 74}, {168, 148, 112}, {200, 172, 96}, {72, 104, 136}},
+    {{110, 104, 66}, {132, 134, 74}, {120, 126, 80}, {124, 104, 66}, {136, 106, 74}, {166, 146, 112}, {186, 158, 100}, {72, 100, 128}},
+};
+
+// Each entry's brightness, in 256ths of the flat ground's: the widest steps next to flat
+// ground, narrower ones down into the deepest shadows and up to the lit slopes and the texels'
+// extra steps.
+constexpr int32_t entryBrightness[TextureSet::RampEntries] = {110, 125, 140, 155, 170, 186, 203, 220,
+                                                              238, 256, 272, 288, 302, 314, 324, 332};
+
+// The tilt from flat, away from the sun, that darkens the ground by FlatEntry entries.
+constexpr uint16_t ShadowTilt = 0x07D0;  // 11 degrees
+// The least step of brightness an entry stands for.
+constexpr int32_t LeastStep = 16;
+
+int32_t isqrt(int32_t v) {
+    int32_t r = 0;
+    while ((r + 1) * (r + 1) <= v) ++r;
+    return r;
+}
 
 void checkTexture(const Sprite& s, int n, const char* library) {
     if (s.width <= 0 || s.height <= 0 || !s.pixels)
@@ -49,17 +81,49 @@ TextureSet::TextureSet(const char* library) {
     }
 }
 
+void TextureSet::setLook(const BattleLight& light, int month) {
+    look_ = true;
+    month_ = month >= 1 && month <= 12 ? month : 7;
+    // Cosines (of 255) of the sun's angle from the vertical, and of that angle with the tilt.
+    const int32_t c0 = std::min<int32_t>(std::abs(light.direction.y), 255);
+    const int32_t s0 = isqrt(255 * 255 - c0 * c0);
+    const int32_t c1 = std::max<int32_t>(0, (c0 * fixedCos(256, ShadowTilt) - s0 * fixedSin(256, ShadowTilt)) / 256);
+    auto shadeAt = [&](int32_t c) {
+        const int64_t t = int64_t(255) * c * light.contrast / 65536;
+        return int32_t(light.ambient + (BattleLight::FullBrightness - light.ambient) * t / BattleLight::FullBrightness);
+    };
+    const int32_t flat = shadeAt(c0);
+    const int32_t step = std::max(LeastStep, (flat - shadeAt(c1)) / FlatEntry);
+    low_ = int16_t(flat - FlatEntry * step);
+    high_ = int16_t(flat + (RampEntries - 3 - FlatEntry) * step);
+    // The hour still shows: flat ground is dimmer in the low sun and at night.
+    daylight_ = std::clamp<int32_t>(150 + 106 * (flat - 0x1000) / 0x2000, 150, 256);
+}
+
 void TextureSet::buildShadeRamps() {
     nextFree_ = FirstIndex;
+    // The month's place between the four seasons' tones: from mid-January on, a quarter year each.
+    const int season = (month_ - 1) / 3, next = (season + 1) % 4, part = (month_ - 1) % 3;
     for (int k = 0; k < RampCount; ++k) {
         ShadeRamp& r = ramps_[size_t(k)];
         r.first = nextFree_;
         r.count = RampEntries;
-        r.low = 0;
-        r.high = 0x4000;
+        r.low = look_ ? low_ : 0;
+        r.high = look_ ? high_ : 0x4000;
         nextFree_ = uint8_t(nextFree_ + RampEntries);
-        for (int i = 0; i < RampEntries; ++i)
-            colours_[size_t(k * RampEntries + i)] = TrueColour::fromHSV(r.hue, r.saturation, int16_t(i * 0x400));
+        for (int i = 0; i < RampEntries; ++i) {
+            TrueColour& c = colours_[size_t(k * RampEntries + i)];
+            if (!look_) {
+                c = TrueColour::fromHSV(r.hue, r.saturation, int16_t(i * 0x400));
+                continue;
+            }
+            uint8_t rgb[3];
+            for (int j = 0; j < 3; ++j) {
+                const int32_t tone = (seasonTones[season][k][j] * (3 - part) + seasonTones[next][k][j] * part) / 3;
+                rgb[j] = uint8_t(std::min<int32_t>(255, tone * entryBrightness[i] * daylight_ / 65536));
+            }
+            c = TrueColour{rgb[0], rgb[1], rgb[2]};
+        }
     }
 }
 

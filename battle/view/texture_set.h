@@ -1,6 +1,12 @@
 // The terrain's four textures and eight shade ramps. A tile's attributes pick a texture and a
 // ramp; the light gives a brightness, which picks one of the ramp's lower 13 entries, and the
 // texel (0-2) is added to it. The ramps take palette entries 112-239 during a battle.
+//
+// Plain ramps run from black to full brightness in one hue each. A battle gives the ramps its
+// look instead (setLook): the ground's colours of the month, and ramps fitted to the light, so
+// that flat ground takes the same entry at every hour and each step darker or lighter is a
+// slope a few degrees steeper. Under a high sun the whole ground would otherwise fall on two or
+// three entries, and the relief would not show.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -18,6 +24,8 @@ struct ShadeRamp {
     uint8_t first = 0;      // palette index
     uint8_t count = 16;
 };
+
+class BattleLight;
 
 class TextureSet {
 public:
@@ -39,7 +47,13 @@ public:
     static uint8_t textureForTile(uint8_t code) { return tile::texture(code); }
     static uint8_t rampForTile(uint8_t code) { return tile::ramp(code); }
 
-    // Gives the ramps their palette entries and colours.
+    // The entry flat ground takes once the ramps have a battle's look.
+    static constexpr int FlatEntry = 9;
+
+    // The battle's look for the next buildShadeRamps: the light the ground lies in and the
+    // month (1-12; another month counts as July).
+    void setLook(const BattleLight& light, int month);
+    // Gives the ramps their palette entries and colours: plain, or the battle's look.
     void buildShadeRamps();
     // Entries 112-239 into the current screen's palette; nothing without a screen.
     void installPalette() const;
@@ -54,5 +68,9 @@ private:
     std::array<Image, TextureCount> textures_;
     std::array<ShadeRamp, RampCount> ramps_;
     uint8_t nextFree_ = FirstIndex;
+    bool look_ = false;
+    int month_ = 7;
+    int16_t low_ = 0, high_ = 0x4000;
+    int32_t daylight_ = 256;  // of 256
     std::array<TrueColour, RampCount * RampEntries> colours_{};
 };

@@ -71,7 +71,7 @@ inline std::map<int, std::string> panelTexts() {
             {texts::ExitQuestion, "Go back?"},
             {texts::ExitButtons, "Yes|No"},
             {texts::OptionsHint, "Music and sound"},
-            {texts::QuitHint, "Quit to DOS"},
+            {texts::QuitHint, "Quit the game and close the program"},
             {texts::QuitQuestion, "Quit the game?"},
             {texts::QuitButtons, "Yes|No"},
             {texts::AbandonQuestion, "Abandon the game?"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -125,6 +126,48 @@ TEST_F(BattleArtData, CameraButtonsAreWholeAndDistinctWithTheirCurrentForms) {
         pictures.push_back(std::move(p));
         battle.release(s);
     }
+}
+
+// The commands' standards. Each shows its side at a glance, the colour of the side's far marks
+// on its staff; the selected one differs from its plain one in at least half its pixels and
+// shows a colour that no other sprite on the field has.
+TEST_F(BattleArtData, TheSelectedStandardAndEachStandardsSideCanBeFound) {
+    SpriteLibrary battle("art\\battle");
+    auto pixels = [&](int n) {
+        Sprite* s = battle.get(n);
+        std::vector<uint8_t> p(s->pixels, s->pixels + s->width * s->height);
+        for (uint8_t& c : p)
+            if (c == s->keyColour) c = 0;
+        battle.release(s);
+        return p;
+    };
+    // The far marks' colours: the sides' (sky blue, grey), the head, face, horse and gun.
+    constexpr uint8_t UnionMark = 63, ConfederateMark = 245;
+    // Every colour of the field but the selected standards': the other sprites and the marks.
+    std::set<uint8_t> field = {UnionMark, ConfederateMark, 51, 43, 35, 39};
+    for (int n = 0; n < battle.count(); ++n) {
+        if (n >= battlesprite::Flag && n < battlesprite::Flag + 16 && (n - battlesprite::Flag) % 2 == 1) continue;
+        for (uint8_t c : pixels(n)) field.insert(c);
+    }
+    for (int level = 1; level <= 4; ++level)
+        for (uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            const int plainNumber = battlesprite::Flag + level * 4 - 4 + (side == 1 ? 2 : 0);
+            SCOPED_TRACE("standard " + std::to_string(plainNumber));
+            const std::vector<uint8_t> plain = pixels(plainNumber), selected = pixels(plainNumber + 1);
+            ASSERT_EQ(plain.size(), selected.size());
+            size_t differ = 0, own = 0;
+            for (size_t i = 0; i < plain.size(); ++i) differ += plain[i] != selected[i];
+            EXPECT_GE(2 * differ, plain.size());
+            for (uint8_t c : selected)
+                if (c && !field.count(c)) ++own;
+            EXPECT_GE(own, plain.size() / 4) << "pixels of a colour found nowhere else";
+            const uint8_t mine = side == 1 ? UnionMark : ConfederateMark;
+            const uint8_t theirs = side == 1 ? ConfederateMark : UnionMark;
+            for (const auto* p : {&plain, &selected}) {
+                EXPECT_GE(std::count(p->begin(), p->end(), mine), 15);
+                EXPECT_EQ(std::count(p->begin(), p->end(), theirs), 0);
+            }
+        }
 }
 
 // In a directory of its own: the errors leave their report behind.

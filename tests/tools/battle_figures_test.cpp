@@ -140,7 +140,7 @@ TEST_F(BattleFigures, EveryFigureHasItsListedSizeAndStandsOnItsHotSpot) {
             EXPECT_TRUE(m.hotY <= m.lowest() + 2 && 2 * m.hotY >= top + m.lowest() - 2) << "sprite " << s.number << ": " << s.purpose;
         }
     }
-    EXPECT_EQ(checked, 2215);
+    EXPECT_EQ(checked, 2216);
 }
 
 TEST_F(BattleFigures, FacesShowTowardsTheViewerAndHideWalkingAwayAndSidesMirror) {

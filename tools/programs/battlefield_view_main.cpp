@@ -27,7 +27,13 @@
 //       the 3-D view of each historical battle's field (data/battles, every one battles.txt
 //       lists or those named) into PNG_DIR/<battle>-view.png, looking north and looking south:
 //       the whole field at zoom step 4 and, at step 2, the ground between the two armies as
-//       they stand at the start
+//       they stand at the start, in the light of the battle's first hour
+//   battlefield_view --relief PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE[=LANDMARK]...]
+//       each historical battle's view as it opens (zoom step 4, looking north, in the light of
+//       its first hour) into PNG_DIR/<battle>-opening.png, and at zoom step 1 over the ground
+//       between the armies (or the landmark named) into PNG_DIR/<battle>-zoom1.png; prints
+//       the relief's figure of the opening view: the spread of the grass's brightness (8 x 8
+//       block means, 90th less 10th percentile)
 // The 3-D view reads "art\battle" and "art\texture.spr" from the game's data tree: the
 // directory MRK_DATA names, else the current directory when it holds install.dat, else the
 // tree beside the program. Prints the field's digest (the four levels and the field objects), which two
@@ -62,8 +68,10 @@
 #include "framework/media/lbm.h"
 #include "framework/media/sprite_library.h"
 #include "platform/data_tree.h"
+#include "tools/scenario/battle_field.h"
 #include "tools/scenario/field_picture.h"
 #include "tools/scenario/historical_battle.h"
+#include "tools/scenario/relief_view.h"
 
 namespace {
 
@@ -107,7 +115,8 @@ int usage() {
                     "       battlefield_view --view-sheet PNG SEED [CODES]\n"
                     "       battlefield_view --armies PNG SEED HH:MM [CODES]\n"
                     "       battlefield_view --armies-view PNG SEED HH:MM ZOOM YAW X Z [CODES]\n"
-                    "       battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]\n");
+                    "       battlefield_view --battles PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE...]\n"
+                    "       battlefield_view --relief PNG_DIR BATTLES_DIR CAMPAIGN_DIR [BATTLE[=LANDMARK]...]\n");
     return 2;
 }
 
@@ -152,6 +161,12 @@ public:
 
     // The field objects the view shows: generate the field into them.
     SceneryGrid& fieldObjects() { return scene_.fieldObjects; }
+    // A battle's look: the light of its hour and the colours of its month.
+    void look(uint32_t timeOfDay, int month) {
+        setDaylight(scene_.light, timeOfDay);
+        scene_.month = month;
+        scene_.textures.setLook(scene_.light, month);
+    }
 
     // The view's picture as RGB, into a picture at (left, top).
     void paint(const Terrain& terrain, const Camera& c, kit::FieldPicture& picture, int left, int top) {
@@ -201,7 +216,7 @@ public:
         b.scene->camera.setZoomAt(c.zoom, c.x, c.z);
         b.scene->camera.yaw = c.yaw;
         rebuildView(b);
-        // Every firing line shows its volley in each picture.
+        // Every firing line shows its volley in each picture, the puff well out of the muzzles.
         for (SideRoot* root = b.sides->first; root; root = static_cast<SideRoot*>(root->nextSibling))
             fire(root);
         b.pointerInView = 1;
@@ -212,7 +227,10 @@ public:
 private:
     static void fire(Formation* f) {
         for (; f; f = f->nextSibling) {
-            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
+            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) {
+                r->fired = 0;
+                r->smokeFrame = 2;
+            }
             fire(f->firstChild);
         }
     }
@@ -332,6 +350,7 @@ int battleViews(const char* directory, const char* battles, const char* campaign
         kit::FieldPicture sheet(2 * BattleViewWidth + 3 * gap, title + 2 * BattleViewHeight + 3 * gap, {28, 28, 28});
         sheet.text(gap, gap / 2 + 2, battle->source.name + ": zoom 4 and 2, looking north and looking south", {240, 240, 240});
         const Camera near = contactFocus(*battle);
+        painter.look(battle->start.timeOfDay, battle->source.month);
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 2; ++column) {
                 Camera c = row == 0 ? Camera{4, 0, 0, 0} : near;
@@ -340,6 +359,49 @@ int battleViews(const char* directory, const char* battles, const char* campaign
                               title + gap + row * (BattleViewHeight + gap));
             }
         if (!save(out + "/" + folder + "-view.png", sheet)) return 1;
+    }
+    return 0;
+}
+
+int reliefViews(const char* directory, const char* battles, const char* campaign, std::vector<std::string> named) {
+    const std::string out = absolute(directory);
+    const kit::battle::BattleSourcePaths paths{absolute(battles), absolute(campaign)};
+    if (named.empty()) named = kit::battle::readBattleList(paths.battles);
+    if (!enterDataTree()) return 1;
+    for (const std::string& name : named) {
+        const size_t equals = name.find('=');
+        const std::string folder = name.substr(0, equals);
+        const auto battle = kit::battle::makeHistoricalBattle(paths, folder);
+        Camera near = contactFocus(*battle);
+        if (equals != std::string::npos) {
+            const kit::battle::Landmark* l = battle->source.landmark(name.substr(equals + 1));
+            if (!l) {
+                fprintf(stderr, "battlefield_view: %s has no landmark %s\n", folder.c_str(), name.substr(equals + 1).c_str());
+                return 1;
+            }
+            near.x = kit::battle::worldOfYards(l->at.x);
+            near.z = kit::battle::worldOfYards(l->at.z);
+        }
+        // A fresh view for each battle: the field objects are the battle's.
+        kit::battle::ReliefView view;
+        uint8_t rgb[768];
+        auto write = [&](const Image& frame, const std::string& path) {
+            view.colours(rgb);
+            kit::FieldPicture picture(BattleViewWidth, BattleViewHeight, {0, 0, 0});
+            for (int y = 0; y < BattleViewHeight; ++y)
+                for (int x = 0; x < BattleViewWidth; ++x) {
+                    const uint8_t* c = rgb + 3 * frame.row(y)[x];
+                    picture.set(x, y, {c[0], c[1], c[2]});
+                }
+            return save(path, picture);
+        };
+        const Image& opening = view.paintOpening(*battle);
+        const double figure = kit::battle::rampLuminanceSpread(opening, view.textures(), kit::battle::grassRamp());
+        printf("%-16s relief %5.1f  (opens %02d:%02d, %d feet a height step)\n", folder.c_str(), figure,
+               battle->source.startMinutes / 60, battle->source.startMinutes % 60, battle->source.feetPerStep);
+        if (!write(opening, out + "/" + folder + "-opening.png")) return 1;
+        const Image& close = view.paint(*battle->terrain, 1, 0, near.x, near.z, battle->start.timeOfDay, battle->source.month);
+        if (!write(close, out + "/" + folder + "-zoom1.png")) return 1;
     }
     return 0;
 }
@@ -354,6 +416,8 @@ int main(int argc, char** argv) try {
     }
     if (argc >= 5 && std::strcmp(argv[1], "--battles") == 0)
         return battleViews(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
+    if (argc >= 5 && std::strcmp(argv[1], "--relief") == 0)
+        return reliefViews(argv[2], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
     uint8_t codes[9];
     uint32_t time = 0;
     if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "--armies") == 0) {

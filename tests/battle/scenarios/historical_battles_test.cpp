@@ -12,9 +12,13 @@
 #include "battle/ground/tile_codes.h"
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
+#include "campaign/rules/battle_outcome.h"
+#include "campaign/world/encounter.h"
 #include "platform/host_paths.h"
 #include "tests/battle/files/battle_files_fixture.h"
+#include "tests/tools/data_tree_fixture.h"
 #include "tools/scenario/battle_field.h"
+#include "tools/scenario/relief_view.h"
 
 #include <gtest/gtest.h>
 
@@ -259,8 +263,52 @@ TEST_P(HistoricalFileTest, TheWrittenFileReadsBackAsTheSourcesHaveIt) {
     }
 }
 
+// The end of each battle, as the scenario's battle reckons it from the file, names the men
+// history names as the sides' commanders on the field (a wing's commander where the army's
+// stood behind it without a command of his own).
+TEST_P(HistoricalFileTest, TheEndOfTheBattleNamesTheCommandersOnTheField) {
+    const std::map<std::string, std::pair<std::string, std::string>> commanders = {
+        {"bull_run", {"Irvin McDowell", "Joseph E. Johnston"}},
+        {"shiloh", {"Ulysses S. Grant", "Albert Sidney Johnston"}},
+        {"antietam", {"George B. McClellan", "Robert E. Lee"}},
+        {"fredericksburg", {"Edwin V. Sumner", "Robert E. Lee"}},
+        {"chancellorsville", {"Joseph Hooker", "Robert E. Lee"}},
+        {"gettysburg", {"George G. Meade", "Robert E. Lee"}},
+        {"chickamauga", {"William S. Rosecrans", "James Longstreet"}},
+        {"franklin", {"John M. Schofield", "John B. Hood"}},
+    };
+    ASSERT_TRUE(commanders.count(GetParam())) << "a battle without its commanders in this table";
+    CurrentBattle read(nullptr);
+    readBattleScenario(("gamedata\\" + source.fileName + ".BTL").c_str(), *read);
+    const std::unique_ptr<Encounter> encounter = makeEncounterFromSides(*read->sides);
+    BattleTotals before;
+    before.collect(encounter.get());
+    BattleOutcome outcome;
+    outcome.compute(encounter.get(), &before, false, nullptr);
+    ASSERT_NE(outcome.topSide1, nullptr);
+    ASSERT_NE(outcome.topSide2, nullptr);
+    EXPECT_EQ(std::string(outcome.topSide1->commanderName()), commanders.at(GetParam()).first);
+    EXPECT_EQ(std::string(outcome.topSide2->commanderName()), commanders.at(GetParam()).second);
+}
+
 INSTANTIATE_TEST_SUITE_P(Battles, HistoricalFileTest, ::testing::ValuesIn(battleNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// The relief reads in the view a battle opens with, in the light of its first hour: on the
+// fields known for their heights the grass's brightness (8 x 8 block means, 10th to 90th
+// percentile) spreads over at least 30 of 255.
+class HistoricalRelief : public DataTreeTest {
+protected:
+    HistoricalRelief() : DataTreeTest({"art/battle.SPR", "art/texture.SPR", "art/palette.lbm"}) {}
+};
+
+TEST_F(HistoricalRelief, TheOpeningViewShowsTheRidgesAndValleys) {
+    kit::battle::ReliefView view;
+    for (const char* name : {"gettysburg", "antietam"}) {
+        const Image& frame = view.paintOpening(made(name));
+        EXPECT_GE(kit::battle::rampLuminanceSpread(frame, view.textures(), kit::battle::grassRamp()), 30.0) << name;
+    }
+}
 
 TEST(HistoricalBattles, FileNamesAreDistinctEightThreeNames) {
     std::set<std::string> names;

@@ -119,16 +119,26 @@ TEST_F(BattleViewTest, TheLightChangesOnlyWhenTheViewIsRebuilt) {
     battle->clock.timeOfDay = 12 * Hour;
     look(1, 0x2000);
     const BattleLight noon = battle->scene->light;
-    const std::vector<uint8_t> background(battle->scene->background.image->pixels,
-                                          battle->scene->background.image->pixels + BattleViewWidth * BattleViewHeight);
+    // The background as it shows: the ramps' entries in their colours.
+    const auto shown = [&] {
+        std::vector<uint8_t> rgb;
+        const Image& b = *battle->scene->background.image;
+        for (int i = 0; i < BattleViewWidth * BattleViewHeight; ++i) {
+            const uint8_t c = b.pixels[i];
+            const TrueColour t = viewtest::isTerrain(c) ? battle->scene->textures.colours()[size_t(c - 112)] : TrueColour{c, c, c};
+            rgb.insert(rgb.end(), {t.red, t.green, t.blue});
+        }
+        return rgb;
+    };
+    const std::vector<uint8_t> background = shown();
     battle->clock.timeOfDay = 19 * Hour + 50 * 6000;
     for (int n = 0; n < 3; ++n) frame();
     EXPECT_EQ(battle->scene->light.ambient, noon.ambient);
     EXPECT_EQ(battle->scene->light.contrast, noon.contrast);
-    EXPECT_EQ(std::memcmp(background.data(), battle->scene->background.image->pixels, background.size()), 0);
+    EXPECT_EQ(shown(), background);
     rebuildView(*battle);
     EXPECT_LT(battle->scene->light.contrast, noon.contrast);
-    EXPECT_NE(std::memcmp(background.data(), battle->scene->background.image->pixels, background.size()), 0);
+    EXPECT_NE(shown(), background);
 }
 
 TEST_F(BattleViewTest, FiguresShowTheDirectionTheyMarchSeenFromTheCamera) {
@@ -283,6 +293,50 @@ TEST_F(BattleViewTest, HoursPlayedWatchedOrUnwatchedLeavesTheSameBattleAtEverySt
     battle.reset();
 }
 
+// A volley shows: the smoke of a regiment that fired between two frames is on the next frame,
+// and stays on those drawn over the next part of a second, however many are drawn.
+TEST_F(BattleViewTest, AVolleysSmokeIsOnTheFramesAfterIt) {
+    LinkTestEnvironment env;  // a tick timer; its own directory: the libraries again
+    std::filesystem::create_directories("art");
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", unitLibrary()));
+    ASSERT_TRUE(kit::saveSpriteLibrary("art/texture.SPR", viewtest::textures()));
+    RegimentUnit& a = regimentAt(1, infantry(500), 0, 0, 0x4000);
+    RegimentUnit& b = regimentAt(2, infantry(500), 0, 150, 0xC000);
+    a.setTarget(&b.formation);
+    a.engagement = EngagementFiring;
+    look(0, 0, 0, 75);
+    const auto smokeOnScreen = [&] {
+        for (int y = 0; y < BattleViewHeight; ++y)
+            for (int x = 0; x < BattleViewWidth; ++x)
+                if (pixel(x, y) == SmokeColour) return true;
+        return false;
+    };
+    HeadlessBattle headless(*battle);
+    // Passes until the regiment fires, and two more before the next frame.
+    bool fired = false;
+    for (int pass = 0; pass < 3000 && !fired; ++pass) {
+        tickTimer->waitTicks(1);
+        headless.pass();
+        fired = a.fired & 1;
+    }
+    ASSERT_TRUE(fired) << "no volley";
+    for (int more = 0; more < 2; ++more) {
+        tickTimer->waitTicks(1);
+        headless.pass();
+    }
+    frame();
+    EXPECT_TRUE(smokeOnScreen()) << "the frame after the volley";
+    // A frame a tick, passes between, for a quarter of a second: smoke on every one.
+    const uint32_t from = gameTickNow();
+    while (gameTickNow() - from < TicksPerSecond / 4) {
+        tickTimer->waitTicks(1);
+        headless.pass();
+        frame();
+        frame();
+        ASSERT_TRUE(smokeOnScreen()) << gameTickNow() - from << " ticks after";
+    }
+}
+
 } // namespace
 
 namespace {
@@ -342,11 +396,11 @@ TEST_F(BattleViewTest, RebuiltFramesKeepTheirPixels) {
     view = std::make_unique<BattleView>(*battle, *screen.image, Point(0, 0));
 
     const uint64_t expected[5][4] = {
-        {0x6286520aebfc482bull, 0x19b3d43ec4696a06ull, 0x8b98c3e27642a99eull, 0xa4b31ba7a69d84b7ull},
-        {0x35676fcdfa987b7aull, 0x8e872334db848c57ull, 0xd1a7c7148f5bcd70ull, 0xb66a94cce3142f85ull},
-        {0x31dc545f929927b7ull, 0x60bbc28ec32e6d12ull, 0xdbb74657b4ab3979ull, 0xda5b8777eb08b0d0ull},
-        {0xf425aa454c6158a8ull, 0xa5fd3e09a5377afcull, 0x758af137f76bde45ull, 0xfda93d8c57515db5ull},
-        {0x728411f8b4c5e24eull, 0x4187fe36b4e2a6d5ull, 0xa7fe0367d5939232ull, 0xdc598d6c5f87bae2ull},
+        {0xe91fb45cfe0a7a1cull, 0x568cc3d87da172f9ull, 0x96c51c008951c3a1ull, 0xaef81d84782433a2ull},
+        {0xaaabc02836e03cb8ull, 0x779e200db0854d3cull, 0x79c70b9c4880889dull, 0x5d4698f12dce29ceull},
+        {0x2aad600fc52baa74ull, 0x7af15086ee19e835ull, 0xce653b0083f1d456ull, 0x617ec4b775f3adbcull},
+        {0x5f423daa37d83289ull, 0x65d3a031193de8ebull, 0xca69df6189ec1095ull, 0x23c513580e6c4597ull},
+        {0x509d11d0117d9d34ull, 0x7bd712b71eb336c6ull, 0xbedf86ba3e30c53eull, 0xaf99a192bdf0c2fdull},
     };
     const uint16_t yaws[4] = {0x0000, 0x2400, 0x8000, 0xD100};
     const auto regiments = army_test::everyFormation(sides());

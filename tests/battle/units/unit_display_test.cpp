@@ -3,16 +3,70 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 #include "battle/units/casualty_markers.h"
 #include "battle/units/unit_marker.h"
 #include "tests/battle/units/display_fixture.h"
+#include "tools/kit/sources/sprite_list.h"
 
 using namespace battle_test;
 using namespace display_test;
 
 namespace {
+
+// The game's own list of "art\\battle", from which the kit paints each sprite as its words say:
+// every sprite the view picks for a direction and a step of its animation shows that
+// direction, that frame and that zoom step, in every pose of figures, guns, teams and smoke.
+TEST(UnitSprites, TheListPaintsWhatTheViewPicks) {
+    std::string error;
+    const std::vector<kit::ListedSprite> list = kit::readSpriteList(MRK_SOURCE_DIR "/data/art/battle.txt", error);
+    ASSERT_EQ(error, "");
+    std::map<int, std::string> purpose;
+    for (const kit::ListedSprite& s : list) purpose[s.number] = s.purpose;
+    // The number after the last "word " of a purpose, -1 without one.
+    const auto after = [](const std::string& text, const char* word) {
+        const size_t at = text.rfind(std::string(word) + " ");
+        if (at == std::string::npos) return -1;
+        return std::atoi(text.c_str() + at + std::string(word).size() + 1);
+    };
+    const auto expectShows = [&](int n, int zoom, int direction, int frame, const std::string& what) {
+        SCOPED_TRACE(what + " zoom " + std::to_string(zoom) + " direction " + std::to_string(direction) + ": sprite " +
+                     std::to_string(n));
+        ASSERT_TRUE(purpose.count(n));
+        const std::string& p = purpose[n];
+        EXPECT_EQ(p.find("never selected"), std::string::npos) << p;
+        EXPECT_EQ(after(p, "zoom"), zoom) << p;
+        EXPECT_EQ(after(p, "direction"), direction) << p;
+        EXPECT_EQ(std::max(0, after(p, "frame")), frame) << p;
+    };
+    const struct {
+        FigurePose pose;
+        int zooms, frames;
+    } figures[] = {{FigurePose::MountedHalted, 2, 1}, {FigurePose::MountedCharging, 2, 10}, {FigurePose::MountedMarching, 2, 10},
+                   {FigurePose::Aiming, 3, 1},        {FigurePose::Loading, 3, 2},          {FigurePose::Standing, 3, 1},
+                   {FigurePose::Charging, 3, 6},      {FigurePose::Marching, 3, 6},        {FigurePose::MountedFar, 3, 10}};
+    for (int a = 0; a < 8; ++a)
+        for (int step = 0; step < 15; ++step) {
+            for (const auto& f : figures)
+                for (uint8_t side = 1; side <= 2; ++side)
+                    for (int zoom = f.pose == FigurePose::MountedFar ? 2 : 0; zoom < f.zooms; ++zoom)
+                        expectShows(figureSprite(f.pose, side, zoom, a, uint8_t(step)), zoom, a, step % f.frames, "figure");
+            for (int zoom = 0; zoom < 3; ++zoom) {
+                for (int gunClass = 0; gunClass < 3; ++gunClass) {
+                    expectShows(gunSprite(true, gunClass, zoom, a, uint8_t(step)), zoom, a, step % 2, "gun and limber");
+                    expectShows(gunSprite(false, gunClass, zoom, a, uint8_t(step)), zoom, a, 0, "gun");
+                }
+                expectShows(horseTeamSprite(zoom, a), zoom, a, 0, "team");
+            }
+            for (int zoom = 0; zoom < 2; ++zoom) {
+                if (step < 6) expectShows(smokeSprite(false, zoom, a, step), zoom, a, step, "regiment smoke");
+                expectShows(smokeSprite(true, zoom, a, step), zoom, a, step, "battery smoke");
+            }
+        }
+}
 
 TEST(UnitSprites, EveryPoseSideZoomAndDirectionTakesItsRunsSpriteForThatDirection) {
     using namespace battlesprite;

@@ -86,7 +86,7 @@ const FigureMaterial Bay{{34, 20, 10}, {170, 110, 60}, inks({32, 33, 34, 35, 36,
 const FigureMaterial Chestnut{{50, 24, 12}, {190, 110, 64}, inks({17, 18, 32, 34, 35, 36, 37, 41})};
 const FigureMaterial DarkHorse{{14, 12, 10}, {96, 80, 64}, inks({240, 241, 251, 249, 32, 33})};
 const FigureMaterial Smoke{{96, 96, 100}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
-const FigureMaterial Flash{{200, 90, 20}, {255, 250, 200}, inks({23, 56, 47, 255})};
+const FigureMaterial Flash{{200, 90, 20}, {255, 250, 200}, inks({21, 56, 47, 255})};
 
 struct Dress {
     const FigureMaterial* coat;
@@ -732,7 +732,6 @@ void batterySmoke(Model& m, int frame) {
 const FigureMaterial FlagRed{{60, 10, 8}, {214, 60, 44}, inks({17, 18, 19, 20, 21})};
 const FigureMaterial FlagWhite{{140, 140, 140}, {255, 255, 255}, inks({10, 12, 13, 14, 15, 51, 255})};
 const FigureMaterial FlagBlue{{12, 18, 56}, {64, 96, 180}, inks({59, 58, 57, 96, 97, 98})};
-const FigureMaterial FlagStaff{{40, 26, 14}, {170, 130, 80}, inks({32, 33, 34, 35, 36, 37, 40})};
 
 constexpr int FlagWidth = 17, FlagHeight = 25, ClothLeft = 3, ClothWidth = 13, ClothHeight = 10;
 
@@ -771,38 +770,63 @@ const FigureMaterial* flagCloth(int level, bool union_, double u, double v) {
     }
 }
 
+// The sides' colours on the field, those of the far marks too (sky blue 63 the Union, grey 245
+// the Confederacy): every standard's staff carries its side's, light on the left and shaded on
+// the right.
+constexpr uint8_t UnionStaff[2] = {63, 62}, ConfederateStaff[2] = {245, 247};
+constexpr uint8_t Finial = 56;
+// Signal orange: the selected standard's card; no other sprite of the battle uses it.
+constexpr uint8_t SelectionInk = 23;
+
 Painted paintFlag(int level, bool union_, bool selected, const painter::Palette& palette) {
     std::vector<uint8_t> px(FlagWidth * FlagHeight, 0);
     auto put = [&](int x, int y, const FigureMaterial& m, double t) {
         t = std::clamp(t + (painter::bayer(x, y) - 0.5) * 0.12, 0.0, 1.0);
         px[size_t(y * FlagWidth + x)] = palette.nearest(painter::mix(m.dark, m.light, t), m.inks);
     };
-    for (int y = 1; y < FlagHeight; ++y) put(1, y, FlagStaff, y % 3 == 0 ? 0.45 : 0.7);
+    // A staff two pixels wide in the side's colours, under a gilt finial.
+    const uint8_t* staff = union_ ? UnionStaff : ConfederateStaff;
+    for (int y = 1; y < FlagHeight; ++y) {
+        px[size_t(y * FlagWidth + 1)] = staff[0];
+        px[size_t(y * FlagWidth + 2)] = staff[1];
+    }
+    px[1] = px[2] = Finial;
     for (int x = 0; x < ClothWidth; ++x) {
         const double wave = std::sin(x * 0.62 + 0.4);
         const int drop = int(std::lround(wave * 0.9 + 0.5 * x / ClothWidth));
         for (int y = 0; y < ClothHeight; ++y) {
             const FigureMaterial* m = flagCloth(level, union_, x + 0.5, y + 0.5);
             const int py = 2 + y + drop;
-            if (m && py < FlagHeight) put(ClothLeft + x, py, *m, 0.62 + 0.3 * std::cos(x * 0.62 + 0.4) - 0.02 * y);
+            // A selected standard's cloth is lit a little brighter.
+            if (m && py < FlagHeight)
+                put(ClothLeft + x, py, *m, (selected ? 0.85 : 0.62) + 0.3 * std::cos(x * 0.62 + 0.4) - 0.02 * y);
         }
     }
-    // The outline; a selected standard is ringed in white with a gold finial.
-    std::vector<uint8_t> edge = px;
+    // The outline. A selected standard stands on a card of the selection's own colour, edged
+    // in near black, its outline white: it differs from the plain one in most of its pixels and
+    // shows a colour nothing else on the field has.
+    std::vector<uint8_t> out = px;
     auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < FlagWidth && y < FlagHeight && px[size_t(y * FlagWidth + x)]; };
     for (int y = 0; y < FlagHeight; ++y)
-        for (int x = 0; x < FlagWidth; ++x)
-            if (!opaque(x, y) && (opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1)))
-                edge[size_t(y * FlagWidth + x)] = selected ? 255 : Ink;
-    edge[size_t(0 * FlagWidth + 1)] = selected ? 56 : 39;
-    if (selected) edge[size_t(1 * FlagWidth + 1)] = 56;
-    Painted out;
-    out.sprite.width = FlagWidth;
-    out.sprite.height = FlagHeight;
-    out.sprite.pixels = std::move(edge);
-    out.groundX = 1;
-    out.groundY = FlagHeight - 1;
-    return out;
+        for (int x = 0; x < FlagWidth; ++x) {
+            if (opaque(x, y)) continue;
+            const bool edge = opaque(x - 1, y) || opaque(x + 1, y) || opaque(x, y - 1) || opaque(x, y + 1);
+            uint8_t& p = out[size_t(y * FlagWidth + x)];
+            if (!selected) {
+                if (edge) p = Ink;
+                continue;
+            }
+            const bool border = x == 0 || y == 0 || x == FlagWidth - 1 || y == FlagHeight - 1;
+            const bool corner = (x == 0 || x == FlagWidth - 1) && (y == 0 || y == FlagHeight - 1);
+            p = corner ? 0 : border ? Ink : edge ? 255 : SelectionInk;
+        }
+    Painted painted;
+    painted.sprite.width = FlagWidth;
+    painted.sprite.height = FlagHeight;
+    painted.sprite.pixels = std::move(out);
+    painted.groundX = 1;
+    painted.groundY = FlagHeight - 1;
+    return painted;
 }
 
 // --- What a listed sprite shows, read from its line's words.

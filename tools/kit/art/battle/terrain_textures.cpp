@@ -39,8 +39,9 @@ SpriteSource texture(uint8_t (*texel)(int x, int y)) {
     return s;
 }
 
-// Grass and open ground: a fine even grain.
-uint8_t fineGrain(int x, int y) { return level(tiled(x, y, 0.9, 71, 1) * 0.6 + tiled(x, y, 0.2, 72, 2) * 0.4, 0.45, 0.66, x, y); }
+// Grass and open ground: a fine even grain, mostly a single step so that it stays below the
+// relief's shading; the second step only in a few flecks.
+uint8_t fineGrain(int x, int y) { return level(tiled(x, y, 0.9, 71, 1) * 0.6 + tiled(x, y, 0.2, 72, 2) * 0.4, 0.5, 0.68, x, y); }
 
 // Fields: furrows running across the screen in soft diagonal rows, broken by the grain.
 uint8_t furrows(int x, int y) {

@@ -42,18 +42,20 @@ void clockFace(const Canvas& c) {
     // Corner rosettes of the recess.
     for (int px : {22, 107})
         for (int py : {11, 96}) diamond(v, px, py, 3, Gold);
-    // Hour marks: bold at the quarters.
+    // Twelve hour marks, every one bold and the quarters longer, in the ring between the
+    // minute dots and the sky window; a dot for every minute.
     for (int hr = 0; hr < 12; ++hr) {
         double t = hr * M_PI / 6;
-        double r0 = hr % 3 ? DialR - 9 : DialR - 12, r1 = DialR - 6;
+        double r0 = hr % 3 ? DialR - 12 : DialR - 15, r1 = DialR - 6;
         Vertex a = {ClockX + 0.5 + r0 * std::sin(t), ClockY + 0.5 - r0 * std::cos(t)}, b = {ClockX + 0.5 + r1 * std::sin(t), ClockY + 0.5 - r1 * std::cos(t)};
-        thickLine(v, a, b, hr % 3 ? 1.2 : 2.4, Ink);
+        thickLine(v, a, b, hr % 3 ? 2.0 : 3.0, Ink);
     }
     for (int m = 0; m < 60; ++m) {
+        if (m % 5 == 0) continue;
         double t = m * M_PI / 30;
         v.putPixel(Point(int(ClockX + 0.5 + (DialR - 7) * std::sin(t)), int(ClockY + 0.5 - (DialR - 7) * std::cos(t))), BevelDark);
     }
-    // The sky window above the centre, framed; the sky sprites fill it.
+    // The sky window above the centre, inside the hour marks, framed; the sky sprites fill it.
     for (int y = -2; y <= skyH; ++y)
         for (int x = -2; x <= skyW + 1; ++x) {
             bool near = false;
@@ -62,10 +64,15 @@ void clockFace(const Canvas& c) {
                     if (x + dx >= 0 && x + dx < skyW && y + dy >= 0 && y + dy < skyH && insideArch(x + dx, y + dy, skyW, skyH)) near = true;
             if (near) v.putPixel(Point(SkyAnchorX - sky->hotSpotX + x, SkyAnchorY - sky->hotSpotY + y), y >= skyH ? Gold : Ink);
         }
-    // The date plate below the centre: (43, 66) 45 x 6 with a margin.
+    // The date plate below the centre, (43, 66) 45 x 6 with a margin: white, framed in near
+    // black and a line of brass, so the date reads wherever the hands lie.
+    v.fillRect(40, 64, 51, 11, Gold);
     v.fillRect(41, 65, 49, 9, Ink);
-    v.fillRect(42, 66, 47, 7, BevelLight);
-    diamond(v, ClockX, ClockY + 29, 2, Red);
+    v.fillRect(42, 66, 47, 7, White);
+    diamond(v, ClockX, ClockY + 30, 2, Red);
+    // The hands' pivot above it: a brass boss the hands turn on.
+    disc(v, ClockX + 0.5, ClockY + 0.5, 2.6, Ink);
+    disc(v, ClockX + 0.5, ClockY + 0.5, 1.6, Gold);
 }
 
 struct Sky {
@@ -88,22 +95,25 @@ void clockSky(const Canvas& c) {
         if (band + 1 < sky.bands.size() && (size_t(y + 1) * sky.bands.size() / h) != band)
             for (int x = y % 2; x < w; x += 2) v.putPixel(Point(x, y), sky.bands[band + 1]);
     }
+    // Placed in fractions of the window, so it may be sized to sit inside the hour marks.
+    const double fx = w / 49.0, fy = h / 19.0;
     if (sky.body == 0) {
-        disc(v, 30, 8, 4.5, Gold);
-        disc(v, 30, 8, 3.5, 47);
-        for (int i = 0; i < 3; ++i) disc(v, 9 + i * 4, 13 - (i % 2) * 2, 3, White);
+        disc(v, 30 * fx, 8 * fy, 3.5, Gold);
+        disc(v, 30 * fx, 8 * fy, 2.6, 47);
+        for (int i = 0; i < 3; ++i) disc(v, (9 + i * 4) * fx, (13 - (i % 2) * 2) * fy, 2.2, White);
     } else if (sky.body == 1 || sky.body == 3) {
-        double x = sky.body == 1 ? 34 : 14;
-        disc(v, x, 15, 5, sky.body == 1 ? BrightRed : 23);
-        disc(v, x, 15, 3.5, sky.body == 1 ? 23 : Gold);
+        double x = (sky.body == 1 ? 34 : 14) * fx;
+        disc(v, x, 15 * fy, 4, sky.body == 1 ? BrightRed : 23);
+        disc(v, x, 15 * fy, 2.7, sky.body == 1 ? 23 : Gold);
     } else {
-        disc(v, 31, 8, 4.5, Cream);
-        disc(v, 33, 6, 4, 97);
-        for (auto [x, y] : {std::pair{8, 11}, {14, 7}, {21, 4}, {40, 12}, {12, 14}, {25, 10}, {37, 5}}) v.putPixel(Point(x, y), White);
+        disc(v, 31 * fx, 8 * fy, 3.4, Cream);
+        disc(v, 33 * fx, 6 * fy, 3, 97);
+        for (auto [x, y] : {std::pair{8, 11}, {14, 7}, {21, 4}, {40, 12}, {12, 14}, {25, 10}, {37, 5}})
+            v.putPixel(Point(int(x * fx), int(y * fy)), White);
     }
     // Hills along the bottom of the window.
     for (int x = 0; x < w; ++x) {
-        int top = h - 4 - int(std::lround(2 + 2 * std::sin(x * 0.21) + std::sin(x * 0.57)));
+        int top = h - 3 - int(std::lround(1.5 + 1.5 * std::sin(x * 0.3) + 0.8 * std::sin(x * 0.8)));
         uint8_t hill = sky.body == 2 ? 64 : sky.body == 0 ? 69 : 66;
         v.vline(x, top, h - top, hill);
     }
