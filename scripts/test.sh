@@ -34,16 +34,9 @@ run_ctest() {   # build dir
 }
 
 echo "== optimised build"
-# CTest starts the longest entries first when it knows their durations; a fresh build does not,
-# and its linked pairs (half a minute each, mostly waiting) would start last. Their durations
-# from an optimised run stand in until the build has its own (to refresh them: cp
-# build/Testing/Temporary/CTestCostData.txt tests/ctest_durations.txt). Not for the sanitizer
-# build: started first there, beside its heaviest entries, one of the pairs once waited past
-# its script's limits.
-if [ ! -f build/Testing/Temporary/CTestCostData.txt ]; then
-  mkdir -p build/Testing/Temporary
-  cp tests/ctest_durations.txt build/Testing/Temporary/CTestCostData.txt
-fi
+# The test entries are cut by time and carry their kept durations (tests/test_durations.txt,
+# refreshed by scripts/test_durations.sh), so CTest starts the longest first even in a fresh
+# build.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build
 phase_done "optimised build"

@@ -6,9 +6,9 @@
 #include "battle/entries/battle_entries.h"
 #include "battle/files/saved_battles.h"
 #include "battle/game/battle_game.h"
+#include "campaign/entries/day_loop.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/day_loop.h"
 #include "framework/core/error.h"
 #include "framework/files/chunk_file.h"
 

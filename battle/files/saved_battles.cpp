@@ -9,21 +9,11 @@
 #include "battle/state/planner_calls.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/saved_games.h"
 #include "campaign/world/encounter.h"
 #include "framework/core/error.h"
 #include "framework/files/chunk_file.h"
 
 namespace {
-
-constexpr uint32_t GameChunkId = fourCC('G', 'A', 'M', 'E');
-
-void writeGameChunk(ChunkWriter& writer) {
-    const std::vector<uint8_t> chunk = encodeGameChunk();
-    writer.beginChunk(GameChunkId);
-    writer.write(chunk.data(), uint32_t(chunk.size()));
-    writer.endChunk();
-}
 
 // The file keeps the campaign's order of battle, not the planners' lent shape; a load plans anew.
 class LentPutBack {

@@ -11,6 +11,8 @@
 #include "framework/core/error.h"
 #include "platform/file_rewrite.h"
 #include "platform/host_paths.h"
+#include "shell/link/link.h"
+#include "shell/options/game_options.h"
 
 namespace {
 
@@ -63,6 +65,45 @@ void readTemporaryCampaign(const char* path, CampaignWar& game) {
 void readSavedCampaign(ChunkReader& reader, CampaignWar& game) {
     readOrderOfBattle(reader, game.world->sides, game.world.get());
     readCampaignWorldChunks(reader, game);
+}
+
+// --- saved games ---------------------------------------------------------------------------------
+
+std::vector<uint8_t> encodeGameChunk() {
+    std::vector<uint8_t> chunk(GameChunkSize, 0);
+    if (!gameOptions) return chunk;
+    for (int k = 0; k < RealismSettingCount; ++k) chunk[size_t(2 + k)] = gameOptions->realism[k].value();
+    chunk[11] = gameOptions->mode;
+    chunk[12] = gameOptions->ownSide;
+    chunk[13] = gameOptions->players;
+    return chunk;
+}
+
+bool applyGameChunk(const std::vector<uint8_t>& chunk) {
+    if (chunk.size() != GameChunkSize || !gameOptions) return false;
+    for (int k = 0; k < RealismSettingCount; ++k)
+        if (chunk[size_t(2 + k)] > RealismLevelMax) return false;
+    if (chunk[11] > 1 || chunk[12] < 1 || chunk[12] > 2 || chunk[13] < 1 || chunk[13] > 2) return false;
+    for (int k = 0; k < RealismSettingCount; ++k) gameOptions->realism[k].set(chunk[size_t(2 + k)]);
+    gameOptions->mode = chunk[11];
+    gameOptions->ownSide = chunk[12];
+    // The file says how many played when it was saved; who plays now is the live link's to say.
+    gameOptions->players = gameOptions->link && !gameOptions->link->isLocal() ? 2 : 1;
+    return true;
+}
+
+void writeGameChunk(ChunkWriter& writer) {
+    const std::vector<uint8_t> chunk = encodeGameChunk();
+    writer.beginChunk(GameChunkId);
+    writer.write(chunk.data(), uint32_t(chunk.size()));
+    writer.endChunk();
+}
+
+void saveCampaign(const char* fileName, const CampaignWar& game) {
+    ChunkWriter writer(fileName, SavedCampaignType, SavedCampaignDescription, 1, SavedCampaignCapacity);
+    writeGameChunk(writer);
+    writeCampaignWorldChunks(writer, game);
+    writer.close();
 }
 
 // --- CBAT ---------------------------------------------------------------------------------------

@@ -1,19 +1,18 @@
 // The campaign's game files: the scenario "gamedata\start.cam" (type 1: all of it for a new
 // campaign, its fixed chunks when a campaign is restored), the work file that carries the
-// changing parts of a campaign across a tactical battle (type 6), the world of a saved
-// campaign (type 2), and what a battle saved inside a campaign adds (type 5): the pending
-// battles (CBAT) and the work file embedded whole (CTMP).
+// changing parts of a campaign across a tactical battle (type 6), a saved campaign (type 2)
+// with the GAME chunk every saved game starts with, and what a battle saved inside a campaign
+// adds (type 5): the pending battles (CBAT) and the work file embedded whole (CTMP).
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "campaign/rules/battle_outcome.h"
+#include "framework/files/chunk_file.h"
 
 class CampaignWar;
 class CampaignWorld;
-class ChunkReader;
-class ChunkWriter;
 class Encounter;
 class SideList;
 
@@ -43,6 +42,28 @@ void writeTemporaryCampaign(const char* path, const CampaignWar& game);
 // Reads them back into the campaign whose world holds the scenario's fixed parts again. A
 // file that does not fit the world is an Error.
 void readTemporaryCampaign(const char* path, CampaignWar& game);
+// --- saved games -------------------------------------------------------------------------------
+// Every saved game starts with the GAME chunk: the realism settings, the mode, the side and the
+// players of the machine that saved it.
+constexpr uint32_t GameChunkId = fourCC('G', 'A', 'M', 'E');
+constexpr int32_t SavedCampaignType = 2;
+constexpr int32_t SavedBattleType = 4;
+constexpr int32_t CampaignBattleType = 5;
+constexpr const char* SavedCampaignDescription = "Saved Campaign";
+constexpr int32_t SavedCampaignCapacity = 8;
+constexpr uint16_t GameChunkSize = 14;
+
+// The GAME chunk of the current options: version 0, the nine settings, mode, side, players.
+std::vector<uint8_t> encodeGameChunk();
+// Sets the options from a GAME chunk; false (nothing set) for one of another size or with
+// values no game writes (a setting over 4, a mode over 1, a side or a player count not 1 or 2).
+// The players are those of the live link (two only over a link), whatever the file says.
+bool applyGameChunk(const std::vector<uint8_t>& chunk);
+// The GAME chunk of the current options into the file.
+void writeGameChunk(ChunkWriter& writer);
+
+// A type-2 file: GAME, then the campaign's world chunks.
+void saveCampaign(const char* fileName, const CampaignWar& game);
 // A saved campaign's order of battle and changing chunks, into a world whose fixed part was
 // read from the scenario.
 void readSavedCampaign(ChunkReader& reader, CampaignWar& game);

@@ -4,8 +4,6 @@
 #include <cstdio>
 
 #include "campaign/digest.h"
-#include "campaign/screens/end_game_screen.h"
-#include "campaign/screens/map_view.h"
 #include "framework/core/tick_timer.h"
 #include "framework/dialogs/message_box.h"
 #include "framework/display/screen.h"
@@ -97,13 +95,6 @@ void CampaignGame::advanceClockByTicks() {
     if (clockWidget) clockWidget->markIfMoved();
 }
 
-bool CampaignGame::checkEndOfWar() {
-    const std::optional<WarEnd> end = endOfWar();
-    if (!end) return false;
-    showEndGame(*this, end->winner, end->kind);
-    return true;
-}
-
 // --- the map and the panels ---------------------------------------------------------------------
 
 void CampaignGame::forEachMapItem(bool withFormations, const std::function<void(MapItem*)>& visit) {
@@ -121,16 +112,8 @@ void CampaignGame::forEachMapItem(bool withFormations, const std::function<void(
     while (OrderMarker* marker = OrderMarkerList::next(cursor)) visit(marker);
 }
 
-void CampaignGame::fillMapView(MapView& view) {
-    forEachMapItem(!view.staticPass, [&view](MapItem* item) { view.addItem(item); });
-}
-
 void CampaignGame::drawSidePanel() {
     if (sidePanel) drawSidePanelBackdrop(*sidePanel);
-}
-
-void CampaignGame::redrawMapView() {
-    if (mapView) mapView->requestRedraw();
 }
 
 void CampaignGame::showReport(const char* text, const char* button) {

@@ -69,7 +69,9 @@ public:
     void advanceClockByTicks();
 
     // Once at the end of every day: when the war ends the end-of-war screen shows it, and the
-    // result is true.
+    // result is true. The operations that drive a screen are defined beside it (this one in
+    // screens/end_game_screen.cpp, the map view's in screens/map_view.cpp): the game object
+    // includes no screen.
     bool checkEndOfWar();
 
     // The map items into the view's layer lists: states, water nodes, places, the formations

@@ -57,7 +57,7 @@ bool ForceBuilder::queue(Facility* place, uint8_t kind) {
     CampaignWorld& world = *owner->world;
     // Only the own places build, and only with stores of the own side.
     if (!place || place->owner() != owner->ownSide) return false;
-    const Facility* supplier = place->supplier(world);
+    const Facility* supplier = place->supplier(world.places);
     if (supplier && supplier->owner() != owner->ownSide) return false;
     if (!buildKindAvailable(world, place, kind)) return false;
     return world.buildQueue.placeOrder(world, kind, place, 1) != 0;

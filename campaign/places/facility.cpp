@@ -1,8 +1,9 @@
 #include "campaign/places/facility.h"
 
 #include "campaign/army/formation.h"
+#include "campaign/places/us_state.h"
 #include "campaign/rules/campaign_rules.h"
-#include "campaign/world/campaign_world.h"
+#include "campaign/world/id_array.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
 #include "framework/files/language.h"
@@ -33,15 +34,15 @@ Facility::~Facility() {
     if (besieger && besieger->place == this) forgetPlace(besieger);
 }
 
-Facility* Facility::supplier(const CampaignWorld& world) const {
+Facility* Facility::supplier(const IdArray<Facility>& places) const {
     if (supplierId == NoPlaceId) return nullptr;
-    Facility* s = world.places.at(supplierId);
+    Facility* s = places.at(supplierId);
     if (!s || opposed(owner(), s->owner())) return nullptr;
     return s;
 }
 
-StoresVector* Facility::supplierStores(const CampaignWorld& world) const {
-    Facility* s = supplier(world);
+StoresVector* Facility::supplierStores(const IdArray<Facility>& places) const {
+    Facility* s = supplier(places);
     return s ? s->stores() : nullptr;
 }
 
@@ -49,9 +50,9 @@ const char* Facility::name() const { return hasName() ? placeName.c_str() : getS
 
 uint8_t Facility::reserveByte() const { return realismLevel(RealismAttrition) != 0 ? reserve : NoReserve; }
 
-uint8_t Facility::takeRegimentNumber(CampaignWorld& world) {
+uint8_t Facility::takeRegimentNumber(IdArray<UsState>& states) {
     if (stateId == NoStateId) return 1;
-    UsState* state = world.states.at(stateId);
+    UsState* state = states.at(stateId);
     if (!state) return 1;
     return state->nextRegimentNumber++;
 }
@@ -81,7 +82,7 @@ City::City() {
     cityStores.clear();
 }
 
-void City::dailyUpdate(CampaignWorld& world) {
+void City::dailyUpdate(const IdArray<Facility>& places) {
     const uint8_t level = productionLevel();
     if (level == 0) return;
     StoresVector made = cityProductionProfiles[productionKind()];
@@ -89,7 +90,7 @@ void City::dailyUpdate(CampaignWorld& world) {
     if (waterNode != NoPlaceId) n += 4 * productionBonus;
     if (n > MaxProductionScale) n = MaxProductionScale;
     made.scale(n, ProductionScaleDivisor);
-    if (Facility* s = supplier(world)) {
+    if (Facility* s = supplier(places)) {
         if (StoresVector* theirs = s->stores()) theirs->transferShare(made, (productionBonus + 1) / 2 + 10);
         if (productionBonus != 0 && gameOptions && gameOptions->random1.next() % 100 < BonusDecayPercent)
             --productionBonus;
@@ -99,9 +100,9 @@ void City::dailyUpdate(CampaignWorld& world) {
 
 // --- the place table -----------------------------------------------------------------------------
 
-void updateAllFacilities(CampaignWorld& world) {
-    for (const auto& place : world.places)
-        if (place) place->dailyUpdate(world);
+void updateAllFacilities(const IdArray<Facility>& places) {
+    for (const auto& place : places)
+        if (place) place->dailyUpdate(places);
 }
 
 Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point, int32_t limit) {
@@ -116,19 +117,6 @@ Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point
         }
     }
     return best;
-}
-
-void setPlaceOwner(CampaignWorld& world, Facility* place, uint8_t side, VictoryPoints& points) {
-    if (side > 2 || place->owner() == side) return;
-    const bool hadOwner = place->owner() != 0;
-    place->changeOwner(side, points);
-    if (!hadOwner) return;
-    if (place->railStation != 0) {
-        place->railStation = 0;
-        place->trainsAvailable = 0;
-    }
-    world.buildQueue.removeOrdersOf(place);
-    if (StoresVector* stores = place->stores()) stores->divideRounded(4);
 }
 
 // --- attachment ----------------------------------------------------------------------------------

@@ -11,11 +11,11 @@
 #include "campaign/rules/stores_vector.h"
 #include "campaign/places/map_item.h"
 
-class CampaignWorld;
 class City;
 class Formation;
 template <class T>
 class IdArray;
+class UsState;
 
 // Formation::attachment
 enum Attachment : uint8_t {
@@ -81,27 +81,27 @@ public:
     // Unnamed places are not drawn; selected ones are on top in the overlay pass; the others
     // in the detail view only, at layer 8.
     int8_t mapLayer(MapView* view) override;
-    // The day's production; nothing for a plain facility.
-    virtual void dailyUpdate(CampaignWorld& world) {}
+    // The day's production; nothing for a plain facility. Places are the world's place table.
+    virtual void dailyUpdate(const IdArray<Facility>& places) {}
     // The place's stores; null for a plain facility.
     virtual StoresVector* stores() { return nullptr; }
     // The place that supplies this one: null without a supplier id and while the two places
     // are held by opposite sides (a place owned by nobody never blocks). The id is checked
     // against the world's place table.
-    virtual Facility* supplier(const CampaignWorld& world) const;
+    virtual Facility* supplier(const IdArray<Facility>& places) const;
     virtual City* asCity() { return nullptr; }
 
     // --- look-ups and changes -------------------------------------------------------------
     // The supplier's stores, or null.
-    StoresVector* supplierStores(const CampaignWorld& world) const;
+    StoresVector* supplierStores(const IdArray<Facility>& places) const;
     // The name, or the text for an unnamed place.
     const char* name() const;
     bool hasName() const { return !placeName.empty(); }
     // The reserve byte while attrition (realism setting 1) is on, else 255.
     uint8_t reserveByte() const;
-    // The number of the next regiment raised here: 1 without a state, else the state's
-    // counter, which moves on (an 8-bit count).
-    uint8_t takeRegimentNumber(CampaignWorld& world);
+    // The number of the next regiment raised here: 1 without a state, else the counter of its
+    // state in the world's state table, which moves on (an 8-bit count).
+    uint8_t takeRegimentNumber(IdArray<UsState>& states);
     // The place passes to the side, and its worth in victory points with it: side 2 takes them
     // from side 1, any other side the reverse (also from nobody). Nothing when the side owns
     // it already or is no side the owner bits can hold.
@@ -152,7 +152,7 @@ public:
     int8_t mapLayer(MapView* view) override;
     // The production of its kind and level, raised at a port by the production bonus; the
     // supplier takes its share, and the rest goes into the city's own stores.
-    void dailyUpdate(CampaignWorld& world) override;
+    void dailyUpdate(const IdArray<Facility>& places) override;
     StoresVector* stores() override { return &cityStores; }
     City* asCity() override { return this; }
 
@@ -163,17 +163,11 @@ public:
     uint8_t production = 0;
 };
 
-// The day's production of every place, in id order.
-void updateAllFacilities(CampaignWorld& world);
+// The day's production of every place of the table, in id order.
+void updateAllFacilities(const IdArray<Facility>& places);
 // The place nearest to the point at an octagonal distance below the limit (the lowest id among
 // equals), or null.
 Facility* nearestFacility(const IdArray<Facility>& places, const MapPoint& point, int32_t limit);
-
-// The owner change of a captured place: nothing when the side holds it already; else the
-// victory points move as Facility::changeOwner moves them and, when the place had an owner,
-// its rail station and trains are cleared, its build orders are removed from the world's
-// queue and a city's stores fall to a quarter.
-void setPlaceOwner(CampaignWorld& world, Facility* place, uint8_t side, VictoryPoints& points);
 
 // --- attachment ------------------------------------------------------------------------------
 // The low-level change of a formation's attachment: the garrison slot it held is given up (only

@@ -72,3 +72,10 @@ void showEndGame(CampaignGame& game, uint8_t winner, uint8_t kind) {
     }
     if (mouse) mouse->showCursor();
 }
+
+bool CampaignGame::checkEndOfWar() {
+    const std::optional<WarEnd> end = endOfWar();
+    if (!end) return false;
+    showEndGame(*this, end->winner, end->kind);
+    return true;
+}

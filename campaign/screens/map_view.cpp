@@ -185,6 +185,14 @@ void MapView::refresh() {
     WidgetGroup::refresh();
 }
 
+void CampaignGame::fillMapView(MapView& view) {
+    forEachMapItem(!view.staticPass, [&view](MapItem* item) { view.addItem(item); });
+}
+
+void CampaignGame::redrawMapView() {
+    if (mapView) mapView->requestRedraw();
+}
+
 void MapPane::handleEvent(InputEvent* event, Dialog* dialog) {
     if (!event->inside || !view->controller) return;
     const MapPoint at = view->screenToMap(Point(event->x, event->y));

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "campaign/army/order_messages.h"
+#include "campaign/files/campaign_files.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/saved_games.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/organisation/org_screen.h"
 #include "campaign/world/map_orders.h"

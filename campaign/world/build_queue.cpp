@@ -140,7 +140,7 @@ uint8_t BuildQueue::placeOrder(const CampaignWorld& world, uint8_t kind, Facilit
     order->daysLeft = buildDays(kind, place);
     order->amount = amount;
     order->place = place;
-    StoresVector::consume(buildKinds[kind].cost, place->stores(), place->supplierStores(world), amount);
+    StoresVector::consume(buildKinds[kind].cost, place->stores(), place->supplierStores(world.places), amount);
     order->next = std::move(first_);
     first_ = std::move(order);
     return amount;
@@ -212,7 +212,7 @@ bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kin
     if (!place || kind >= BuildKindCount || !buildKindAllowed(kind)) return false;
     const BuildKind& row = buildKinds[kind];
     if ((row.flags & BuildCityOnly) && !place->isCity()) return false;
-    if (StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world)) < 1) return false;
+    if (StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places)) < 1) return false;
     const bool pending = world.buildQueue.daysLeft(place, kind) != 0;
     const uint8_t attrition = realismLevel(RealismAttrition);
     const uint8_t production = realismLevel(RealismProduction);
@@ -237,14 +237,14 @@ bool buildKindAvailable(const CampaignWorld& world, Facility* place, uint8_t kin
 
 uint32_t buildAmountLimit(const CampaignWorld& world, uint8_t kind, Facility* place) {
     const BuildKind& row = kindRow(kind);
-    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world));
+    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places));
     return row.flags & BuildSeveral ? affordable : std::min<uint32_t>(affordable, 1);
 }
 
 void newRegiment(CampaignWorld& world, Facility* place, uint8_t arm, uint8_t grade) {
     SideRoot* side = world.sides.find(place->owner());
     if (!side) return;
-    const uint8_t number = place->takeRegimentNumber(world);
+    const uint8_t number = place->takeRegimentNumber(world.states);
     char name[RegimentNameSize];
     snprintf(name, sizeof name, "%d%s %s", int(number), ordinalSuffix(number), place->name());
     std::unique_ptr<Regiment> regiment = Regiment::constructAt(place->position, name, regimentType(arm, grade));

@@ -86,7 +86,7 @@ void CampaignWorld::linkPortsToWaterNodes() {
 
 void CampaignWorld::prepareDay(const GameTime& now, const BuildReport& report, CampaignWar* war) {
     buildQueue.processDay(*this, now, report);
-    updateAllFacilities(*this);
+    updateAllFacilities(places);
     sides.startOfDayUpkeep();
     if (terrainRulesOn()) spotEnemies();
     waterNetwork.dailyUpdate(*this, war);
@@ -148,6 +148,19 @@ bool CampaignWorld::orderReadable(const OrderRecord& order) const {
     if (order.transport > TransportWater || !withinMapReach(order.point)) return false;
     if (!placeOrNone(order.originPlace) || !placeOrNone(order.destinationPlace)) return false;
     return order.transport != TransportWater || (order.originPlace != -1 && order.destinationPlace != -1);
+}
+
+void setPlaceOwner(CampaignWorld& world, Facility* place, uint8_t side, VictoryPoints& points) {
+    if (side > 2 || place->owner() == side) return;
+    const bool hadOwner = place->owner() != 0;
+    place->changeOwner(side, points);
+    if (!hadOwner) return;
+    if (place->railStation != 0) {
+        place->railStation = 0;
+        place->trainsAvailable = 0;
+    }
+    world.buildQueue.removeOrdersOf(place);
+    if (StoresVector* stores = place->stores()) stores->divideRounded(4);
 }
 
 bool terrainRulesOn() { return realismLevel(RealismMovement) > 1; }

@@ -102,6 +102,12 @@ bool isComputerSide(uint8_t side);
 // The player's own side.
 uint8_t playerSide();
 
+// The owner change of a captured place: nothing when the side holds it already; else the
+// victory points move as Facility::changeOwner moves them and, when the place had an owner,
+// its rail station and trains are cleared, its build orders are removed from the world's
+// queue and a city's stores fall to a quarter.
+void setPlaceOwner(CampaignWorld& world, Facility* place, uint8_t side, VictoryPoints& points);
+
 // The fourth rating of every commander who took part in the encounter rises: one below 50
 // becomes 50, else it gains 5 while that stays below 255; the commanders of the participants'
 // subordinates down to brigades gain 5 while that stays at most 255 (one below 50 becomes 50).

@@ -77,7 +77,7 @@ bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
     if (!place || place->owner() != messageSender(message) || amount == 0) return false;
     if (!buildKindAvailable(world, place, kind)) return false;
     const BuildKind& row = buildKinds[kind];
-    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world));
+    const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places));
     if (amount > affordable || (!(row.flags & BuildSeveral) && amount != 1)) return false;
     return world.buildQueue.placeOrder(world, kind, place, amount) != 0;
 }

@@ -1,24 +1,38 @@
 // The main of every test program. Besides GoogleTest's own flags it answers CTest's questions
 // (tests/test_entries.cmake):
-//   --mrk_list_tests       one line a test: "own Suite.Name" for a test that runs in a process
-//                          of its own (own_process.h), "shared Suite.Name" for the rest
+//   --mrk_list_tests       one line a test: "own MS Suite.Name" for a test that runs in a process
+//                          of its own (own_process.h, or longer than a shard), "shard K MS
+//                          Suite.Name" for the rest, K from 1; MS is its kept duration
 //   --mrk_list_tests=own   the same, every test its own
-//   --mrk_skip_own         runs the shared tests only (with GTEST_TOTAL_SHARDS, one shard)
-// A run of many tests that dies (a signal, a sanitizer's report) names the test it died in, and
-// under the sanitizers a test that leaks is named as it ends.
+//   --mrk_durations=FILE   the kept durations (tests/test_durations.txt)
+//   --mrk_shard_seconds=N  about how long a shard may take
+//   --mrk_sanitized_durations=FILE, --mrk_sanitized_shard_seconds=N  the same in a sanitizer
+//                          build, for the programs whose tests were measured there
+//   --mrk_shard=NAME       the run is that shard: its note names it instead of its filter
+// With MRK_TEST_TIMES naming a file, every test run appends "program Suite.Name ms" to it
+// (scripts/test_durations.sh). A run of many tests that dies (a signal, a sanitizer's report)
+// names the test it died in, and under the sanitizers a test that leaks is named as it ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/own_process.h"
+#include "tests/support/test_shards.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MRK_TESTS_SANITIZED 1
@@ -61,43 +75,88 @@ void forEachTest(Visit visit) {
         for (int t = 0; t < suite.total_test_count(); ++t) {
             const testing::TestInfo& info = *suite.GetTestInfo(t);
             if (disabled(info.test_suite_name()) || disabled(info.name())) continue;
-            visit(std::string(info.test_suite_name()) + "." + info.name(),
+            visit(std::string(info.test_suite_name()), std::string(info.test_suite_name()) + "." + info.name(),
                   testsupport::ownProcessFiles().count(info.file()) != 0);
         }
     }
 }
 
-int listTests(bool everyTestOwn) {
-    forEachTest([&](const std::string& name, bool own) {
-        std::cout << (everyTestOwn || own ? "own " : "shared ") << name << '\n';
+// The kept durations of the tests named, in ms; a test never measured counts as the median of
+// those that were (this much when none was).
+constexpr int64_t UnmeasuredTestMs = 100;
+
+std::vector<int64_t> keptTimes(const std::vector<std::string>& names, const std::map<std::string, int64_t>& kept) {
+    std::vector<int64_t> measured;
+    for (const std::string& name : names)
+        if (const auto at = kept.find(name); at != kept.end()) measured.push_back(at->second);
+    int64_t median = UnmeasuredTestMs;
+    if (!measured.empty()) {
+        std::nth_element(measured.begin(), measured.begin() + long(measured.size() / 2), measured.end());
+        median = measured[measured.size() / 2];
+    }
+    std::vector<int64_t> times;
+    for (const std::string& name : names) {
+        const auto at = kept.find(name);
+        times.push_back(at == kept.end() ? median : at->second);
+    }
+    return times;
+}
+
+struct ShardCut {
+    std::string durations;
+    int64_t shardMs = 4000;
+    std::string sanitizedDurations;
+    int64_t sanitizedShardMs = 16000;
+};
+
+int listTests(const std::string& program, bool everyTestOwn, const ShardCut& cut) {
+    std::vector<std::string> names, suites;
+    std::vector<bool> own;
+    forEachTest([&](const std::string& suite, const std::string& name, bool ownProcess) {
+        suites.push_back(suite);
+        names.push_back(name);
+        own.push_back(everyTestOwn || ownProcess);
     });
+    // A sanitizer build cuts by its own kept times where it has them, into longer shards.
+    std::vector<int64_t> ms = keptTimes(names, testsupport::readTestDurations(cut.durations, program));
+    int64_t shardMs = cut.shardMs;
+    if (!cut.sanitizedDurations.empty()) {
+        const std::map<std::string, int64_t> kept = testsupport::readTestDurations(cut.sanitizedDurations, program);
+        if (!kept.empty()) {
+            ms = keptTimes(names, kept);
+            shardMs = cut.sanitizedShardMs;
+        }
+    }
+    std::vector<testsupport::TimedTest> shared;
+    for (size_t i = 0; i < names.size(); ++i) {
+        // A test longer than a shard is an entry of its own: no shard waits for it.
+        if (ms[i] > shardMs) own[i] = true;
+        if (!own[i]) shared.push_back({suites[i], ms[i]});
+    }
+    const std::vector<int> shards = testsupport::cutShards(shared, shardMs);
+    size_t next = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (own[i])
+            std::cout << "own " << ms[i] << ' ' << names[i] << '\n';
+        else
+            std::cout << "shard " << shards[next++] + 1 << ' ' << ms[i] << ' ' << names[i] << '\n';
+    }
     return 0;
 }
 
-// The filter as given, before the tests of their own processes were taken out of it.
-std::string givenFilter;
+// What the note of the filter shows in place of the filter (a shard's long list of tests).
+std::string shownFilter;
 
-void skipOwnProcessTests() {
-    std::string negative;
-    forEachTest([&](const std::string& name, bool own) {
-        if (own) negative += (negative.empty() ? "" : ":") + name;
-    });
-    if (negative.empty()) return;
-    givenFilter = GTEST_FLAG_GET(filter);
-    const std::string separator = givenFilter.find('-') == std::string::npos ? "-" : ":";
-    GTEST_FLAG_SET(filter, givenFilter + separator + negative);
-}
-
-// GoogleTest's own printer, except that its note of the filter shows the filter as given (the
-// tests have been chosen by then), not the names of every test left out.
+// GoogleTest's own printer, except that its note of the filter names the shard, not every test
+// of it.
 class Printer : public testing::TestEventListener {
 public:
     explicit Printer(testing::TestEventListener* inner) : inner_(inner) {}
 
     void OnTestIterationStart(const testing::UnitTest& unit, int iteration) override {
-        if (givenFilter.empty()) return inner_->OnTestIterationStart(unit, iteration);
+        if (shownFilter.empty()) return inner_->OnTestIterationStart(unit, iteration);
         const std::string chosen = GTEST_FLAG_GET(filter);
-        GTEST_FLAG_SET(filter, givenFilter);
+        GTEST_FLAG_SET(filter, shownFilter);
         inner_->OnTestIterationStart(unit, iteration);
         GTEST_FLAG_SET(filter, chosen);
     }
@@ -174,29 +233,78 @@ void nameTheTestOnDeath() {
 #endif
 }
 
+// Every test's time, appended to the file MRK_TEST_TIMES names: one write a line, so the test
+// programs CTest runs side by side can share one file. The time is what the test costs its
+// process, so it is taken around the other listeners' work too (under the sanitizers, the leak
+// check after each test): this listener comes first, so it starts first and ends last.
+class TestTimes : public testing::EmptyTestEventListener {
+public:
+    TestTimes(std::string program, int fd) : program_(std::move(program)), fd_(fd) {}
+    ~TestTimes() override { close(fd_); }
+    void OnTestStart(const testing::TestInfo&) override { start_ = std::chrono::steady_clock::now(); }
+    void OnTestEnd(const testing::TestInfo& info) override {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+        const std::string line = program_ + ' ' + info.test_suite_name() + '.' + info.name() + ' ' +
+                                 std::to_string(ms.count()) + '\n';
+        ssize_t ignored = write(fd_, line.data(), line.size());
+        (void)ignored;
+    }
+
+private:
+    std::string program_;
+    int fd_;
+    std::chrono::steady_clock::time_point start_;
+};
+
+void recordTestTimes(const std::string& program) {
+    const char* file = std::getenv("MRK_TEST_TIMES");
+    if (!file || !*file) return;
+    const int fd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::perror(file);
+        return;
+    }
+    testing::UnitTest::GetInstance()->listeners().Append(new TestTimes(program, fd));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    bool list = false, everyTestOwn = false, skipOwn = false;
+    bool list = false, everyTestOwn = false;
+    ShardCut cut;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        const auto value = [&](const char* flag) {
+            return arg.rfind(flag, 0) == 0 ? arg.substr(std::strlen(flag)) : std::string();
+        };
+        const auto milliseconds = [&](const char* flag) {
+            return std::max<int64_t>(1, std::atoll(value(flag).c_str())) * 1000;
+        };
         if (arg == "--mrk_list_tests") {
             list = true;
         } else if (arg == "--mrk_list_tests=own") {
             list = everyTestOwn = true;
-        } else if (arg == "--mrk_skip_own") {
-            skipOwn = true;
+        } else if (!value("--mrk_durations=").empty()) {
+            cut.durations = value("--mrk_durations=");
+        } else if (!value("--mrk_shard_seconds=").empty()) {
+            cut.shardMs = milliseconds("--mrk_shard_seconds=");
+        } else if (!value("--mrk_sanitized_durations=").empty()) {
+            cut.sanitizedDurations = value("--mrk_sanitized_durations=");
+        } else if (!value("--mrk_sanitized_shard_seconds=").empty()) {
+            cut.sanitizedShardMs = milliseconds("--mrk_sanitized_shard_seconds=");
+        } else if (!value("--mrk_shard=").empty()) {
+            shownFilter = value("--mrk_shard=");
         } else {
             std::cerr << "unknown argument: " << arg << '\n';
             return 2;
         }
     }
-    if (list) return listTests(everyTestOwn);
-    if (skipOwn) {
-        skipOwnProcessTests();
-        quietenTheFilterNote();
-    }
+    const char* slash = std::strrchr(argv[0], '/');
+    const std::string program = slash ? slash + 1 : argv[0];
+    if (list) return listTests(program, everyTestOwn, cut);
+    if (!shownFilter.empty()) quietenTheFilterNote();
+    recordTestTimes(program);
     nameTheTestOnDeath();
     const int status = RUN_ALL_TESTS();
     return status != 0 || leaked ? 1 : 0;

@@ -117,7 +117,7 @@ void storesRow(Viewport& v, int k, const StoresVector* own, const StoresVector* 
 void FacilityPanelState::compute(const CampaignWorld& world, Facility* p) {
     place = p;
     own = p ? p->stores() : nullptr;
-    supplier = p ? p->supplierStores(world) : nullptr;
+    supplier = p ? p->supplierStores(world.places) : nullptr;
     rows = {};
     if (!p) return;
     const bool enemy = p->owner() != playerSide();

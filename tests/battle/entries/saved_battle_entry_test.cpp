@@ -17,7 +17,7 @@
 #include "battle/files/saved_battles.h"
 #include "battle/game/battle_game.h"
 #include "battle/ground/terrain.h"
-#include "campaign/game/saved_games.h"
+#include "campaign/entries/saved_games.h"
 #include "campaign/screens/movement_screen.h"
 #include "campaign/world/encounter.h"
 #include "framework/core/error.h"

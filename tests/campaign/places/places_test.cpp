@@ -61,7 +61,7 @@ TEST_P(CityProduction, SharesWithItsSupplier) {
     else if (c.supplierOwner != NoSupplier)
         supplier = addCity(world, "Depot", uint8_t(c.supplierOwner), 0, 0);
     if (supplier) city->supplierId = world.places.indexOf(supplier);
-    updateAllFacilities(world);
+    updateAllFacilities(world.places);
     EXPECT_EQ(city->cityStores, c.city);
     if (supplier && supplier->stores()) {
         EXPECT_EQ(*supplier->stores(), c.supplier);
@@ -104,7 +104,7 @@ TEST_F(Places, LevelZeroDrawsNoRandomNumber) {
     city->productionBonus = 9;
     city->supplierId = world.places.indexOf(addCity(world, "Depot", 1, 0, 0));
     const Random before = options.options.random1;
-    updateAllFacilities(world);
+    updateAllFacilities(world.places);
     EXPECT_EQ(std::memcmp(before.state(), options.options.random1.state(), 6), 0);
     EXPECT_EQ(city->productionBonus, 9);
 }
@@ -118,7 +118,7 @@ TEST_F(Places, ASuppliedBonusDecaysTwiceInAHundredDraws) {
     int expected = 200;
     constexpr int Days = 400;
     for (int day = 0; day < Days; ++day) {
-        updateAllFacilities(world);
+        updateAllFacilities(world.places);
         if (copy.next() % 100 < 2) --expected;
     }
     ASSERT_LT(expected, 200);
@@ -126,7 +126,7 @@ TEST_F(Places, ASuppliedBonusDecaysTwiceInAHundredDraws) {
     // Across the front the bonus stays.
     depot->setOwner(2);
     const uint8_t bonus = city->productionBonus;
-    for (int day = 0; day < Days; ++day) updateAllFacilities(world);
+    for (int day = 0; day < Days; ++day) updateAllFacilities(world.places);
     EXPECT_EQ(city->productionBonus, bonus);
 }
 
@@ -136,17 +136,17 @@ TEST_F(Places, SupplierAndItsStores) {
     City* city = addCity(world, "A", 1, 0, 1);
     Facility* camp = addPlace(world, "B", 1);
     City* depot = addCity(world, "C", 0, 0, 1);
-    EXPECT_EQ(city->supplier(world), nullptr);
-    EXPECT_EQ(city->supplierStores(world), nullptr);
+    EXPECT_EQ(city->supplier(world.places), nullptr);
+    EXPECT_EQ(city->supplierStores(world.places), nullptr);
     city->supplierId = world.places.indexOf(camp);
-    EXPECT_EQ(city->supplier(world), camp);
-    EXPECT_EQ(city->supplierStores(world), nullptr);
+    EXPECT_EQ(city->supplier(world.places), camp);
+    EXPECT_EQ(city->supplierStores(world.places), nullptr);
     city->supplierId = world.places.indexOf(depot);
-    EXPECT_EQ(city->supplierStores(world), &depot->cityStores);
+    EXPECT_EQ(city->supplierStores(world.places), &depot->cityStores);
     depot->setOwner(2);
-    EXPECT_EQ(city->supplier(world), nullptr);
+    EXPECT_EQ(city->supplier(world.places), nullptr);
     city->supplierId = 3;
-    EXPECT_EQ(errorOf([&] { city->supplier(world); }), "Array out of range (id=3)");
+    EXPECT_EQ(errorOf([&] { city->supplier(world.places); }), "Array out of range (id=3)");
 }
 
 // --- regiment numbers --------------------------------------------------------------------------
@@ -158,17 +158,17 @@ TEST_F(Places, RegimentNumbersCountPerState) {
     Facility* b = addPlace(world, "B", 1);
     Facility* stateless = addPlace(world, "C", 1);
     a->stateId = b->stateId = 1;
-    EXPECT_EQ(a->takeRegimentNumber(world), 1);
-    EXPECT_EQ(b->takeRegimentNumber(world), 2);
-    EXPECT_EQ(a->takeRegimentNumber(world), 3);
-    EXPECT_EQ(stateless->takeRegimentNumber(world), 1);
-    EXPECT_EQ(stateless->takeRegimentNumber(world), 1);
+    EXPECT_EQ(a->takeRegimentNumber(world.states), 1);
+    EXPECT_EQ(b->takeRegimentNumber(world.states), 2);
+    EXPECT_EQ(a->takeRegimentNumber(world.states), 3);
+    EXPECT_EQ(stateless->takeRegimentNumber(world.states), 1);
+    EXPECT_EQ(stateless->takeRegimentNumber(world.states), 1);
     // An 8-bit counter.
     maine->nextRegimentNumber = 255;
-    EXPECT_EQ(a->takeRegimentNumber(world), 255);
-    EXPECT_EQ(a->takeRegimentNumber(world), 0);
+    EXPECT_EQ(a->takeRegimentNumber(world.states), 255);
+    EXPECT_EQ(a->takeRegimentNumber(world.states), 0);
     stateless->stateId = 2;
-    EXPECT_EQ(errorOf([&] { stateless->takeRegimentNumber(world); }), "Array out of range (id=2)");
+    EXPECT_EQ(errorOf([&] { stateless->takeRegimentNumber(world.states); }), "Array out of range (id=2)");
 }
 
 // --- owners and victory points -------------------------------------------------------------
@@ -274,7 +274,7 @@ TEST_F(Places, IdTableLookUps) {
     EXPECT_EQ(errorOf([&] { world.places.at(-1); }), "Array out of range (id=-1)");
     EXPECT_EQ(world.places.placeAt(3), nullptr);
     // Nothing of the table is touched by a day with an empty slot.
-    updateAllFacilities(world);
+    updateAllFacilities(world.places);
 }
 
 TEST_F(Places, NearestPlaceBelowTheLimit) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/game/day_loop.h"
+#include "campaign/entries/day_loop.h"
 #include "campaign/screens/movement_screen.h"
 #include "campaign/screens/orders_screen.h"
 #include "framework/core/idle_task.h"

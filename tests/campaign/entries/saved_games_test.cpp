@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
-#include "campaign/game/saved_games.h"
 #include "campaign/screens/orders_screen.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"

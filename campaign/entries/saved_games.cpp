@@ -1,27 +1,24 @@
-#include "campaign/game/saved_games.h"
+#include "campaign/entries/saved_games.h"
 
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "campaign/entries/day_loop.h"
 #include "campaign/files/campaign_files.h"
-#include "campaign/files/world_chunks.h"
 #include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/game/day_loop.h"
 #include "data/texts/names.h"
 #include "framework/core/error.h"
 #include "framework/dialogs/message_box.h"
 #include "framework/files/chunk_file.h"
 #include "framework/files/language.h"
 #include "shell/link/file_select.h"
-#include "shell/link/link.h"
 #include "shell/options/game_options.h"
 
 namespace {
 
-constexpr uint32_t GameChunkId = fourCC('G', 'A', 'M', 'E');
 constexpr size_t LoadNameSize = 80;
 constexpr size_t CannotLoadSize = 100;
 
@@ -40,39 +37,6 @@ void tellCannotLoad(const char* fileName, const char* why) {
 }
 
 } // namespace
-
-std::vector<uint8_t> encodeGameChunk() {
-    std::vector<uint8_t> chunk(GameChunkSize, 0);
-    if (!gameOptions) return chunk;
-    for (int k = 0; k < RealismSettingCount; ++k) chunk[size_t(2 + k)] = gameOptions->realism[k].value();
-    chunk[11] = gameOptions->mode;
-    chunk[12] = gameOptions->ownSide;
-    chunk[13] = gameOptions->players;
-    return chunk;
-}
-
-bool applyGameChunk(const std::vector<uint8_t>& chunk) {
-    if (chunk.size() != GameChunkSize || !gameOptions) return false;
-    for (int k = 0; k < RealismSettingCount; ++k)
-        if (chunk[size_t(2 + k)] > RealismLevelMax) return false;
-    if (chunk[11] > 1 || chunk[12] < 1 || chunk[12] > 2 || chunk[13] < 1 || chunk[13] > 2) return false;
-    for (int k = 0; k < RealismSettingCount; ++k) gameOptions->realism[k].set(chunk[size_t(2 + k)]);
-    gameOptions->mode = chunk[11];
-    gameOptions->ownSide = chunk[12];
-    // The file says how many played when it was saved; who plays now is the live link's to say.
-    gameOptions->players = gameOptions->link && !gameOptions->link->isLocal() ? 2 : 1;
-    return true;
-}
-
-void saveCampaign(const char* fileName, const CampaignGame& game) {
-    ChunkWriter writer(fileName, SavedCampaignType, SavedCampaignDescription, 1, SavedCampaignCapacity);
-    const std::vector<uint8_t> chunk = encodeGameChunk();
-    writer.beginChunk(GameChunkId);
-    writer.write(chunk.data(), uint32_t(chunk.size()));
-    writer.endChunk();
-    writeCampaignWorldChunks(writer, game);
-    writer.close();
-}
 
 int32_t loadGameFile(const char* fileName) {
     CurrentGamesGuard guard;

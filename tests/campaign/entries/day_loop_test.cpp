@@ -12,7 +12,7 @@
 
 #include "campaign/world/map_orders.h"
 #include "campaign/game/battle_services.h"
-#include "campaign/game/day_loop.h"
+#include "campaign/entries/day_loop.h"
 #include "campaign/rules/battle_outcome.h"
 #include "campaign/world/encounter.h"
 #include "campaign/screens/map_view.h"
@@ -282,7 +282,7 @@ TEST_F(DayLoopTest, AFoughtBattlesPointsAndOrdersOutlastTheWorkFileAndTheBalance
     EXPECT_EQ(fought.result, 2);
     EXPECT_GT(fought.moved, 0);
     // Read back: the places again, the points the battle moved kept, the balance from them.
-    EXPECT_EQ(game.world->places.count(), SmallPlaceCount);
+    EXPECT_EQ(game.world->places.count(), world_test::SmallPlaceCount);
     EXPECT_FALSE(std::filesystem::exists("work/workfile.tmp"));
     EXPECT_EQ(game.points.csa, fought.atBattle.csa + fought.moved);
     EXPECT_EQ(game.points.usa, fought.atBattle.usa - fought.moved);

@@ -1,4 +1,4 @@
-#include "campaign/game/day_loop.h"
+#include "campaign/entries/day_loop.h"
 
 #include <cstdarg>
 #include <cstdio>

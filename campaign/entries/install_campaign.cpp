@@ -1,7 +1,7 @@
-#include "campaign/game/install_campaign.h"
+#include "campaign/entries/install_campaign.h"
 
-#include "campaign/game/day_loop.h"
-#include "campaign/game/saved_games.h"
+#include "campaign/entries/day_loop.h"
+#include "campaign/entries/saved_games.h"
 #include "shell/program/game_main.h"
 
 namespace {
