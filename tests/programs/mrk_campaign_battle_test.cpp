@@ -1,8 +1,8 @@
 // A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
 // nights ended at once. On the third day the Confederacy's army comes upon the Union's guns at
 // Fort Pickens: guns that cannot take the field, so no battle is offered and it is resolved at
-// once, its report shown. On the nineteenth day a Confederate brigade attacks the corps at Fort
-// Monroe and the player chooses to fight: the field is prepared and fought (the brigade, far too
+// once, its report shown. On the thirty-second day a Confederate brigade attacks the Union's
+// army at Washington and the player chooses to fight: the field is prepared and fought (the brigade, far too
 // weak, falls back off the field, which gives the battle to the Union), the end screen shows the
 // outcome until a key, the campaign is read back from the work file, and the next night follows;
 // the low-memory build fights it alike. The linked game's battles, fought and left, are in the
@@ -39,11 +39,11 @@ const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
 // its report goes with a key.
 const char* const ToTheThirdDay = "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nclick 193 425\n";
 const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
-// Fifteen more nights ended, the day's reports of places taken and held each going with a key;
-// the night after them brings the question of Fort Monroe.
-std::string toFortMonroe() {
+// Twenty-eight more nights ended, the day's reports of places taken and held each going with a
+// key; the night after them brings the question of Washington.
+std::string toWashington() {
     std::string s = "await pixel 591 389 d7c7a6 120000\n";
-    for (int day = 4; day <= 18; ++day)
+    for (int day = 4; day <= 31; ++day)
         s += "wait 500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\nkey Enter\nwait 1000\n"
              "await pixel 591 389 d7c7a6 120000\n";
     return s + "wait 500\nclick 193 425\n";
@@ -70,7 +70,7 @@ protected:
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
             if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
-        const std::string script = std::string(ToTheThirdDay) + PickensResolved + toFortMonroe() + AwaitQuestion +
+        const std::string script = std::string(ToTheThirdDay) + PickensResolved + toWashington() + AwaitQuestion +
                                    "wait 500\nshot question\n" + answer + AwaitNight +
                                    "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
         const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt");
@@ -114,11 +114,11 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     // The end screen is a picture of its own over the whole screen, the report in its box.
     EXPECT_GT(compareScreens(question, end, WholeScreen).inside, 200000);
     EXPECT_GT(compareScreens(end, night, Area{0, 403, 640, 77}).inside, 10000);
-    // Nothing was fought before the nineteenth day: Fort Pickens went without a battle.
-    EXPECT_EQ(lineCount(fought.all.substr(0, fought.all.find("battle "))), 19);
-    // The night after the battle came, the campaign read back: the nineteen nights before it and
-    // the twentieth; nothing of the battle stays behind.
-    EXPECT_EQ(lineCount(fought.hashes), 20) << fought.hashes;
+    // Nothing was fought before the thirty-second day: Fort Pickens went without a battle.
+    EXPECT_EQ(lineCount(fought.all.substr(0, fought.all.find("battle "))), 32);
+    // The night after the battle came, the campaign read back: the thirty-two nights before it and
+    // the thirty-third; nothing of the battle stays behind.
+    EXPECT_EQ(lineCount(fought.hashes), 33) << fought.hashes;
     EXPECT_FALSE(fs::exists(dir_ / "fought" / "work" / "workfile.tmp"));
 
     // The same battle fought again: the same end screen and the same world every night.
@@ -138,7 +138,7 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     // campaign.
     const FoughtRun resolved = run("resolved", Resolve);
     ASSERT_EQ(resolved.status, 0) << resolved.errors;
-    ASSERT_EQ(lineCount(resolved.hashes), 20) << resolved.hashes;
+    ASSERT_EQ(lineCount(resolved.hashes), 33) << resolved.hashes;
     const size_t after = fought.hashes.rfind("night ");
     EXPECT_EQ(resolved.hashes.substr(0, after), fought.hashes.substr(0, after));
     EXPECT_NE(resolved.hashes.substr(after), fought.hashes.substr(after));
