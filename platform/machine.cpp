@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/devices/sound_device.h"
+#include "platform/settings_check.h"
 #include "platform/timer_service.h"
 #include "platform/devices/video_card.h"
 
@@ -69,6 +70,7 @@ void init() {
     if (s.initialised) return;
     s.initialised = true;
     s.realStart = std::chrono::steady_clock::now();
+    detail::checkSettings();
     if (const char* mem = getenv("MRK_FREE_MEMORY")) s.freeMemory = uint32_t(strtoul(mem, nullptr, 0));
     resetDevices();
     const char* wanted = getenv("MRK_BACKEND");

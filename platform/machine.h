@@ -16,6 +16,7 @@ enum class BackendKind { Headless, Sdl };
 constexpr int ScriptRanOutStatus = 3;    // the input script ran out and nothing happened
 constexpr int ScriptFailedStatus = 4;    // the input script cannot be read or has an error
 constexpr int BackendFailedStatus = 5;   // MRK_BACKEND names no back-end, or one that cannot run
+constexpr int SettingFailedStatus = 7;   // another MRK_ variable holds a value that cannot be used
 
 // Chooses the back-end on first use: the one MRK_BACKEND names (headless or sdl), else the
 // window when a display can be opened, else headless. A back-end that is named but cannot run

@@ -53,7 +53,7 @@ if [ -f build-asan/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*c
   rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles   # a build by another compiler
 fi
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-  -DMRK_SANITIZE=ON -DMRK_FUZZ=ON -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
+  -DMRK_SANITIZE=ON -DMRK_FUZZ=ON -DMRK_FUZZ_TRACE_CMP=OFF -DMRK_BENCH=OFF -DMRK_DATA_TREE="$root/build/data" >/dev/null
 ninja -C build-asan
 phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan

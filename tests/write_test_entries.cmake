@@ -45,9 +45,12 @@ function(mrk_write_test_entries target exe file workdir every_test_own durations
   foreach(_line IN LISTS _lines)
     if(_line MATCHES "^own ([0-9]+) (.+)$")
       set(_name ${CMAKE_MATCH_2})
+      # A test of its own is a long one (two programs on the real clock, whole battles): on a busy
+      # machine it may take longer than CTest's default; its own limits, which count the
+      # machine's time, stop it when it is stuck.
       string(APPEND _text "add_test([==[${_name}]==] [==[${exe}]==] [==[--gtest_filter=${_name}]==])\n"
                           "set_tests_properties([==[${_name}]==] PROPERTIES ENVIRONMENT [==[${environment}]==]"
-                          " WORKING_DIRECTORY [==[${workdir}]==])\n")
+                          " WORKING_DIRECTORY [==[${workdir}]==] TIMEOUT 900)\n")
       if(with_cost)
         _mrk_cost_of(${CMAKE_MATCH_1} _cost)
         string(APPEND _text "set_tests_properties([==[${_name}]==] PROPERTIES COST ${_cost})\n")

@@ -2,6 +2,7 @@
 
 #include "battle/ai/planner_grid.h"
 #include "battle/game/battle_game.h"
+#include "battle/units/battle_geometry.h"
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/side_list.h"
 #include "campaign/rules/combat_strength.h"
@@ -103,6 +104,7 @@ void BattlePlanner::returnLentCommands() {
     putLentBack();
     lent_.clear();
     putBack_ = false;
+    withdrawnFrom_.reset();
 }
 
 void BattlePlanner::putLentBack() {
@@ -114,6 +116,9 @@ void BattlePlanner::putLentBack() {
         linkAt(it->from, it->formation, it->index);
         if (FormationUnit* u = unitOf(it->formation)) u->lentFrom = nullptr;
     }
+    // The withdrawal was the battle's decision: the campaign keeps its own order (and the
+    // outcome reads the initiative from it as a resolved battle does).
+    if (withdrawnFrom_ && topCommand) topCommand->destinationOrder.type = *withdrawnFrom_;
     putBack_ = true;
 }
 
@@ -124,6 +129,7 @@ void BattlePlanner::lendAgain() {
         linkAt(l.to, l.formation, l.toIndex);
         if (FormationUnit* u = unitOf(l.formation)) u->lentFrom = l.from;
     }
+    if (withdrawnFrom_ && topCommand) topCommand->destinationOrder.type = 6;
     putBack_ = false;
 }
 
@@ -141,7 +147,13 @@ const TerrainLevel& BattlePlanner::grid() const { return battle_.terrain->level(
 
 GameTime BattlePlanner::now() const { return battle_.clock; }
 
-MapPoint BattlePlanner::destination() const { return topCommand ? topCommand->destinationOrder.point : MapPoint{}; }
+MapPoint BattlePlanner::destination() const {
+    if (!topCommand) return {};
+    // Measured from the campaign's site like every battle position: taken as it stands in the
+    // campaign it lies far off the field, and the units sent there march off it.
+    const MapPoint p = topCommand->destinationOrder.point;
+    return {battlegeo::wrapAdd(p.x, -battle_.campaignSite.x), battlegeo::wrapAdd(p.y, -battle_.campaignSite.y)};
+}
 
 void BattlePlanner::dueIn(int32_t index, uint32_t centiseconds) {
     GameTime t = now();

@@ -5,6 +5,7 @@
 // battle plan alike.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,16 +51,19 @@ public:
     // Every unit of the side turns towards the other side's centre.
     void faceEnemy(uint8_t side);
     // The posture for a row (the top command's destination order type), f (1 when the odds say
-    // hold or withdraw), the top commander's choice q (0-5) and the two strengths.
+    // hold or withdraw), the top commander's choice q (0-5) and the two strengths. The choice
+    // is asked for after the odds have had their draws.
     static int8_t choosePosture(int row, int f, int q, int32_t own, int32_t enemy);
+    static int8_t choosePosture(int row, int f, const std::function<int()>& commander, int32_t own, int32_t enemy);
     // The posture pair for (row, f, k), k from -1 to 2.
     static void posturePair(int row, int f, int k, uint8_t& base, uint8_t& range);
 
     // Independent commands below the top command fight under it: re-linked in the battle only
     // (the campaign's flags, orders, garrisons and generals stay as they are).
     void reattachIndependents();
-    // Puts every re-attached command back in its old place among its old parent's children;
-    // the battle calls it when its loop returns, before the outcome. Safe to call twice.
+    // Puts every re-attached command back in its old place among its old parent's children,
+    // and the top command's campaign destination as it was; the battle calls it when its loop
+    // returns, before the outcome. Safe to call twice.
     void returnLentCommands();
     // For a save: back to their places, the records kept; lendAgain restores the lent shape.
     void putLentBack() override;
@@ -134,6 +138,16 @@ public:
     uint16_t axis = 0;
 
 private:
+    // The opening orders, one playbook for each posture or group of postures.
+    struct OpeningPass;
+    void closeOnTargets(const OpeningPass& pass);
+    void swingToFlank(const OpeningPass& pass, int mode);
+    void strongestToFlanks(const OpeningPass& pass);
+    void flankInSlots(const OpeningPass& pass, int mode);
+    void standOrMarch(const OpeningPass& pass);
+    void fallBackTogether(const OpeningPass& pass);
+    void fallBackEach(const OpeningPass& pass);
+
     const TerrainLevel& grid() const;
     GameTime now() const;
     MapPoint destination() const;
@@ -160,6 +174,8 @@ private:
     BattleState& battle_;
     std::vector<Lent> lent_;
     bool putBack_ = false;
+    // The top command's campaign destination type before the opening turned it to a withdrawal.
+    std::optional<int8_t> withdrawnFrom_;
     std::vector<Formation*> commands_;
     std::vector<GameTime> replanTimes_;
 };

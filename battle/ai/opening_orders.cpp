@@ -175,237 +175,260 @@ bool BattlePlanner::enemyAhead(const Formation& f, uint16_t a) const {
     return ahead;
 }
 
-void BattlePlanner::openingOrders(bool first) {
-    const int32_t n = int32_t(commands_.size());
-    if (n == 0 || posture > 12 || posture < 0) return;
-    Formation* c0 = command(0);
-    Formation* e0 = pickEnemy(c0, 0, nullptr);
-    const bool attacking = hasFlag(PlannerAttacking);
-    const int32_t cells = grid().cells();
-    const MapPoint dest = destination();
-    const MapPoint back{fixedCos(69818, uint16_t(0x4000 - axis)), fixedSin(69818, uint16_t(0x4000 - axis))};
-    auto slotCode = [&](int i) { return i < 6 ? plannerSlots[posture][i] : uint8_t(0); };
-    auto inPlace = [&](Formation& x, FormationUnit& u, Formation* e) { issueOrder(4, u.position, x, e); };
-    // Visits the commands from the weakest; those whose unit was deleted are passed over.
-    auto each = [&](auto&& fn) {
-        for (int32_t i = n - 1; i >= 0; --i) {
-            Formation* x = command(i);
-            if (FormationUnit* u = unitOf(x)) fn(i, *x, *u);
-        }
-    };
+// What the orders of one pass share, whatever the posture.
+struct BattlePlanner::OpeningPass {
+    bool first = false;
+    Formation* c0 = nullptr;  // the strongest command
+    Formation* e0 = nullptr;  // the enemy brigade nearest to it
+    bool attacking = false;
+    MapPoint dest;            // the top command's campaign destination
+    MapPoint back;            // subtracted: 69818 back along the axis
+};
 
+namespace {
+
+// Visits the commands from the weakest; those whose unit was deleted are passed over.
+template <class Fn>
+void fromTheWeakest(const BattlePlanner& planner, Fn&& fn) {
+    for (int32_t i = int32_t(planner.commandCount()) - 1; i >= 0; --i) {
+        Formation* x = planner.command(i);
+        if (FormationUnit* u = unitOf(x)) fn(i, *x, *u);
+    }
+}
+
+} // namespace
+
+void BattlePlanner::openingOrders(bool first) {
+    if (commands_.empty() || posture > 12 || posture < 0) return;
+    OpeningPass pass;
+    pass.first = first;
+    pass.c0 = command(0);
+    pass.e0 = pickEnemy(pass.c0, 0, nullptr);
+    pass.attacking = hasFlag(PlannerAttacking);
+    pass.dest = destination();
+    pass.back = {fixedCos(69818, uint16_t(0x4000 - axis)), fixedSin(69818, uint16_t(0x4000 - axis))};
     switch (posture) {
-    case 0: {
-        if (!e0) return;
-        Formation* e = e0;
-        if (first || isDisengaged(nullptr)) {
-            const uint32_t veryLong = delay(60, 60);
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
-                if (u.hasPendingMoveOrder()) {
-                    if (first) sentByPlanner(u, false);
-                    return;
-                }
-                if (first && moving(u) < 2000) {
-                    sentByPlanner(u, false);
-                    inPlace(x, u, e);
-                    dueIn(i, veryLong);
-                    return;
-                }
-                issueOrder(1, u.order.point, x, e);
-                noReplan(i);
-                sentByPlanner(u, true);
-            });
-        } else {
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
-                if (u.hasPendingMoveOrder()) return;
-                if (attacking) issueOrder(1, slotOffset(i, unitRef(e).position), x, e);
-                else issueOrder(1, dest, x, nullptr);
-                controlValue(u, 2);
-            });
-        }
-        return;
-    }
+    case 0: return closeOnTargets(pass);
     case 1:
-    case 2: {
-        const int k = posture == 1 ? 2 : 3;
-        if (first || isDisengaged(nullptr)) {
-            if (!e0) return;
-            const uint32_t longDelay = delay(60, 20);
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
-                if (first && moving(u) < 1800) {
-                    sentByPlanner(u, false);
-                    inPlace(x, u, e0);
-                } else if (isDisengaged(&x)) {
-                    dueIn(i, longDelay);
-                    inPlace(x, u, e0);
-                } else if (!u.hasPendingMoveOrder()) {
-                    issueOrder(1, u.order.point, x, e0);
-                    if (moving(u) > 1000) sentByPlanner(u, true);
-                }
-            });
-        } else {
-            Formation* e = pickEnemy(nullptr, k, nullptr);
-            if (!e) return;
-            const MapPoint ep = unitRef(e).position;
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
-                if (attacking) {
-                    const MapPoint p = axisChildOffset(x, ep);
-                    issueOrder(1, i != 0 ? p - back : p, x, e);
-                } else if (axis < 0x1200 || axis > 0xe800) {
-                    issueOrder(1, findApproach(x, *e), x, e);
-                } else {
-                    issueOrder(1, dest, x, e);
-                }
-                controlValue(u, 2);
-            });
-        }
-        return;
+    case 2: return swingToFlank(pass, posture == 1 ? 2 : 3);
+    case 3: return strongestToFlanks(pass);
+    case 4:
+    case 5: return flankInSlots(pass, posture == 4 ? 2 : 3);
+    case 11: return fallBackTogether(pass);
+    case 12: return fallBackEach(pass);
+    default: return standOrMarch(pass);
     }
-    case 3: {
-        const uint32_t longDelay = delay(60, 20);
-        if (!e0) return;
-        Formation* e = e0;
-        const bool wave = first || isDisengaged(nullptr);
-        each([&](int32_t i, Formation& x, FormationUnit& u) {
+}
+
+// Posture 0: a wave on to the points the commands were given; then at the enemy or home.
+void BattlePlanner::closeOnTargets(const OpeningPass& pass) {
+    Formation* e = pass.e0;
+    if (!e) return;
+    if (pass.first || isDisengaged(nullptr)) {
+        const uint32_t veryLong = delay(60, 60);
+        fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
             if (u.hasPendingMoveOrder()) {
-                if (wave && first) sentByPlanner(u, true);
+                if (pass.first) sentByPlanner(u, false);
                 return;
             }
-            if (i > 1 || isDisengaged(&x)) {
-                if (wave) dueIn(i, longDelay);
-                issueOrder(3, u.position, x, e);
-                if (!wave) {
-                    controlValue(u, 2);
-                    dueIn(i, longDelay);
-                }
+            if (pass.first && moving(u) < 2000) {
                 sentByPlanner(u, false);
+                issueOrder(4, u.position, x, e);
+                dueIn(i, veryLong);
                 return;
             }
-            // The one or two strongest go for a flank; the choice carries on to the next.
-            e = pickEnemy(wave ? nullptr : &x, i + 2, &x);
-            if (e) issueOrder(1, axisChildOffset(x, unitRef(e).position), x, e);
-            if (wave) noReplan(i);
-            sentByPlanner(u, false);
+            issueOrder(1, u.order.point, x, e);
+            noReplan(i);
+            sentByPlanner(u, true);
         });
         return;
     }
-    case 4:
-    case 5: {
-        const int k = posture == 4 ? 2 : 3;
-        Formation* e = pickEnemy(nullptr, k, nullptr);
-        if (!e) return;
-        auto flankPoint = [&](int i, Formation& x, MapPoint ep) {
-            const uint8_t code = slotCode(i);
-            return (code < 3 && code != 0) || code == 4 ? axisChildOffset(x, ep) : slotOffset(i, ep);
-        };
-        if (first || isDisengaged(nullptr)) {
-            const uint32_t longDelay = delay(60, 20);
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
+    fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+        if (u.hasPendingMoveOrder()) return;
+        if (pass.attacking)
+            issueOrder(1, slotOffset(i, unitRef(e).position), x, e);
+        else
+            issueOrder(1, pass.dest, x, nullptr);
+        controlValue(u, 2);
+    });
+}
+
+// Postures 1 and 2: a wave on; then the whole side at one flank brigade (mode 2 or 3).
+void BattlePlanner::swingToFlank(const OpeningPass& pass, int mode) {
+    if (pass.first || isDisengaged(nullptr)) {
+        if (!pass.e0) return;
+        const uint32_t longDelay = delay(60, 20);
+        fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+            if (pass.first && moving(u) < 1800) {
                 sentByPlanner(u, false);
-                if (u.hasPendingMoveOrder()) {
-                    if (first) {
-                        sentByPlanner(u, true);
-                        ++orderCounter;
-                    }
-                    return;
-                }
-                if (first && u.order.type < 3 && moving(u) > 1000) {
-                    ++orderCounter;
-                    sentByPlanner(u, true);
-                    return;
-                }
-                if (first && moving(u) < 1800) {
-                    sentByPlanner(u, false);
-                    inPlace(x, u, e);
-                    return;
-                }
-                if (isDisengaged(&x)) {
-                    dueIn(i, longDelay);
-                    inPlace(x, u, e);
-                    return;
-                }
-                if (first) return;
-                if (i != 0) u.order.point = flankPoint(i, x, unitRef(e).position) - back;
-                issueOrder(1, u.order.point, x, e);
-            });
-        } else {
-            const int k2 = k ^ 1;
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
-                if (u.hasPendingMoveOrder()) return;
-                const MapPoint f = findApproach(x, *e);
-                if (attacking) {
-                    Formation* target = pickEnemy(nullptr, i != 0 ? k : k2, nullptr);
-                    if (target) {
-                        e = target;
-                        const MapPoint ep = unitRef(e).position;
-                        issueOrder(1, i != 0 ? flankPoint(i, x, ep) : axisChildOffset(x, ep) - back, x, e);
-                    }
-                } else {
-                    issueOrder(1, axis < 0x1200 || axis > 0xe800 ? f : dest, x, e);
-                }
-                controlValue(u, 2);
-            });
-        }
+                issueOrder(4, u.position, x, pass.e0);
+            } else if (isDisengaged(&x)) {
+                dueIn(i, longDelay);
+                issueOrder(4, u.position, x, pass.e0);
+            } else if (!u.hasPendingMoveOrder()) {
+                issueOrder(1, u.order.point, x, pass.e0);
+                if (moving(u) > 1000) sentByPlanner(u, true);
+            }
+        });
         return;
     }
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10: {
-        if (!e0) return;
-        Formation* e = e0;
-        if (isDisengaged(nullptr)) {
-            const uint32_t shortDelay = delay(20, 20);
-            const uint8_t v = posture == 8 || posture == 10 ? 3 : 1;
-            each([&](int32_t i, Formation& x, FormationUnit& u) {
-                dueIn(i, shortDelay);
-                issueOrder(3, u.position, x, e);
-                controlValue(u, v);
-            });
+    Formation* e = pickEnemy(nullptr, mode, nullptr);
+    if (!e) return;
+    const MapPoint ep = unitRef(e).position;
+    fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+        if (pass.attacking) {
+            const MapPoint p = axisChildOffset(x, ep);
+            issueOrder(1, i != 0 ? p - pass.back : p, x, e);
+        } else if (axis < 0x1200 || axis > 0xe800) {
+            issueOrder(1, findApproach(x, *e), x, e);
+        } else {
+            issueOrder(1, pass.dest, x, e);
+        }
+        controlValue(u, 2);
+    });
+}
+
+// Posture 3: the one or two strongest go for a flank each, the rest hold where they stand.
+void BattlePlanner::strongestToFlanks(const OpeningPass& pass) {
+    const uint32_t longDelay = delay(60, 20);
+    if (!pass.e0) return;
+    Formation* e = pass.e0;
+    const bool wave = pass.first || isDisengaged(nullptr);
+    fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+        if (u.hasPendingMoveOrder()) {
+            if (wave && pass.first) sentByPlanner(u, true);
             return;
         }
-        if (first && (posture == 8 || posture == 9)) return;
-        each([&](int32_t, Formation& x, FormationUnit& u) {
-            if (attacking || posture == 9) {
-                issueOrder(4, unitRef(e).position, x, e);
-                controlValue(u, 1);
+        if (i > 1 || isDisengaged(&x)) {
+            if (wave) dueIn(i, longDelay);
+            issueOrder(3, u.position, x, e);
+            if (!wave) {
+                controlValue(u, 2);
+                dueIn(i, longDelay);
+            }
+            sentByPlanner(u, false);
+            return;
+        }
+        // The choice carries on to the next command, also when none was found.
+        e = pickEnemy(wave ? nullptr : &x, i + 2, &x);
+        if (e) issueOrder(1, axisChildOffset(x, unitRef(e).position), x, e);
+        if (wave) noReplan(i);
+        sentByPlanner(u, false);
+    });
+}
+
+// Postures 4 and 5: a wave on, counted; then each command to its slot about a flank brigade.
+void BattlePlanner::flankInSlots(const OpeningPass& pass, int mode) {
+    Formation* e = pickEnemy(nullptr, mode, nullptr);
+    if (!e) return;
+    auto slotPoint = [&](int i, Formation& x, MapPoint ep) {
+        const uint8_t code = i < 6 ? plannerSlots[posture][i] : uint8_t(0);
+        return (code < 3 && code != 0) || code == 4 ? axisChildOffset(x, ep) : slotOffset(i, ep);
+    };
+    if (pass.first || isDisengaged(nullptr)) {
+        const uint32_t longDelay = delay(60, 20);
+        fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+            sentByPlanner(u, false);
+            if (u.hasPendingMoveOrder()) {
+                if (pass.first) {
+                    sentByPlanner(u, true);
+                    ++orderCounter;
+                }
                 return;
             }
-            if (first && posture == 10) return;
-            const int8_t type = posture == 7 ? 1 : posture == 10 ? 6 : 0;
-            issueOrder(type, dest, x, nullptr);
-            controlValue(u, 2);
+            if (pass.first && u.order.type < 3 && moving(u) > 1000) {
+                ++orderCounter;
+                sentByPlanner(u, true);
+                return;
+            }
+            if (pass.first && moving(u) < 1800) {
+                sentByPlanner(u, false);
+                issueOrder(4, u.position, x, e);
+                return;
+            }
+            if (isDisengaged(&x)) {
+                dueIn(i, longDelay);
+                issueOrder(4, u.position, x, e);
+                return;
+            }
+            if (pass.first) return;
+            if (i != 0) u.order.point = slotPoint(i, x, unitRef(e).position) - pass.back;
+            issueOrder(1, u.order.point, x, e);
         });
         return;
     }
-    case 11: {
-        if (!e0) return;
-        const MapPoint cp = unitRef(c0).position;
-        const uint16_t c = bearingOf(unitRef(e0).position, cp);
-        const MapPoint q = stepBack(cp - MapPoint{fixedSin(614400, c), fixedCos(614400, c)}, c, cells);
-        const uint16_t t = bearingOf(dest, cp);
-        each([&](int32_t, Formation& x, FormationUnit& u) {
-            const uint16_t diff = uint16_t(c - t);
-            const bool away = diff > 0xbfff || diff < 0x4001 || attacking || enemyAhead(x, t);
-            issueOrder(6, away ? q : dest, x, e0);
-            if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, 6, q);
-            controlValue(u, 3);
+    const int otherMode = mode ^ 1;
+    fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+        if (u.hasPendingMoveOrder()) return;
+        const MapPoint approach = findApproach(x, *e);
+        if (pass.attacking) {
+            if (Formation* target = pickEnemy(nullptr, i != 0 ? mode : otherMode, nullptr)) {
+                e = target;
+                const MapPoint ep = unitRef(e).position;
+                issueOrder(1, i != 0 ? slotPoint(i, x, ep) : axisChildOffset(x, ep) - pass.back, x, e);
+            }
+        } else {
+            issueOrder(1, axis < 0x1200 || axis > 0xe800 ? approach : pass.dest, x, e);
+        }
+        controlValue(u, 2);
+    });
+}
+
+// Postures 6 to 10: hold when any command has come out of a fight; else by the table.
+void BattlePlanner::standOrMarch(const OpeningPass& pass) {
+    Formation* e = pass.e0;
+    if (!e) return;
+    if (isDisengaged(nullptr)) {
+        const uint32_t shortDelay = delay(20, 20);
+        const uint8_t v = posture == 8 || posture == 10 ? 3 : 1;
+        fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
+            dueIn(i, shortDelay);
+            issueOrder(3, u.position, x, e);
+            controlValue(u, v);
         });
         return;
     }
-    case 12: {
-        each([&](int32_t, Formation& x, FormationUnit& u) {
-            Formation* e = pickEnemy(&x, 0, nullptr);
-            if (!e) return;
-            const uint16_t a = bearingOf(unitRef(e).position, u.position);
-            const MapPoint q = stepBack(u.position - MapPoint{fixedSin(614400, a), fixedCos(614400, a)}, a, cells);
-            issueOrder(7, q, x, e);
-            controlValue(u, 3);
-            if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, 7, q);
-        });
-        return;
-    }
-    default: return;
-    }
+    if (pass.first && (posture == 8 || posture == 9)) return;
+    fromTheWeakest(*this, [&](int32_t, Formation& x, FormationUnit& u) {
+        if (pass.attacking || posture == 9) {
+            issueOrder(4, unitRef(e).position, x, e);
+            controlValue(u, 1);
+            return;
+        }
+        if (pass.first && posture == 10) return;
+        const int8_t type = posture == 7 ? 1 : posture == 10 ? 6 : 0;
+        issueOrder(type, pass.dest, x, nullptr);
+        controlValue(u, 2);
+    });
+}
+
+// Posture 11: every command falls back from the strongest's nearest enemy, to one point.
+void BattlePlanner::fallBackTogether(const OpeningPass& pass) {
+    const FormationUnit* strongest = unitOf(pass.c0);
+    if (!pass.e0 || !strongest) return;
+    const MapPoint cp = strongest->position;
+    const uint16_t c = bearingOf(unitRef(pass.e0).position, cp);
+    const MapPoint q = stepBack(cp - MapPoint{fixedSin(614400, c), fixedCos(614400, c)}, c, grid().cells());
+    const uint16_t t = bearingOf(pass.dest, cp);
+    fromTheWeakest(*this, [&](int32_t, Formation& x, FormationUnit& u) {
+        const uint16_t diff = uint16_t(c - t);
+        const bool away = diff > 0xbfff || diff < 0x4001 || pass.attacking || enemyAhead(x, t);
+        issueOrder(6, away ? q : pass.dest, x, pass.e0);
+        if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, 6, q);
+        controlValue(u, 3);
+    });
+}
+
+// Posture 12: every command falls back from its own nearest enemy.
+void BattlePlanner::fallBackEach(const OpeningPass&) {
+    const int32_t cells = grid().cells();
+    fromTheWeakest(*this, [&](int32_t, Formation& x, FormationUnit& u) {
+        Formation* e = pickEnemy(&x, 0, nullptr);
+        if (!e) return;
+        const uint16_t a = bearingOf(unitRef(e).position, u.position);
+        const MapPoint q = stepBack(u.position - MapPoint{fixedSin(614400, a), fixedCos(614400, a)}, a, cells);
+        issueOrder(7, q, x, e);
+        controlValue(u, 3);
+        if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, 7, q);
+    });
 }

@@ -53,10 +53,15 @@ bool anyThreatened(SideRoot* root) {
 } // namespace
 
 int8_t BattlePlanner::choosePosture(int row, int f, int q, int32_t own, int32_t enemy) {
-    // Heavy odds against turn the choice to the defensive rows.
+    return choosePosture(row, f, [q] { return q; }, own, enemy);
+}
+
+int8_t BattlePlanner::choosePosture(int row, int f, const std::function<int()>& commander, int32_t own, int32_t enemy) {
+    // Heavy odds against turn the choice to the defensive rows. Their draws come before the
+    // commander's: two machines or two runs of one seed must draw in one order.
     if (own != 0 && enemy / own > 3) row = battleRoll(3) <= 1 ? 6 : 7;
     else if (own != 0 && enemy / own > 2) row = battleRoll(3) <= 1 ? 3 : 5;
-    const int k = (q - 1) >> 1;
+    const int k = (commander() - 1) >> 1;
     uint8_t base = 0, range = 0;
     posturePair(row, f, k, base, range);
     int8_t posture = int8_t(base + (range != 0 ? battleRoll(range) : 0));
@@ -83,11 +88,12 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
         const uint8_t d = oddsDecision(top->commander.get(), own, enemy, drawByte(), 0);
         if (d == DecideWithdraw) {
             setFlag(PlannerAttacking, false);
+            withdrawnFrom_ = top->destinationOrder.type;
             top->destinationOrder.type = 6;
         } else if (d == DecideAttack) {
             setFlag(PlannerAttacking, true);
         } else {
-            const MapPoint to = top->destinationOrder.point;
+            const MapPoint to = destination();
             const int32_t t = octagonalDistance(to.x - topUnit.position.x, to.y - topUnit.position.y) / 0x1e000;
             setFlag(PlannerAttacking, (t < 8 && t > -8) || anyThreatened(sides->find(s ^ 3)));
         }
@@ -99,7 +105,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
     const int f = d == DecideWithdraw || d == DecideHold ? 1 : 0;
     int row = top->destinationOrder.type;
     if (row < 0 || row > 8) row = 0;
-    posture = choosePosture(row, f, topCommanderDecision(top), own, enemy);
+    posture = choosePosture(row, f, [top] { return int(topCommanderDecision(top)); }, own, enemy);
 
     reattachIndependents();
     setFlag(PlannerOwnsReplanTimes, true);

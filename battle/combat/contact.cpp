@@ -304,7 +304,8 @@ void changeOrderType(RegimentUnit& r, int8_t type) {
     r.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest | CombatOutOfReach));
     setEngagement(r, EngagementNone);
     if (orderCategory(type) != 2) return;
-    // A withdrawal counts its own distance.
+    // A withdrawal counts its own distance: with the march before it counted too, a withdrawal
+    // out of reach would turn to fire at once instead of after its 3490 or 6981.
     r.distanceWalked = 0;
     const BrigadeUnit* brigade = brigadeUnitOf(r.formation);
     if (brigade && brigade->order.type == OrderFallBack) return;

@@ -57,6 +57,8 @@ void moraleTestType8(RegimentUnit& u) {
 }
 
 void markRouted(RegimentUnit& u) {
+    // The retreat is measured from the rout: counted from the start of the battle, a regiment
+    // that had marched the retreat's length before would rally in the pass it routed.
     if (!u.isRouted()) u.distanceWalked = 0;
     u.flags |= UnitRouted;
 }

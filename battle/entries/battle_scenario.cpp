@@ -1,11 +1,13 @@
 #include "battle/entries/battle_scenario.h"
 
+#include <cstring>
 #include <memory>
 
 #include "battle/entries/battle_entries.h"
 #include "battle/files/battle_chunks.h"
 #include "battle/game/battle_game.h"
 #include "campaign/game/campaign_game.h"
+#include "campaign/entries/saved_games.h"
 #include "campaign/rules/battle_outcome.h"
 #include "campaign/world/encounter.h"
 #include "data/texts/names.h"
@@ -25,7 +27,11 @@ int playBattleScenario(const char* path, Arena& arena) {
     // Declared in this order so that the encounter goes before the battle whose formations it
     // names, and the pointer is cleared last.
     CurrentBattle battle(nullptr);
-    readBattleScenario(path, *battle);
+    try {
+        readBattleScenario(path, *battle);
+    } catch (const Error& e) {
+        throw UnreadableScenario(e);
+    }
     std::unique_ptr<Encounter> encounter = makeEncounterFromSides(*battle->sides);
     BattleTotals before;
     before.collect(encounter.get());
@@ -37,5 +43,14 @@ void runBattleScenario() {
     char name[SelectFileNameSize];
     if (!chooseBattleScenario(name)) return;
     if (!workArena) throw Error::format("No work arena for the battle's view");
-    playBattleScenario(name, *workArena);
+    try {
+        playBattleScenario(name, *workArena);
+    } catch (const UnreadableScenario& e) {
+        // The player chose the file: a damaged one is said, as a damaged save is, and the game
+        // goes back to the menu. The box names the file once.
+        const char* why = e.message() ? e.message() : "";
+        const size_t named = std::strlen(name);
+        if (std::strncmp(why, name, named) == 0 && std::strncmp(why + named, ": ", 2) == 0) why += named + 2;
+        tellCannotLoad(name, why);
+    }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 
+#include "framework/core/error.h"
 #include "shell/link/file_select.h"
 
 class Arena;
@@ -15,6 +16,12 @@ constexpr const char* BattleScenarioPattern = "gamedata\\*.btl";
 // False when the choice was cancelled, the peer lacks the file, or its path would not fit.
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]);
 
+// The Error of a battle file that could not be read.
+class UnreadableScenario : public Error {
+public:
+    explicit UnreadableScenario(const Error& error) : Error(error) {}
+};
+
 // The battle of the file, current while it lives, its view in the arena, fought with the
 // computer commanding the other side in a one-player game; the end screen for a result. The
 // battle and its encounter go, and no battle is current, on every way out (a damaged file's
@@ -22,4 +29,5 @@ bool chooseBattleScenario(char (&name)[SelectFileNameSize]);
 int playBattleScenario(const char* path, Arena& arena);
 
 // The main menu's new battle and "-b": a file chosen, then played; nothing for a cancelled choice.
+// A file that cannot be read is said in a box naming it, and nothing is played.
 void runBattleScenario();

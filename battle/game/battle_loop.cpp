@@ -16,6 +16,20 @@ namespace {
 
 bool linkIsLocal() { return !gameOptions || !gameOptions->link || gameOptions->link->isLocal(); }
 
+// What an order that no honest peer sends has wrong; null for the verdicts that the state of the
+// battle gives alike to an honest order (its unit gone, its queue full).
+const char* peerFaultIn(OrderVerdict verdict) {
+    switch (verdict) {
+    case OrderVerdict::BadLength: return "an order of the wrong length";
+    case OrderVerdict::OtherSide: return "an order for the other side's unit";
+    case OrderVerdict::BadType: return "an order of no known type";
+    case OrderVerdict::OffField: return "an order to a point off the field";
+    case OrderVerdict::BadTime: return "an order dated at no time of day";
+    case OrderVerdict::BadDate: return "an order dated another day";
+    default: return nullptr;
+    }
+}
+
 // Armies, corps and divisions with a unit or an independent descendant, and brigades with a
 // unit: the independent ones among them that stand off the field head for its centre.
 void sendInFrom(Formation* f) {
@@ -164,6 +178,7 @@ void BattleLoop::applyPending() {
     for (const LinkMessage& m : due) {
         if (m.type == BattleUnitOrder) {
             const OrderVerdict verdict = applyBattleOrder(battle_, m);
+            if (const char* why = peerFaultIn(verdict)) refusePeerMessage(m, why);
             if (onOrderVerdict) onOrderVerdict(verdict);
         } else {
             applyReorganisationMessage(m, true);

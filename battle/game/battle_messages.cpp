@@ -52,6 +52,9 @@ OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message) {
     if (x > BattlefieldHalf || x < -BattlefieldHalf || z > BattlefieldHalf || z < -BattlefieldHalf)
         return OrderVerdict::OffField;
     if (o.sent.timeOfDay >= CentisecondsPerDay) return OrderVerdict::BadTime;
+    // A battle ends at nightfall of the day it began: an order of another day would wait for
+    // ever at the head of the unit's queue, or be due at once however late.
+    if (o.sent.day != battle.clock.day) return OrderVerdict::BadDate;
     if (unit->queue.size() >= MaxQueuedOrders) return OrderVerdict::QueueFull;
     unit->queueOrder(TimedBattleOrder(o.type, o.target, o.sent));
     return OrderVerdict::Queued;

@@ -35,6 +35,7 @@ enum class OrderVerdict : uint8_t {
     BadType,       // outside 0 to 8
     OffField,      // |x| or |z| beyond the field's edge
     BadTime,       // a time of day of a day or more
+    BadDate,       // dated another day than the battle's
     QueueFull,     // the unit already waits on 64 orders
 };
 

@@ -127,7 +127,8 @@ void BattleScreen::onMessage(LinkMessage* message) {
     ScreenResultPayload r;
     // Only leaving and resolving the rest end a battle. Anything else is dropped alike on both
     // machines: the sender does not wait for an answer and the other does not give one.
-    if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest)) return;
+    if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest))
+        return refusePeerMessage(*message, "a result the battle screen does not have");
     const bool resolve = r.code == BattleResolveRest;
     if (agreeWithPeer(*message, getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
                       getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons), [] {

@@ -44,6 +44,7 @@ public:
     void onMessage(LinkMessage* message) override;
     void show(const char* text) override { drawStatusLine(text); }
     void saveGameAs(const char* name) override;
+    bool savesGames() const override { return true; }
 
     void drawStatusLine(const char* text);
 

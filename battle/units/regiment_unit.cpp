@@ -155,6 +155,9 @@ void RegimentUnit::setOrder(const BattleOrder& o) {
     orderedFacing = heading;
     battle().combat.testWithdrawal(*this, o.type);
     if (o.type == OrderRetreat) heading = bearing(order.point, position);
+    // A hold is done once given: the regiment never moves, so never arrives, and its brigade's
+    // order would stay pending for good (and with it the group's fall-back).
+    if (orderCategory(o.type) == 1) control &= uint8_t(~ControlNewOrder);
 }
 
 bool RegimentUnit::advanceTo(const GameTime& now) {

@@ -152,6 +152,16 @@ BattleUnit* Formation::createBattleUnits() {
     return nullptr;
 }
 
+bool Formation::canTakeTheField() const {
+    if (level == LevelRegiment) {
+        BattleUnitKind kind;
+        return totalMen() > 0 && battleUnitKind(kind);
+    }
+    for (const Formation* c = firstChild; c; c = c->nextSibling)
+        if (!(c->flags & FormationIndependent) && c->canTakeTheField()) return true;
+    return false;
+}
+
 void Formation::deleteBattleUnits() {
     battleUnit.reset();
     for (Formation* c = firstChild; c; c = c->nextSibling) c->deleteBattleUnits();

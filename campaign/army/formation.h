@@ -171,6 +171,9 @@ public:
     // own unit, or null when neither it nor any child got one.
     BattleUnit* createBattleUnits();
     void deleteBattleUnits();
+    // Whether that dependent part holds a regiment with men that a battle would field (heavy
+    // guns stay in their works).
+    bool canTakeTheField() const;
     // The panel of the battle screens, with the battle unit's order.
     void drawBattleInfoPanel(Viewport& viewport);
 

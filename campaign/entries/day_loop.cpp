@@ -68,19 +68,29 @@ bool runNight(CampaignGame& game, int32_t& result) {
     return true;
 }
 
-void fightOrResolve(CampaignGame& game, std::unique_ptr<MovementScreen>& screen, std::unique_ptr<Encounter> encounter) {
+// Asks whether to fight the battle: 0 fight, 1 resolve.
+int32_t askFightOrResolve(CampaignGame& game, MovementScreen& screen, Encounter& encounter) {
     char caption[DayTextSize];
-    battleCaption(game, *encounter, caption, sizeof caption);
+    battleCaption(game, encounter, caption, sizeof caption);
     // The question shows the time of the battle; the day's clock comes back after it.
     const GameTime trueTime = game.clock;
-    game.clock.day = encounter->when.day;
-    game.clock.timeOfDay = encounter->when.timeOfDay;
+    game.clock.day = encounter.when.day;
+    game.clock.timeOfDay = encounter.when.timeOfDay;
     game.refreshDate();
     if (game.clockWidget) game.clockWidget->markForRedraw();
-    const int32_t answer = screen->ask(caption, getString(texts::FightButtons), 1, nullptr, nullptr, encounter.get());
+    const int32_t answer = screen.ask(caption, getString(texts::FightButtons), 1, nullptr, nullptr, &encounter);
     game.clock.day = trueTime.day;
     game.clock.timeOfDay = trueTime.timeOfDay;
     game.refreshDate();
+    return answer;
+}
+
+void fightOrResolve(CampaignGame& game, std::unique_ptr<MovementScreen>& screen, std::unique_ptr<Encounter> encounter) {
+    // A battle one side cannot field (its guns stay in their works) would end at once without a
+    // shot: it is not offered, but resolved here as every other resolved battle, on both linked
+    // machines alike (both see the same world, so neither asks).
+    const bool bothField = encounter->sideCanTakeTheField(1) && encounter->sideCanTakeTheField(2);
+    const int32_t answer = bothField ? askFightOrResolve(game, *screen, *encounter) : 1;
     // A battle the tactical game cannot fight is resolved here, before anything of the
     // campaign is put away for it.
     if (answer == 0 && canFightTacticalBattle()) {

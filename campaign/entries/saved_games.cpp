@@ -27,7 +27,8 @@ struct CurrentGamesGuard {
     ~CurrentGamesGuard() { makeCurrentCampaign(nullptr); }
 };
 
-// The file's name, then what was wrong with it.
+} // namespace
+
 void tellCannotLoad(const char* fileName, const char* why) {
     char text[CannotLoadSize];
     std::snprintf(text, sizeof text, checkedFormat(texts::CannotLoad, "%s", "Unable to load %s."), fileName);
@@ -35,8 +36,6 @@ void tellCannotLoad(const char* fileName, const char* why) {
     if (why && *why) shown += std::string("\r\r") + why;
     runMessageBox(nullptr, shown.c_str(), getString(texts::Ok));
 }
-
-} // namespace
 
 int32_t loadGameFile(const char* fileName) {
     CurrentGamesGuard guard;

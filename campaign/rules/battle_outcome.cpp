@@ -142,7 +142,8 @@ void oddsClass(ResolutionContext& c) {
     }
 }
 
-int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war) {
+int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war,
+                               uint8_t keptField) {
     topSide1 = topParticipant(encounter, 1);
     topSide2 = topParticipant(encounter, 2);
     ResolutionContext context;
@@ -172,6 +173,9 @@ int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before,
     const int64_t rel1 = relative(lossesSide1(), before->presentSide1);
     const int64_t rel2 = relative(lossesSide2(), before->presentSide2);
     result = std::llabs(rel1 - rel2) < 5 ? ResultDraw : rel1 < rel2 ? 1 : 2;
+    // A side that marched off and left the field to the other gave the battle up. Called a draw
+    // by its losses (often none), both would hold where they stood and meet again the next day.
+    if (result == ResultDraw && (keptField == 1 || keptField == 2)) result = keptField;
     contested = context.odds != 0 && context.odds != 11;
 
     if (!war) return 0;
@@ -227,13 +231,13 @@ std::string BattleOutcome::describeResult() const {
     const bool side2 = viewpointSide == 2;
     int16_t number;
     if (result == ResultDraw)
-        number = side2 ? texts::CsaAttackStalemate : texts::UsaAttackStalemate;
+        number = side2 ? texts::CsaViewDraw : texts::UsaViewDraw;
     else if (!contested)
-        number = result == viewpointSide ? (side2 ? texts::UsaWithdrewBeforeCsa : texts::CsaWithdrewBeforeUsa)
-                                         : (side2 ? texts::CsaAvoidedBattle : texts::UsaAvoidedBattle);
+        number = result == viewpointSide ? (side2 ? texts::CsaViewUnevenWon : texts::UsaViewUnevenWon)
+                                         : (side2 ? texts::CsaViewUnevenLost : texts::UsaViewUnevenLost);
     else
-        number = result == viewpointSide ? (side2 ? texts::CsaAttackCarried : texts::UsaAttackCarried)
-                                         : (side2 ? texts::CsaAttackRepulsed : texts::UsaAttackRepulsed);
+        number = result == viewpointSide ? (side2 ? texts::CsaViewWon : texts::UsaViewWon)
+                                         : (side2 ? texts::CsaViewLost : texts::UsaViewLost);
     append(out, getString(number));
     if ((result == 2 && !contested && lossesSide1() == 0) || (result == 1 && lossesSide2() == 0)) {
         append(out, " ");
@@ -316,9 +320,9 @@ AssaultOutcome decideCityAssault(Encounter* encounter, Facility* place, const Ca
     const bool taken = holder == attacker && holder != 0;
     int16_t line;
     if (owner == 2)
-        line = holder == 0 ? texts::CsaAssaultUndecided : taken ? texts::UsaTookTown : texts::CsaHeldTown;
+        line = holder == 0 ? texts::CsaAssaultUndecided : taken ? texts::UsaTookPlace : texts::CsaHeldPlace;
     else
-        line = holder == 0 ? texts::UsaAssaultUndecided : taken ? texts::CsaTookTown : texts::UsaHeldTown;
+        line = holder == 0 ? texts::UsaAssaultUndecided : taken ? texts::CsaTookPlace : texts::UsaHeldPlace;
     append(text, getString(line));
     append(text, "\r\r");
     const bool own1 = ownSide() != 2;

@@ -149,10 +149,15 @@ void MovementScreen::show(const char* text) { showCampaignStatus(text && *text ?
 
 void MovementScreen::onMessage(LinkMessage* message) {
     uint8_t answer = 0;
-    if (message->type == AnswerChoice && message->fromPeer && decodeAnswerChoice(*message, answer)) {
-        peerAnswered = 1;
-        peerAnswer = answer;
+    if (message->type != AnswerChoice || !message->fromPeer || !decodeAnswerChoice(*message, answer)) return;
+    if (questionButtons <= 1) return refusePeerMessage(*message, "an answer to no question");
+    if (answer >= questionButtons) {
+        // No answer of this machine can ever equal it: the question would be asked for ever.
+        if (gameOptions && gameOptions->link) gameOptions->link->endForPeerFault("an answer outside the question's buttons");
+        return;
     }
+    peerAnswered = 1;
+    peerAnswer = answer;
 }
 
 void MovementScreen::showReport(const char* text, const char* button) { ask(text, button, 0, nullptr, nullptr, nullptr); }
@@ -223,6 +228,8 @@ int32_t MovementScreen::ask(const char* text, const char* buttons, int32_t defau
     // answer this one only once it has passed the sync point below, so nothing of it is lost
     // here; from now on its answer is kept until it is used, however early it comes.
     peerAnswered = 0;
+    const int outerButtons = questionButtons;
+    questionButtons = n;
     if (n > 1) pump(true);
     int32_t answer = defaultAnswer;
     for (;;) {
@@ -248,6 +255,7 @@ int32_t MovementScreen::ask(const char* text, const char* buttons, int32_t defau
         if (peerAnswer == uint8_t(answer)) break;
         runMessageBox(this, getString(texts::AnswersDiffer), getString(texts::AnswersDifferButton));
     }
+    questionButtons = outerButtons;
     panel->deleteChildren();
     panel->markForRedraw();
     if (n > 1) pump(true);

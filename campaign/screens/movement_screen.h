@@ -45,6 +45,8 @@ public:
 
     uint8_t peerAnswered = 0;
     uint8_t peerAnswer = 0;
+    // The buttons of the question waiting for the peer's answer; 0 when none is open.
+    int questionButtons = 0;
     // What the screen asked and showed so far.
     uint32_t questionsAsked = 0;
     std::string lastMessage;

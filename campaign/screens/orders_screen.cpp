@@ -270,7 +270,7 @@ bool applyOrdersMessage(CampaignGame& game, const LinkMessage& message) {
         followPeerClock(game, message);
         return false;
     case UnitOrder: return game.world && applyUnitOrderMessage(*game.world, message);
-    case ShipOrder: return game.world && applyShipOrderMessage(*game.world, message);
+    case ShipOrder: return game.world && applyShipOrderMessage(*game.world, message, &game.clock);
     case CityBuild: return game.world && applyCityBuildMessage(*game.world, message);
     default: return applyReorganisationMessage(message, false);
     }
@@ -283,8 +283,12 @@ void OrdersScreen::onMessage(LinkMessage* message) {
         if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
+        // Only the night's end and leaving close the screen; anything else is dropped alike on
+        // both machines, and nobody waits for its answer.
+        if (r.code != OrdersNightOver && r.code != OrdersLeave)
+            return refusePeerMessage(*message, "a result the orders screen does not have");
         int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
-        if (r.code == -2) {
+        if (r.code == OrdersLeave) {
             question = texts::PeerLeavesCampaign;
             buttons = texts::ExitButtons;
         } else if (r.code == OrdersNightOver) {

@@ -17,6 +17,8 @@ class ClockWidget;
 
 // The screen's result when the night ended at 07:00 (or both players ended it at the clock).
 constexpr int32_t OrdersNightOver = 1;
+// Its result when the players agreed to leave the campaign (the Exit button's).
+constexpr int32_t OrdersLeave = -2;
 // Linked machines exchange the clock every ten game minutes.
 constexpr uint32_t ClockMessageInterval = 60000;
 
@@ -50,6 +52,7 @@ public:
     void onMessage(LinkMessage* message) override;
     void show(const char* text) override;
     void saveGameAs(const char* name) override;
+    bool savesGames() const override { return true; }
 
     MapView* mapView() const;
 

@@ -79,6 +79,12 @@ int32_t Encounter::sideStrength(uint8_t side) const {
     return men > INT32_MAX ? INT32_MAX : int32_t(men);
 }
 
+bool Encounter::sideCanTakeTheField(uint8_t side) const {
+    for (const EncounterParticipant* p = firstParticipant.get(); p; p = p->next.get())
+        if (p->formation && p->formation->side() == side && p->formation->canTakeTheField()) return true;
+    return false;
+}
+
 uint8_t Encounter::sidesPresent() const {
     uint8_t sides = 0;
     for (const EncounterParticipant* p = firstParticipant.get(); p; p = p->next.get())

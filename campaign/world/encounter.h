@@ -46,6 +46,8 @@ public:
     Formation* leadParticipant(uint8_t side) const;
     // The men present of the side's participants, their independent sub-formations left out.
     int32_t sideStrength(uint8_t side) const;
+    // Some participant of the side brings what a battle would field (Formation::canTakeTheField).
+    bool sideCanTakeTheField(uint8_t side) const;
     // The sides of the participants or-ed together: 3 when both are present.
     uint8_t sidesPresent() const;
     bool hasParticipant(const Formation* formation) const;

@@ -83,7 +83,19 @@ bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
     return world.buildQueue.placeOrder(world, kind, place, amount) != 0;
 }
 
-bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message) {
+namespace {
+
+// Whether the time lies within a day either side of now.
+bool withinADay(const GameTime& time, const GameTime& now) {
+    GameTime earliest = now, latest = now;
+    earliest.subtractCentiseconds(CentisecondsPerDay);
+    latest.add(CentisecondsPerDay);
+    return !time.isAfter(latest) && !earliest.isAfter(time);
+}
+
+} // namespace
+
+bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, const GameTime* now) {
     if (message.length != ShipOrderSize) return false;
     WaterNetwork& network = world.waterNetwork;
     ShipMix ships;
@@ -96,6 +108,10 @@ bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message) {
     if (total == 0 || side != messageSender(message) || from >= network.nodeCount() || to >= network.nodeCount() ||
         from == to || time.timeOfDay >= CentisecondsPerDay)
         return false;
+    if (now && !withinADay(time, *now)) {
+        refusePeerMessage(message, "a fleet's order dated more than a day away");
+        return false;
+    }
     WaterNode& node = network.nodeAt(from);
     if (!(node.owner & side)) return false;
     for (int c = 0; c < ShipClassCount; ++c)

@@ -40,5 +40,7 @@ bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message);
 bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message);
 // A new fleet of the sender's side with the ships taken from the start node sets out for the
 // target at the message's time, when the sender holds the node, the ships lie there and the
-// target is another node of the network; true when it set out.
-bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message);
+// target is another node of the network; true when it set out. With now, the message's time
+// must also lie within a day of it: the sender dates the order with its own clock, never a day
+// away from this machine's.
+bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, const GameTime* now = nullptr);

@@ -60,15 +60,17 @@ void SelectionList::build(EncyclopediaBrowser& b, int fontNumber) {
     entryCount = b.index.listEntries(b.sectionLetter);
     entries.assign(size_t(entryCount), Entry{});
     uint8_t letter = b.sectionLetter;
+    // A damaged page file spoils many titles at once: it is said once for the whole list.
+    bool damaged = false;
     for (int e = 0; e < entryCount; ++e) {
         b.sectionLetter = letter;
         b.setPage(e, false);
         if (b.pageOffset == NoPage) continue;
-        if (readListTitle(b.pageText(), b.pageFileSize, b.pageOffset + 2, entries[size_t(e)]))
-            showNotice("Error in Index word length", "Ooops!");
+        if (readListTitle(b.pageText(), b.pageFileSize, b.pageOffset + 2, entries[size_t(e)])) damaged = true;
         if (!entries[size_t(e)].second.empty()) twoLine = 2;
     }
     b.sectionLetter = letter;
+    if (damaged) showNotice("Error in Index word length", "Ooops!");
     if (!font) return;
     for (int c = 1; c <= columnCount; ++c)
         for (int r = 0; r < rows(c); ++r) drawTitle(c, r, TitleColour);

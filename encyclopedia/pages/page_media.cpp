@@ -109,7 +109,7 @@ void EncyclopediaBrowser::playAnimation(int number) {
             Point at((AnimationAreaWidth - player.header.width) / 2, (AnimationAreaHeight - player.header.height) / 2);
             if (graphicsSystem.mouse) graphicsSystem.mouse->flushEvents();
             setCursor(mousepointer::Plain);
-            int32_t pace = std::max<int32_t>(1, int32_t(player.header.speed) * TicksPerSecond / 1000);
+            const int32_t pace = int32_t(std::max<int64_t>(1, int64_t(player.header.speed) * TicksPerSecond / 1000));
             Image* image = canvas();
             while (!pressed()) {
                 player.nextFrame();
@@ -126,10 +126,12 @@ void EncyclopediaBrowser::playAnimation(int number) {
                 }
                 if (currentScreen) currentScreen->update();
                 idleTaskList.runAll();
-                if (tickTimer)
-                    tickTimer->paceFrame(pace);
-                else
+                // A press during a long frame ends the animation then, not when the frame is over.
+                if (tickTimer) {
+                    if (tickTimer->paceFrame(pace, pressed)) break;
+                } else {
                     platform::yield();
+                }
             }
         }
     }

@@ -51,12 +51,20 @@ void TickTimer::waitTicks(int32_t n) {
     frozen = wasFrozen;
 }
 
-void TickTimer::paceFrame(int32_t n) {
+bool TickTimer::paceFrame(int32_t n, bool (*stop)()) {
     uint8_t wasFrozen = frozen;
     frozen = 0;
     int32_t entry = tick;
     int32_t base = lastPacedTick != 0 ? lastPacedTick : entry;
-    while (tick == entry || ticksBetween(base, tick) < n) platform::yield();
+    bool stopped = false;
+    while (tick == entry || ticksBetween(base, tick) < n) {
+        platform::yield();
+        if (stop && stop()) {
+            stopped = true;
+            break;
+        }
+    }
     lastPacedTick = tick;
     frozen = wasFrozen;
+    return stopped;
 }

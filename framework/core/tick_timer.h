@@ -22,8 +22,10 @@ public:
     // Waits n ticks, counting them even while frozen; the frozen flag is as before afterwards.
     void waitTicks(int32_t n);
     // Shows one frame every n ticks: waits until the tick has changed and is at least n past
-    // the last paced tick (or the tick at the call, the first time), and records it.
-    void paceFrame(int32_t n);
+    // the last paced tick (or the tick at the call, the first time), and records it. With
+    // stop, the wait also ends as soon as stop returns true (the input the player polls), and
+    // paceFrame returns true; false when the time came.
+    bool paceFrame(int32_t n, bool (*stop)() = nullptr);
     // Microseconds on the machine's clock until the tick next moves; 0 when it is due already,
     // UINT64_MAX while the timer has no routine in.
     uint64_t microsUntilNextTick() const;

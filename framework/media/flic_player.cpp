@@ -45,16 +45,19 @@ FlicPlayer::FlicPlayer(const char* name, uint8_t mode) : paletteMode(mode) {
     header.frames = le16(raw + 6);
     header.width = le16(raw + 8);
     header.height = le16(raw + 10);
-    header.speed = le32(raw + 16);
+    uint64_t speed = le32(raw + 16);
     header.firstFrame = le32(raw + 80);
     header.secondFrame = le32(raw + 84);
     if (header.magic == FliMagic) {
         header.firstFrame = FlicHeaderSize;
-        header.speed = uint32_t(uint64_t(header.speed) * 1000 / 70);
+        speed = speed * 1000 / 70;
     } else if (header.magic != FlcMagic) {
         status = Failed;
         return;
     }
+    // A minute a frame is already a slide show; more is damage, and would overflow the sums of
+    // the delay in ticks.
+    header.speed = uint32_t(speed < FlicMaxFrameDelay ? speed : FlicMaxFrameDelay);
     // Our image holds signed 16-bit sizes, and a frame size is bounded.
     if (header.width == 0 || header.height == 0 || header.width > 0x7FFF || header.height > 0x7FFF ||
         uint32_t(header.width) * header.height > MaxPixels) {

@@ -12,10 +12,13 @@ struct FlicHeader {
     uint16_t frames = 0;
     uint16_t width = 0;
     uint16_t height = 0;
-    uint32_t speed = 0;          // milliseconds per frame once opened
+    uint32_t speed = 0;          // milliseconds per frame once opened, at most FlicMaxFrameDelay
     uint32_t firstFrame = 0;     // file offsets
     uint32_t secondFrame = 0;
 };
+
+// The longest a frame is shown, in milliseconds: a file's speed beyond it is taken as this.
+constexpr uint32_t FlicMaxFrameDelay = 60000;
 
 class FlicPlayer {
 public:

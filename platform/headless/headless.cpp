@@ -197,7 +197,7 @@ bool loadInputScript(const std::string& text, std::string* error) {
     s.loaded = true;
     s.commands = std::move(commands);
     s.next = 0;
-    s.base = nowMicros();
+    s.base = detail::backendInUse().kind == BackendKind::Headless ? detail::scriptClock() : nowMicros();
     s.lastActivity = s.base;
     s.held = 0;
     s.before.clear();
@@ -366,13 +366,21 @@ void scriptReset() {
 void scriptLoadFromEnvironment() {
     const char* path = getenv("MRK_SCRIPT");
     if (!path || !*path) return;
-    std::ifstream in(path);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        stopRun(ScriptFailedStatus, "the input script %s is a directory", path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) stopRun(ScriptFailedStatus, "cannot read the input script %s", path);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    if (!loadInputScript(text.str(), &error))
-        stopRun(ScriptFailedStatus, "input script %s: %s", path, error.c_str());
+    // Read with a limit: a device that never ends (/dev/zero) is no script.
+    std::string text(InputScriptLimit + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    if (in.bad()) stopRun(ScriptFailedStatus, "cannot read the input script %s", path);
+    if (size_t(in.gcount()) > InputScriptLimit)
+        stopRun(ScriptFailedStatus, "the input script %s is larger than %zu bytes", path, InputScriptLimit);
+    text.resize(size_t(in.gcount()));
+    std::string problem;
+    if (!loadInputScript(text, &problem))
+        stopRun(ScriptFailedStatus, "input script %s: %s", path, problem.c_str());
 }
 
 } // namespace detail

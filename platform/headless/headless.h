@@ -22,11 +22,15 @@
 // a run that waits for input it will never get cannot hang a test. A script that cannot be
 // read or has an error ends the run at once, with exit status 4 (machine.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// The largest input script MRK_SCRIPT may name, in bytes; a longer file ends the run (status 4).
+constexpr size_t InputScriptLimit = 1u << 20;
 
 // Loads a script (replacing any script not yet run). False with a message on a bad line.
 bool loadInputScript(const std::string& text, std::string* error = nullptr);

@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/date_time.h"
+#include "platform/machine_pace.h"
 #include "platform/headless/audio_recording.h"
 #include "platform/headless/input_script.h"
 #include "platform/timer_service.h"
@@ -22,12 +23,23 @@ struct HeadlessState {
     bool realClock = false;   // on the real clock: two programs talking over the network
     bool scriptLimitApplies = false;
     uint64_t scriptLimitMicros = 600ull * 1000000;
+    // On the real clock the script counts the machine's time: its waits and limits stretch on
+    // a busy machine, as the work they wait for does.
+    MachinePace pace;
 };
 
 HeadlessState& headless() {
     static HeadlessState h;
     return h;
 }
+
+// The script's clock at this time of the back-end's.
+uint64_t scriptTime(uint64_t now) {
+    HeadlessState& h = headless();
+    return h.realClock ? h.pace.machineTime(now) : now;
+}
+
+void runScript(uint64_t now) { scriptRun(scriptTime(now)); }
 
 bool open() {
     HeadlessState& h = headless();
@@ -47,6 +59,7 @@ void reset() {
     h.virtualNow = 0;
     h.realClock = false;
     h.scriptLimitApplies = false;
+    h.pace = MachinePace{};
     scriptReset();
     audioRecordingFinish();
 }
@@ -62,7 +75,8 @@ void idle(uint64_t now) {
     HeadlessState& h = headless();
     uint64_t next = std::min(timerMicrosUntilDue(), IdleStepMicros);
     uint64_t scriptDue = scriptNextDue();
-    if (scriptDue != UINT64_MAX && scriptDue > now && scriptDue - now < next) next = scriptDue - now;
+    const uint64_t scriptNow = scriptTime(now);
+    if (scriptDue != UINT64_MAX && scriptDue > scriptNow && scriptDue - scriptNow < next) next = scriptDue - scriptNow;
     if (next == 0) next = 1;
     if (h.realClock) {
         std::this_thread::sleep_for(std::chrono::microseconds(next));
@@ -70,7 +84,7 @@ void idle(uint64_t now) {
     } else {
         h.virtualNow = now + next;
     }
-    if (h.scriptLimitApplies && scriptFinished() && h.virtualNow - scriptLastActivity() > h.scriptLimitMicros)
+    if (h.scriptLimitApplies && scriptFinished() && scriptTime(h.virtualNow) - scriptLastActivity() > h.scriptLimitMicros)
         stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
                 (unsigned long long)(h.scriptLimitMicros / 1000000));
 }
@@ -81,11 +95,16 @@ void dateTime(std::time_t& seconds, std::tm& local) {
     gmtime_r(&seconds, &local);
 }
 
+// Whether the script looks at the screen in the coming yield, on its own clock.
+bool pictureWanted(uint64_t now) { return scriptWantsPicture(scriptTime(now)); }
+
 } // namespace
 
+uint64_t scriptClock() { return scriptTime(now()); }
+
 const Backend headlessBackend = {
-    BackendKind::Headless, "headless", "", false, open, close, reset, now, scriptRun, present, idle, dateTime,
-    audioRecordingAdd, scriptWantsPicture, nullptr,
+    BackendKind::Headless, "headless", "", false, open, close, reset, now, runScript, present, idle, dateTime,
+    audioRecordingAdd, pictureWanted, nullptr,
 };
 
 } // namespace platform::detail

@@ -13,5 +13,8 @@ bool scriptWantsPicture(uint64_t now);
 uint64_t scriptLastActivity();
 void scriptReset();
 void scriptLoadFromEnvironment();
+// The clock the script's times count on: the virtual clock, or on the real clock the machine's
+// time (MachinePace).
+uint64_t scriptClock();
 
 } // namespace platform::detail

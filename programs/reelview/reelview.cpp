@@ -109,7 +109,8 @@ int play(const ReelviewCommand& command, const std::string& startDirectory, FILE
                 failed = true;
                 break;
             }
-            tickTimer->paceFrame(frameDelay);
+            // A key ends a long frame at once; the loop sees it and stops.
+            if (tickTimer->paceFrame(frameDelay, platform::keyAvailable)) break;
             waitVerticalRetrace();
             if (player->paletteChanged) setVgaPalette(0, 256, player->palette);
             session.display.showFrame(player->frame);

@@ -92,9 +92,11 @@ void FileSelect::onMessage(LinkMessage* message) {
     if (!message->fromPeer || done) return;
     switch (message->type) {
     case FileChosen:
-        if (master_) return;
+        // The master chooses; the other machine only answers.
+        if (master_) return refusePeerMessage(*message, "a file chosen by the machine that answers");
         if (!decodeFileName(*message, result, resultSize) ||
             (result[0] && !acceptablePeerFileName(result, pattern))) {
+            refusePeerMessage(*message, "a file name that is no plain name of the kind asked for");
             result[0] = 0;
             nameRefused = 1;
         }
@@ -102,7 +104,7 @@ void FileSelect::onMessage(LinkMessage* message) {
         break;
     case FilePresent:
     case FileMissing:
-        if (!master_) return;
+        if (!master_) return refusePeerMessage(*message, "an answer from the machine that chooses");
         peerHasFile = message->type == FilePresent;
         done = 1;
         break;

@@ -1,5 +1,7 @@
 #include "shell/link/link.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "framework/core/error.h"
@@ -54,6 +56,49 @@ bool askStopWaiting() {
     return linkPrompts.ask(getString(texts::StopWaitingQuestion), getString(texts::StopWaitingButtons)) == 1;
 }
 
+namespace {
+
+struct RefusalLog {
+    uint64_t windowStart = 0;
+    int written = 0;      // lines in the current second
+    uint32_t left = 0;    // refusals not written since the last line
+};
+
+RefusalLog refusalLog;
+
+} // namespace
+
+void reportRefused(const char* format, ...) {
+    RefusalLog& log = refusalLog;
+    const uint64_t now = platform::nowMicros();
+    if (now - log.windowStart >= 1000000 || now < log.windowStart) {
+        log.windowStart = now;
+        log.written = 0;
+    }
+    if (log.written >= RefusalLinesPerSecond) {
+        ++log.left;
+        return;
+    }
+    ++log.written;
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (log.left)
+        std::fprintf(stderr, "link: refused from the other player: %s (and %u more before it)\n", text,
+                     unsigned(log.left));
+    else
+        std::fprintf(stderr, "link: refused from the other player: %s\n", text);
+    log.left = 0;
+}
+
+void resetRefusalLog() { refusalLog = RefusalLog{}; }
+
+void refusePeerMessage(const LinkMessage& message, const char* why) {
+    if (message.fromPeer) reportRefused("message type %u: %s", unsigned(message.type), why);
+}
+
 bool stopWaitingFor(Link* link) {
     if (!link->givenUp && askStopWaiting()) link->givenUp = 1;
     return link->givenUp != 0;
@@ -71,10 +116,24 @@ void Link::disconnect() {}
 int Link::transmit(uint8_t, const uint8_t*, uint16_t, uint8_t, uint32_t) { return -1; }
 void Link::poll() {}
 
+void Link::peerLeft() {
+    if (peerHungUp) return;
+    peerHungUp = 1;
+    auto* message = new LinkMessage;
+    message->type = HangUp;
+    message->fromPeer = 1;
+    received.append(message);
+}
+
+void Link::endForPeerFault(const char* why) {
+    reportRefused("%s; the link is ended", why);
+    peerFault = 1;
+}
+
 int waitForAcknowledgement(Link* link) {
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (link->pendingHead) {
-        if (link->givenUp) return -1;
+        if (link->givenUp || link->peerFault) return -1;
         int r = link->resendDue();
         if (link->peerHungUp && link->pendingHead) return -1;
         if (r != 0 || later(uint32_t(linkNow()), deadline)) {
@@ -194,13 +253,24 @@ void Link::receiveFrame(uint8_t type, const uint8_t* payload, uint32_t length, u
         return;
     }
     // A payload that no message can hold is damage; it is neither acknowledged nor delivered.
-    if (length > LinkPayloadSize || (length && !payload)) return;
-    uint32_t ahead = sequence - expectedSequence;
-    bool fresh = ahead < SequenceWindow;
-    bool repeat = !fresh && expectedSequence - sequence <= SequenceWindow;
-    if (!fresh && !repeat) return;
+    if (length > LinkPayloadSize || (length && !payload)) {
+        reportRefused("frame %u of type %u: %u bytes", unsigned(sequence), unsigned(type), unsigned(length));
+        return;
+    }
+    // Once the numbering is agreed a new frame has exactly the expected number. One ahead of it
+    // is not acknowledged: its sender sends it again, by which time the one before it (if the
+    // network had only put them out of order) has come.
+    const uint32_t ahead = sequence - expectedSequence;
+    const bool fresh = sequenceAgreed ? ahead == 0 : ahead < SequenceWindow;
+    const bool repeat = !fresh && expectedSequence - sequence - 1 < SequenceWindow;
+    if (!fresh && !repeat) {
+        reportRefused("frame %u of type %u where %u was due", unsigned(sequence), unsigned(type),
+                      unsigned(expectedSequence));
+        return;
+    }
     if (ackRequest) transmit(Ack, nullptr, 0, 0, sequence);
     if (!fresh) return;
+    if (ackRequest) sequenceAgreed = 1;
     expectedSequence = sequence + 1;
     if (type == HangUp) peerHungUp = 1;
     auto* message = new LinkMessage;

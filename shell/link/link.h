@@ -69,8 +69,12 @@ constexpr int32_t ResendInterval = 80 / 2;        // TicksPerSecond / 2
 constexpr int32_t StopWaitingInterval = 20 * 80;  // 20 x TicksPerSecond
 
 // Sequence numbers this far ahead of the expected one are not believed: a peer that waits for
-// every acknowledgement never gets there, only a damaged or hostile frame does.
+// every acknowledgement never gets there, only a damaged or hostile frame does. Repeats this
+// far behind are still acknowledged.
 constexpr uint32_t SequenceWindow = 4096;
+
+// Lines a second that reportRefused writes at most; what goes over is counted.
+constexpr int RefusalLinesPerSecond = 4;
 
 // The game tick the link counts its time-outs in. It wraps: compare ticks only through the
 // two helpers below.
@@ -129,6 +133,18 @@ public:
     // Set when the player chose to stop waiting for the peer: the player is asked once, every
     // later wait on this link ends at once, and the next exchange gives the link up.
     uint8_t givenUp = 0;
+    // Set once the peer's first frame that asks for an acknowledgement has come: from then on
+    // only the expected sequence number is new. Before it the peer's greetings may have gone
+    // out while nobody listened, so its numbering starts where that frame says.
+    uint8_t sequenceAgreed = 0;
+    // Set when the peer sent what the game cannot follow (an answer no question has): every
+    // wait ends at once, and the next exchange gives the link up and says why.
+    uint8_t peerFault = 0;
+
+    // The medium says the peer is gone (its carrier dropped): as if its HangUp had come.
+    void peerLeft();
+    // The peer broke the rules in a way the game cannot go on from: logs why and gives up.
+    void endForPeerFault(const char* why);
 
 protected:
     // The receive rules, for poll: acknowledgements remove their send; a frame that asks for
@@ -139,6 +155,14 @@ protected:
 private:
     int queueAndTransmit(uint8_t type, uint8_t* payload, uint16_t length);
 };
+
+// One line on stderr for something the peer sent that was refused, and why; a flood is cut to
+// RefusalLinesPerSecond lines, the next line written saying how many were left out.
+void reportRefused(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// reportRefused for a message when it came from the peer (an echo of ours is no peer's doing).
+void refusePeerMessage(const LinkMessage& message, const char* why);
+// Forgets what reportRefused counted (tests).
+void resetRefusalLog();
 
 // The acknowledgement wait: 0 once the queue is empty, -1 when the player stopped waiting or
 // the peer has hung up.

@@ -23,6 +23,15 @@ bool replaced(Link* link) { return gameOptions->link != link; }
 
 const char* savePattern() { return gameOptions->players == 1 ? "*.sav" : "*.sv2"; }
 
+// The link is given up: back to one player, and the player is told why (each text says what
+// the game does next).
+void giveUpLink(int16_t why) {
+    resetLink(gameOptions);
+    linkPrompts.ask(getString(why), getString(texts::Ok));
+}
+
+int16_t whyGivenUp(const Link* link) { return link->peerFault ? texts::PeerFault : texts::LinkLost; }
+
 // The peer is gone: wait for what is still unacknowledged (or until the player stops), go back
 // to one player and say so.
 void handleLostPeer(LinkReceiver* receiver) {
@@ -30,15 +39,17 @@ void handleLostPeer(LinkReceiver* receiver) {
     Link* link = currentLink();
     if (link->isLocal()) return;
     link->flush();
-    resetLink(gameOptions);
-    linkPrompts.ask(getString(texts::LinkLost), getString(texts::Ok));
+    giveUpLink(whyGivenUp(link));
     receiver->peerGone = 0;
 }
 
 void exchange(LinkReceiver* receiver, bool sync) {
-    int r = applyLockstep(currentLink(), receiver, sync);
-    // A peer that hung up is given up by the lost-peer handling, which also says so.
-    if (r != 0 && !receiver->peerGone) resetLink(gameOptions);
+    Link* link = currentLink();
+    int r = applyLockstep(link, receiver, sync);
+    // The player stopped waiting, or the peer broke the rules: the link is given up, with the
+    // same notice as for a peer that left. A peer that hung up is given up by the lost-peer
+    // handling, which also says so.
+    if (r != 0 && !receiver->peerGone) giveUpLink(whyGivenUp(link));
     handleLostPeer(receiver);
 }
 
@@ -87,12 +98,22 @@ void applySaveName(LinkReceiver* receiver, const LinkMessage* message) {
     // The peer's name answers one of its requests; one it sent unasked is dropped. The echo of
     // this machine's own name leaves the count of the peer's requests alone.
     if (message->fromPeer) {
-        if (!receiver->waitingForSaveName) return;
+        if (!receiver->waitingForSaveName) {
+            refusePeerMessage(*message, "a save name nobody asked for");
+            return;
+        }
         --receiver->waitingForSaveName;
     }
     char name[LinkPayloadSize];
-    if (!decodeFileName(*message, name, sizeof name) || !name[0]) return;
-    if (message->fromPeer && !acceptableSaveName(name, savePattern())) return;
+    if (!decodeFileName(*message, name, sizeof name)) {
+        refusePeerMessage(*message, "a save name that is no text");
+        return;
+    }
+    if (!name[0]) return;
+    if (message->fromPeer && !acceptableSaveName(name, savePattern())) {
+        refusePeerMessage(*message, "a save name that is no plain name of a saved game");
+        return;
+    }
     receiver->saveGameAs(name);
 }
 
@@ -107,6 +128,7 @@ bool isOwnName(const LinkReceiver* receiver, const LinkMessage* message) {
 LinkReceiver::LinkReceiver(const char* receiverName) : name(receiverName) {}
 
 void LinkReceiver::saveGameAs(const char*) {}
+bool LinkReceiver::savesGames() const { return false; }
 void LinkReceiver::onMessage(LinkMessage*) {}
 
 void LinkReceiver::pump(bool sync) { exchange(this, sync); }
@@ -132,7 +154,9 @@ bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done) {
 
 // A message of ours never reached the peer, or the player stopped waiting for it: the
 // machines are apart. Our own actions still take effect here; then the link is given up.
-static bool apart(Link* link) { return link->givenUp || (link->abandoned && !link->peerHungUp); }
+static bool apart(Link* link) {
+    return link->givenUp || link->peerFault || (link->abandoned && !link->peerHungUp);
+}
 
 int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
     if (link->isLocal()) sync = false;
@@ -167,20 +191,26 @@ int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
 
 int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
+    // A message of ours has gone unacknowledged for as long as the acknowledgement wait allows:
+    // the player is asked now, not only at the next send.
+    bool overdue = false;
     for (;;) {
         if (sync && receiver->syncCount > 0) break;
         // A peer that hung up sends no mark: the sync point ends here and the lost-peer
         // handling takes over.
         if (sync && receiver->peerGone) return 0;
         link->poll();
-        link->resendDue();
+        if (link->resendDue() != 0) overdue = true;
         if (auto* message = static_cast<LinkMessage*>(link->received.popFront())) {
             dispatchLinkMessage(receiver, message);
             if (replaced(link)) return 0;
+            // Nothing more of a peer that broke the rules is applied.
+            if (link->peerFault) return -1;
             continue;
         }
-        if (!sync) return 0;
-        if (tickReached(deadline)) {
+        if (!sync) return overdue && stopWaitingFor(link) ? -1 : 0;
+        if (overdue || tickReached(deadline)) {
+            overdue = false;
             bool stop = stopWaitingFor(link);
             deadline = ticksFromNow(StopWaitingInterval);
             if (stop) break;
@@ -197,7 +227,10 @@ int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
 void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
     std::unique_ptr<LinkMessage> owned(message);
     // A payload that does not fit its type's layout is damage or mischief: no screen sees it.
-    if (!payloadLengthFits(message->type, message->length)) return;
+    if (!payloadLengthFits(message->type, message->length)) {
+        refusePeerMessage(*message, "a payload of the wrong length");
+        return;
+    }
     switch (message->type) {
     case Hello:
     case HelloReply:
@@ -224,10 +257,13 @@ void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
         }
         break;
     case SaveRequest:
-        if (message->fromPeer)
+        if (!message->fromPeer)
+            chooseSaveName();
+        else if (receiver->savesGames())
             awaitSaveName(receiver);
         else
-            chooseSaveName();
+            // No save is made on this screen: nobody waits for a name that is not coming.
+            refusePeerMessage(*message, "a save where nothing is saved");
         break;
     case SaveName:
         applySaveName(receiver, message);

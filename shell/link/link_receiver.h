@@ -17,6 +17,9 @@ public:
 
     // Saves the game under a name both machines agreed on.
     virtual void saveGameAs(const char* name);
+    // True for the screens that save (those that implement saveGameAs): elsewhere the peer's
+    // save request is refused rather than waited on.
+    virtual bool savesGames() const;
     // Applies a message that the dispatcher does not handle itself.
     virtual void onMessage(LinkMessage* message);
 

@@ -96,8 +96,11 @@ void MainMenu::onMessage(LinkMessage* message) {
     case ScreenResult: {
         if (closing()) return;
         ScreenResultPayload r;
-        // A result without a mode belongs to another screen.
+        // A result without a mode belongs to another screen. A choice the menu does not have is
+        // dropped alike on both machines: nobody waits for its answer.
         if (!decodeScreenResult(*message, r) || !r.hasMode) return;
+        if (r.code != MainMenuNewGame && r.code != MainMenuLoad)
+            return refusePeerMessage(*message, "a choice the menu does not have");
         const int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
                                  : r.mode == 1          ? texts::PeerBattleQuestion
                                                         : texts::PeerCampaignQuestion;
@@ -109,12 +112,12 @@ void MainMenu::onMessage(LinkMessage* message) {
         break;
     }
     case TwoPlayerSetup:
-        if (!applyTwoPlayerSetup(gameOptions, *message)) return;
+        if (!applyTwoPlayerSetup(gameOptions, *message)) return refusePeerMessage(*message, "a set-up out of range");
         children[MainMenuSide]->markForRedraw();
         children[MainMenuEncyclopedia]->markForRedraw();
         break;
     case Side:
-        if (!applySide(gameOptions, *message)) return;
+        if (!applySide(gameOptions, *message)) return refusePeerMessage(*message, "a side out of range");
         pinStatusMessage(getString(texts::SidesExchanged));
         children[MainMenuSide]->markForRedraw();
         break;

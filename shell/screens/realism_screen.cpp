@@ -93,7 +93,8 @@ void RealismScreen::onMessage(LinkMessage* message) {
     case RealismChange: {
         RealismChangePayload change;
         // A change no honest peer sends (a setting over 8, a level over 4) is dropped whole.
-        if (!decodeRealismChange(*message, change) || !applyRealismChange(gameOptions, *message)) return;
+        if (!decodeRealismChange(*message, change) || !applyRealismChange(gameOptions, *message))
+            return refusePeerMessage(*message, "a realism setting or level out of range");
         pinStatusMessage(getString(texts::RealismChanged));
         if (change.index == RealismPresetIndex) {
             for (int k = 0; k < RealismSettingCount; ++k)
@@ -107,6 +108,9 @@ void RealismScreen::onMessage(LinkMessage* message) {
         if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
+        // Dropped alike on both machines: nobody waits for the answer to a button not here.
+        if (r.code != RealismStartResult && r.code != RealismBackResult)
+            return refusePeerMessage(*message, "a result the realism screen does not have");
         const bool back = r.code == RealismBackResult;
         const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
         const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);

@@ -1,10 +1,12 @@
 // A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
-// first nights ended at once; on the third day the Confederacy's army comes upon the Union's
-// guns at Fort Pickens and the player chooses to fight. The field is prepared and fought (the
-// guns cannot take the field, so the battle ends with a side gone), the end screen shows the
-// outcome until a key, the campaign is read back from the work file, and the next night
-// follows; the low-memory build fights it alike. The linked game's battles, fought and left,
-// are in the campaign pair's test.
+// nights ended at once. On the third day the Confederacy's army comes upon the Union's guns at
+// Fort Pickens: guns that cannot take the field, so no battle is offered and it is resolved at
+// once, its report shown. On the thirty-second day a Confederate brigade attacks the Union's
+// army at Washington and the player chooses to fight: the field is prepared and fought (the brigade, far too
+// weak, falls back off the field, which gives the battle to the Union), the end screen shows the
+// outcome until a key, the campaign is read back from the work file, and the next night follows;
+// the low-memory build fights it alike. The linked game's battles, fought and left, are in the
+// campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -33,8 +35,19 @@ struct FoughtRun {
 const char* const AwaitQuestion = "await pixel 600 383 d3c7aa 120000\n";
 const char* const AwaitEndScreen = "await pixel 320 2 d3d3cb 60000\n";
 const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
-// Three nights ended at once; the third day brings the question.
+// Three nights ended at once; the third day brings Fort Pickens, resolved without a question:
+// its report goes with a key.
 const char* const ToTheThirdDay = "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nclick 193 425\n";
+const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
+// Twenty-eight more nights ended, the day's reports of places taken and held each going with a
+// key; the night after them brings the question of Washington.
+std::string toWashington() {
+    std::string s = "await pixel 591 389 d7c7a6 120000\n";
+    for (int day = 4; day <= 31; ++day)
+        s += "wait 500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\nkey Enter\nwait 1000\n"
+             "await pixel 591 389 d7c7a6 120000\n";
+    return s + "wait 500\nclick 193 425\n";
+}
 const char* const BackAndQuit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
 
 class MrkCampaignBattle : public ::testing::Test {
@@ -57,8 +70,9 @@ protected:
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
             if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
-        const std::string script = std::string(ToTheThirdDay) + AwaitQuestion + "wait 500\nshot question\n" +
-                                   answer + AwaitNight + "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
+        const std::string script = std::string(ToTheThirdDay) + PickensResolved + toWashington() + AwaitQuestion +
+                                   "wait 500\nshot question\n" + answer + AwaitNight +
+                                   "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
         const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt");
         FoughtRun r;
         r.status = played.status;
@@ -77,7 +91,13 @@ protected:
 
 // Enter is the question's first button: fight it. (The question takes keys only once it has
 // flushed those typed before it: the script waits a moment.)
-const std::string Fight = std::string("key Enter\n") + AwaitEndScreen + "wait 1000\nshot end\nkey Enter\n";
+// On the battle screen the clock is set to its fastest (seven clicks on it) while the brigade
+// makes off.
+const std::string Fight = std::string("key Enter\nawait pixel 600 397 14100c 60000\nwait 500\n") +
+                          "click 193 425\nwait 100\nclick 193 425\nwait 100\nclick 193 425\nwait 100\n"
+                          "click 193 425\nwait 100\nclick 193 425\nwait 100\nclick 193 425\nwait 100\n"
+                          "click 193 425\nwait 100\n" +
+                          AwaitEndScreen + "wait 1000\nshot end\nkey Enter\n";
 // The second button resolves it; its report goes with a key.
 const std::string Resolve = "click 594 401\nawait pixel 600 420 d7c7a6 60000\nshot report\nkey Enter\n";
 
@@ -94,9 +114,11 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     // The end screen is a picture of its own over the whole screen, the report in its box.
     EXPECT_GT(compareScreens(question, end, WholeScreen).inside, 200000);
     EXPECT_GT(compareScreens(end, night, Area{0, 403, 640, 77}).inside, 10000);
-    // The night after the battle came, the campaign read back: the three nights before it and
-    // the fourth; nothing of the battle stays behind.
-    EXPECT_EQ(lineCount(fought.hashes), 4) << fought.hashes;
+    // Nothing was fought before the thirty-second day: Fort Pickens went without a battle.
+    EXPECT_EQ(lineCount(fought.all.substr(0, fought.all.find("battle "))), 32);
+    // The night after the battle came, the campaign read back: the thirty-two nights before it and
+    // the thirty-third; nothing of the battle stays behind.
+    EXPECT_EQ(lineCount(fought.hashes), 33) << fought.hashes;
     EXPECT_FALSE(fs::exists(dir_ / "fought" / "work" / "workfile.tmp"));
 
     // The same battle fought again: the same end screen and the same world every night.
@@ -112,10 +134,11 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     EXPECT_EQ(compareScreens(shot("low", "end"), end, WholeScreen).inside, 0);
 
     // Resolved instead, the same world up to the battle, and another one after it: the fought
-    // battle's own outcome (a draw without losses, both sides holding) went into the campaign.
+    // battle's own outcome (the Union kept the field, the brigade withdrew) went into the
+    // campaign.
     const FoughtRun resolved = run("resolved", Resolve);
     ASSERT_EQ(resolved.status, 0) << resolved.errors;
-    ASSERT_EQ(lineCount(resolved.hashes), 4) << resolved.hashes;
+    ASSERT_EQ(lineCount(resolved.hashes), 33) << resolved.hashes;
     const size_t after = fought.hashes.rfind("night ");
     EXPECT_EQ(resolved.hashes.substr(0, after), fought.hashes.substr(0, after));
     EXPECT_NE(resolved.hashes.substr(after), fought.hashes.substr(after));

@@ -137,6 +137,34 @@ TEST_F(MrkSession, ADirectBattleSkipsTheMenuAndTheRealismScreenOnce) {
     EXPECT_EQ(readFile(dir_ / "qfn.ini").find("Realism"), std::string::npos);
 }
 
+// A damaged battle file the player chose, from "-b" or the Battle button: a box says so and
+// the game goes back to the main menu; it does not end.
+TEST_F(MrkSession, ADamagedBattleFileIsSaidInABoxAndTheMenuComesBack) {
+    if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL")) GTEST_SKIP() << "no battles yet";
+    fs::create_directories(dir_ / "gamedata");
+    fs::copy_file(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL", dir_ / "gamedata" / "A1TRUNC.BTL");
+    fs::resize_file(dir_ / "gamedata" / "A1TRUNC.BTL", fs::file_size(dir_ / "gamedata" / "A1TRUNC.BTL") / 2);
+    // The requester opens around the pointer; its first row is the damaged file.
+    const std::string choose = "move 320 240\nwait 200\nclick 220 216\nwait 300\nclick 415 199\nwait 3000\nshot box\n"
+                               "key Enter\nwait 2000\nmove 300 200\nwait 200\nshot menu\n";
+    const struct {
+        const char* entry;
+        std::string toRequester;
+        const char* args;
+    } entries[] = {{"-b", "wait 3000\n", "-b"},
+                   {"the Battle button", "wait 3000\nclick 578 424\nwait 1000\nkey Enter\nwait 3000\n"
+                                         "click 577 425\nwait 1000\nmove 320 240\nwait 200\nkey Enter\nwait 3000\n", ""}};
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.entry);
+        RunResult r = run(e.toRequester + choose + "click 64 425\nwait 1000\nkey Enter\nwait 2000\n", e.args);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.output, "");
+        ASSERT_FALSE(shot("box").empty());
+        ASSERT_FALSE(shot("menu").empty());
+        EXPECT_GT(compareScreens(shot("box"), shot("menu"), WholeScreen).inside, 1000);
+    }
+}
+
 TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     RunResult r = run(
@@ -157,7 +185,8 @@ TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
 }
 
 // A run that cannot do what it was asked ends at once, says why, and has a status of its own:
-// 4 for the input script, 5 for the back-end; 3 stays the script that ran out.
+// 4 for the input script (a directory, or a device that never ends, is none), 5 for the
+// back-end, 7 for another setting it cannot use; 3 stays the script that ran out.
 TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
     struct Case {
         const char* environment;
@@ -171,6 +200,16 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         {"", "wait 100\nclick 10\nshot never\n", 4, "line 2"},
         {"", "wait 100\nkey NoSuchKey\n", 4, "line 2"},
         {"MRK_SCRIPT_LIMIT=1", "wait 100\n", 3, "ran out"},
+        {"MRK_SCRIPT=/dev/zero", "wait 100\n", 4, "larger than"},
+        {"MRK_SCRIPT=.", "wait 100\n", 4, "is a directory"},
+        {"MRK_SCRIPT_LIMIT=1s", "wait 100\n", 7, "MRK_SCRIPT_LIMIT=1s"},
+        {"MRK_CLOCK=Real", "wait 100\n", 7, "MRK_CLOCK=Real"},
+        {"MRK_FREE_MEMORY=-1", "wait 100\n", 7, "MRK_FREE_MEMORY=-1"},
+        {"MRK_FREE_MEMORY=0x1FFFFFFFF", "wait 100\n", 7, "MRK_FREE_MEMORY"},
+        {"MRK_IPX=127.0.0.1:70000", "wait 100\n", 7, "MRK_IPX=127.0.0.1:70000"},
+        {"MRK_COM1=cabel", "wait 100\n", 7, "MRK_COM1=cabel"},
+        {"MRK_COM2=modem:127.0.0.1:x", "wait 100\n", 7, "MRK_COM2"},
+        {"MRK_COM1_IRQ=9", "wait 100\n", 7, "MRK_COM1_IRQ=9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.environment) + " / " + c.script);

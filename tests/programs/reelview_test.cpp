@@ -175,13 +175,29 @@ TEST_F(ReelviewPlay, OnePassEndsByItselfALoopAtAKey) {
     EXPECT_EQ(run({"-1", "anim.flc"}), ExitNormal);
     EXPECT_EQ(printed.text, "");
     EXPECT_NEAR(double(runMicros_), 1050000.0, 110000.0);
-    // A frame every 100 ms, round again from the ring frame: 1 to 4, 1 to 4, 1 to 3; the key
-    // comes during the tenth and is seen once the eleventh is up.
+    // A frame every 100 ms, round again from the ring frame: 1 to 4, 1 to 4, 1 to 2; the key
+    // comes while the eleventh waits for its time, and ends the play then.
     auto frames = reel::frames(64, 40, 4);
-    ASSERT_EQ(shown.size(), 12u);
+    ASSERT_EQ(shown.size(), 11u);
     for (size_t i = 1; i < shown.size(); ++i)
         EXPECT_TRUE(shown[i].pixels == reel::screenIndices(frames[(i - 1) % 4], 64, 40)) << "show " << i;
     EXPECT_FALSE(platform::keyAvailable());   // the key that ended it was taken
+}
+
+// A frame's delay is bounded however long the file says, and a key ends the wait for the next
+// frame at once, not when the frame's time is up.
+TEST_F(ReelviewPlay, AKeyEndsALongFrameAtOnce) {
+    for (bool flc : {true, false}) {
+        SCOPED_TRACE(flc ? "flc" : "fli");
+        freshMachine();
+        shown.clear();
+        write("anim.flc", reel::animation(64, 40, 3, 0xFFFFFFFFu, flc));
+        ASSERT_TRUE(platform::loadInputScript("wait 500\nkey Space\n"));
+        EXPECT_EQ(run({"-1", "anim.flc"}), ExitNormal);
+        EXPECT_NEAR(double(runMicros_), 500000.0, 50000.0);
+        EXPECT_EQ(shown.size(), 1u);  // the mode's clear screen only: the first frame waits its time
+        EXPECT_FALSE(platform::keyAvailable());
+    }
 }
 
 TEST_F(ReelviewPlay, AnAnimationTooBigIsRefusedOnceTheModeIsBack) {

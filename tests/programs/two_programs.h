@@ -5,6 +5,7 @@
 #pragma once
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/machine_pace.h"
 #include "tests/programs/session_files.h"
 
 namespace session {
@@ -71,10 +73,14 @@ protected:
         for (std::string& s : strings) environment.push_back(s.data());
         environment.push_back(nullptr);
         const std::string path = std::string(MRK_BIN_DIR "/") + program;
+        const pid_t parent = getpid();
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             // Only async-signal-safe calls from here: the test program may have threads.
+            // A test stopped from outside (CTest's time-out) takes its programs with it: left
+            // running, one would go on calling its port, which the next test may be given.
+            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(125);
             if (chdir(dirs_[machine].c_str()) != 0) _exit(126);
             int out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -87,21 +93,23 @@ protected:
 
     // Waits until a program has written the named screenshot; false if it never does.
     bool awaitShot(int machine, const char* name) {
-        auto deadline = std::chrono::steady_clock::now() + patience;
+        const uint64_t deadline = machineNow() + patienceMicros();
         while (!fs::exists(dirs_[machine] / (std::string(name) + ".png"))) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (machineNow() > deadline) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return true;
     }
 
     // The exit status of each, -1 for one that did not end by itself in time (then killed): one
-    // that stalled for `patience`, or whose run took longer than its last chance.
+    // that stalled for `patience`, or whose run took longer than its last chance. Both count the
+    // machine's time, as the programs' own scripts do: a busy machine stretches them.
     void finish(int statuses[2]) {
-        const auto begun = std::chrono::steady_clock::now();
-        const auto lastChance = begun + Longest * patience;
-        auto stalledAt = begun + patience;
-        auto nextLook = begun;
+        const uint64_t begun = machineNow();
+        const uint64_t lastChance = begun + Longest * patienceMicros();
+        uint64_t stalledAt = begun + patienceMicros();
+        auto nextLook = std::chrono::steady_clock::now();
+        const auto wallBegun = nextLook;
         uintmax_t seen = written();
         for (int m = 0; m < 2; ++m) statuses[m] = -1;
         while (pids_[0] > 0 || pids_[1] > 0) {
@@ -113,17 +121,20 @@ protected:
                     pids_[m] = -1;
                 }
             }
-            const auto now = std::chrono::steady_clock::now();
-            if (now >= nextLook) {
-                nextLook = now + std::chrono::milliseconds(250);
+            const uint64_t now = machineNow();
+            const auto wall = std::chrono::steady_clock::now();
+            if (wall >= nextLook) {
+                nextLook = wall + std::chrono::milliseconds(250);
                 if (uintmax_t w = written(); w != seen) {
                     seen = w;
-                    stalledAt = now + patience;
+                    stalledAt = now + patienceMicros();
                 }
             }
             if (now > stalledAt || now > lastChance) {  // TearDown kills the rest
-                std::fprintf(stderr, "%s after %lld s\n", now > lastChance ? "ran out of time" : "nothing new",
-                             static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(now - begun).count()));
+                std::fprintf(stderr, "%s after %lld s (the machine %.1f times slower than idle)\n",
+                             now > lastChance ? "ran out of time" : "nothing new",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(wall - wallBegun).count()),
+                             pace_.stretch());
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -141,6 +152,15 @@ protected:
 private:
     // A run that keeps moving still ends after this many times `patience`.
     static constexpr int Longest = 4;
+
+    uint64_t patienceMicros() const { return uint64_t(patience.count()) * 1000000; }
+    // The machine's time (platform::MachinePace), in microseconds.
+    uint64_t machineNow() {
+        const auto since = std::chrono::steady_clock::now().time_since_epoch();
+        return pace_.machineTime(uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(since).count()));
+    }
+
+    platform::MachinePace pace_;
 
     // What the two have written so far (pictures, outputs, saves): their files and bytes as one
     // count, which changes with each thing written.

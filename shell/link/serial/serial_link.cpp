@@ -180,8 +180,10 @@ int SerialLink::connect() {
 void SerialLink::disconnect() {
     SerialPort* port = activeSerialPort;
     if (!port) return;
+    // What is still to go is let out, unless the carrier has gone: nobody would take it.
+    const bool carrierGone = carrierSeen && !(port->lastModemStatus & ModemStatusCarrier);
     uint32_t until = ticksFromNow(DrainTicks);
-    while (port->transmitRing.hasData() && !tickReached(until)) platform::yield();
+    while (!carrierGone && port->transmitRing.hasData() && !tickReached(until)) platform::yield();
     releasePort();
 }
 
@@ -213,6 +215,13 @@ void SerialLink::poll() {
         if (reader.take(byte))
             receiveFrame(reader.type(), reader.payload, reader.length(), reader.ackRequest(), reader.sequence());
     }
+    // The peer's last bytes are in before its carrier is looked at: what it sent before it went
+    // is applied first.
+    if (!portOpen || port != activeSerialPort || port->receiveRing.hasData()) return;
+    if (port->lastModemStatus & ModemStatusCarrier)
+        carrierSeen = 1;
+    else if (carrierSeen)
+        peerLeft();
 }
 
 void SerialLink::receiveBytes(const uint8_t* bytes, size_t count) {

@@ -80,7 +80,8 @@ public:
     // port is open).
     int transmit(uint8_t type, const uint8_t* payload, uint16_t length, uint8_t ackRequest,
                  uint32_t sequence) override;
-    // Takes every byte waiting in the receive ring and delivers the frames it completes.
+    // Takes every byte waiting in the receive ring and delivers the frames it completes; once
+    // connected, a carrier that drops is the peer gone (Link::peerLeft).
     void poll() override;
 
     // Greetings until the peer answers; chooses the master. 0, or -1 on a click or key, after
@@ -94,6 +95,8 @@ public:
     SerialFrameReader reader;
     uint8_t portOpen = 0;
     uint8_t portsFound = 0;
+    // Set once the carrier has been seen up on the open port.
+    uint8_t carrierSeen = 0;
 
 protected:
     // Opens the active port with the chosen settings and empties it after half a second;

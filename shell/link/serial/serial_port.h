@@ -29,6 +29,10 @@ constexpr int DefaultBaudIndex = 3;   // 9600
 extern const uint16_t baudDivisors[BaudRateCount];
 extern const char* const baudNames[BaudRateCount];
 
+// The modem status register's carrier-detect bit: up while a cable's far end or a modem's
+// connection is there.
+constexpr uint8_t ModemStatusCarrier = 0x80;
+
 // The ring sizes the links open a port with.
 constexpr uint32_t LinkReceiveRingSize = 8192;
 constexpr uint32_t LinkTransmitRingSize = 2048;

@@ -122,8 +122,8 @@ TEST_F(CampaignPlannedTest, ATheatreEncounterIsFoughtToItsEndAlikeTwice) {
     if (!theatre_orders::copyTheatre(".")) GTEST_SKIP() << "the data tree has not been built";
     // A world and a fight in which both sides close: in many others the two computer sides
     // both hold, or the weaker attacks with the bayonet and never halts to fire.
-    const CampaignFight first = fight(1904);
-    const CampaignFight second = fight(1904);
+    const CampaignFight first = fight(1870);
+    const CampaignFight second = fight(1870);
     EXPECT_TRUE(first.played.result == BattleNightfall || first.played.result == BattleSideGone)
         << first.played.result << " after " << first.played.passes << " passes";
     EXPECT_EQ(first.played.result, second.played.result);

@@ -127,6 +127,21 @@ TEST_F(OrdersTest, HoldingPosturesWaitForTheSecondPass) {
     EXPECT_EQ(army.control & ControlPlannerValue, 1 << 1);
 }
 
+// A campaign battle's positions are measured from the site of the encounter: so is the top
+// command's campaign destination, where the marching postures send it (or it marches off).
+TEST_F(OrdersTest, TheCampaignDestinationIsMeasuredFromTheSite) {
+    planner->deploySide(1, 1);
+    Formation* army = planner->command(0);
+    planner->topCommand = army;
+    battle->campaignSite = {90000000, 40000000};
+    army->destinationOrder.set(0, 0, battle->campaignSite + MapPoint{-150000, 30000});
+    planner->posture = 7;
+    planner->setFlag(PlannerAttacking, false);
+    planner->openingOrders(false);
+    ASSERT_FALSE(unit(army).queue.empty());
+    EXPECT_EQ(unit(army).queue.back().order, BattleOrder(1, {-150000, 30000}));
+}
+
 TEST_F(OrdersTest, RetreatingPosturesLeaveTheField) {
     for (int8_t posture : {11, 12}) {
         planner->deploySide(1, 1);

@@ -79,6 +79,64 @@ TEST_F(OpeningPlanTest, EveryPostureIsReachedOverRowsOddsAndCommanders) {
     EXPECT_EQ(reached, all);
 }
 
+// With the enemy more than twice as strong the odds row draws first, then the commander: the
+// posture of each seed is the one those draws give in that order (and in the other order some
+// seeds would give another).
+TEST_F(OpeningPlanTest, TheOddsRowDrawsBeforeTheCommander) {
+    Command north = addArmy(1, {-200000, 0}, 500);
+    addArmy(2, {200000, 0}, 1500);
+    makeUnits(sides());
+    const int32_t own = planner->sideStrength(1), enemy = planner->sideStrength(2);
+    ASSERT_EQ(enemy / own, 3) << "row 3 or 5, by a draw";
+    // The posture of the seed with the row's draw before the commander's, or after it.
+    auto replay = [&](uint32_t seed, bool rowFirst) {
+        options.seedGenerators(seed);
+        const uint8_t threshold = options.random1.nextByte();
+        const uint8_t d = AiPlayer::oddsDecision(north.army->commander.get(), own, enemy, threshold, 0);
+        const int f = d == DecideWithdraw || d == DecideHold ? 1 : 0;
+        int q = 0;
+        if (!rowFirst) q = AiPlayer::topCommanderDecision(north.army);
+        const int r = options.random1.next() % 3 <= 1 ? 3 : 5;
+        if (rowFirst) q = AiPlayer::topCommanderDecision(north.army);
+        uint8_t base = 0, range = 0;
+        BattlePlanner::posturePair(r, f, (q - 1) >> 1, base, range);
+        return int(base + (range ? options.random1.next() % range : 0));
+    };
+    int differ = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        const int wanted = replay(seed, true);
+        differ += wanted != replay(seed, false);
+        TearDown();
+        SetUp();
+        north = addArmy(1, {-200000, 0}, 500);
+        addArmy(2, {200000, 0}, 1500);
+        makeUnits(sides());
+        options.seedGenerators(seed);
+        ASSERT_TRUE(planner->openingPlan(1, 1));
+        EXPECT_EQ(planner->posture, wanted) << "seed " << seed;
+    }
+    EXPECT_GT(differ, 0) << "the seeds must tell the two orders apart";
+}
+
+// Four times outnumbered, the side withdraws: the battle reads the withdrawal from the top
+// command's destination while it plans, and the campaign gets its own order back.
+TEST_F(OpeningPlanTest, AWithdrawalIsTheBattlesAndTheCampaignKeepsItsOrder) {
+    Command north = addArmy(1, {-200000, 0}, 500);
+    addArmy(2, {200000, 0}, 2000);
+    makeUnits(sides());
+    north.army->destinationOrder.set(1, 0, {-300000, 0});
+    ASSERT_TRUE(planner->openingPlan(1, 0));
+    EXPECT_FALSE(planner->hasFlag(PlannerAttacking));
+    EXPECT_EQ(north.army->destinationOrder.type, 6);
+    planner->putLentBack();
+    EXPECT_EQ(north.army->destinationOrder.type, 1) << "put back for a save";
+    planner->lendAgain();
+    EXPECT_EQ(north.army->destinationOrder.type, 6);
+    planner->returnLentCommands();
+    EXPECT_EQ(north.army->destinationOrder.type, 1);
+    EXPECT_EQ(north.army->destinationOrder.point, (MapPoint{-300000, 0}));
+}
+
 TEST_F(OpeningPlanTest, TopCommandIsTheHighestWithABattleUnit) {
     EXPECT_FALSE(planner->openingPlan(1, 0)) << "no side";
     Command north = addCommand(sides(), 1, {-200000, 0});

@@ -1,4 +1,6 @@
+#include "battle/combat/contact.h"
 #include "battle/units/battle_geometry.h"
+#include "battle/units/regiment_unit.h"
 #include "tests/battle/ai/planner_fixture.h"
 
 namespace planner_test {
@@ -118,6 +120,45 @@ TEST_F(ReactionTest, FallBackGoesTheWayNoEnemyComesFrom) {
         const int32_t turn = int16_t(uint16_t(battlegeo::bearing(tu.position, o.point) - battlegeo::bearing(tu.position, want)));
         EXPECT_LE(std::abs(turn), 0x40) << c.name;
     }
+}
+
+// The planner's calls from the units of side 1 reach the fixture's planner.
+class CallsTo : public PlannerCalls {
+public:
+    explicit CallsTo(BattlePlanner& p) : p_(p) {}
+    void reactToThreat(Formation& x, Formation& t) override { p_.reactToThreat(x, t); }
+    void replanCommand(Formation& c, int32_t i, uint8_t n) override { p_.replanCommand(c, i, n); }
+    void reactToFallBack(Formation& g) override { p_.reactToFallBack(g); }
+
+private:
+    BattlePlanner& p_;
+};
+
+// A hold is done once given, so the group that holds has no order pending. The chain that then
+// pulls a beaten group back is the rules' own: a regiment whose morale gives way takes a
+// withdrawal (the contact rules' change of order type), which calls the planner's fall-back
+// reaction for its group; in the postures of retreat (11 and 12) that orders the whole group
+// back, in the others it brings support. While the hold stayed pending, the reaction did nothing.
+TEST_F(ReactionTest, AHoldingGroupCompletesItsOrderAndFallsBackWhenBeaten) {
+    battle->drivenPlanners[0] = std::make_unique<CallsTo>(*planner);
+    planner->posture = 11;
+    Formation* t = second->firstChild->firstChild->firstChild;
+    FormationUnit& tu = unit(t);
+    tu.queueOrder(TimedBattleOrder(3, tu.position, battle->clock));
+    later(100);
+    for (Formation* f : army_test::everyFormation(sides()))
+        if (FormationUnit* u = unitOf(f); u && f->side() == 1) u->advanceTo(battle->clock);
+    later(100);
+    tu.advanceTo(battle->clock);
+    ASSERT_TRUE(t->isIndependent()) << "an ordered brigade is a group of its own";
+    for (const Regiment* r : regimentsOf(t)) EXPECT_FALSE(regimentUnit(r).hasNewOrder());
+    EXPECT_FALSE(tu.hasNewOrder()) << "the hold is complete";
+    EXPECT_TRUE(tu.queue.empty()) << "a hold that completes asks for no new plan";
+
+    changeOrderType(regimentUnit(regimentsOf(t)[0]), 7);
+    ASSERT_EQ(tu.queue.size(), 1u) << "the beaten group is ordered back";
+    EXPECT_EQ(tu.queue.front().order.type, 6);
+    battle->drivenPlanners[0].reset();
 }
 
 TEST_F(ReactionTest, AnOverwhelmingAttackMakesTheGroupGiveWay) {

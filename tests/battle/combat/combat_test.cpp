@@ -393,3 +393,27 @@ TEST_F(CombatTest, ARegimentThatLosesItsLastManInCloseCombatFightsNoFurther) {
 }
 
 } // namespace
+
+namespace {
+
+// A withdrawal counts its own way: a regiment that marched far before withdrawing out of reach
+// does not turn to fire at its first step, but only once the withdrawal has gone its length.
+TEST_F(CombatTest, AWithdrawalOutOfReachCountsItsOwnWay) {
+    duel(cavalry(400), infantry(600), 30000);
+    RegimentUnit& r = north();
+    r.distanceWalked = 500000;  // the march that brought it here
+    moraleValueWillBe(r, 200);
+    r.setOrder(BattleOrder(6, {-20000, 0}));
+    ASSERT_EQ(r.order.type, 6);
+    int outOfReach = 0;
+    for (int i = 0; i < 100 && r.order.type == 6; ++i) {
+        later(100);
+        r.advanceTo(battle->clock);
+        if (!r.isMoving()) break;
+        if (r.combat & CombatOutOfReach) ++outOfReach;
+        EXPECT_FALSE(r.engagement == EngagementFiring && r.distanceWalked < 3490) << "walked " << r.distanceWalked;
+    }
+    EXPECT_GT(outOfReach, 10);
+}
+
+} // namespace

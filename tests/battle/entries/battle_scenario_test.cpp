@@ -48,7 +48,7 @@ protected:
         t[texts::ConfederateForces] = "C %s";
         t[texts::UnionForces] = "U %s";
         t[texts::Versus] = "vs";
-        for (int n = texts::CsaAvoidedBattle; n <= texts::OwnLostNone; ++n)
+        for (int n = texts::CsaViewUnevenLost; n <= texts::OwnLostNone; ++n)
             if (!t.count(n)) t[n] = "R";
         for (int n : {texts::YankeeLosses, texts::RebelLosses, texts::OwnLosses}) t[n] = "L %ld";
         ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(t)));

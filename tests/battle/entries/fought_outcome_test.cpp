@@ -14,6 +14,49 @@ using namespace battle_test;
 
 class FoughtOutcomeTest : public BattleTest {};
 
+// A side that marched off the field gave the battle up: the losses decide when they differ,
+// and where they would call it a draw the side that kept the field wins.
+TEST_F(FoughtOutcomeTest, TheSideLeftOnTheFieldWinsABattleTheLossesLeaveDrawn) {
+    struct Case {
+        const char* name;
+        int32_t result;
+        uint8_t side1Absent, side2Absent;
+        uint16_t side1Killed;  // in the fight
+        uint8_t winner;
+    } cases[] = {
+        {"the Confederates marched off", 3, 0, 1, 0, 1},
+        {"the Union marched off", 3, 1, 0, 0, 2},
+        {"both gone", 3, 1, 1, 0, ResultDraw},
+        {"nightfall", 1, 0, 1, 0, ResultDraw},
+        {"gone, but the losses decide", 3, 0, 1, 300, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SideList list;
+        Command north = addCommand(list, 1, {-100000, 0});
+        Formation* brigade = addBrigade(list, north.division, {-100000, 0}, {infantry(800)});
+        Command south = addCommand(list, 2, {100000, 0});
+        addBrigade(list, south.division, {100000, 0}, {infantry(800)});
+        BattleGame fought(&list);
+        currentBattle = &fought;
+        Encounter e({0, 0}, GameTime(900, Morning), EncounterBattle);
+        e.appendParticipant(north.army, {900, Morning});
+        e.appendParticipant(south.army, {900, Morning});
+        BattleOutcome out;
+        const BattleLoopRunner run = [&](BattleGame& b, uint8_t) {
+            b.side1Absent = c.side1Absent;
+            b.side2Absent = c.side2Absent;
+            Regiment* r = asRegiment(brigade->firstChild);
+            r->menPresent = uint16_t(r->menPresent - c.side1Killed);
+            r->menKilled = uint16_t(r->menKilled + c.side1Killed);
+            return c.result;
+        };
+        fightBattle(fought, &e, 1, run, nullptr, &out);
+        EXPECT_EQ(out.result, c.winner);
+        currentBattle = battle.get();
+    }
+}
+
 TEST_F(FoughtOutcomeTest, OnlyAnEndedBattleHasAnOutcomeAndOnlyAnAgreedEndAddsRandomLosses) {
     struct Case {
         int32_t result;

@@ -193,6 +193,9 @@ TEST_F(LoopTest, BattleOrdersAreCheckedBeforeTheyAreQueued) {
         {"far", orderMessage(brigade1, 1, {INT32_MIN, 0}, now, false), OrderVerdict::OffField},
         {"day's end", orderMessage(brigade1, 1, {0, 0}, GameTime(now.day, CentisecondsPerDay - 1), false), OrderVerdict::Queued},
         {"no time", orderMessage(brigade1, 1, {0, 0}, GameTime(now.day, CentisecondsPerDay), false), OrderVerdict::BadTime},
+        {"the day before", orderMessage(brigade1, 1, {0, 0}, GameTime(uint16_t(now.day - 1), now.timeOfDay), false),
+         OrderVerdict::BadDate},
+        {"a day far ahead", orderMessage(brigade2, 1, {0, 0}, GameTime(65535, 0), true), OrderVerdict::BadDate},
     };
     HeadlessBattle headless(*battle);
     std::vector<OrderVerdict> verdicts;

@@ -51,6 +51,7 @@ void sendHostileOrders(const BattleGame& battle, uint8_t own) {
     sendRawOrder({mine, 9, {0, 0}, now});                                          // no such type
     sendRawOrder({mine, 1, {0, 491521}, now});                                     // past the edge
     sendRawOrder({mine, 1, {0, 0}, GameTime(now.day, CentisecondsPerDay)});        // no such time
+    sendRawOrder({mine, 1, {0, 0}, GameTime(uint16_t(now.day + 1), 0)});            // another day
     // More than a queue holds, due at nightfall.
     for (size_t i = 0; i <= MaxQueuedOrders; ++i) sendRawOrder({mine, 4, {0, 0}, GameTime(now.day, Nightfall)});
 }
@@ -130,7 +131,7 @@ TEST_P(PairedBattle, BothMachinesHoldTheSameBattleAtEveryClockStepAndEndTogether
         return std::count_if(a.verdicts.begin(), a.verdicts.end(), [v](const auto& p) { return p.second == v; });
     };
     for (OrderVerdict v : {OrderVerdict::OtherSide, OrderVerdict::UnknownUnit, OrderVerdict::NoUnit, OrderVerdict::BadType,
-                           OrderVerdict::OffField, OrderVerdict::BadTime, OrderVerdict::QueueFull})
+                           OrderVerdict::OffField, OrderVerdict::BadTime, OrderVerdict::BadDate, OrderVerdict::QueueFull})
         EXPECT_EQ(count(v), 2) << int(v);  // once from each side
     EXPECT_EQ(count(OrderVerdict::Queued), std::ptrdiff_t(divisionsScript().size() + 2 * MaxQueuedOrders));
 }

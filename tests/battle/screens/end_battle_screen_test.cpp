@@ -81,7 +81,7 @@ protected:
         strings[texts::ConfederateForces] = "C %s";
         strings[texts::UnionForces] = "U %s";
         strings[texts::Versus] = "vs";
-        for (int n = texts::CsaAvoidedBattle; n <= texts::OwnLostNone; ++n)
+        for (int n = texts::CsaViewUnevenLost; n <= texts::OwnLostNone; ++n)
             if (!strings.count(n)) strings[n] = "R" + filler;
         for (int n : {texts::YankeeLosses, texts::RebelLosses, texts::OwnLosses}) strings[n] = "L %ld" + filler;
         ASSERT_TRUE(writeHostFile("dbdata/language.ENG", buildLanguageFile(strings)));

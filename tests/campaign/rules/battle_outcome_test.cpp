@@ -35,8 +35,8 @@ std::map<int, std::string> reportTexts() {
         {texts::YankeeLosses, "Y%ld"}, {texts::RebelLosses, "R%ld"}, {texts::OwnLosses, "W%ld"},
         {texts::UnknownLeader, "nobody"},
     };
-    for (int n = texts::CsaAvoidedBattle; n <= texts::NoLossesEitherSide; ++n) t[n] = numbered(n);
-    for (int n = texts::UsaTookTown; n <= texts::UsaHeldTown; ++n) t[n] = numbered(n);
+    for (int n = texts::CsaViewUnevenLost; n <= texts::NoLossesEitherSide; ++n) t[n] = numbered(n);
+    for (int n = texts::UsaTookPlace; n <= texts::UsaHeldPlace; ++n) t[n] = numbered(n);
     for (int n : {texts::YankeeLostOne, texts::YankeeLostNone, texts::RebelLostOne, texts::RebelLostNone,
                   texts::OwnLostOne, texts::OwnLostNone})
         t[n] = numbered(n);

@@ -10,6 +10,7 @@
 #include "campaign/screens/movement_screen.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
+#include "shell/link/link_payloads.h"
 #include "shell/link/link_receiver.h"
 #include "tests/campaign/screens/screens_fixture.h"
 #include "tests/shell/link/link_pair.h"
@@ -88,6 +89,50 @@ TEST_F(MovementPair, AnswersGivenSecondsApartAreExchangedAndBothGoOn) {
         pairStorage.reset();
         tickTimer = graphicsTimer;
     }
+}
+
+// A peer that answers with a button the question does not have: no answer here can ever
+// equal it, so the question is not asked again; the link is ended with its own notice and
+// this player's answer stands.
+TEST_F(MovementPair, AnAnswerOutsideTheButtonsEndsTheLinkWithANotice) {
+    const std::filesystem::path screens = std::filesystem::current_path();
+    TickTimer* graphicsTimer = tickTimer;
+    auto pairStorage = std::make_unique<LinkPair>(3);
+    LinkPair& pair = *pairStorage;
+    auto* players = new Players;
+    idleTaskList.add(players);
+    pair.machine(0).options.gameSprites = options_->gameSprites;
+    pair.machine(0).directory = screens.string();
+    players->answer[0] = 1;
+    players->delay[0] = 80;
+    int32_t result = -9;
+    std::string log;
+    pair.run(
+        [&] {
+            MovementScreen screen;
+            players->screen[0] = &screen;
+            players->askedAt[0] = int32_t(tickTimer->tick);
+            testing::internal::CaptureStderr();
+            result = screen.ask("Contact at 12:00\rFight it yourself?", "Fight|Resolve", 1, nullptr, nullptr, nullptr);
+            log = testing::internal::GetCapturedStderr();
+            players->screen[0] = nullptr;
+        },
+        [&] {
+            LinkReceiver fake("CampaignMove");
+            fake.pump(true);
+            gameOptions->link->sendToPeer(AnswerChoice, encodeAnswerChoice(2), AnswerChoiceSize);
+            gameOptions->link->flush();
+        });
+    players->stop = true;
+    idleTaskList.runAll();
+    EXPECT_EQ(pair.machine(0).error, "");
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(pair.machine(0).options.link->isLocal());
+    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerFaultNotice});
+    EXPECT_NE(log.find("an answer outside the question's buttons"), std::string::npos) << log;
+    pair.machine(0).options.gameSprites = nullptr;
+    pairStorage.reset();
+    tickTimer = graphicsTimer;
 }
 
 } // namespace

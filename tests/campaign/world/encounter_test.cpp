@@ -166,6 +166,40 @@ TEST_F(EncounterTest, TheLeadIsTheHighestEchelonAndTheStrengthLeavesOutIndepende
     EXPECT_EQ(equals.leadParticipant(2), nullptr);
 }
 
+// What a battle would field: regiments with men of an arm that takes the field, below the
+// participant by its dependent parts; heavy guns stay in their works.
+TEST_F(EncounterTest, ASideTakesTheFieldOnlyWithMenThatCanFightThere) {
+    struct Case {
+        const char* name;
+        uint8_t arm, kind;
+        uint16_t men;
+        bool detached;  // the brigade is independent of the participant
+        bool fields;
+    } cases[] = {
+        {"foot", ArmInfantry, 0, 500, false, true},
+        {"field guns", ArmArtillery, 0, 100, false, true},
+        {"heavy guns only", ArmArtillery, 3, 400, false, false},
+        {"nobody left", ArmInfantry, 0, 0, false, false},
+        {"the only foot detached", ArmInfantry, 0, 500, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CampaignWorld w;
+        Forces south = addForces(w.sides, 2, {at(2, 0)});
+        Forces north = addForces(w.sides, 1, {});
+        Formation* brigade = army_test::addChild(north.division, at(0, 0));
+        army_test::addRegiment(brigade, "1st", c.men, 0, regimentType(c.arm, c.kind));
+        Formation* guns = army_test::addChild(north.division, at(0, 0));
+        army_test::addRegiment(guns, "Heavy", 300, 0, regimentType(ArmArtillery, 3));
+        brigade->setIndependent(c.detached);
+        Encounter e;
+        e.appendParticipant(north.army, Noon);
+        e.appendParticipant(south.brigades[0], Noon);
+        EXPECT_EQ(e.sideCanTakeTheField(1), c.fields);
+        EXPECT_TRUE(e.sideCanTakeTheField(2));
+    }
+}
+
 TEST_F(EncounterTest, CityAndUnitContactsMeetAtTheMidpointOfTheGroups) {
     Forces north = addForces(world.sides, 1, {at(10, 10)});
     Forces south = addForces(world.sides, 2, {at(-11, 20)});

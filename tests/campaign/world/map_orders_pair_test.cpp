@@ -33,6 +33,8 @@ using namespace world_test;
 namespace {
 
 CampaignWorld* machineWorld[2] = {};
+// The clock of both machines while the orders are given.
+const GameTime When(600, 3600000);
 
 class OrderScreen : public LinkReceiver {
 public:
@@ -40,7 +42,7 @@ public:
     void onMessage(LinkMessage* m) override {
         CampaignWorld& w = *machineWorld[LinkPair::current()];
         if (m->type == CityBuild) acted.push_back(applyCityBuildMessage(w, *m));
-        if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(w, *m));
+        if (m->type == ShipOrder) acted.push_back(applyShipOrderMessage(w, *m, &When));
         if (m->type == UnitOrder) acted.push_back(applyUnitOrderMessage(w, *m));
     }
     std::vector<bool> acted;
@@ -83,7 +85,6 @@ void sendRawBuild(uint8_t kind, uint16_t place, uint8_t amount) {
     gameOptions->link->sendMessage(CityBuild, payload, CityBuildSize);
 }
 
-const GameTime When(600, 3600000);
 
 struct Step {
     std::function<void(CampaignWorld&)> send;
@@ -132,6 +133,9 @@ std::vector<Round> rounds() {
           {fleet(mix(0, 0, 0, 0), 1, 0, 2), false},
           {fleet(mix(1, 0, 0, 0), 1, 0, 0), false},
           {fleet(mix(1, 0, 0, 0), 1, 0, 9), false},
+          // Dated two days off the clocks: no machine's own clock is ever that far from the other's.
+          {[](CampaignWorld& w) { sendShipOrderMessage(w, mix(1, 0, 0, 0), 1, 0, 2, GameTime(602, 3600000)); }, false},
+          {[](CampaignWorld& w) { sendShipOrderMessage(w, mix(1, 0, 0, 0), 1, 0, 2, GameTime(0, 0)); }, false},
           {lostJourney, false}},
          {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}, {march(1, 35), false}}},
         {{{build(0, 0, 1), true}}, {{build(BuildFortification, 1, 1), true}}},

@@ -14,6 +14,7 @@
 #include "shell/program/shared_buttons.h"
 #include "framework/core/idle_task.h"
 #include "tests/encyclopedia/encyclopedia_fixture.h"
+#include "tools/kit/images/flic_writer.h"
 
 namespace {
 
@@ -358,6 +359,25 @@ TEST_F(EncyclopediaTest, ListsShowTitlesInRowsAndOpenTheRowsPage) {
     EXPECT_EQ(count(PortraitBox, PortraitInk + 2), 120 * 160);
 }
 
+// A damaged page file spoils every title of its list: the box says so once for the list, not
+// once a row.
+TEST_F(EncyclopediaTest, ADamagedListIsSaidOnceNotOnceARow) {
+    std::vector<kit::BookSection> sections = fixtureSections();
+    for (kit::BookSection& s : sections) {
+        if (s.letter != '2') continue;
+        s.page0 = "~h" + std::string(80, 'x') + "~\n" + filler(40, 1);
+        for (kit::BookPage& p : s.pages) p.text = "~h" + std::string(80, 'y') + "~\n" + filler(30, 3);
+    }
+    ASSERT_TRUE(writeFixtureTree(sections));
+    EncyclopediaBrowser b;
+    open(b);
+    notices().clear();
+    choose(b, choice::FirstPicture);
+    ASSERT_TRUE(b.list);
+    EXPECT_EQ(b.list->entryCount, 5);
+    EXPECT_EQ(notices(), std::vector<std::string>{"Error in Index word length/Ooops!"});
+}
+
 TEST_F(EncyclopediaTest, AListOfOnePageOrNoneNeverDividesByZero) {
     std::vector<kit::BookSection> sections = fixtureSections();
     for (kit::BookSection& s : sections)
@@ -677,6 +697,29 @@ TEST_F(PageShots, EveryPageTypeShowsItsBackgroundTextAndControls) {
     std::sort(seenTypes.begin(), seenTypes.end());
     seenTypes.erase(std::unique(seenTypes.begin(), seenTypes.end()), seenTypes.end());
     EXPECT_EQ(seenTypes, std::vector<uint8_t>(allPageTypes, allPageTypes + PageTypeCount));
+}
+
+// An animation whose file asks hours a frame: the press that ends it is taken at once, not
+// when the frame's time is up.
+TEST_F(PageShots, APressEndsALongAnimationFrameAtOnce) {
+    std::vector<std::vector<uint8_t>> frames(2, std::vector<uint8_t>(64 * 48, AnimationInk));
+    std::vector<uint8_t> palette = fixturePalette();
+    kit::FlicOptions options;
+    options.speed = 20000000;  // five and a half hours
+    ASSERT_TRUE(writeHostFile("anim/Sharps.fli", kit::makeAnimation(frames, 64, 48, palette.data(), options)));
+    EncyclopediaBrowser b;
+    open(b);
+    choose(b, choice::FirstPicture);  // the biographies
+    chooseRow(b, 1, 0);
+    int animationLink = -1;
+    for (int i = 0; i < b.links.count; ++i)
+        if (std::string(b.links.records[size_t(i)].text) == "Sharps") animationLink = i;
+    ASSERT_GE(animationLink, 0);
+    const uint64_t start = platform::nowMicros();
+    std::vector<uint8_t> film = whileWaiting(b, uint8_t(b.hotSpotCount + animationLink));
+    EXPECT_LT(platform::nowMicros() - start, 1500000u);
+    EXPECT_GT(std::count(film.begin(), film.end(), AnimationInk), 64 * 40);
+    EXPECT_EQ(b.pageType, pagetype::Biography);
 }
 
 } // namespace

@@ -85,6 +85,28 @@ TEST_F(Flic, PlaysAndLoopsEveryEncoding) {
     }
 }
 
+// A speed beyond a minute a frame (hours, or a FLI's that overflows its conversion) is taken
+// as a minute.
+TEST_F(Flic, ASpeedBeyondAMinuteIsAMinute) {
+    Frames frames = makeFrames(8, 4, 2);
+    std::vector<uint8_t> palette = makePalette();
+    const struct {
+        bool flc;
+        uint32_t speed;
+        uint32_t expected;
+    } cases[] = {{true, 60000, 60000}, {true, 60001, 60000}, {true, 30000000, 60000}, {true, 0xFFFFFFFFu, 60000},
+                 {false, 4200, 60000}, {false, 4199, 59985}, {false, 0xFFFFFFFFu, 60000}};
+    for (const auto& c : cases) {
+        kit::FlicOptions options;
+        options.flc = c.flc;
+        options.speed = c.speed;
+        write("speed.flc", kit::makeAnimation(frames, 8, 4, palette.data(), options));
+        FlicPlayer player("speed.flc", 0);
+        EXPECT_EQ(player.status, FlicPlayer::Playing);
+        EXPECT_EQ(player.header.speed, c.expected) << (c.flc ? "flc " : "fli ") << c.speed;
+    }
+}
+
 TEST_F(Flic, FliSpeedAndSecondFrameOffsetZero) {
     Frames frames = makeFrames(8, 4, 2);
     std::vector<uint8_t> palette = makePalette();

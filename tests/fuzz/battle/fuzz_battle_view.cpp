@@ -63,17 +63,21 @@ unsigned draw(Scene& scene, const Terrain& terrain, int zoom, uint16_t yaw, uint
     scene.camera.yaw = yaw;
     scene.camera.pitch = pitch;
     scene.rebuild(terrain);
-    OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
+    // One frame for the run: a fresh one an input was mostly page faults and zero-filling.
+    static OwnedViewport frame(Point(BattleViewWidth, BattleViewHeight));
     scene.drawFrame(frame);
     unsigned sum = 0;
-    for (int y = 0; y < BattleViewHeight; ++y)
+    for (int y = 0; y < BattleViewHeight; ++y) {
+        const uint8_t* ground = scene.background.image->row(y);
+        const uint8_t* shown = frame.image->row(y);
         for (int x = 0; x < BattleViewWidth; ++x) {
             ViewPoint p;
-            const uint8_t c = scene.background.image->row(y)[x];
+            const uint8_t c = ground[x];
             // The ground is drawn in the terrain's ramps and nowhere else.
             if (scene.depthBuffer.lookUp(x, y, p) != (c >= 112 && c <= 239)) __builtin_trap();
-            sum += frame.image->row(y)[x];
+            sum += shown[x];
         }
+    }
     for (int i = 0; i < 8; i += 2) {
         int32_t x = 0, z = 0;
         if (scene.camera.pickGround(scene.depthBuffer, points[i], points[i + 1], x, z)) sum += unsigned(x ^ z);

@@ -1,6 +1,12 @@
-// Arbitrary files as an encyclopedia page file: opened as the page file of every page type,
-// rendered display by display forwards and backwards, shown again from the history, and
-// built into each list page's titles. The index is our own; there is no screen.
+// Arbitrary files as an encyclopedia page file: opened as the page file of a page type (the
+// input's last byte chooses which), rendered display by display forwards and backwards, shown
+// again from the history, or built into a list page's titles. The index is our own; there is
+// no screen.
+//
+// One browser for the run, as a reader keeps one open, and one type an input, opened afresh
+// (its page file closed and read again): every type each time, each in a new browser, spent
+// most of the time allocating and filling pictures of the screen's size, a few inputs a second
+// under the sanitizers.
 #include <unistd.h>
 
 #include <cstdint>
@@ -62,14 +68,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// The page types that have a page file.
+std::vector<uint8_t> typesWithFiles() {
+    std::vector<uint8_t> types;
+    for (uint8_t type : allPageTypes)
+        if (pageTypeInfo(type)->pageFile) types.push_back(type);
+    return types;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    writeFuzzFile("input.txt", data, size);
-    // One browser going from type to type, as a reader does.
-    EncyclopediaBrowser b;
-    b.loadIndex(PageFont);
-    for (uint8_t type : allPageTypes) {
-        const PageTypeInfo* info = pageTypeInfo(type);
-        if (!info->pageFile) continue;
+    if (size == 0) return 0;
+    static const std::vector<uint8_t> types = typesWithFiles();
+    static EncyclopediaBrowser b;
+    static const bool indexLoaded = (b.loadIndex(PageFont), !b.failed);
+    if (!indexLoaded) abort();
+    writeFuzzFile("input.txt", data, size - 1);
+    b.closePageFile();
+    {
+        const uint8_t type = types[data[size - 1] % types.size()];
         try {
             b.failed = 0;
             b.pageType = type;
@@ -78,12 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (b.list)
                     for (int column = 1; column <= b.listColumns; ++column)
                         for (int y = -5; y < 400; y += 37) b.list->hover(Point(3, int16_t(y)), column, false);
-                continue;
+                return 0;
             }
             b.openPageType(true, false);
-            if (b.failed) continue;
-            for (int page = 0; page < 2; ++page) {
-                b.setPage(page);
+            if (b.failed) return 0;
+            {
+                // The first page or the second, as the input's second-last byte says.
+                b.setPage(size > 1 ? data[size - 2] & 1 : 0);
                 b.render = b.renderPage(true);
                 b.updateArrows();
                 for (int k = 0; k < 3; ++k) b.nextPage();

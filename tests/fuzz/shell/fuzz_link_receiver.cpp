@@ -85,6 +85,7 @@ public:
     void saveGameAs(const char* name) override {
         if (std::strlen(name) >= LinkPayloadSize || !savedNameIsSafe(name)) __builtin_trap();
     }
+    bool savesGames() const override { return true; }
     int depth = 0;
 };
 

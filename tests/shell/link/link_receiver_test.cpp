@@ -35,6 +35,7 @@ public:
         if (m->fromPeer && answerPeer) answers.push_back(answerPeerRequest("Agree?", "Yes|No"));
     }
     void saveGameAs(const char* name) override { saved.push_back(name); }
+    bool savesGames() const override { return true; }
 
     bool awaitOwn = true;
     bool answerPeer = true;
@@ -513,9 +514,34 @@ TEST_F(PairTest, ClocksThatDifferOrWrapKeepTheirTimeOuts) {
 
 TEST_F(PairTest, StoppingTheWaitForASilentPeerGoesBackToOnePlayer) {
     pair.run([&] { receivers[0].pump(true); }, [] {});
-    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::StopWaitingQuestion});
+    // Told, once it stopped, that the link is gone and the game goes on for one.
+    EXPECT_EQ(pair.machine(0).asked, (std::vector<std::string>{LinkTestEnvironment::StopWaitingQuestion,
+                                                               LinkTestEnvironment::PeerLostNotice}));
     EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
     EXPECT_EQ(pair.machine(0).error, "");
+}
+
+// A message of ours that the peer never acknowledges is asked about after the wait's own
+// twenty seconds even when nothing else is sent: a per-pass pump asks too.
+TEST_F(PairTest, AnUnacknowledgedMessageIsAskedAboutWithoutAnotherSend) {
+    int32_t start = 0;
+    pair.run(
+        [&] {
+            pair.faults.dropPercent = 100;  // the peer went quiet
+            start = linkNow();
+            sendOrder(0, 1);
+            while (!gameOptions->link->isLocal() && linkNow() - start < 40 * TicksPerSecond) {
+                receivers[0].pump(false);
+                platform::yield();
+            }
+        },
+        [] {});
+    const auto& asked = pair.machine(0).asked;
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], LinkTestEnvironment::StopWaitingQuestion);
+    EXPECT_EQ(asked[1], LinkTestEnvironment::PeerLostNotice);
+    EXPECT_NEAR(double(pair.machine(0).askedAt[0] - start), 20.5 * TicksPerSecond, TicksPerSecond);
+    EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
 }
 
 TEST_F(PairTest, StoppingTheWaitForAnAnswerAcceptsTheRequestAndDropsThePeer) {
@@ -580,6 +606,46 @@ TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
     // The unknown type reaches the screen, which decides; nothing else does.
     ASSERT_EQ(receivers[1].applied.size(), 1u);
     EXPECT_EQ(receivers[1].applied[0].type, 200);
+    EXPECT_EQ(pair.machine(1).error, "");
+}
+
+// Frames and messages a fake peer sends that no honest one does: each is refused with a line
+// on stderr, and the link goes on where it can; the screen sees none of them.
+TEST_F(PairTest, AFakePeersRefusedMessagesAreLoggedAndTheLinkGoesOn) {
+    LinkReceiver menu("MainMenu");  // a screen that saves nothing
+    bool refusedAll = false;
+    std::string log;
+    pair.run(
+        [&] {
+            testing::internal::CaptureStderr();
+            PairedLink* peer = pair.machine(1).link;
+            const uint32_t next = peer->expectedSequence;
+            pair.inject(1, SaveRequest, {}, 1, next);                             // nothing is saved there
+            pair.inject(1, SaveName, {'a', '.', 's', 'v', '2', 0}, 1, next + 1);  // nobody asked
+            pair.inject(1, UnitOrder, {1}, 1, next + 2);                          // the wrong length
+            pair.inject(1, Side, {1}, 1, next + 9);                               // ahead of its number
+            while (!refusedAll) gameOptions->link->poll();  // hands on to the other machine
+            // The next number is still the one expected.
+            std::vector<uint8_t> order(UnitOrderSize, 0);
+            order[1] = 7;
+            pair.inject(1, UnitOrder, order, 1, next + 3);
+        },
+        [&] {
+            menu.pump(false);
+            refusedAll = true;
+            for (int k = 0; k < 100 && receivers[1].ids.empty(); ++k) {
+                receivers[1].pump(false);
+                platform::yield();
+            }
+            log = testing::internal::GetCapturedStderr();
+        });
+    EXPECT_TRUE(pair.machine(1).notices.empty());  // no wait for a save name
+    EXPECT_TRUE(pair.machine(1).asked.empty());
+    EXPECT_EQ(receivers[1].ids, std::vector<int>{7});
+    EXPECT_FALSE(lostToOnePlayer(pair.machine(1)));
+    for (const char* why : {"a save where nothing is saved", "a save name nobody asked for",
+                            "a payload of the wrong length", "was due"})
+        EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
     EXPECT_EQ(pair.machine(1).error, "");
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "shell/options/game_options.h"
 #include "shell/link/link_receiver.h"
@@ -188,6 +190,14 @@ TEST_F(LinkDelivery, ReceiveRules) {
         {"duplicate acknowledged again, delivered once", {{Side, 1, 1, 0}, {Side, 1, 1, 0}}, {Side}, {0, 0}, 1},
         {"greeting without ack request", {{Hello, 25, 0, 7}}, {Hello}, {}, 8},
         {"a gap is accepted", {{Side, 1, 1, 3}}, {Side}, {3}, 4},
+        {"greetings before the first acknowledged frame set where the numbering starts",
+         {{Hello, 25, 0, 3}, {Hello, 25, 0, 5}, {HelloReply, 4, 1, 7}, {Side, 1, 1, 8}},
+         {Hello, Hello, HelloReply, Side}, {7, 8}, 9},
+        // Once agreed, a frame ahead of its number is neither acknowledged nor delivered: the
+        // one before it may still be on its way, and the sender sends it again.
+        {"a forged number ahead", {{Side, 1, 1, 0}, {Side, 1, 1, 2}, {Hello, 25, 0, 5}}, {Side}, {0}, 1},
+        {"a reordered pair, the later one resent", {{Side, 1, 1, 0}, {Yes, 0, 1, 2}, {No, 0, 1, 1}, {Yes, 0, 1, 2}},
+         {Side, No, Yes}, {0, 1, 2}, 3},
         {"payload over 64 bytes", {{SaveName, 65, 1, 0}}, {}, {}, 0},
         {"sequence far ahead", {{Side, 1, 1, 0x80000000u}}, {}, {}, 0},
         {"sequence far ahead after traffic", {{Side, 1, 1, 0}, {Side, 1, 1, 1 + SequenceWindow}}, {Side}, {0}, 1},
@@ -214,6 +224,27 @@ TEST_F(LinkDelivery, ReceiveRules) {
             EXPECT_LE(m->length, LinkPayloadSize);
         }
     }
+}
+
+// Each refused frame is one line on stderr, and a flood is cut to a few lines a second: the
+// next line written says how many were left out.
+TEST_F(LinkDelivery, RefusedFramesAreLoggedAFewLinesASecond) {
+    RecordingLink link;
+    const uint8_t side[1] = {1};
+    link.receiveFrame(Side, side, 1, 1, 0);
+    testing::internal::CaptureStderr();
+    for (uint32_t k = 0; k < 100; ++k) link.receiveFrame(Side, side, 1, 1, 5 + k);
+    const std::string flood = testing::internal::GetCapturedStderr();
+    platform::advanceVirtualTime(1100000);
+    testing::internal::CaptureStderr();
+    link.receiveFrame(Side, side, 1, 1, 7);
+    const std::string later = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(flood.begin(), flood.end(), '\n'), RefusalLinesPerSecond) << flood;
+    EXPECT_NE(flood.find("frame 5 of type 12 where 1 was due"), std::string::npos) << flood;
+    EXPECT_EQ(std::count(later.begin(), later.end(), '\n'), 1) << later;
+    EXPECT_NE(later.find("(and 96 more before it)"), std::string::npos) << later;
+    EXPECT_EQ(link.received.count(), 1);
+    EXPECT_EQ(link.sent.size(), 1u);
 }
 
 TEST_F(LinkDelivery, AcknowledgementRemovesOnlyItsSend) {

@@ -22,6 +22,7 @@
 const char* const LinkTestEnvironment::StopWaitingQuestion = "The other player does not answer.";
 const char* const LinkTestEnvironment::StopWaitingButtons = "Keep waiting|Stop waiting";
 const char* const LinkTestEnvironment::PeerLostNotice = "The connection to the other player has been lost.";
+const char* const LinkTestEnvironment::PeerFaultNotice = "The other player's machine broke the rules.";
 const char* const LinkTestEnvironment::WaitingNotice = "Waiting for the other player...";
 const char* const LinkTestEnvironment::SaveTitle = "Save game";
 const char* const LinkTestEnvironment::NoPortText = "No serial port was found.";
@@ -264,6 +265,7 @@ LinkTestEnvironment::LinkTestEnvironment() {
                                                                     {texts::SaveGame, SaveTitle},
                                                                     {texts::Cancel, "Cancel"},
                                                                     {texts::LinkLost, PeerLostNotice},
+                                                                    {texts::PeerFault, PeerFaultNotice},
                                                                     {texts::StopWaitingQuestion, StopWaitingQuestion},
                                                                     {texts::StopWaitingButtons, StopWaitingButtons},
                                                                     {texts::WaitingForPeer, WaitingNotice},
@@ -278,6 +280,7 @@ LinkTestEnvironment::LinkTestEnvironment() {
     // have a directory of their own.
     getString(texts::Ok);
     resetLinkPrompts();
+    resetRefusalLog();
 }
 
 LinkTestEnvironment::~LinkTestEnvironment() {

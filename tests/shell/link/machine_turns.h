@@ -146,6 +146,7 @@ public:
     static const char* const StopWaitingQuestion;
     static const char* const StopWaitingButtons;
     static const char* const PeerLostNotice;
+    static const char* const PeerFaultNotice;
     static const char* const WaitingNotice;
     static const char* const SaveTitle;
     static const char* const NoPortText;

@@ -154,6 +154,20 @@ TEST_F(OnePlayerFrontEnd, ASideOtherThanOneOrTwoChangesNothing) {
     EXPECT_FALSE(menu.pinned);
 }
 
+// A result no button of the screen gives is dropped alike on both machines (the sender's own
+// echo the same way): nothing closes and nobody is asked.
+TEST_F(OnePlayerFrontEnd, AResultNoButtonGivesIsDropped) {
+    MainMenu menu;
+    options.link->sendMessage(ScreenResult, encodeMainMenuResult(7, 0), MainMenuResultSize);
+    menu.pump(false);
+    EXPECT_FALSE(menu.closing());
+    CampaignRealismScreen realism;
+    options.link->sendMessage(ScreenResult, encodeScreenResult(5), ScreenResultSize);
+    realism.pump(false);
+    EXPECT_FALSE(realism.closing());
+    EXPECT_TRUE(prompts.asked.empty());
+}
+
 TEST(RealismClicks, LeftRaisesRightLowersBothCountAsRight) {
     struct Case {
         uint8_t level;
@@ -300,6 +314,38 @@ TEST_F(TwoPlayerFrontEnd, AChoiceNeedsTheOtherPlayersAgreement) {
                                               : std::vector<std::string>{"The other player has refused."});
         EXPECT_TRUE(pairNotices[1].empty());
     }
+}
+
+// A fake peer's choice no button of the menu gives, and a side out of range: refused with a
+// line each on stderr; the menu stays open and nobody is asked.
+TEST_F(TwoPlayerFrontEnd, AFakePeersChoiceTheMenuDoesNotHaveIsRefused) {
+    bool closed = true, menuUp = false, sent = false;
+    std::string log;
+    pair.run(
+        [&] {
+            MainMenu menu;
+            while (!menuUp) gameOptions->link->poll();  // hands on to the other machine
+            testing::internal::CaptureStderr();
+            const uint32_t next = pair.machine(1).link->expectedSequence;
+            pair.inject(1, ScreenResult, {7, 0, 0, 0, 0}, 1, next);
+            pair.inject(1, Side, {3}, 1, next + 1);
+            // This machine's own messages go on after the ones put in its name.
+            gameOptions->link->nextSendSequence = next + 2;
+            sent = true;
+            for (int k = 0; k < 20; ++k) menu.pump(false);
+        },
+        [&] {
+            MainMenu menu;
+            menuUp = true;
+            while (!sent) menu.pump(false);
+            for (int k = 0; k < 20; ++k) menu.pump(false);
+            closed = menu.closing();
+            log = testing::internal::GetCapturedStderr();
+        });
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(pair.machine(1).asked.empty());
+    EXPECT_NE(log.find("a choice the menu does not have"), std::string::npos) << log;
+    EXPECT_NE(log.find("a side out of range"), std::string::npos) << log;
 }
 
 TEST_F(TwoPlayerFrontEnd, TheSetUpGivesOppositeSidesTheMastersSettingsAndAlikeGenerators) {

@@ -562,10 +562,12 @@ TEST_F(IpxLinkTest, MessagesTravelAsOnePacketOrTwoHalves) {
     EXPECT_EQ(out[0].sequence(), out[1].sequence());
 
     // Halves from the peer, second first: put together once both are in, delivered once.
+    // They carry the number the link expects next.
     std::vector<uint8_t> whole = pattern(60, 4);
-    std::vector<uint8_t> second = frame(FileChosen, 9, 1, std::vector<uint8_t>(whole.begin() + 53, whole.end()));
+    const uint32_t next = link.expectedSequence;
+    std::vector<uint8_t> second = frame(FileChosen, next, 1, std::vector<uint8_t>(whole.begin() + 53, whole.end()));
     second[14] = 2;
-    std::vector<uint8_t> first = frame(FileChosen, 9, 1, std::vector<uint8_t>(whole.begin(), whole.begin() + 53));
+    std::vector<uint8_t> first = frame(FileChosen, next, 1, std::vector<uint8_t>(whole.begin(), whole.begin() + 53));
     first[14] = 1;
     peer.send(second);
     pump();

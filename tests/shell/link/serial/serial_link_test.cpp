@@ -227,6 +227,35 @@ TEST_F(SerialConnectTest, APeerThatRepliesFirstConnectsAtOnce) {
     }
 }
 
+// The cable's far end goes dead: the carrier drops, and the link takes it as the peer's hang-up
+// at once. A wait for an acknowledgement that can no longer come ends, and nobody is asked
+// whether to go on waiting.
+TEST_F(SerialConnectTest, ADroppedCarrierIsThePeerGoneAtOnce) {
+    bool answered = false;
+    peer->onFrame = [&](const SerialFrame& f) {
+        if (f.type != Hello || answered) return;
+        answered = true;
+        std::vector<uint8_t> count;
+        bytes::appendLe32(count, 5);
+        peer->sendFrame(HelloReply, count, 1, peer->nextSequence++);
+    };
+    ASSERT_EQ(link.connect(), 0);
+    link.poll();
+    EXPECT_EQ(link.carrierSeen, 1);
+    peer->acknowledge = false;
+    link.sendToPeer(Rejoin, new uint8_t[4](), 4);
+    peer.reset();
+    const uint64_t start = platform::nowMicros();
+    EXPECT_EQ(link.flush(), -1);
+    EXPECT_LT(platform::nowMicros() - start, 2000000u);
+    EXPECT_EQ(link.peerHungUp, 1);
+    ASSERT_GT(link.received.count(), 0);
+    auto* last = static_cast<LinkMessage*>(link.received.at(link.received.count() - 1));
+    EXPECT_EQ(last->type, HangUp);
+    EXPECT_EQ(last->fromPeer, 1);
+    EXPECT_TRUE(soloMachine().asked.empty());
+}
+
 TEST_F(SerialConnectTest, EqualCountsFailAndReleaseThePort) {
     peer->onFrame = [&](const SerialFrame& f) {
         if (f.type == Hello && f.sequence == 0) peer->sendFrame(Hello, bytesOf("hi"), 0, peer->nextSequence++);
