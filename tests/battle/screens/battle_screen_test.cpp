@@ -237,32 +237,35 @@ TEST_F(BattleScreenOnePlayer, FramesWithoutPicturesLeaveTheOthersAsIfEveryOneWas
         options_->seedGenerators(1861);
         tickTimer->waitTicks(1);
         BattleGame& battle = openDuel();
-        BattleScreen screen(battle);
-        battle.scene->camera.setZoomAt(1, 0, 0);
-        rebuildView(battle);
-        screen.loop().start();
-        static_cast<BattleClockWidget*>(battle.clockWidget)->speed = BattleClockTopSpeed;
-        // Both brigades attack.
-        for (Formation* f : army_test::everyFormation(*battle.sides))
-            if (f->level == LevelBrigade && unitOf(f))
-                unitOf(f)->setOrder(BattleOrder(OrderAttack, {f->side() == 1 ? 40000 : -40000, 2500}));
-        BattleView& view = *battle.viewPanel->view;
-        for (int pass = 0; pass < 1500; ++pass) {
-            const bool painted = pass % 9 == 0;
-            view.markForRedraw();
-            view.nextPictureSeen(!spared || painted);
-            screen.step();
-            std::vector<Pick> p;
-            for (const PickRecord& r : battle.pickList) {
-                p.push_back({r.x, r.y, r.formation->level, r.formation->side()});
-                if (const RegimentUnit* u = regimentUnitOf(r.formation); u && u->smokeFrame) ++smoking;
+        {
+            // The screen goes before its battle.
+            BattleScreen screen(battle);
+            battle.scene->camera.setZoomAt(1, 0, 0);
+            rebuildView(battle);
+            screen.loop().start();
+            static_cast<BattleClockWidget*>(battle.clockWidget)->speed = BattleClockTopSpeed;
+            // Both brigades attack.
+            for (Formation* f : army_test::everyFormation(*battle.sides))
+                if (f->level == LevelBrigade && unitOf(f))
+                    unitOf(f)->setOrder(BattleOrder(OrderAttack, {f->side() == 1 ? 40000 : -40000, 2500}));
+            BattleView& view = *battle.viewPanel->view;
+            for (int pass = 0; pass < 1500; ++pass) {
+                const bool painted = pass % 9 == 0;
+                view.markForRedraw();
+                view.nextPictureSeen(!spared || painted);
+                screen.step();
+                std::vector<Pick> p;
+                for (const PickRecord& r : battle.pickList) {
+                    p.push_back({r.x, r.y, r.formation->level, r.formation->side()});
+                    if (const RegimentUnit* u = regimentUnitOf(r.formation); u && u->smokeFrame) ++smoking;
+                }
+                picks[spared].push_back(p);
+                if (!painted) continue;
+                std::vector<uint8_t> area;
+                for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y)
+                    for (int x = BattleViewX; x < BattleViewX + BattleViewWidth; ++x) area.push_back(pixel(x, y));
+                pictures[spared].push_back(area);
             }
-            picks[spared].push_back(p);
-            if (!painted) continue;
-            std::vector<uint8_t> area;
-            for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y)
-                for (int x = BattleViewX; x < BattleViewX + BattleViewWidth; ++x) area.push_back(pixel(x, y));
-            pictures[spared].push_back(area);
         }
         open.reset();
     }
