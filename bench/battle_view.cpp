@@ -2,7 +2,9 @@
 // projected, cut into triangles and filled under its sky); the fill of the whole view with
 // textured, shaded, depth-tested spans beside a copy of the view and a clearing of its depth
 // buffer timed in the same run; and the view's memory. The rebuild, the fill and the battle's
-// frames are timed with the low-memory build's one-byte depth buffer too.
+// frames are timed with the low-memory build's one-byte depth buffer too, and the battle's
+// frames on the eight historical fields of the data tree at their opening views beside the
+// generated one.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "battle/entries/install_battle.h"
+#include "battle/files/battle_chunks.h"
 #include "battle/game/battle_game.h"
 #include "battle/ground/scenery_grid.h"
 #include "battle/ground/terrain.h"
@@ -465,6 +468,81 @@ void BM_BattleViewMemory(benchmark::State& state) {
     state.counters["arena_bytes"] = double(a.arena.capacity());
 }
 BENCHMARK(BM_BattleViewMemory)->Iterations(1);
+
+// A historical battle of the data tree as its scenario entry opens it: the file read, the view
+// opened at its opening look (the whole field from the farthest zoom, looking north), both
+// armies where the file puts them; the sprites and textures are the data tree's.
+const char* const historicalFields[] = {"ANTIETAM", "BULLRUN", "CHANCLOR", "CHICKAMA",
+                                        "FRANKLIN", "FREDBURG", "GETTYSBG", "SHILOH"};
+
+struct HistoricalBattle {
+    std::string dir;
+    GameOptions options;
+    Arena arena{uint32_t(BattleViewWidth * BattleViewHeight) * 2};
+    OwnedViewport screen{Point(BattleViewWidth, BattleViewHeight)};
+    std::unique_ptr<CurrentBattle> battle;
+    std::unique_ptr<BattleView> view;
+    bool ready = false;
+
+    explicit HistoricalBattle(const char* name) {
+        char pattern[] = "/tmp/mrk_bench_field_XXXXXX";
+        if (!mkdtemp(pattern)) abort();
+        dir = pattern;
+        for (const char* sub : {"/art", "/dbdata", "/gamedata"}) std::filesystem::create_directories(dir + sub);
+        const std::string file = std::string("gamedata/") + name + ".BTL";
+        std::error_code failed;
+        for (const std::string& f : {std::string("art/battle.SPR"), std::string("art/texture.SPR"), file})
+            std::filesystem::copy_file(std::string(MRK_DATA_DIR) + "/" + f, dir + "/" + f, failed);
+        if (failed) return;
+        std::filesystem::current_path(dir);
+        if (FILE* f = fopen("dbdata/language.ENG", "wb")) {
+            fputc(0, f);
+            fputc(0, f);
+            fclose(f);
+        }
+        setDataFileRetryHook([](const char*, const char*) { return 1; });
+        options.players = 2;
+        options.seedGenerators(1864);
+        gameOptions = &options;
+        installBattleServices();
+        battle = std::make_unique<CurrentBattle>(nullptr);
+        readBattleScenario(file.c_str(), **battle);
+        (*battle)->openView(arena);
+        view = std::make_unique<BattleView>(**battle, *screen.image, Point(0, 0));
+        ready = true;
+    }
+    ~HistoricalBattle() {
+        view.reset();
+        battle.reset();
+        gameOptions = nullptr;
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    BattleGame& game() { return **battle; }
+};
+
+// A historical field's frame, with the rebuild a camera change brings or without.
+void historicalFrame(benchmark::State& state, bool withRebuild) {
+    const char* name = historicalFields[state.range(0)];
+    HistoricalBattle h(name);
+    if (!h.ready) {
+        state.SkipWithError("the data tree has not been built");
+        return;
+    }
+    rebuildView(h.game());
+    for (auto _ : state) {
+        if (withRebuild) rebuildView(h.game());
+        h.view->draw();
+        benchmark::DoNotOptimize(h.screen.image->pixels);
+    }
+    state.SetLabel(name);
+    state.counters["entries"] = h.game().scene->drawList.size();
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+void BM_HistoricalFrameWithRebuild(benchmark::State& state) { historicalFrame(state, true); }
+BENCHMARK(BM_HistoricalFrameWithRebuild)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+void BM_HistoricalFrame(benchmark::State& state) { historicalFrame(state, false); }
+BENCHMARK(BM_HistoricalFrame)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The battle's frames in the low-memory build: the one-byte depth buffer in its arena of
 // 151632 bytes. Last, so that the battle is made again only once.

@@ -7,8 +7,13 @@
 // captures. Each day starts again from the same generated world.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "campaign/game/campaign_game.h"
 #include "campaign/movement/hourly_movement.h"
@@ -121,5 +126,62 @@ BENCHMARK_DEFINE_F(MovementDay, WholeDayAtScale)(benchmark::State& state) {
         state.counters[names[i]] = std::chrono::duration<double, std::milli>(part[i]).count() / std::max(days, 1);
 }
 BENCHMARK_REGISTER_F(MovementDay, WholeDayAtScale)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
+
+// How the day's cost grows with the war, side by side in one run: at 1x to 16x, the median of
+// three days of each part in the thread's own time, and the exponent of each (the slope of
+// the least-squares line through log(ms) against log(scale); 1 grows in step with the war).
+BENCHMARK_DEFINE_F(MovementDay, DayGrowth)(benchmark::State& state) {
+    options_->players = 1;
+    options_->ownSide = 1;
+    auto threadMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    };
+    const int scales[] = {1, 2, 4, 8, 16};
+    const char* names[] = {"day", "turn", "prepare"};
+    std::vector<double> logs[3], logScale;
+    for (auto _ : state) {
+        for (int scale : scales) {
+            std::vector<double> took[3];
+            for (int day = 0; day < 3; ++day) {
+                CampaignWorld& world = newWorld(scale);
+                auto opponent = std::make_unique<ComputerOpponent>();
+                opponent->setUp(world, 2, false);
+                const double t0 = threadMs();
+                opponent->takeTurn(world);
+                const double t1 = threadMs();
+                world.prepareDay(GameTime(Day, 7 * CentisecondsPerHour), [](const char*, const char*) {}, nullptr);
+                const double t2 = threadMs();
+                for (int h = 7; h < 20; ++h) moveOneHour(world, nullptr, GameTime(Day, uint32_t(h) * CentisecondsPerHour));
+                world.dailyPass(6);
+                const double t3 = threadMs();
+                took[0].push_back(t3 - t0);
+                took[1].push_back(t1 - t0);
+                took[2].push_back(t2 - t1);
+                opponent.reset();
+                currentCampaign->world.reset();
+            }
+            logScale.push_back(std::log(double(scale)));
+            for (int k = 0; k < 3; ++k) {
+                std::sort(took[k].begin(), took[k].end());
+                logs[k].push_back(std::log(took[k][1]));
+                state.counters[std::string(names[k]) + "_ms_" + std::to_string(scale)] = took[k][1];
+            }
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        const double n = double(logScale.size());
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (size_t i = 0; i < logScale.size(); ++i) {
+            sx += logScale[i];
+            sy += logs[k][i];
+            sxx += logScale[i] * logScale[i];
+            sxy += logScale[i] * logs[k][i];
+        }
+        state.counters[std::string(names[k]) + "_exponent"] = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    }
+}
+BENCHMARK_REGISTER_F(MovementDay, DayGrowth)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -36,6 +36,11 @@ struct Backend {
     // Clock-driven output as it is mixed (stereo frames at the rate); `audible` is false for
     // the silent device, whose output nobody hears. Null when the back-end keeps none.
     void (*audioOut)(const int16_t* stereo, uint32_t frames, uint32_t rate, bool audible);
+    // Whether a picture drawn now would be seen (machine.h's pictureWanted).
+    bool (*pictureWanted)(uint64_t now);
+    // Sleeps until that time or an input (machine.h's sleepUntil); null where time does not
+    // pass by itself.
+    void (*sleepUntil)(uint64_t until);
 };
 
 extern const Backend headlessBackend;

@@ -147,6 +147,18 @@ void yield() {
 
 void setYieldHook(YieldHook hook) { state().yieldHook = hook; }
 
+bool pictureWanted() {
+    init();
+    const detail::Backend& b = *state().backend;
+    return b.pictureWanted(b.now());
+}
+
+void sleepUntil(uint64_t micros) {
+    init();
+    const detail::Backend& b = *state().backend;
+    if (b.sleepUntil && !state().inYield) b.sleepUntil(micros);
+}
+
 void disableInterrupts() { state().interrupts = false; }
 void enableInterrupts() { state().interrupts = true; }
 bool interruptsEnabled() { return state().interrupts; }

@@ -41,6 +41,20 @@ uint64_t nowMicros();
 // (headless), but never by more than a millisecond at a time without timers.
 void yield();
 
+// Whether a picture drawn now would be seen. In the window: when the display can take a new
+// frame in this refresh (at most one a refresh, 70 a second). Headless: when the input script
+// looks at the screen in the coming yield (a shot, an await on the screen looking), and always
+// when no script was loaded (whoever runs the machine reads the screen itself). A program
+// that draws on every pass may spare the pictures nobody sees; what it computes must not
+// depend on this.
+bool pictureWanted();
+
+// Nothing is due before `micros` (on nowMicros's clock) but what input brings. In the window
+// the program sleeps until then or until an event arrives, and the timer routines due
+// meanwhile run at the next yield; not while a link's medium carries a connection (its bytes
+// must not wait). Headless, where time moves only with the program's yields, nothing happens.
+void sleepUntil(uint64_t micros);
+
 // Called at the end of every yield, once the yield is over: a test that runs several machines
 // on threads hands the processor to the next one there. Null for none; resetHeadless clears it.
 using YieldHook = void (*)();

@@ -91,6 +91,19 @@ uint64_t timerMicrosUntilBatchDue(uint64_t slackMicros) {
     return detail::microsForPitTicks(last) - now;
 }
 
+uint64_t timerMicrosUntilCall(TimerRoutine routine, uint32_t n) {
+    TimerState& t = timers();
+    if (!t.active || n == 0) return UINT64_MAX;
+    for (int i = 0; i < t.count; ++i) {
+        const Routine& r = t.routines[i];
+        if (r.routine != routine) continue;
+        const uint64_t dueAt = detail::microsForPitTicks(r.nextDue + uint64_t(n - 1) * r.divisor);
+        const uint64_t now = nowMicros();
+        return dueAt > now ? dueAt - now : 0;
+    }
+    return UINT64_MAX;
+}
+
 namespace detail {
 
 void runTimerRoutines(uint64_t nowMicros) {

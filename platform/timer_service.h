@@ -26,5 +26,8 @@ uint64_t timerMicrosUntilDue();
 // the next one: waking then runs them all together, none later than the slack. 0 when a
 // routine is due already; UINT64_MAX when none.
 uint64_t timerMicrosUntilBatchDue(uint64_t slackMicros);
+// Microseconds until the routine's n-th call from now (n from 1); 0 when that call is due
+// already, UINT64_MAX when the routine is not in or n is 0.
+uint64_t timerMicrosUntilCall(TimerRoutine routine, uint32_t n);
 
 } // namespace platform

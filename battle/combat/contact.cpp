@@ -24,8 +24,25 @@ constexpr int32_t ExtentRange = 122880;
 constexpr int32_t ColumnHaltRange = 34909;
 constexpr int32_t NearRange = 3490;
 
+// No regiment reaches farther than this.
+constexpr int32_t longestReach() {
+    int32_t most = 0;
+    for (const auto& arm : battledistance::fireRange)
+        for (int32_t r : arm) most = std::max(most, r);
+    for (int32_t c : battledistance::closeDistance) most = std::max(most, c);
+    return most;
+}
+constexpr int32_t LongestReach = longestReach();
+static_assert(LongestReach >= ExtentRange, "beyond the longest reach the extents never count");
+
 bool isCavalry(const RegimentUnit& u) { return u.arm() == ArmCavalry; }
 bool isArtillery(const RegimentUnit& u) { return u.arm() == ArmArtillery; }
+
+// Whether the walk below goes into an army, corps or division.
+bool enteredByScan(const Formation& f) {
+    return f.battleUnit || (f.flags & FormationDescendantIndependent) || f.hasIndependentDescendant() ||
+           f.hasDescendantWithOwnOrders();
+}
 
 // The enemy regiments in tree order: into armies, corps and divisions that have a unit or
 // independent or ordered descendants, into brigades with a unit. Brigades that farFrom says
@@ -38,12 +55,34 @@ bool forEachEnemyRegiment(Formation* f, Visit& visit, Far& farFrom) {
             for (Formation* x = f->firstChild; x; x = x->nextSibling)
                 if (x->level == LevelRegiment && !visit(x)) return false;
         } else if (f->level < LevelBrigade) {
-            if (f->battleUnit || (f->flags & FormationDescendantIndependent) || f->hasIndependentDescendant() ||
-                f->hasDescendantWithOwnOrders())
+            if (enteredByScan(*f))
                 if (!forEachEnemyRegiment(f->firstChild, visit, farFrom)) return false;
         }
     }
     return true;
+}
+
+// The same walk through the unit update's grid: only the brigades that may lie within reach,
+// and those the regiment is bound to by a target, in the order of the tree. A brigade the walk
+// would not reach is passed over; whether a command lets the walk in is asked once a scan, at
+// the first brigade below it, as the walk asks it once on its way down (no visit between the
+// two can have changed it, for only visits change anything).
+template <class Visit, class Far>
+void forEachNearEnemyRegiment(ContactGrid& grid, const SideRoot& enemySide, RegimentUnit& r, Visit& visit,
+                              Far& farFrom) {
+    grid.begin(enemySide.sideNumber, r.position.x, r.position.y, LongestReach);
+    auto alsoBrigadeOf = [&](const Formation* x) {
+        if (x && x->parent && x->parent->level == LevelBrigade && x->parent->battleUnit)
+            grid.also(static_cast<const BrigadeUnit*>(x->parent->battleUnit.get())->gridIndex());
+    };
+    alsoBrigadeOf(r.target());
+    for (const Formation* e : r.engagedBy()) alsoBrigadeOf(e);
+    for (uint32_t i : grid.found()) {
+        Formation* f = grid.brigade(i);
+        if (!f->battleUnit || !grid.reached(i, enteredByScan) || farFrom(*f)) continue;
+        for (Formation* x = f->firstChild; x; x = x->nextSibling)
+            if (x->level == LevelRegiment && !visit(x)) return;
+    }
 }
 
 // Takes the enemy as the target at that distance, unless a nearer target is held.
@@ -228,16 +267,6 @@ struct HalfBlock {
     int64_t longestExtent() const { return std::max(across, deep) + std::min(across, deep) / 2; }
 };
 
-// No regiment reaches farther than this.
-constexpr int32_t longestReach() {
-    int32_t most = 0;
-    for (const auto& arm : battledistance::fireRange)
-        for (int32_t r : arm) most = std::max(most, r);
-    for (int32_t c : battledistance::closeDistance) most = std::max(most, c);
-    return most;
-}
-constexpr int32_t LongestReach = longestReach();
-static_assert(LongestReach >= ExtentRange, "beyond the longest reach the extents never count");
 
 } // namespace
 
@@ -323,6 +352,12 @@ void scanEnemy(RegimentUnit& r) {
     const SideRoot* enemySide = r.battle().sides->find(uint8_t(r.side() ^ 3));
     if (!enemySide) return;
     const Terrain& terrain = *r.battle().terrain;
+    BattleState::ScanAid& aid = r.battle().scanAid;
+    prepareScanAid(r.battle());
+    // In the unit update the ground stands still, so its answers are kept for the update.
+    auto sees = [&](MapPoint from, MapPoint to) {
+        return aid.active ? aid.sight.sees(terrain, from, to) : hasLineOfSight(terrain, from, to);
+    };
     RegimentUnit* candidate = nullptr;
     int32_t candidateDistance = 0;
     // Its own block changes only in close combat, which ends the look at that enemy.
@@ -356,11 +391,11 @@ void scanEnemy(RegimentUnit& r) {
             // A regiment that has lost its last man fights no further.
             return !r.isDestroyed();
         }
-        if (d < enemy.reach && hasLineOfSight(terrain, r.position, x->position))
+        if (d < enemy.reach && sees(r.position, x->position))
             reactToEnemy(enemy, own, d);
         else if (x->target() == &r.formation)
             dropTarget(*x);
-        if (d < own.reach && hasLineOfSight(terrain, x->position, r.position)) {
+        if (d < own.reach && sees(x->position, r.position)) {
             if (!candidate || d < candidateDistance) {
                 candidate = x;
                 candidateDistance = d;
@@ -371,16 +406,24 @@ void scanEnemy(RegimentUnit& r) {
         return true;
     };
     // A brigade all of whose regiments stand beyond every reach changes nothing, unless one of
-    // them is this regiment's target or has engaged it: those would let go.
+    // them is this regiment's target or has engaged it: those would let go. Beyond every reach
+    // is beyond the longest, or beyond this regiment's and the brigade's longest with both
+    // blocks' longest extents on top (as the visit measures it, ownBlock as it is now).
     auto farFrom = [&](const Formation& brigade) {
         const auto* b = static_cast<const BrigadeUnit*>(brigade.battleUnit.get());
-        if (b->boxDistance(r.position) < LongestReach) return false;
+        const int32_t gap = b->boxDistance(r.position);
+        if (gap < LongestReach &&
+            gap < std::max<int64_t>(own.reach, b->reachBound()) + ownBlock.longestExtent() + b->extentBound())
+            return false;
         if (r.target() && r.target()->parent == &brigade) return false;
         for (const Formation* e : r.engagedBy())
             if (e->parent == &brigade) return false;
         return true;
     };
-    forEachEnemyRegiment(enemySide->firstChild, visit, farFrom);
+    if (aid.active && aid.grid.usable())
+        forEachNearEnemyRegiment(aid.grid, *enemySide, r, visit, farFrom);
+    else
+        forEachEnemyRegiment(enemySide->firstChild, visit, farFrom);
     if (r.isDestroyed()) return;
     if (candidate) reactToEnemy(own, recordOf(*candidate, byExperience), candidateDistance);
     if (r.order.category() == 2) withdrawAfterScan(r);

@@ -98,38 +98,27 @@ void BattleLoop::stepClock(uint32_t elapsedTicks) {
 
 namespace {
 
-// The brigades' boxes are kept for the length of one unit update.
+// The brigades' boxes and the grid they lie in are kept for the length of one unit update,
+// made at its first contact scan (most passes scan nothing).
 class ScanAidGuard {
 public:
     explicit ScanAidGuard(BattleGame& battle) : battle_(battle) {
-        ++battle.scanAid.cycle;
-        battle.scanAid.active = true;
-        for (Formation* f : brigadesOf(battle.sides->first)) static_cast<BrigadeUnit*>(f->battleUnit.get())->refreshBox();
+        BattleState::ScanAid& aid = battle.scanAid;
+        ++aid.cycle;
+        aid.active = true;
+        aid.ready = false;
+        aid.sight.newUpdate();
     }
     ~ScanAidGuard() { battle_.scanAid.active = false; }
 
 private:
-    static std::vector<Formation*> brigadesOf(Formation* first) {
-        std::vector<Formation*> all;
-        std::vector<Formation*> stack;
-        for (Formation* f = first; f; f = f->nextSibling) stack.push_back(f);
-        while (!stack.empty()) {
-            Formation* f = stack.back();
-            stack.pop_back();
-            if (f->level == LevelBrigade) {
-                if (f->battleUnit) all.push_back(f);
-                continue;
-            }
-            for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
-        }
-        return all;
-    }
     BattleGame& battle_;
 };
 
 } // namespace
 
 void BattleLoop::updateUnits(bool realLink, uint32_t deadline) {
+    behind_ = false;
     SideList* sides = battle_.sides;
     if (!sides) return;
     ScanAidGuard aid(battle_);
@@ -158,8 +147,8 @@ void BattleLoop::updateUnits(bool realLink, uint32_t deadline) {
                     (u->side() == 2 ? battle_.side2Absent : battle_.side1Absent) = 0;
             }
         }
-        if (count >= UnitsPerPass) {
-            if (realLink || int32_t(gameTickNow() - deadline) >= 0) done = true;
+        if (count >= UnitsPerPass && !done) {
+            if (realLink || int32_t(gameTickNow() - deadline) >= 0) done = behind_ = true;
         }
     }
 }

@@ -62,6 +62,9 @@ public:
 
     bool closing() const { return result_ != BattleGoesOn; }
     int32_t result() const { return result_; }
+    // The last unit update stopped on its budget with units still short of the clock: the next
+    // pass should come at once.
+    bool behind() const { return behind_; }
 
     uint8_t peerStepReceived = 0;
     uint32_t peerStep = 0;
@@ -80,6 +83,7 @@ private:
     LinkReceiver& receiver_;
     std::vector<LinkMessage> pending_;
     int32_t result_ = BattleGoesOn;
+    bool behind_ = false;
 };
 
 // A battle played without its screen: a receiver named "Battle" whose sync points open and

@@ -8,15 +8,15 @@ namespace {
 
 int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 
-} // namespace
-
-bool hasLineOfSight(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ) {
+// Points this near always see each other.
+bool alwaysSeen(int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ) {
     const int64_t ddx = magnitude(int64_t(toX) - fromX), ddz = magnitude(int64_t(toZ) - fromZ);
     const int64_t octagonal = ddx > ddz ? ddx + ddz / 2 : ddz + ddx / 2;
-    if (octagonal < battledistance::AlwaysSeen) return true;
+    return octagonal < battledistance::AlwaysSeen;
+}
 
-    const int32_t ax = Terrain::cellIndex(fromX >> 6), az = Terrain::cellIndex(fromZ >> 6);
-    const int32_t bx = Terrain::cellIndex(toX >> 6), bz = Terrain::cellIndex(toZ >> 6);
+// The sight line between two cells of the finest level.
+bool cellsSee(const Terrain& terrain, int32_t ax, int32_t az, int32_t bx, int32_t bz) {
     if (ax == bx && az == bz) return tile::cover(terrain.tileAt(ax, az)) == 0;
 
     int32_t eye = terrain.vertexHeight(ax, az);
@@ -54,4 +54,37 @@ bool hasLineOfSight(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_
         if (ground > sight) return false;
     }
     return true;
+}
+
+} // namespace
+
+bool hasLineOfSight(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ) {
+    if (alwaysSeen(fromX, fromZ, toX, toZ)) return true;
+    return cellsSee(terrain, Terrain::cellIndex(fromX >> 6), Terrain::cellIndex(fromZ >> 6), Terrain::cellIndex(toX >> 6),
+                    Terrain::cellIndex(toZ >> 6));
+}
+
+static_assert(Terrain::FinestCells == 128, "a cell index takes 7 bits of the memo's key");
+
+void SightMemo::checkGround(const Terrain& terrain) {
+    check_ = false;
+    const TerrainLevel& level = terrain.finest();
+    if (terrain_ == &terrain && heights_ == level.heights() && tiles_ == level.tiles()) return;
+    terrain_ = &terrain;
+    heights_ = level.heights();
+    tiles_ = level.tiles();
+    slots_.assign(Slots, 0);
+}
+
+bool SightMemo::sees(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ) {
+    if (alwaysSeen(fromX, fromZ, toX, toZ)) return true;
+    if (check_) checkGround(terrain);
+    const int32_t ax = Terrain::cellIndex(fromX >> 6), az = Terrain::cellIndex(fromZ >> 6);
+    const int32_t bx = Terrain::cellIndex(toX >> 6), bz = Terrain::cellIndex(toZ >> 6);
+    const uint32_t cells = uint32_t(ax) << 21 | uint32_t(az) << 14 | uint32_t(bx) << 7 | uint32_t(bz);
+    uint32_t& slot = slots_[(cells * 2654435761u) >> 16];
+    if ((slot & 1) && slot >> 2 == cells) return slot & 2;
+    const bool seen = cellsSee(terrain, ax, az, bx, bz);
+    slot = cells << 2 | uint32_t(seen) << 1 | 1;
+    return seen;
 }

@@ -3,6 +3,7 @@
 // and what grows on it in every cell between.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class Terrain;
 
@@ -15,3 +16,28 @@ bool hasLineOfSight(const Terrain& terrain, const Point& from, const Point& to) 
     if constexpr (requires { from.z; }) return hasLineOfSight(terrain, from.x, from.z, to.x, to.z);
     else return hasLineOfSight(terrain, from.x, from.y, to.x, to.y);
 }
+
+// Answers kept from one unit update to the next: an answer depends only on the two cells, and
+// the regiments of a front ask about the same pairs of cells over and over. At the first
+// question after `newUpdate` the ground is compared with the one the answers were found on, and
+// they are forgotten when it differs. Gives exactly what hasLineOfSight gives.
+class SightMemo {
+public:
+    void newUpdate() { check_ = true; }
+    bool sees(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32_t toX, int32_t toZ);
+    template <class Point>
+    bool sees(const Terrain& terrain, const Point& from, const Point& to) {
+        if constexpr (requires { from.z; }) return sees(terrain, from.x, from.z, to.x, to.z);
+        else return sees(terrain, from.x, from.y, to.x, to.y);
+    }
+
+private:
+    void checkGround(const Terrain& terrain);
+
+    // Each slot: the two cells, the answer and a mark that it holds one.
+    static constexpr uint32_t Slots = 1u << 16;
+    std::vector<uint32_t> slots_;
+    const Terrain* terrain_ = nullptr;
+    std::vector<uint8_t> heights_, tiles_;
+    bool check_ = true;
+};

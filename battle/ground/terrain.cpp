@@ -55,11 +55,6 @@ TerrainLevel& Terrain::level(int index) {
 
 const TerrainLevel& Terrain::level(int index) const { return const_cast<Terrain*>(this)->level(index); }
 
-int32_t Terrain::cellIndex(int32_t coordinate) {
-    const int64_t cell = (int64_t(coordinate) + HalfMap) / FinestCellSize;
-    return int32_t(std::clamp<int64_t>(cell, 0, FinestCells - 1));
-}
-
 int32_t Terrain::cellToWorld(int32_t index) { return int32_t(int64_t(index) * FinestCellSize - HalfMap); }
 
 int Terrain::levelForZoom(int zoom) {

@@ -31,7 +31,10 @@ public:
     const TerrainLevel& finest() const { return levels_[0]; }
 
     // The level-0 cell of a world x or z, clamped to the grid.
-    static int32_t cellIndex(int32_t coordinate);
+    static int32_t cellIndex(int32_t coordinate) {
+        const int64_t cell = (int64_t(coordinate) + HalfMap) / FinestCellSize;
+        return int32_t(cell < 0 ? 0 : cell > FinestCells - 1 ? FinestCells - 1 : cell);
+    }
     // The western or northern edge of a level-0 cell.
     static int32_t cellToWorld(int32_t index);
     // The level drawn at a camera zoom step (0-4; others refused).

@@ -15,7 +15,9 @@
 #include "framework/display/graphics_system.h"
 #include "framework/display/screen.h"
 #include "framework/files/language.h"
+#include "framework/core/tick_timer.h"
 #include "framework/sound/effect_player.h"
+#include "platform/machine.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 #include "shell/program/shared_buttons.h"
@@ -87,6 +89,8 @@ BattleScreen::~BattleScreen() {
 }
 
 void BattleScreen::draw() {
+    // The whole screen is drawn again, the view's place with it: its picture must come too.
+    if (battle_.viewPanel && battle_.viewPanel->view) battle_.viewPanel->view->nextPictureSeen(true);
     showPicture("art\\screens\\playscrn.lbm");
     drawStatusLine(nullptr);
     battle_.scene->textures.installPalette();
@@ -106,7 +110,8 @@ void BattleScreen::poll() {
     const int32_t ended = loop_.pass();
     // The unit update deletes destroyed units: a selection of one goes with its menu.
     forgetLostSelection(battle_, this);
-    if (battle_.clockWidget) battle_.clockWidget->markForRedraw();
+    // Drawn again only when its hands or its date move.
+    if (battle_.clockWidget) battle_.clockWidget->markIfMoved();
     // Nightfall and a side gone end the battle even when the players agreed in this pass.
     if (ended != BattleGoesOn) close(ended);
     effectVoices.reap();
@@ -180,8 +185,19 @@ int32_t runBattleLoop(BattleGame* battle, uint8_t aiFlag) {
         rebuildView(*battle);
         screen.loop().start();
         while (!screen.closing()) {
-            if (battle->viewPanel && battle->viewPanel->view) battle->viewPanel->view->markForRedraw();
+            if (battle->viewPanel && battle->viewPanel->view) {
+                BattleView& view = *battle->viewPanel->view;
+                view.markForRedraw();
+                // A picture that would reach no one (the window shows one a refresh; headless,
+                // only what the script looks at) is spared; the pass is the same without it.
+                view.nextPictureSeen(platform::pictureWanted());
+            }
             screen.step();
+            // In the window the next pass waits for the clock's next tick, for input, or for
+            // nothing when the units are behind it. The passes' clock steps are the same ticks
+            // whenever they come, so the battle keeps its pace.
+            if (!screen.closing() && !screen.loop().behind() && tickTimer)
+                platform::sleepUntil(platform::nowMicros() + tickTimer->microsUntilNextTick());
         }
         result = screen.result;
     }

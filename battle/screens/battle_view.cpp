@@ -24,14 +24,18 @@ void BattleView::handleEvent(InputEvent* event, Dialog* dialog) {
 }
 
 void BattleView::draw() {
+    const bool paint = !spare_;
+    spare_ = false;
     BattleSceneBase& scene = *battle_.scene;
     scene.renderTarget = &screenView;
-    drawFormations(battle_, scene.camera);
-    // The units only fill the draw list: the background's copy may come after them.
-    scene.drawFrame(screenView);
+    drawFormations(battle_, scene.camera, paint);
+    if (paint) {
+        // The units only fill the draw list: the background's copy may come after them.
+        scene.drawFrame(screenView);
+        if (::currentScreen && ::currentScreen->image && screenView.image == ::currentScreen->image->image)
+            ::currentScreen->invalidate(Box{screenView.x, screenView.y, screenView.w, screenView.h});
+    }
     scene.renderTarget = &scene.background;
-    if (::currentScreen && ::currentScreen->image && screenView.image == ::currentScreen->image->image)
-        ::currentScreen->invalidate(Box{screenView.x, screenView.y, screenView.w, screenView.h});
 }
 
 namespace {
@@ -45,10 +49,10 @@ void drawTree(Formation* f, int depth) {
 
 } // namespace
 
-void drawFormations(BattleGame& battle, const BattleCamera& camera) {
+void drawFormations(BattleGame& battle, const BattleCamera& camera, bool paint) {
     BattleSceneBase& scene = *battle.scene;
     battle.pickList.clear();
-    updateView(*battle.effectObjects, scene.sceneryContext(*battle.terrain));
+    if (paint) updateView(*battle.effectObjects, scene.sceneryContext(*battle.terrain));
     if (!battle.pointerInView && !battle.pickMode && !battle.orderMenuOpen) {
         if (battle.selection && battle.sidePanelView) drawSidePanelBackdrop(*battle.sidePanelView);
         battle.selection = nullptr;

@@ -32,8 +32,14 @@ public:
     // The same as a child of a panel, at the rectangle's place inside it.
     BattleView(Widget* panel, Box rect, BattleGame& battle, Image& screenImage);
 
-    // One frame onto the screen image.
+    // One frame onto the screen image; painted unless `nextPictureSeen` said nobody will see it.
     void draw() override;
+    // Whether the next draw's picture will be seen. One that will not (the battle's loop says
+    // so when the picture would reach no one) is a frame all the same, but not painted: the
+    // units put themselves into the draw list, the pick records and the selection go as in
+    // any frame, and the next painted one is what it would have been. Every draw after that
+    // paints again.
+    void nextPictureSeen(bool seen) { spare_ = !seen; }
     // Events over the view go to the handler; without one the view only shows.
     void handleEvent(InputEvent* event, Dialog* dialog) override;
 
@@ -43,11 +49,14 @@ public:
 
 private:
     BattleGame& battle_;
+    bool spare_ = false;
 };
 
 // The unit pass of a frame: the effect objects in the camera's window into the draw list, a
 // selection the pointer has left dropped, every live formation drawn down to the zoom's depth.
-void drawFormations(BattleGame& battle, const BattleCamera& camera);
+// A frame that is not painted leaves the effect objects alone: each painted frame puts them
+// all in again before the units, so that frame's list is the same either way.
+void drawFormations(BattleGame& battle, const BattleCamera& camera, bool paint = true);
 // The light from the battle clock's time of day; only a rebuild calls it.
 void updateDaylight(BattleGame& battle);
 // The same for a time of day in hundredths of a second.

@@ -9,7 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "battle/ground/line_of_sight.h"
 #include "battle/ground/scenery_grid.h"
+#include "battle/state/contact_grid.h"
 #include "battle/state/battle_sounds.h"
 #include "battle/state/planner_calls.h"
 #include "battle/view/battle_scene.h"
@@ -106,11 +108,16 @@ public:
     Encounter* encounter = nullptr;
     BattleTotals startTotals;
 
-    // While the unit update runs, each brigade knows the box its regiments stand in, so that a
-    // contact scan can pass over brigades beyond every reach. Never part of the lockstep.
+    // While the unit update runs, each brigade knows the box its regiments stand in, and the
+    // grid where the boxes lie, so that a contact scan can pass over brigades beyond every
+    // reach without looking at them; the sight answers are kept while the ground stays the
+    // same. Never part of the lockstep.
     struct ScanAid {
         uint32_t cycle = 0;
         bool active = false;
+        bool ready = false;  // the grid and boxes made, at the update's first scan
+        ContactGrid grid;
+        SightMemo sight;
     } scanAid;
 
 private:

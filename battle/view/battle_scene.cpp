@@ -1,6 +1,7 @@
 #include "battle/view/battle_scene.h"
 
 #include "battle/ground/terrain.h"
+#include "battle/ground/terrain_level.h"
 
 BattleSceneBase::BattleSceneBase(SpriteLibrary& battleSprites, Arena& workArena, SceneryGrid* field,
                                  SceneryGrid* decoration, SceneryGrid* effects, const char* textureLibrary)
@@ -35,13 +36,28 @@ void BattleSceneBase::rebuild(const Terrain& terrain) {
     renderTerrainHere(terrain);
 }
 
+bool BattleSceneBase::DecorationMade::matches(const Terrain& t, const BattleCamera& c, int m) const {
+    const CellWindow& w = c.finestWindow;
+    return valid && terrain == &t && m == month && c.zoom == zoom && c.west == west && c.north == north &&
+           w.firstColumn == window.firstColumn && w.firstRow == window.firstRow && w.columns == window.columns &&
+           w.rows == window.rows && tiles == t.finest().tiles();
+}
+
 void BattleSceneBase::rebuildView(const Terrain& terrain) {
-    decorationObjects.takeAll(decorationPool);
-    fieldObjects.hideAll();
+    // The field objects keep their views: the refill below moves or drops each.
     effectObjects.hideAll();
     camera.frameTerrain(terrain);
+    const bool keepDecoration = decorationMade_.matches(terrain, camera, month);
+    if (!keepDecoration) {
+        decorationMade_.valid = false;
+        decorationObjects.takeAll(decorationPool);
+    }
     renderTerrainHere(terrain);
-    decorateView(decorationObjects, terrain, camera, month, &decorationPool);
+    if (!keepDecoration) {
+        decorateView(decorationObjects, terrain, camera, month, &decorationPool);
+        decorationMade_ = {true, &terrain, terrain.finest().tiles(), camera.finestWindow, camera.west, camera.north,
+                           camera.zoom, month};
+    }
     drawList.clear();
     const SceneryContext context = sceneryContext(terrain);
     updateView(fieldObjects, context);

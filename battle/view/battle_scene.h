@@ -41,7 +41,8 @@ public:
     // The scenery's part of the battle's rebuild around the terrain's: the decoration cleared,
     // every object out of the view, the terrain framed and drawn, the decoration of the
     // visible cells made, the draw list emptied and refilled with the visible field objects,
-    // then the decoration.
+    // then the decoration. Decoration made for the same cells, zoom, month and ground is kept,
+    // and the objects shown before keep their views.
     void rebuildView(const Terrain& terrain);
     // The frame: the background copied to the target (of the background's size), the draw
     // list painted over it, then the terrain block's front face.
@@ -94,6 +95,18 @@ protected:
     virtual void renderTerrainHere(const Terrain& terrain) = 0;
 
 private:
+    // What the decoration in the grid was made for: it is made again only when one of these
+    // changes (a turn of the camera keeps it).
+    struct DecorationMade {
+        bool valid = false;
+        const Terrain* terrain = nullptr;
+        std::vector<uint8_t> tiles;
+        CellWindow window;
+        int32_t west = 0, north = 0;
+        int zoom = 0, month = 0;
+        bool matches(const Terrain& t, const BattleCamera& c, int m) const;
+    } decorationMade_;
+
     SpriteLibrary& sprites_;
     Arena& arena_;
 };

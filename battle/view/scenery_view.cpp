@@ -50,20 +50,39 @@ int scenerySprite(uint8_t type, int zoom, int direction) {
 }
 
 void drawSceneryObject(GridObject& object, const SceneryContext& context) {
-    object.leaveView();
     const auto* scenery = dynamic_cast<const SceneryObject*>(&object);
-    if (!scenery) return;
     const BattleCamera& camera = context.camera;
-    const int n = scenerySprite(scenery->type(), camera.zoom, sceneryViewDirection(scenery->facing(), camera.yaw));
-    if (n < 0) return;
-    auto shown = std::make_unique<ShownObject>(context.drawList);
-    shown->sprite = context.sprites.get(n);
+    const int n = scenery ? scenerySprite(scenery->type(), camera.zoom, sceneryViewDirection(scenery->facing(), camera.yaw)) : -1;
+    if (n < 0) {
+        object.leaveView();
+        return;
+    }
+    auto* shown = dynamic_cast<ShownObject*>(object.view.get());
+    if (!shown || &shown->list() != &context.drawList) {
+        object.leaveView();
+        auto made = std::make_unique<ShownObject>(context.drawList);
+        shown = made.get();
+        object.view = std::move(made);
+    } else {
+        // Out of the list first, as a new view would be.
+        context.drawList.remove(shown->entry);
+    }
+    if (shown->number != n) {
+        shown->releaseSprite();
+        shown->number = -1;
+        try {
+            shown->sprite = context.sprites.get(n);
+        } catch (...) {
+            object.leaveView();
+            throw;
+        }
+        shown->number = n;
+    }
     ViewPoint p{object.x, context.terrain.groundHeight(camera.zoom, object.x, object.z), object.z};
     camera.project(p);
     p.x -= shown->sprite->hotSpotX;
     p.y -= shown->sprite->hotSpotY;
     context.drawList.insert(*shown, p, shown->entry);
-    object.view = std::move(shown);
 }
 
 void updateView(SceneryGrid& grid, const SceneryContext& context) {

@@ -53,7 +53,10 @@ public:
     explicit ShownObject(DrawList& list) : list_(list) {}
     ~ShownObject() override { list_.remove(entry); }
 
+    const DrawList& list() const { return list_; }
+
     DrawEntry* entry = nullptr;
+    int number = -1;   // the sprite's number in its library, -1 while it holds none
 
 private:
     DrawList& list_;
@@ -61,7 +64,9 @@ private:
 
 // Leaves the view, then enters the draw list with the sprite of its type, zoom and view
 // direction, standing on the ground at its position; nothing more when the type is not drawn
-// at this zoom. Objects that are not SceneryObjects are only taken out of the view.
+// at this zoom. Objects that are not SceneryObjects are only taken out of the view. An object
+// already shown in the same list keeps what it holds (its sprite when it is the same) and
+// only moves its entry.
 void drawSceneryObject(GridObject& object, const SceneryContext& context);
 // Objects inside the camera's window (west..east - 1, north..south - 1) are drawn, every
 // other one leaves the view; row by row, column by column, each bucket from its front.

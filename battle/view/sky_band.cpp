@@ -28,6 +28,7 @@ Sprite* SkyBand::fetch(Sprite*& slot, int number) {
 
 void SkyBand::addPoint(ScreenPoint p) {
     if (count_ < MaxPoints) points_[size_t(count_++)] = p;
+    faceKnown_ = false;
 }
 
 void SkyBand::drawSky(Viewport& target) {
@@ -70,26 +71,80 @@ void SkyBand::drawColumn(Viewport& target, const Sprite& face, int32_t x, int32_
     }
 }
 
-void SkyBand::drawFace(Viewport& target) {
-    if (count_ < 2 || target.w <= 0 || target.h <= 0 || !target.image || !target.image->pixels) return;
-    const Sprite& face = *fetch(face_, FaceSprite);
+template <class Column>
+void SkyBand::walkFace(int32_t height, int32_t width, Column&& column) const {
     for (int i = 0; i + 1 < count_; ++i) {
         const ScreenPoint p = points_[size_t(i)], q = points_[size_t(i + 1)];
-        if (p.y >= target.h && q.y >= target.h) continue;
+        if (p.y >= height && q.y >= height) continue;
         int32_t x = p.x, y = p.y;
         const int64_t dx = std::abs(int64_t(q.x) - p.x), dy = std::abs(int64_t(q.y) - p.y);
         const int32_t stepY = q.y > p.y ? 1 : -1;
         int64_t e = dy / 2;
-        drawColumn(target, face, x, y);
+        column(x, y);
         // Columns right of the view are never drawn, so the walk can end there.
-        while (x < q.x && x < target.w) {
+        while (x < q.x && x < width) {
             while (e < dy) {
                 e += dx;
                 y += stepY;
             }
             ++x;
             e -= dy;
-            if (y < target.h) drawColumn(target, face, x, y);
+            if (y < height) column(x, y);
         }
     }
+}
+
+void SkyBand::makeFace(int32_t width, int32_t height) {
+    const Sprite& face = *fetch(face_, FaceSprite);
+    faceImage_.resize(Point(width, height));
+    faceRuns_.clear();
+    faceKnown_ = true;
+    faceBase_ = baseLine;
+    faceWidth_ = width;
+    faceHeight_ = height;
+    // Every column drawn runs from its top to the same bottom: the base line or the view's.
+    const int32_t bottom = std::min(height, baseLine);
+    std::vector<int32_t> top(size_t(width), INT32_MAX);
+    int32_t highest = INT32_MAX, lowest = INT32_MIN, left = width, right = -1;
+    walkFace(height, width, [&](int32_t x, int32_t y) {
+        drawColumn(faceImage_, face, x, y);
+        if (x < 0 || x >= width || y < 0 || y >= bottom) return;
+        top[size_t(x)] = std::min(top[size_t(x)], y);
+        highest = std::min(highest, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+    });
+    if (right < left) return;
+    for (int32_t x = left; x <= right; ++x)
+        if (top[size_t(x)] != INT32_MAX) lowest = std::max(lowest, top[size_t(x)]);
+    // Below the lowest top every drawn column covers the row: those rows share their runs.
+    std::vector<FaceRun> full;
+    for (int32_t y = highest; y < bottom; ++y) {
+        if (y > lowest && !full.empty()) {
+            for (FaceRun r : full) {
+                r.y = int16_t(y);
+                faceRuns_.push_back(r);
+            }
+            continue;
+        }
+        const size_t first = faceRuns_.size();
+        for (int32_t x = left; x <= right;) {
+            if (top[size_t(x)] > y) {
+                ++x;
+                continue;
+            }
+            const int32_t start = x;
+            while (x <= right && top[size_t(x)] <= y) ++x;
+            faceRuns_.push_back({int16_t(y), int16_t(start), int16_t(x)});
+        }
+        if (y >= lowest) full.assign(faceRuns_.begin() + long(first), faceRuns_.end());
+    }
+}
+
+void SkyBand::drawFace(Viewport& target) {
+    if (count_ < 2 || target.w <= 0 || target.h <= 0 || !target.image || !target.image->pixels) return;
+    if (!faceKnown_ || faceBase_ != baseLine || faceWidth_ != target.w || faceHeight_ != target.h) makeFace(target.w, target.h);
+    const Image& face = *faceImage_.image;
+    for (const FaceRun& r : faceRuns_)
+        std::memcpy(target.image->row(target.y + r.y) + target.x + r.x0, face.row(r.y) + r.x0, size_t(r.x1 - r.x0));
 }

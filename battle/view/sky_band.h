@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "framework/graphics/viewport.h"
 
@@ -30,13 +31,17 @@ public:
     SkyBand(const SkyBand&) = delete;
     SkyBand& operator=(const SkyBand&) = delete;
 
-    void reset() { count_ = 0; }
+    void reset() {
+        count_ = 0;
+        faceKnown_ = false;
+    }
     // Kept only while fewer than 18 are held.
     void addPoint(ScreenPoint p);
     // The whole viewport: the sky's rows across it, each copied repeatedly, and below a short
     // sky its last row, so no earlier picture survives a rebuild.
     void drawSky(Viewport& target);
-    // The face below the near edge, down to the base line or the viewport's bottom.
+    // The face below the near edge, down to the base line or the viewport's bottom. It is
+    // drawn once for its edge, base line and viewport size and copied from then on.
     void drawFace(Viewport& target);
 
     int count() const { return count_; }
@@ -46,6 +51,20 @@ public:
 private:
     Sprite* fetch(Sprite*& slot, int number);
     void drawColumn(Viewport& target, const Sprite& face, int32_t x, int32_t top) const;
+    // Calls column(x, top) for the columns of the face, left to right, as they are drawn.
+    template <class Column>
+    void walkFace(int32_t height, int32_t width, Column&& column) const;
+    void makeFace(int32_t width, int32_t height);
+
+    // The face as drawn for the last edge: its pixels, and the runs of pixels it covers, row
+    // by row (x1 past the run's end).
+    struct FaceRun {
+        int16_t y, x0, x1;
+    };
+    OwnedViewport faceImage_;
+    std::vector<FaceRun> faceRuns_;
+    bool faceKnown_ = false;
+    int32_t faceBase_ = 0, faceWidth_ = 0, faceHeight_ = 0;
 
     SpriteLibrary& sprites_;
     Sprite* face_ = nullptr;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "battle/ground/terrain.h"
 #include "battle/ground/tile_codes.h"
@@ -26,24 +29,50 @@ int64_t magnitude(int64_t v) { return v < 0 ? -v : v; }
 // remainder's units. Without branches: the overflows follow no pattern a predictor learns.
 struct Stepper {
     int64_t value, quotient, remainder, error, major, direction;
+    // The remainder from the quotient: the division truncates, so what is left has the
+    // difference's sign and its magnitude is the magnitude's remainder.
     Stepper(int64_t start, int64_t difference, int64_t major_)
-        : value(start), quotient(difference / (major_ + 1)), remainder(magnitude(difference) % (major_ + 1)),
-          error(remainder / 2), major(major_), direction(difference < 0 ? -1 : 1) {}
+        : value(start), quotient(difference / (major_ + 1)),
+          remainder(magnitude(difference - quotient * (major_ + 1))), error(remainder / 2), major(major_),
+          direction(difference < 0 ? -1 : 1) {}
     void step() {
         error += remainder;
         const int64_t over = error >= major;
         value += quotient + over * direction;
         error -= over * major;
     }
+    // n steps at once: the remainder never exceeds the major count, so each step overflows
+    // at most once and the overflows of n steps are a quotient.
+    void skip(int64_t n) {
+        const int64_t total = error + remainder * n;
+        const int64_t overs = total / major;
+        value += quotient * n + overs * direction;
+        error = total - overs * major;
+    }
+};
+
+// A ramp's figures as the span shading reads them: the ramp's own, or (StandardRamp) those every
+// ramp of the textures has, known to the compiler so that its divisions become shifts.
+struct RampFigures {
+    const ShadeRamp& ramp;
+    int64_t steps() const { return ramp.count - 3; }
+    int64_t low() const { return ramp.low; }
+    int64_t range() const { return int64_t(ramp.high) - ramp.low; }
+};
+struct StandardRamp {
+    static constexpr int64_t steps() { return TextureSet::RampEntries - 3; }
+    static constexpr int64_t low() { return 0; }
+    static constexpr int64_t range() { return 0x4000; }
+    static bool is(const ShadeRamp& r) { return r.count == TextureSet::RampEntries && r.low == 0 && r.high == 0x4000; }
 };
 
 // Calls run(first pixel, count, shade index) for consecutive runs of a span of count pixels
 // whose ends have the brightnesses left and right: the steps of the span's shading, pixel by
 // pixel as the ramp's index moves, but in runs so that the fill can go a run at a time.
-template <class Run>
-void shadeRuns(int32_t leftShade, int32_t rightShade, int32_t count, const ShadeRamp& ramp, Run&& run) {
-    const int64_t S = ramp.count - 3, G = ramp.high - ramp.low;
-    const int64_t a = int64_t(leftShade) - ramp.low, b = int64_t(rightShade) - ramp.low;
+template <class Figures, class Run>
+void shadeRuns(int32_t leftShade, int32_t rightShade, int32_t count, const Figures& ramp, Run&& run) {
+    const int64_t S = ramp.steps(), G = ramp.range();
+    const int64_t a = int64_t(leftShade) - ramp.low(), b = int64_t(rightShade) - ramp.low();
     const int64_t i0 = G ? S * a / G : 0, i1 = G ? S * b / G : 0;
     // A guard: the light keeps shades inside the ramp, but no index may leave it.
     auto entry = [S](int64_t i) { return int(std::clamp<int64_t>(i, 0, S)); };
@@ -74,11 +103,12 @@ void shadeRuns(int32_t leftShade, int32_t rightShade, int32_t count, const Shade
     int64_t error = dir > 0 ? e * N * S : M - e * N * S;
     int64_t runStart = 0, next = 0;
     for (;;) {
-        // The first pixel from `next` on whose error reaches M.
+        // The first pixel from `next` on whose error reaches M; none when even the last stays
+        // below it (asked first, without a division).
         int64_t k;
         if (error + increment >= M)
             k = 1;
-        else if (increment == 0)
+        else if (increment == 0 || error + (N - next) * increment < M)
             k = N + 1;
         else
             k = (M - error + increment - 1) / increment;
@@ -95,11 +125,17 @@ void shadeRuns(int32_t leftShade, int32_t rightShade, int32_t count, const Shade
     }
 }
 
+template <class Run>
+void shadeRuns(int32_t leftShade, int32_t rightShade, int32_t count, const ShadeRamp& ramp, Run&& run) {
+    if (StandardRamp::is(ramp)) shadeRuns(leftShade, rightShade, count, StandardRamp{}, run);
+    else shadeRuns(leftShade, rightShade, count, RampFigures{ramp}, run);
+}
+
 // Pixels x0 .. x1 - 1 of one line: those nearer than what is there take the texel plus base.
 // Split where the texture's columns wrap, so each piece reads the texture row in order.
 template <class Element>
-inline void fillRun(uint8_t* pixels, Element* depths, const uint8_t* texels, int32_t mask, int32_t x0, int32_t x1,
-                    Element depth, uint8_t base) {
+inline void fillRunPlain(uint8_t* pixels, Element* depths, const uint8_t* texels, int32_t mask, int32_t x0, int32_t x1,
+                         Element depth, uint8_t base) {
     while (x0 < x1) {
         const int32_t end = std::min(x1, (x0 | mask) + 1);
         const uint8_t* __restrict t = texels + (x0 & mask);
@@ -117,9 +153,69 @@ inline void fillRun(uint8_t* pixels, Element* depths, const uint8_t* texels, int
     }
 }
 
+// The line a span lies on, as the fill reads and writes it.
+template <class Element>
+struct FillLine {
+    uint8_t* pixels;
+    Element* depths;
+    const uint8_t* texels;    // the texture's row
+    const uint8_t* doubled;   // the same row twice over, or null
+    int32_t mask;             // the texture's width less one
+    int32_t limit;            // eight pixels and depths from below it lie inside both rows
+};
+
+#if defined(__SSE2__)
+// Eight pixels at a time: the depth test and the texel's choice as lane masks, the lanes past
+// the run's end left as they are (read and written back). Short runs, the most of a far view,
+// cost a block or two instead of a pixel loop each; the last pixels of a row go the plain way.
+template <class Element>
+inline void fillRun(const FillLine<Element>& line, int32_t x0, int32_t x1, Element depth, uint8_t base) {
+    int32_t x = x0;
+    if (line.doubled) {
+        const __m128i zero = _mm_setzero_si128(), texelBase = _mm_set1_epi8(char(base));
+        const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+        for (; x < x1 && x + 8 <= line.limit; x += 8) {
+            // Lanes before the run's end.
+            const __m128i inRun = _mm_cmpgt_epi16(_mm_set1_epi16(short(std::min(x1 - x, 8))), lane);
+            __m128i nearer;
+            if constexpr (sizeof(Element) == 2) {
+                const __m128i d = _mm_set1_epi16(short(depth));
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.depths + x));
+                // old > depth, unsigned: what old exceeds depth by is not zero.
+                nearer = _mm_andnot_si128(_mm_cmpeq_epi16(_mm_subs_epu16(old, d), zero), inRun);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(line.depths + x),
+                                 _mm_or_si128(_mm_and_si128(nearer, d), _mm_andnot_si128(nearer, old)));
+            } else {
+                const __m128i d = _mm_set1_epi8(char(depth));
+                const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line.depths + x));
+                const __m128i farther = _mm_unpacklo_epi8(_mm_cmpeq_epi8(_mm_subs_epu8(old, d), zero), zero);
+                // The byte test widened to the run's 16-bit lanes, and back to bytes for the store.
+                const __m128i nearerWide = _mm_andnot_si128(_mm_cmpeq_epi16(farther, _mm_set1_epi16(0xFF)), inRun);
+                const __m128i nearerBytes = _mm_packs_epi16(nearerWide, nearerWide);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(line.depths + x),
+                                 _mm_or_si128(_mm_and_si128(nearerBytes, d), _mm_andnot_si128(nearerBytes, old)));
+                nearer = nearerWide;
+            }
+            const __m128i chosen = _mm_packs_epi16(nearer, nearer);
+            const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(line.pixels + x));
+            const __m128i t = _mm_add_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(line.doubled + (x & line.mask))),
+                                           texelBase);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(line.pixels + x),
+                             _mm_or_si128(_mm_and_si128(chosen, t), _mm_andnot_si128(chosen, p)));
+        }
+    }
+    if (x < x1) fillRunPlain(line.pixels, line.depths, line.texels, line.mask, x, x1, depth, base);
+}
+#else
+template <class Element>
+inline void fillRun(const FillLine<Element>& line, int32_t x0, int32_t x1, Element depth, uint8_t base) {
+    fillRunPlain(line.pixels, line.depths, line.texels, line.mask, x0, x1, depth, base);
+}
+#endif
+
 template <class Element>
 void fillTriangle(BasicBattleScene<Element>& scene, const TerrainTriangle& t, uint8_t* pixels0, int32_t stride,
-                  int32_t width, int32_t height) {
+                  int32_t width, int32_t height, int32_t limit) {
     const int32_t top = std::min({t.a.y, t.b.y, t.c.y}), bottom = std::max({t.a.y, t.b.y, t.c.y});
     if (bottom < 0 || top >= height) return;
     const int32_t first = std::max(top, 0), last = std::min(bottom, height - 1);
@@ -128,10 +224,15 @@ void fillTriangle(BasicBattleScene<Element>& scene, const TerrainTriangle& t, ui
     spans.addEdge(t.a, t.b);
     spans.addEdge(t.b, t.c);
     spans.addEdge(t.c, t.a);
-    const Image& texture = scene.textures.texture(TextureSet::textureForTile(t.tile));
+    const int textureNumber = TextureSet::textureForTile(t.tile);
+    const Image& texture = scene.textures.texture(textureNumber);
     const ShadeRamp& ramp = scene.textures.ramp(TextureSet::rampForTile(t.tile));
     const int32_t mask = texture.width - 1;
-    for (int32_t i = 0; i < spans.lineCount(); ++i) {
+    // A block of eight reads up to eight texels on from any column of the doubled row.
+    const bool blocks = texture.width >= 8;
+    // The texture's row follows the line down, wrapping at its height.
+    int32_t textureRow = first % texture.height;
+    for (int32_t i = 0; i < spans.lineCount(); ++i, textureRow = textureRow + 1 == texture.height ? 0 : textureRow + 1) {
         const SpanBuffer::LineEntry& l = spans.left(i);
         const SpanBuffer::LineEntry& r = spans.right(i);
         if (r.x < l.x) continue;
@@ -139,11 +240,10 @@ void fillTriangle(BasicBattleScene<Element>& scene, const TerrainTriangle& t, ui
         if (start >= width || end < 0) continue;
         const int32_t y = first + i;
         const Element depth = DepthBuffer<Element>::stored(l.depth);
-        const uint8_t* texels = texture.row(y % texture.height);
-        uint8_t* pixels = pixels0 + int64_t(y) * stride;
-        Element* depths = scene.depthBuffer.row(y);
+        const FillLine<Element> line{pixels0 + int64_t(y) * stride, scene.depthBuffer.row(y), texture.row(textureRow),
+                                     blocks ? scene.textures.doubledRow(textureNumber, textureRow) : nullptr, mask, limit};
         shadeRuns(l.shade, r.shade, end - start + 1, ramp, [&](int32_t j, int32_t n, int index) {
-            fillRun(pixels, depths, texels, mask, start + j, start + j + n, depth, uint8_t(ramp.first + index));
+            fillRun(line, start + j, start + j + n, depth, uint8_t(ramp.first + index));
         });
     }
 }
@@ -186,20 +286,55 @@ void SpanBuffer::addEdge(const TerrainVertex& a, const TerrainVertex& b) {
     const int64_t increment = minor * 65536 / major;
     int64_t fraction = 0x8000, x = s.x, y = s.y;
     Stepper depth(s.z, int64_t(e.z) - s.z, major), shade(s.shade, int64_t(e.shade) - s.shade, major);
-    for (int64_t k = 0; k < major; ++k) {
-        fraction += increment;
-        const int64_t carry = fraction >> 16;
-        fraction &= 0xFFFF;
-        if (xMajor) {
-            y += carry * yStep;
-            ++x;
-        } else {
-            x += carry;
+    if (!xMajor) {
+        for (int64_t k = 0; k < major; ++k) {
+            fraction += increment;
+            x += fraction >> 16;
+            fraction &= 0xFFFF;
             y += yStep;
+            depth.step();
+            shade.step();
+            addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
         }
+        return;
+    }
+    // Along x a line keeps its row for a run of steps. Only a run's first and last points can
+    // be a line's ends (x grows along the run), so the points between are stepped over.
+    for (int64_t k = 0; k < major;) {
+        // The run's first step, which may be the one that entered the row.
+        fraction += increment;
+        y += (fraction >> 16) * yStep;
+        fraction &= 0xFFFF;
+        ++x;
         depth.step();
         shade.step();
         addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
+        ++k;
+        // The steps that stay in the row: all before the next one that carries. Short runs are
+        // counted and stepped one by one, cheaper than the divisions.
+        int64_t stay;
+        if (increment >= 0x2000) {
+            stay = 0;
+            for (int64_t f = fraction + increment; f < 0x10000; f += increment) ++stay;
+        } else {
+            stay = increment > 0 ? (0x10000 - fraction + increment - 1) / increment - 1 : major;
+        }
+        const int64_t rest = std::min(stay, major - k);
+        if (rest > 0) {
+            fraction += increment * rest;
+            x += rest;
+            if (rest < 8) {
+                for (int64_t j = 0; j < rest; ++j) {
+                    depth.step();
+                    shade.step();
+                }
+            } else {
+                depth.skip(rest);
+                shade.skip(rest);
+            }
+            addPoint(int32_t(x), int32_t(y), int32_t(depth.value), int32_t(shade.value));
+            k += rest;
+        }
     }
 }
 
@@ -254,8 +389,10 @@ void flushTriangles(BasicBattleScene<Element>& scene) {
     const int32_t height = std::min<int32_t>(target.h, scene.depthBuffer.height);
     if (width > 0 && height > 0 && target.image && target.image->pixels) {
         uint8_t* pixels = target.image->row(target.y) + target.x;
+        // How far a row of each goes: the depth buffer's, and the image's from the target on.
+        const int32_t limit = std::min<int32_t>(scene.depthBuffer.width, target.image->width - target.x);
         for (auto t = scene.triangles.rbegin(); t != scene.triangles.rend(); ++t)
-            fillTriangle(scene, *t, pixels, target.image->width, width, height);
+            fillTriangle(scene, *t, pixels, target.image->width, width, height, limit);
     }
     scene.triangles.clear();
 }
@@ -264,7 +401,7 @@ template <class Element>
 void renderTerrain(BasicBattleScene<Element>& scene, const Terrain& terrain) {
     std::optional<InfoPopup> notice;
     if (graphicsSystem.screen) notice.emplace(getString(texts::DrawingBattlefield));
-    scene.depthBuffer.clear();
+    // The depth buffer is cleared where the triangles are filled, right before them.
     const BattleCamera& camera = scene.camera;
     const TerrainLevel& level = terrain.level(camera.level());
     const CellWindow w = camera.window;

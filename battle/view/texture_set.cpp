@@ -74,6 +74,12 @@ TextureSet::TextureSet(const char* library) {
         t.resize(s->width, s->height);
         std::memcpy(t.pixels, s->pixels, size_t(s->width) * size_t(s->height));
         sprites.releaseNumber(n);
+        std::vector<uint8_t>& d = doubled_[size_t(n)];
+        d.resize(size_t(t.width) * size_t(t.height) * 2);
+        for (int y = 0; y < t.height; ++y) {
+            std::memcpy(&d[size_t(y) * size_t(t.width) * 2], t.row(y), size_t(t.width));
+            std::memcpy(&d[(size_t(y) * 2 + 1) * size_t(t.width)], t.row(y), size_t(t.width));
+        }
     }
     for (int k = 0; k < RampCount; ++k) {
         ramps_[size_t(k)].hue = rampColours[k][0];

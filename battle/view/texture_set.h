@@ -9,6 +9,7 @@
 // three entries, and the relief would not show.
 #pragma once
 #include <array>
+#include <vector>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,6 +60,12 @@ public:
     void installPalette() const;
 
     const Image& texture(int n) const { return textures_[size_t(n)]; }
+    // A row of a texture written twice over, so that any run of up to its width read from
+    // any column goes on without wrapping.
+    const uint8_t* doubledRow(int n, int y) const {
+        const Image& t = textures_[size_t(n)];
+        return doubled_[size_t(n)].data() + size_t(y) * size_t(t.width) * 2;
+    }
     const ShadeRamp& ramp(int n) const { return ramps_[size_t(n)]; }
     // The colours of entries 112-239, in order.
     const std::array<TrueColour, RampCount * RampEntries>& colours() const { return colours_; }
@@ -66,6 +73,7 @@ public:
 
 private:
     std::array<Image, TextureCount> textures_;
+    std::array<std::vector<uint8_t>, TextureCount> doubled_;
     std::array<ShadeRamp, RampCount> ramps_;
     uint8_t nextFree_ = FirstIndex;
     bool look_ = false;

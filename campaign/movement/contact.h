@@ -26,11 +26,12 @@ class SideRoot;
 class ContactScope {
 public:
     ContactScope() = default;
-    explicit ContactScope(const CampaignWorld& world) { refile(world); }
+    // The whole world, or (only) the brigades of one side's tree and no place.
+    explicit ContactScope(const CampaignWorld& world, const SideRoot* only = nullptr) { refile(world, only); }
 
     // Files the world as it stands now, keeping the storage of the last filing: an hour's
     // scope kept for the next allocates nothing.
-    void refile(const CampaignWorld& world);
+    void refile(const CampaignWorld& world, const SideRoot* only = nullptr);
 
     // Every brigade of the side's tree in tree order, as filed.
     const std::vector<Formation*>& brigadesOf(const SideRoot* root) const;

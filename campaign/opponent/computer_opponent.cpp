@@ -86,6 +86,18 @@ uint8_t ForceBuilder::initArmyMask(const Formation* ownRoot) {
 }
 
 void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
+    // The enemy's formations are searched through a filing kept for this turn alone.
+    struct TurnSearches {
+        ComputerOpponent& o;
+        explicit TurnSearches(ComputerOpponent& c) : o(c) {
+            o.inTurn_ = true;
+            o.enemyFiling_.forget();
+        }
+        ~TurnSearches() {
+            o.inTurn_ = false;
+            o.enemyFiling_.forget();
+        }
+    } turnSearches(*this);
     turnClock = now;
     lookUpWorld(w);
     if (!ownRoot || !enemyRoot) return;

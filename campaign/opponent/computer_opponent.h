@@ -6,6 +6,7 @@
 // the AiUnitState of each formation.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
@@ -65,6 +66,31 @@ private:
     void shipBuild(Facility* place);
     void placeUnassigned();
     bool queue(Facility* place, uint8_t kind);
+};
+
+// A side's formations as the opponent's search offers them (armies at their position, detached
+// corps, divisions and brigades at their orders' points), in its order and filed by squares, so
+// that the nearest is found from the squares round a point: the same answer as the walk of the
+// tree, which offers them in that order and keeps the first of equals. Made for a side whose
+// formations, positions and orders then stand still; whom the opponent passes over (ordered,
+// engaged) is asked at each look.
+class OfferedFormations {
+public:
+    void file(const SideRoot* root);
+    void forget() { filed_ = nullptr; }
+    const SideRoot* filed() const { return filed_; }
+    Formation* nearest(MapPoint point, uint16_t radius) const;
+
+private:
+    struct Offered {
+        Formation* formation;
+        MapPoint at;
+    };
+    const SideRoot* filed_ = nullptr;
+    std::vector<Offered> offered_;
+    std::vector<std::vector<uint32_t>> squares_;  // the offered in each square, in order
+    int64_t left_ = 0, top_ = 0, square_ = 1;
+    int columns_ = 0, rows_ = 0;
 };
 
 class ComputerOpponent : public AiPlayer {
@@ -161,6 +187,11 @@ private:
     void finalRelease(Formation* f);
     void drawPersonality();
     void initUnitStates(Formation* formation);
+
+    // The enemy's formations filed for the turn's searches: a turn orders only the opponent's
+    // own side, so the enemy's stand as they were while it plans.
+    mutable OfferedFormations enemyFiling_;
+    bool inTurn_ = false;
 };
 
 // The opponent's record of a formation, null for one without (regiments, side roots).

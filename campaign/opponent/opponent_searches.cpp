@@ -2,6 +2,8 @@
 // the first in visiting order among equals, passing over what it has marked this turn.
 #include "campaign/opponent/computer_opponent.h"
 
+#include <algorithm>
+
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/campaign_world.h"
 
@@ -32,13 +34,13 @@ struct Nearest {
 
 } // namespace
 
-Formation* ComputerOpponent::nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const {
-    const SideRoot* root = world ? world->sides.find(side) : nullptr;
-    if (!root) return nullptr;
-    Nearest<Formation> n;
-    auto offer = [&](Formation* f, const MapPoint& at) {
-        if (!passedOver(f)) n.offer(f, campaignDistance(at, point), radius);
-    };
+namespace {
+
+// The formations a search offers, in its order: every army at its position; below an army with
+// detached descendants its corps, below such a corps its divisions, at their orders' points; and
+// below such a division its detached brigades.
+template <class Offer>
+void forEachOffered(const SideRoot* root, Offer&& offer) {
     for (Formation* a = root->firstChild; a; a = a->nextSibling) {
         offer(a, a->position);
         if (!a->hasDescendantWithOwnOrders()) continue;
@@ -53,7 +55,101 @@ Formation* ComputerOpponent::nearestFormation(uint8_t side, MapPoint point, uint
             }
         }
     }
+}
+
+// Squares a side across of the enemy's filing.
+constexpr int SearchSquares = 64;
+
+} // namespace
+
+Formation* ComputerOpponent::nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const {
+    const SideRoot* root = world ? world->sides.find(side) : nullptr;
+    if (!root) return nullptr;
+    if (inTurn_ && side == uint8_t(ownSide ^ 3)) {
+        if (enemyFiling_.filed() != root) enemyFiling_.file(root);
+        return enemyFiling_.nearest(point, radius);
+    }
+    Nearest<Formation> n;
+    forEachOffered(root, [&](Formation* f, const MapPoint& at) {
+        if (!passedOver(f)) n.offer(f, campaignDistance(at, point), radius);
+    });
     return n.best;
+}
+
+void OfferedFormations::file(const SideRoot* root) {
+    filed_ = root;
+    offered_.clear();
+    squares_.clear();
+    columns_ = rows_ = 0;
+    if (!root) return;
+    forEachOffered(root, [&](Formation* f, const MapPoint& at) { offered_.push_back({f, at}); });
+    if (offered_.empty()) return;
+    int64_t right = offered_[0].at.x, bottom = offered_[0].at.y;
+    left_ = right;
+    top_ = bottom;
+    for (const Offered& o : offered_) {
+        left_ = std::min<int64_t>(left_, o.at.x), right = std::max<int64_t>(right, o.at.x);
+        top_ = std::min<int64_t>(top_, o.at.y), bottom = std::max<int64_t>(bottom, o.at.y);
+    }
+    square_ = std::max<int64_t>((std::max(right - left_, bottom - top_) + SearchSquares) / SearchSquares, 1);
+    columns_ = int((right - left_) / square_ + 1);
+    rows_ = int((bottom - top_) / square_ + 1);
+    squares_.assign(size_t(columns_) * size_t(rows_), {});
+    for (uint32_t i = 0; i < offered_.size(); ++i)
+        squares_[size_t((offered_[i].at.y - top_) / square_) * size_t(columns_) +
+                 size_t((offered_[i].at.x - left_) / square_)]
+            .push_back(i);
+}
+
+// The squares ring by ring outward from the point's, until no square left can hold anything
+// nearer than the best found (or as near and earlier in the order).
+Formation* OfferedFormations::nearest(MapPoint point, uint16_t radius) const {
+    if (offered_.empty()) return nullptr;
+    auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int64_t cx = floorDiv(point.x - left_, square_), cy = floorDiv(point.y - top_, square_);
+    uint32_t best = UINT32_MAX;
+    int32_t bestDistance = 0;
+    auto look = [&](int64_t column, int64_t row) {
+        if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return;
+        for (uint32_t i : squares_[size_t(row) * size_t(columns_) + size_t(column)]) {
+            const Offered& o = offered_[i];
+            if (passedOver(o.formation)) continue;
+            const int32_t d = campaignDistance(o.at, point);
+            if (!withinSteps(d, radius)) continue;
+            if (best == UINT32_MAX || d < bestDistance || (d == bestDistance && i < best)) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+    };
+    // Only the rings that cross the filing: from the one that reaches it first to the one past
+    // its farthest square, each only where it crosses.
+    const int64_t lastColumn = columns_ - 1, lastRow = rows_ - 1;
+    const int64_t firstRing = std::max(cx < 0 ? -cx : cx > lastColumn ? cx - lastColumn : 0,
+                                       cy < 0 ? -cy : cy > lastRow ? cy - lastRow : 0);
+    const int64_t lastRing = std::max({cx, lastColumn - cx, cy, lastRow - cy});
+    for (int64_t r = firstRing; r <= lastRing; ++r) {
+        // Every point of ring r lies at least this far along x or y, and the estimate is never
+        // shorter than that.
+        const int64_t nearest = std::max<int64_t>(r - 1, 0) * square_;
+        if (best != UINT32_MAX && bestDistance < nearest) break;
+        if (radius != UnlimitedSteps && nearest >= int64_t(radius) * aiDistanceStep) break;
+        if (r == 0) {
+            look(cx, cy);
+            continue;
+        }
+        const int64_t x0 = std::max<int64_t>(cx - r, 0), x1 = std::min(cx + r, lastColumn);
+        const int64_t y0 = std::max<int64_t>(cy - r + 1, 0), y1 = std::min(cy + r - 1, lastRow);
+        for (int64_t x = x0; x <= x1; ++x) {
+            look(x, cy - r);
+            look(x, cy + r);
+        }
+        for (int64_t y = y0; y <= y1; ++y) {
+            look(cx - r, y);
+            look(cx + r, y);
+        }
+    }
+    return best == UINT32_MAX ? nullptr : offered_[best].formation;
 }
 
 Facility* ComputerOpponent::nearestCityOf(uint8_t side, Formation* f, uint16_t radius) {

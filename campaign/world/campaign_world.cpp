@@ -99,8 +99,9 @@ void CampaignWorld::spotEnemies() {
     forEachCommand(them, [](Formation* f) { f->flags2 &= uint8_t(~FormationSpotted); });
     const SideRoot* us = sides.find(own);
     if (!us) return;
-    // Only own brigades in the squares round an enemy brigade can be near enough to see it.
-    const ContactScope scope(*this);
+    // Only own brigades in the squares round an enemy brigade can be near enough to see it;
+    // nothing else is looked up, so only they are filed.
+    const ContactScope scope(*this, us);
     forEachCommand(them, [&](Formation* f) {
         if (f->level != LevelBrigade) return;
         for (const Formation* w : scope.brigadesNear(us, f->position))

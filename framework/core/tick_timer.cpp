@@ -30,6 +30,12 @@ void TickTimer::onTimer() {
         timer->tick = static_cast<int32_t>(static_cast<uint32_t>(timer->tick) + 1);
 }
 
+uint64_t TickTimer::microsUntilNextTick() const {
+    // The call that makes the count a multiple of four moves the tick.
+    const uint32_t calls = uint32_t(CallsPerTick) - uint32_t(rawCount) % uint32_t(CallsPerTick);
+    return platform::timerMicrosUntilCall(&TickTimer::onTimer, calls);
+}
+
 namespace {
 // Ticks from `from` to `to`, correct across the wrap of the counter.
 int32_t ticksBetween(int32_t from, int32_t to) {

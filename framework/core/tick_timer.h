@@ -26,6 +26,9 @@ public:
     // stop, the wait also ends as soon as stop returns true (the input the player polls), and
     // paceFrame returns true; false when the time came.
     bool paceFrame(int32_t n, bool (*stop)() = nullptr);
+    // Microseconds on the machine's clock until the tick next moves; 0 when it is due already,
+    // UINT64_MAX while the timer has no routine in.
+    uint64_t microsUntilNextTick() const;
 
     // Game ticks since creation.
     int32_t tick = 0;

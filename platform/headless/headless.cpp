@@ -39,6 +39,7 @@ struct Command {
 };
 
 struct ScriptState {
+    bool loaded = false;
     std::vector<Command> commands;
     size_t next = 0;
     uint64_t base = 0;
@@ -48,6 +49,9 @@ struct ScriptState {
     std::vector<uint8_t> before;
     size_t beforeFor = SIZE_MAX;
     uint64_t lastLook = 0;
+    // The await on a file that pictureWanted last found missing: the yield after it finds it
+    // missing too, so a file that comes between the two cannot let a shot through unseen.
+    size_t fileMissingFor = SIZE_MAX;
 };
 
 // The screen is looked at this often while an await holds on it: often enough to go on
@@ -190,6 +194,7 @@ bool loadInputScript(const std::string& text, std::string* error) {
         }
     }
     init();
+    s.loaded = true;
     s.commands = std::move(commands);
     s.next = 0;
     s.base = detail::backendInUse().kind == BackendKind::Headless ? detail::scriptClock() : nowMicros();
@@ -197,6 +202,7 @@ bool loadInputScript(const std::string& text, std::string* error) {
     s.held = 0;
     s.before.clear();
     s.beforeFor = SIZE_MAX;
+    s.fileMissingFor = SIZE_MAX;
     return true;
 }
 
@@ -246,6 +252,10 @@ std::string describe(const Command& c) {
 
 bool awaitMet(ScriptState& s, const Command& c, uint64_t now) {
     if (c.until == Until::File) {
+        if (s.fileMissingFor == s.next) {
+            s.fileMissingFor = SIZE_MAX;
+            return false;
+        }
         std::error_code ignored;
         return std::filesystem::exists(c.name, ignored);
     }
@@ -305,6 +315,33 @@ uint64_t scriptNextDue() {
     return s.base + s.commands[s.next].at;
 }
 
+bool scriptWantsPicture(uint64_t now) {
+    ScriptState& s = script();
+    if (!s.loaded) return true;
+    // The commands scriptRun would take in this yield, as it would take them.
+    uint64_t base = s.base;
+    for (size_t i = s.next; i < s.commands.size(); ++i) {
+        const Command& c = s.commands[i];
+        const uint64_t due = base + c.at;
+        if (due > now) return false;
+        if (c.op == Op::Shot) return true;
+        if (c.op != Op::Await) continue;
+        if (c.until != Until::File) {
+            // Its first look takes the area as it stands; later ones come every LookEveryMicros
+            // (and one that gives up lets the rest go on: looked at alike).
+            if (c.until == Until::Change && s.beforeFor != i) return true;
+            return now - s.lastLook >= LookEveryMicros || now - due >= c.limit;
+        }
+        std::error_code ignored;
+        if (!std::filesystem::exists(c.name, ignored) && now - due < c.limit) {
+            s.fileMissingFor = i;
+            return false;
+        }
+        base += now - due;
+    }
+    return false;
+}
+
 bool scriptFinished() {
     ScriptState& s = script();
     return s.next >= s.commands.size();
@@ -314,6 +351,7 @@ uint64_t scriptLastActivity() { return script().lastActivity; }
 
 void scriptReset() {
     ScriptState& s = script();
+    s.loaded = false;
     s.commands.clear();
     s.next = 0;
     s.base = 0;
@@ -322,6 +360,7 @@ void scriptReset() {
     s.before.clear();
     s.beforeFor = SIZE_MAX;
     s.lastLook = 0;
+    s.fileMissingFor = SIZE_MAX;
 }
 
 void scriptLoadFromEnvironment() {

@@ -7,6 +7,9 @@ namespace platform::detail {
 void scriptRun(uint64_t nowMicros);
 uint64_t scriptNextDue();          // UINT64_MAX when nothing is scheduled
 bool scriptFinished();
+// Whether a yield at `now` would have the script look at the screen: a shot due, or an await
+// on the screen that takes its first look or looks again; true when no script was loaded.
+bool scriptWantsPicture(uint64_t now);
 uint64_t scriptLastActivity();
 void scriptReset();
 void scriptLoadFromEnvironment();

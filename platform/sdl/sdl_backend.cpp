@@ -29,6 +29,8 @@ constexpr uint64_t MaxSleepMicros = 10000;
 constexpr uint64_t MinSleepMicros = 100;
 constexpr uint64_t BatchSlackMicros = 20000;
 constexpr uint64_t QuietMicros = 50000;
+// A program's own rest is never longer than this: time enough for anything it forgot.
+constexpr uint64_t MaxRestMillis = 100;
 // Changes further apart than this are each alone (a cursor's blink, a clock's minute) and pace
 // nothing; closer ones are a fade or an animation, which keeps its pace.
 constexpr uint64_t PacedGapMicros = 150000;
@@ -47,6 +49,7 @@ struct SdlState {
     std::vector<uint16_t> columnOf;    // the mode's column shown in each column of the target
     std::vector<SDL_Rect> sent;
     uint64_t lastPresent = 0;
+    bool presented = false;
     uint64_t lastYieldEnd = 0;
     uint64_t lastChange = 0;   // when a change to the picture was last found
     uint64_t changeBefore = 0; // when the change before that one was found
@@ -312,6 +315,7 @@ void render() {
 void reset() {
     SdlState& s = sdl();
     s.lastPresent = 0;
+    s.presented = false;
     s.lastYieldEnd = 0;
     s.lastChange = 0;
     s.changeBefore = 0;
@@ -319,15 +323,24 @@ void reset() {
 
 uint64_t now() { return realMicros(); }
 
+// The display's refreshes, 70 a second: a frame is shown at most once in each.
+uint64_t refreshOf(uint64_t micros) { return micros / PresentIntervalMicros; }
+
 void present(uint64_t now) {
     SdlState& s = sdl();
     if (!displayDirty() && !s.shown.waiting() && !s.mustRender) return;
-    if (now - s.lastPresent < PresentIntervalMicros) return;
+    if (s.presented && refreshOf(now) == refreshOf(s.lastPresent)) return;
     // Rewriting the same pixels is no change: only what differs is drawn.
     takeChanges();
     if (!s.shown.waiting() && !s.mustRender) return;
     render();
     s.lastPresent = now;
+    s.presented = true;
+}
+
+bool pictureWanted(uint64_t now) {
+    SdlState& s = sdl();
+    return s.window && (!s.presented || refreshOf(now) != refreshOf(s.lastPresent));
 }
 
 // Whether a link's medium carries a connection: its bytes must not wait for a batch of
@@ -362,7 +375,7 @@ void idle(uint64_t) {
         } else {
             uint64_t wait = std::min<uint64_t>(timerMicrosUntilDue(), MaxSleepMicros);
             if (s.shown.waiting() || s.mustRender) {
-                uint64_t presentDue = s.lastPresent + PresentIntervalMicros;
+                uint64_t presentDue = (refreshOf(s.lastPresent) + 1) * PresentIntervalMicros;
                 wait = std::min<uint64_t>(wait, presentDue > after ? presentDue - after : 0);
             }
             // The window's events wake a millisecond wait early (the event stays queued for
@@ -375,6 +388,15 @@ void idle(uint64_t) {
     s.lastYieldEnd = now();
 }
 
+void sleepUntil(uint64_t until) {
+    SdlState& s = sdl();
+    if (!s.window || linkMediumInUse()) return;
+    const uint64_t now = realMicros();
+    if (until <= now) return;
+    // To the millisecond after it: waking a little early would only wake again.
+    SDL_WaitEventTimeout(nullptr, int(std::min<uint64_t>((until - now + 999) / 1000, MaxRestMillis)));
+}
+
 void dateTime(std::time_t& seconds, std::tm& local) {
     seconds = std::time(nullptr);
     localtime_r(&seconds, &local);
@@ -384,7 +406,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 
 const Backend sdlBackend = {
     BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
-    nullptr,
+    nullptr, pictureWanted, sleepUntil,
 };
 
 } // namespace platform::detail

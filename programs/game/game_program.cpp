@@ -119,7 +119,9 @@ int runGame(int argc, char** argv, const GameBuild& build) {
         return ExitFatalError;
     }
     platform::init();
-    if (platform::backend() == platform::BackendKind::Headless) {
+    // The hashes cost a pass over every unit: taken only for a file that asks for them.
+    const char* hashFile = std::getenv("MRK_HASH");
+    if (platform::backend() == platform::BackendKind::Headless && hashFile && *hashFile) {
         campaignScreenHooks.nightBegins = appendNightHash;
         campaignScreenHooks.campaignSaved = appendSavedHash;
         battleLoopHooks.clockStepped = appendBattleHash;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "battle/ground/battle_distances.h"
 #include "battle/ground/terrain.h"
@@ -90,6 +92,38 @@ TEST_F(LineOfSight, AHighObstructedCellDoesNotWrapToLowGround) {
     // The line runs at 255; a yard at 254 stands above it, but 254 + 2 summed in a byte would
     // be 0 and let the line through.
     EXPECT_FALSE(sees(centreOf(10, 100), centreOf(30, 100)));
+}
+
+// The kept answers are the answers: over many pairs (each asked twice, and both ways), and
+// after the ground changed between two updates, when the old ones must go.
+TEST_F(LineOfSight, KeptAnswersAreTheAnswersAndGoWhenTheGroundChanges) {
+    SightMemo memo;
+    uint32_t seed = 1863;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 8; };
+    std::vector<std::pair<SightPoint, SightPoint>> pairs;
+    for (int i = 0; i < 400; ++i) {
+        const SightPoint a = centreOf(int32_t(next() % 128), int32_t(next() % 128));
+        const SightPoint b = {a.x + int32_t(next() % 400000) - 200000, a.y + int32_t(next() % 400000) - 200000};
+        pairs.push_back({a, b});
+    }
+    int hidden = 0;
+    for (int round = 0; round < 2; ++round) {
+        memo.newUpdate();
+        for (const auto& [a, b] : pairs) {
+            ASSERT_EQ(memo.sees(terrain, a, b), sees(a, b));
+            ASSERT_EQ(memo.sees(terrain, b, a), sees(b, a));
+            hidden += !sees(a, b);
+        }
+    }
+    EXPECT_GT(hidden, 0) << "the ridge hides some";
+    // The ridge gone: the same questions get the new answers.
+    for (int x = 0; x <= 128; ++x) terrain.finest().setVertexHeight(x, 70, 0);
+    memo.newUpdate();
+    for (const auto& [a, b] : pairs) ASSERT_EQ(memo.sees(terrain, a, b), sees(a, b));
+    // A wood planted by writing the tiles directly is seen as well.
+    for (uint8_t& t : terrain.finest().tiles()) t = 65;
+    memo.newUpdate();
+    for (const auto& [a, b] : pairs) ASSERT_EQ(memo.sees(terrain, a, b), sees(a, b));
 }
 
 } // namespace

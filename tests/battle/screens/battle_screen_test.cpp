@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/ai/battle_planner.h"
@@ -221,6 +222,59 @@ TEST_F(BattleScreenOnePlayer, ABattleAtOrPastNightfallEndsAtTheFirstPoll) {
         delete watcher;
         watcher = nullptr;
     }
+}
+
+// Frames whose pictures are spared (as the loop spares those nobody sees) change nothing: the
+// pictures painted between them, and every pass's pick records, are those of a battle whose
+// every frame was painted, the guns' smoke and the marching figures with them.
+TEST_F(BattleScreenOnePlayer, FramesWithoutPicturesLeaveTheOthersAsIfEveryOneWasPainted) {
+    using Pick = std::tuple<int16_t, int16_t, uint8_t, uint8_t>;
+    std::vector<std::vector<uint8_t>> pictures[2];
+    std::vector<std::vector<Pick>> picks[2];
+    int smoking = 0;
+    for (int spared = 0; spared < 2; ++spared) {
+        SCOPED_TRACE(spared);
+        options_->seedGenerators(1861);
+        tickTimer->waitTicks(1);
+        BattleGame& battle = openDuel();
+        {
+            // The screen goes before its battle.
+            BattleScreen screen(battle);
+            battle.scene->camera.setZoomAt(1, 0, 0);
+            rebuildView(battle);
+            screen.loop().start();
+            static_cast<BattleClockWidget*>(battle.clockWidget)->speed = BattleClockTopSpeed;
+            // Both brigades attack.
+            for (Formation* f : army_test::everyFormation(*battle.sides))
+                if (f->level == LevelBrigade && unitOf(f))
+                    unitOf(f)->setOrder(BattleOrder(OrderAttack, {f->side() == 1 ? 40000 : -40000, 2500}));
+            BattleView& view = *battle.viewPanel->view;
+            for (int pass = 0; pass < 1500; ++pass) {
+                const bool painted = pass % 9 == 0;
+                view.markForRedraw();
+                view.nextPictureSeen(!spared || painted);
+                screen.step();
+                std::vector<Pick> p;
+                for (const PickRecord& r : battle.pickList) {
+                    p.push_back({r.x, r.y, r.formation->level, r.formation->side()});
+                    if (const RegimentUnit* u = regimentUnitOf(r.formation); u && u->smokeFrame) ++smoking;
+                }
+                picks[spared].push_back(p);
+                if (!painted) continue;
+                std::vector<uint8_t> area;
+                for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y)
+                    for (int x = BattleViewX; x < BattleViewX + BattleViewWidth; ++x) area.push_back(pixel(x, y));
+                pictures[spared].push_back(area);
+            }
+        }
+        open.reset();
+    }
+    ASSERT_EQ(pictures[1].size(), pictures[0].size());
+    EXPECT_NE(pictures[0].front(), pictures[0].back()) << "the battle moved";
+    for (size_t i = 0; i < pictures[0].size(); ++i) ASSERT_TRUE(pictures[1][i] == pictures[0][i]) << "picture " << i;
+    ASSERT_EQ(picks[1].size(), picks[0].size());
+    for (size_t i = 0; i < picks[0].size(); ++i) ASSERT_TRUE(picks[1][i] == picks[0][i]) << "pass " << i;
+    EXPECT_GT(smoking, 0) << "the guns fired";
 }
 
 TEST_F(BattleScreenOnePlayer, WhilePausedTheBattleStandsAndMakesNoTimeUpAfter) {

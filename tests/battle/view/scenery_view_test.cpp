@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -216,6 +217,65 @@ TEST_F(SceneryView, DecorationIsTheSameForACellAtEveryRebuildAndFollowsZoomAndMo
             }
             EXPECT_GT(bare + leafy, 0);
         }
+}
+
+// The decoration is made again only when what it grows from changes: a turn keeps its very
+// objects; a scroll, a zoom, another month or another ground brings what a fresh making does.
+TEST_F(SceneryView, DecorationIsKeptUntilItsCellsZoomMonthOrGroundChange) {
+    Terrain terrain;
+    Random random;
+    random.seed(1864);
+    const std::array<uint8_t, 9> codes = {6, 6, 7, 6, 6, 3, 7, 8, 3};
+    terrain.generate(codes, random, scene->fieldObjects);
+    using Placed = std::multiset<std::tuple<int32_t, int32_t, int>>;
+    auto placed = [](const SceneryGrid& grid) {
+        Placed p;
+        for (SceneryIterator it(grid); const GridObject* o = it.next();)
+            p.insert({o->x, o->z, static_cast<const SceneryObject*>(o)->type()});
+        return p;
+    };
+    auto objects = [&] {
+        std::set<const GridObject*> o;
+        for (SceneryIterator it(scene->decorationObjects); const GridObject* g = it.next();) o.insert(g);
+        return o;
+    };
+    auto fresh = [&] {
+        SceneryGrid grid;
+        decorateView(grid, terrain, scene->camera, scene->month);
+        return placed(grid);
+    };
+    scene->month = 5;
+    show(terrain, 1, 0x0000, 900, -1300);
+    ASSERT_FALSE(objects().empty());
+    const std::set<const GridObject*> made = objects();
+    show(terrain, 1, 0x8000, 900, -1300);
+    EXPECT_EQ(objects(), made) << "a turn keeps the objects";
+    EXPECT_EQ(placed(scene->decorationObjects), fresh());
+    EXPECT_GT(count(TreeColour), 0);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"scroll", [&] { show(terrain, 1, 0x8000, 2100, -1300); }},
+        {"zoom", [&] { show(terrain, 2, 0x8000, 2100, -1300); }},
+        {"month", [&] {
+             scene->month = 12;
+             show(terrain, 2, 0x8000, 2100, -1300);
+         }},
+        {"ground", [&] {
+             // Woods cleared and open ground wooded, written straight into the grid.
+             for (uint8_t& t : terrain.finest().tiles()) t = tile::cover(t) ? tile::OpenGround : 65;
+             show(terrain, 2, 0x8000, 2100, -1300);
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        const Placed before = placed(scene->decorationObjects);
+        c.make();
+        EXPECT_NE(placed(scene->decorationObjects), before);
+        EXPECT_EQ(placed(scene->decorationObjects), fresh());
+    }
 }
 
 TEST_F(SceneryView, ATourOfEveryZoomAndYawChangesNothingTheBattleKeeps) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "campaign/opponent/ai_unit_state.h"
 #include "campaign/world/campaign_world.h"
 #include "tests/campaign/world/forces_fixture.h"
 
@@ -172,6 +173,80 @@ TEST_F(ComputerOpponentTest, DistancesCountInStepsOfOneAndSevenEighths) {
     Random copy = options.options.random1;
     EXPECT_EQ(randomBelow(0), 0u);
     EXPECT_EQ(randomBelow(100), copy.next() % 100);
+}
+
+// The turn's filing of the enemy finds what the walk of the tree finds: the nearest within the
+// radius, the first of equals in the walk's order, passing over those engaged; from points
+// among, beside and far from the formations.
+TEST_F(ComputerOpponentTest, TheFiledSearchFindsWhatTheWalkFinds) {
+    SideRoot* root = army_test::addSide(world.sides, 2);
+    army_test::addSide(world.sides, 1);
+    std::vector<Formation*> all;
+    uint32_t seed = 1862;
+    auto next = [&] { return (seed = seed * 1103515245 + 12345) >> 8; };
+    for (int a = 0; a < 6; ++a) {
+        // Two armies stand alike far off the others, so that a point between them ties.
+        const MapPoint armyAt = a < 2 ? at(a == 0 ? 100 : 300, 900) : at(int(next() % 2000), int(next() % 1500));
+        Formation* army = root->createChild(armyAt, nullptr);
+        all.push_back(army);
+        for (int c = 0; c < 2; ++c) {
+            Formation* corps = army->createChild(armyAt, nullptr);
+            for (int d = 0; d < 2; ++d) {
+                Formation* division = corps->createChild(armyAt, nullptr);
+                for (int b = 0; b < 3; ++b) {
+                    Formation* brigade = world_test::addBrigade(division, armyAt);
+                    if (next() % 3 == 0) {
+                        brigade->setOwnCurrentOrder(1, at(int(next() % 2400), int(next() % 1700)));
+                        all.push_back(brigade);
+                    }
+                }
+                if (next() % 2 == 0) division->setOwnCurrentOrder(0, at(int(next() % 2400), int(next() % 1700)));
+            }
+        }
+    }
+    ComputerOpponent ai;
+    ai.setUp(world, 1, false);
+    OfferedFormations filing;
+    filing.file(root);
+    const MapPoint points[] = {at(200, 900), at(0, 0), at(1200, 800), at(2399, 1699), at(-3000, 5000),
+                               at(5000, -2000), at(700, 300), at(1500, 1400)};
+    const uint16_t radii[] = {UnlimitedSteps, 1, 5, 40, 300};
+    int found = 0;
+    for (int round = 0; round < 2; ++round) {
+        for (MapPoint p : points)
+            for (uint16_t radius : radii) {
+                SCOPED_TRACE(::testing::Message() << p.x << ", " << p.y << " within " << radius);
+                Formation* walked = ai.nearestFormation(2, p, radius);
+                EXPECT_EQ(filing.nearest(p, radius), walked);
+                found += walked != nullptr;
+            }
+        // Some of them engaged: passed over by both.
+        int engaged = 0;
+        for (size_t i = 0; i < all.size(); i += 3)
+            if (AiUnitState* s = aiOf(all[i])) {
+                s->flags |= AiEngaged;
+                ++engaged;
+            }
+        if (round == 0) {
+            ASSERT_GT(engaged, 2);
+        }
+    }
+    EXPECT_GT(found, 20);
+    // Between the two lone armies, as far from both: the first of them.
+    EXPECT_EQ(OfferedFormations().nearest(at(200, 900), UnlimitedSteps), nullptr);
+    OfferedFormations fresh;
+    for (Formation* f : all)
+        if (AiUnitState* s = aiOf(f)) s->flags = 0;
+    fresh.file(root);
+    EXPECT_EQ(fresh.nearest(at(200, 900), UnlimitedSteps), all[0]);
+    // A side of one army, filed in a square of one unit, looked at from across the map.
+    CampaignWorld lone;
+    SideRoot* alone = army_test::addSide(lone.sides, 2);
+    Formation* army = alone->createChild(at(10, 10), nullptr);
+    fresh.file(alone);
+    EXPECT_EQ(fresh.nearest(at(2400, 1700), UnlimitedSteps), army);
+    EXPECT_EQ(fresh.nearest({-5 * MapWidth, 3 * MapHeight}, UnlimitedSteps), army);
+    EXPECT_EQ(fresh.nearest(at(2400, 1700), 40), nullptr);
 }
 
 } // namespace

@@ -37,6 +37,26 @@ TEST_F(TickTimerTest, CountsEightyTicksASecondUnlessFrozen) {
     EXPECT_EQ(timer.tick, 120);
 }
 
+// The time to the next tick, from any point inside a tick: the tick moves exactly then.
+TEST_F(TickTimerTest, TheNextTickComesWhenItsTimeSays) {
+    TickTimer timer;
+    for (uint64_t into : {uint64_t(0), uint64_t(1000), uint64_t(3200), uint64_t(6000), uint64_t(11000), uint64_t(12496)}) {
+        SCOPED_TRACE(into);
+        platform::advanceVirtualTime(into);
+        const int32_t tick = timer.tick;
+        const uint64_t wait = timer.microsUntilNextTick();
+        ASSERT_LE(wait, TickMicros + 1);
+        const uint64_t due = platform::nowMicros() + wait;
+        while (platform::nowMicros() < due) {
+            EXPECT_EQ(timer.tick, tick) << platform::nowMicros();
+            platform::yield();
+        }
+        platform::yield();
+        EXPECT_EQ(timer.tick, tick + 1);
+    }
+    EXPECT_EQ(platform::timerMicrosUntilCall(&TickTimer::onTimer, 0), UINT64_MAX);
+}
+
 TEST_F(TickTimerTest, DestroyingTheTimerGivesTheTimerServiceBack) {
     {
         TickTimer timer;

@@ -154,4 +154,71 @@ TEST(HeadlessTest, ScreenshotIsAPngOfTheVisibleMode) {
     remove(path.c_str());
 }
 
+// A program that draws its picture only when one is wanted is seen by the script exactly as
+// one that draws at every yield: the shots, and the awaits on the screen, go alike. The
+// picture is the pixel (10, 20), lit from 150 ms on.
+TEST(HeadlessTest, APictureIsWantedWheneverTheScriptLooksAtTheScreen) {
+    const std::string shots = ::testing::TempDir() + "/mrk_wanted_" + std::to_string(getpid());
+    setenv("MRK_SHOTS", ::testing::TempDir().c_str(), 1);
+    const std::string shotName = "mrk_wanted_" + std::to_string(getpid());
+    const char* const scripts[] = {
+        "wait 100\nshot {S}a\nwait 200\nshot {S}b\nkey Enter\n",
+        "wait 100\nawait pixel 10 20 ffff55 400\nkey Enter\n",
+        "wait 100\nawait change 5 15 10 10 400\nkey Enter\n",
+        "wait 100\nawait {F} 400\nshot {S}c\nkey Enter\n",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        std::string script = text;
+        for (size_t at; (at = script.find("{S}")) != std::string::npos;) script.replace(at, 3, shotName);
+        for (size_t at; (at = script.find("{F}")) != std::string::npos;) script.replace(at, 3, shots + "_flag");
+        uint64_t keyAt[2] = {0, 0};
+        int wanted[2] = {0, 0}, yields = 0;
+        std::string pictures[2];
+        for (int lazy = 0; lazy < 2; ++lazy) {
+            resetHeadless();
+            remove((shots + "_flag").c_str());
+            RealModeRegs r;
+            r.setAx(0x0013);
+            simulateRealModeInterrupt(0x10, r);
+            outPort(0x3C8, 15);
+            for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
+            uint8_t* screen = videoMemory();
+            ASSERT_TRUE(loadInputScript(script));
+            yields = 0;
+            // As a program's pass: the picture drawn (or not), then the one yield of asking for
+            // a key.
+            for (;;) {
+                const bool want = pictureWanted();
+                wanted[lazy] += want;
+                ++yields;
+                if (!lazy || want) screen[20 * 320 + 10] = nowMicros() >= 150000 ? 15 : 0;
+                if (nowMicros() >= 200000 && nowMicros() < 201000) fclose(fopen((shots + "_flag").c_str(), "w"));
+                if (keyAvailable() || nowMicros() >= 1000000) break;
+            }
+            keyAt[lazy] = nowMicros();
+            for (const char* n : {"a", "b", "c"}) {
+                FILE* f = fopen((::testing::TempDir() + "/" + shotName + n + ".png").c_str(), "rb");
+                if (!f) continue;
+                std::string bytes;
+                for (int ch; (ch = fgetc(f)) != EOF;) bytes += char(ch);
+                fclose(f);
+                pictures[lazy] += bytes;
+                remove((::testing::TempDir() + "/" + shotName + n + ".png").c_str());
+            }
+        }
+        remove((shots + "_flag").c_str());
+        EXPECT_LT(keyAt[0], 400000u) << "what it awaited came";
+        EXPECT_EQ(keyAt[1], keyAt[0]);
+        EXPECT_EQ(pictures[1], pictures[0]);
+        // The looks are few beside the yields.
+        EXPECT_GT(wanted[1], 0);
+        EXPECT_LT(wanted[1] * 10, yields);
+    }
+    unsetenv("MRK_SHOTS");
+    // Without a script the one who runs the machine reads the screen itself: always wanted.
+    resetHeadless();
+    EXPECT_TRUE(pictureWanted());
+}
+
 } // namespace
