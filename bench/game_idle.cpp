@@ -3,18 +3,25 @@
 // asks first (a dialog), on the realism screen, on the campaign's orders screen (the night with
 // the strategic map, its clock running), in its save box (a name being typed, the cursor
 // blinking) and on its organisation screen, each measured over some seconds once the screen
-// has settled; the same in a one-player historical battle, running and paused under its
-// organisation screen; and in the sound set-up's dialog (`tonecheck`). Run under an X server
+// has settled; the same in a one-player historical battle, running (2 s after its screen
+// appears, three windows of 6 s and their median) and paused under its organisation screen;
+// and in the sound set-up's dialog (`tonecheck`). The share of a core is the process's user
+// and system time from /proc/self/stat; the wake-ups are every thread's context switches,
+// voluntary and not, from /proc/self/task/*/status (the main thread's voluntary ones apart). Run under an X server
 // (e.g. xvfb-run) with MRK_BACKEND=sdl; with no sound device at hand, SDL_AUDIODRIVER=dummy
 // lets the music play as it would on a card. The clicks and keys are put in as the window
 // would put them in.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,22 +55,50 @@ using Clock = std::chrono::steady_clock;
 struct Usage {
     double cpu = 0;            // seconds, every thread
     long wakeups = 0;          // voluntary context switches of the main thread
-    long wakeupsAll = 0;       // of every thread
+    long wakeupsAll = 0;       // context switches of every thread, voluntary and not
     long yields = 0;
     Clock::time_point at;
 };
 
 long yieldsSoFar = 0;
 
+// User and system time of the whole process, as /proc/self/stat counts it.
+double processCpuSeconds() {
+    std::ifstream in("/proc/self/stat");
+    std::string line;
+    std::getline(in, line);
+    // The fields after the command's closing parenthesis: state is the 3rd, utime the 14th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Every thread's context switches, voluntary and involuntary, from /proc/self/task/*/status.
+long allContextSwitches() {
+    long total = 0;
+    std::error_code failed;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task", failed)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
 Usage usageNow() {
-    rusage self{}, thread{};
-    getrusage(RUSAGE_SELF, &self);
+    rusage thread{};
     getrusage(RUSAGE_THREAD, &thread);
     Usage u;
-    u.cpu = double(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
-            double(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+    u.cpu = processCpuSeconds();
     u.wakeups = thread.ru_nvcsw;
-    u.wakeupsAll = self.ru_nvcsw;
+    u.wakeupsAll = allContextSwitches();
     u.yields = yieldsSoFar;
     u.at = Clock::now();
     return u;
@@ -102,9 +137,13 @@ const std::vector<Step> gameSteps = {
     {1.0, nullptr, 0, -1, -1, "Enter"},
 };
 
-// The battle running, then paused under the organisation screen opened from its side panel.
+// The battle running (its screen appears within 2 s of the start: three windows of 6 s from 4 s
+// on), then paused under the organisation screen opened from its side panel.
+const double BattleWindowSeconds = 6;
 const std::vector<Step> battleSteps = {
-    {4.0, "battle", MeasureSeconds},
+    {4.0, "battle_1", BattleWindowSeconds},
+    {0.0, "battle_2", BattleWindowSeconds},
+    {0.0, "battle_3", BattleWindowSeconds},
     {0.0, nullptr, 0, 579, 344},          // the side panel's organisation button
     {2.0, "battle_organisation", MeasureSeconds},
     {0.0, nullptr, 0, 575, 425},          // done: the battle again
@@ -212,6 +251,24 @@ void reportIdle(benchmark::State& state, const Run& run) {
     }
 }
 
+// The median of the running battle's three windows, each figure on its own.
+void reportBattleMedian(benchmark::State& state, const Run& run) {
+    std::vector<double> cpu, wakeups, wakeupsAll;
+    for (const Run::Result& r : run.results)
+        if (r.name.rfind("battle_", 0) == 0 && r.name.size() == 8) {
+            cpu.push_back(r.cpuPercent);
+            wakeups.push_back(r.wakeups);
+            wakeupsAll.push_back(r.wakeupsAll);
+        }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["battle_cpu_percent"] = median(cpu);
+    state.counters["battle_wakeups_per_s"] = median(wakeups);
+    state.counters["battle_wakeups_all_threads_per_s"] = median(wakeupsAll);
+}
+
 void BM_GameIdleInTheWindow(benchmark::State& state) {
     if (platform::backend() != platform::BackendKind::Sdl) {
         state.SkipWithError("needs the window: run under a display with MRK_BACKEND=sdl");
@@ -269,11 +326,12 @@ void BM_BattleIdleInTheWindow(benchmark::State& state) {
         soundSystem.stop();
     }
     fs::current_path(previous);
-    if (run.results.size() != 2 || battleResult != BattleLeft) {
+    if (run.results.size() != 4 || battleResult != BattleLeft) {
         state.SkipWithError("the battle did not run, pause under its organisation screen and end");
         return;
     }
     reportIdle(state, run);
+    reportBattleMedian(state, run);
 }
 BENCHMARK(BM_BattleIdleInTheWindow)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

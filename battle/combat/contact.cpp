@@ -406,10 +406,15 @@ void scanEnemy(RegimentUnit& r) {
         return true;
     };
     // A brigade all of whose regiments stand beyond every reach changes nothing, unless one of
-    // them is this regiment's target or has engaged it: those would let go.
+    // them is this regiment's target or has engaged it: those would let go. Beyond every reach
+    // is beyond the longest, or beyond this regiment's and the brigade's longest with both
+    // blocks' longest extents on top (as the visit measures it, ownBlock as it is now).
     auto farFrom = [&](const Formation& brigade) {
         const auto* b = static_cast<const BrigadeUnit*>(brigade.battleUnit.get());
-        if (b->boxDistance(r.position) < LongestReach) return false;
+        const int32_t gap = b->boxDistance(r.position);
+        if (gap < LongestReach &&
+            gap < std::max<int64_t>(own.reach, b->reachBound()) + ownBlock.longestExtent() + b->extentBound())
+            return false;
         if (r.target() && r.target()->parent == &brigade) return false;
         for (const Formation* e : r.engagedBy())
             if (e->parent == &brigade) return false;

@@ -190,13 +190,48 @@ bool BrigadeUnit::advanceTo(const GameTime& now) {
     return false;
 }
 
+namespace {
+
+// The longest extent of a regiment's block from its centre, as the contact scan measures it.
+int32_t longestExtentOf(const RegimentUnit& r) {
+    int32_t frontage, depth;
+    r.footprint(frontage, depth);
+    const int32_t across = frontage / 2, deep = depth / 2;
+    return std::max(across, deep) + std::min(across, deep) / 2;
+}
+
+// The farthest a regiment reaches: its fire range, or the longest close distance of any band.
+int32_t reachBoundOf(const RegimentUnit& r) {
+    int32_t close = 0;
+    for (int32_t c : battledistance::closeDistance) close = std::max(close, c);
+    return std::max(battledistance::fireRange[r.arm()][r.kind()], close);
+}
+
+} // namespace
+
 void BrigadeUnit::refreshBox(uint32_t gridIndex) {
     minX_ = minY_ = 0;
     maxX_ = maxY_ = -1;
+    reachBound_ = extentBound_ = 0;
     boxCycle_ = battle().scanAid.cycle;
     gridIndex_ = gridIndex;
     for (const Formation* c = formation.firstChild; c; c = c->nextSibling)
-        if (const FormationUnit* u = unitOf(c)) widenBox(u->position);
+        if (const FormationUnit* u = unitOf(c)) {
+            widenBox(u->position);
+            if (c->level == LevelRegiment) {
+                const auto& r = static_cast<const RegimentUnit&>(*u);
+                reachBound_ = std::max(reachBound_, reachBoundOf(r));
+                extentBound_ = std::max(extentBound_, longestExtentOf(r));
+            }
+        }
+}
+
+int32_t BrigadeUnit::reachBound() const { return boxCycle_ == battle().scanAid.cycle ? reachBound_ : 0; }
+int32_t BrigadeUnit::extentBound() const { return boxCycle_ == battle().scanAid.cycle ? extentBound_ : 0; }
+
+void BrigadeUnit::noteFootprint(const RegimentUnit& regiment) {
+    if (boxCycle_ != battle().scanAid.cycle) return;
+    extentBound_ = std::max(extentBound_, longestExtentOf(regiment));
 }
 
 void BrigadeUnit::widenBox(MapPoint p) {

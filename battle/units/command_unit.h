@@ -38,6 +38,8 @@ protected:
     void recallChild(FormationUnit& child);
 };
 
+class RegimentUnit;
+
 class BrigadeUnit : public CommandUnit {
 public:
     BrigadeUnit(Formation& formation, BattleState& battle) : CommandUnit(formation, battle) {}
@@ -64,6 +66,13 @@ public:
     int32_t boxDistance(MapPoint p) const;
     // Its number in the contact grid of this unit update; NoIndex when it has none.
     uint32_t gridIndex() const;
+    // While the box is kept: no regiment of the brigade reaches farther than reachBound (its
+    // fire range or any close distance), and no block of theirs extends farther from its centre
+    // than extentBound (the bound grows as a block does, never shrinks in the update); 0 both
+    // when the box is not kept. A regiment's new block calls noteFootprint.
+    int32_t reachBound() const;
+    int32_t extentBound() const;
+    void noteFootprint(const RegimentUnit& regiment);
 
     uint8_t mirror = 0;  // exchanges the two flanks
 
@@ -71,6 +80,7 @@ private:
     int32_t minX_ = 0, minY_ = 0, maxX_ = -1, maxY_ = -1;
     uint32_t boxCycle_ = 0;
     uint32_t gridIndex_ = 0;
+    int32_t reachBound_ = 0, extentBound_ = 0;
 };
 
 // The unit update's scan aid made ready, once an update: the grid of the brigades and their

@@ -98,11 +98,13 @@ void RegimentUnit::layoutFigures(bool immediate) {
     if (immediate || ranks == 0) {
         files = uint8_t(wantFiles);
         ranks = uint8_t(wantRanks);
-        return;
+    } else {
+        if (files == wantFiles) return;
+        files = uint8_t(files < wantFiles ? files + 1 : files - 1);
+        ranks = files ? uint8_t(std::min<int64_t>((n - 1 + files) / files, MaxFigureRow)) : 0;
     }
-    if (files == wantFiles) return;
-    files = uint8_t(files < wantFiles ? files + 1 : files - 1);
-    ranks = files ? uint8_t(std::min<int64_t>((n - 1 + files) / files, MaxFigureRow)) : 0;
+    // The contact scan bounds the brigade's blocks by what they were when its box was made.
+    if (BrigadeUnit* brigade = brigadeUnitOf(formation)) brigade->noteFootprint(*this);
 }
 
 bool RegimentUnit::slotTarget(MapPoint& point) {

@@ -1,6 +1,7 @@
 #include "campaign/movement/contact.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/world/campaign_war.h"
@@ -126,12 +127,45 @@ namespace {
 template <class Item>
 using Filed = ContactScope::Filed<Item>;
 
-// In square order, and in the given order within a square.
+int64_t columnOfCell(int64_t cell) { return (cell + (int64_t(1) << 31)) >> 32; }
+int64_t rowOfCell(int64_t cell) { return cell - columnOfCell(cell) * (int64_t(1) << 32); }
+
+// In square order, and in the given order within a square. Items come in that order, and the
+// squares they stand in are few beside them: counted into place, in time that grows only with
+// the items (a sort where the squares are spread too thin).
 template <class Item>
 void fileInSquares(std::vector<Filed<Item>>& items) {
-    std::sort(items.begin(), items.end(), [](const Filed<Item>& a, const Filed<Item>& b) {
+    auto bySquare = [](const Filed<Item>& a, const Filed<Item>& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
-    });
+    };
+    if (items.size() < 64) {
+        std::sort(items.begin(), items.end(), bySquare);
+        return;
+    }
+    int64_t firstColumn = INT64_MAX, lastColumn = INT64_MIN, firstRow = INT64_MAX, lastRow = INT64_MIN;
+    bool inOrder = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int64_t c = columnOfCell(items[i].cell), r = rowOfCell(items[i].cell);
+        firstColumn = std::min(firstColumn, c), lastColumn = std::max(lastColumn, c);
+        firstRow = std::min(firstRow, r), lastRow = std::max(lastRow, r);
+        if (i > 0 && items[i].order < items[i - 1].order) inOrder = false;
+    }
+    const uint64_t columns = uint64_t(lastColumn - firstColumn) + 1, rows = uint64_t(lastRow - firstRow) + 1;
+    if (!inOrder || columns > items.size() * 4 || rows > items.size() * 4 || columns * rows > items.size() * 4 + 4096) {
+        std::sort(items.begin(), items.end(), bySquare);
+        return;
+    }
+    // Squares in key order are columns, then rows within a column; each square's items keep
+    // the order they came in.
+    auto slot = [&](int64_t cell) {
+        return size_t(uint64_t(columnOfCell(cell) - firstColumn) * rows + uint64_t(rowOfCell(cell) - firstRow));
+    };
+    std::vector<uint32_t> start(size_t(columns * rows) + 1, 0);
+    for (const Filed<Item>& f : items) ++start[slot(f.cell) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<Filed<Item>> sorted(items.size());
+    for (const Filed<Item>& f : items) sorted[start[slot(f.cell)]++] = f;
+    items.swap(sorted);
 }
 
 // What lies in the nine squares round the point, in the given order. A column's three squares

@@ -40,7 +40,6 @@ uint64_t scriptTime(uint64_t now) {
 }
 
 void runScript(uint64_t now) { scriptRun(scriptTime(now)); }
-bool wantsPicture(uint64_t now) { return scriptWantsPicture(scriptTime(now)); }
 
 bool open() {
     HeadlessState& h = headless();
@@ -96,13 +95,16 @@ void dateTime(std::time_t& seconds, std::tm& local) {
     gmtime_r(&seconds, &local);
 }
 
+// Whether the script looks at the screen in the coming yield, on its own clock.
+bool pictureWanted(uint64_t now) { return scriptWantsPicture(scriptTime(now)); }
+
 } // namespace
 
 uint64_t scriptClock() { return scriptTime(now()); }
 
 const Backend headlessBackend = {
     BackendKind::Headless, "headless", "", false, open, close, reset, now, runScript, present, idle, dateTime,
-    audioRecordingAdd, wantsPicture, nullptr,
+    audioRecordingAdd, pictureWanted, nullptr,
 };
 
 } // namespace platform::detail

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+
+#include "tests/support/source_includes.h"
 
 namespace fs = std::filesystem;
 
@@ -25,19 +26,8 @@ int layerRank(const std::string& folder) {
 // Every quoted include of the folder's files, as "file -> header".
 std::set<std::string> layerIncludes(const std::string& folder) {
     std::set<std::string> found;
-    const fs::path root = MRK_SOURCE_DIR;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "battle" / folder)) {
-        const std::string ext = entry.path().extension().string();
-        if (ext != ".h" && ext != ".cpp") continue;
-        std::ifstream in(entry.path());
-        const std::string file = fs::relative(entry.path(), root).generic_string();
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("#include \"");
-            if (at == std::string::npos) continue;
-            const size_t start = at + 10, end = line.find('"', start);
-            if (end != std::string::npos) found.insert(file + " -> " + line.substr(start, end - start));
-        }
-    }
+    for (const auto& [file, header] : source_includes::quotedIncludes("battle/" + folder))
+        found.insert(file + " -> " + header);
     return found;
 }
 

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/support/source_includes.h"
 
 namespace fs = std::filesystem;
 
@@ -29,24 +30,13 @@ const char* const Allowed[] = {"shell/screens/calendar_date.h"};
 // banned prefixes.
 std::set<std::string> includesOf(const std::vector<std::string>& folders, const std::vector<std::string>& banned) {
     std::set<std::string> found;
-    const fs::path root = MRK_SOURCE_DIR;
     for (const std::string& folder : folders)
-        for (const auto& entry : fs::recursive_directory_iterator(root / "campaign" / folder)) {
-            const std::string ext = entry.path().extension().string();
-            if (ext != ".h" && ext != ".cpp") continue;
-            std::ifstream in(entry.path());
-            const std::string file = fs::relative(entry.path(), root).generic_string();
-            for (std::string line; std::getline(in, line);) {
-                const size_t at = line.find("#include \"");
-                if (at == std::string::npos) continue;
-                const size_t start = at + 10, end = line.find('"', start);
-                if (end == std::string::npos) continue;
-                const std::string header = line.substr(start, end - start);
-                if (std::any_of(banned.begin(), banned.end(),
-                                [&](const std::string& prefix) { return header.rfind(prefix, 0) == 0; }) &&
-                    std::none_of(std::begin(Allowed), std::end(Allowed), [&](const char* h) { return header == h; }))
-                    found.insert(file + " -> " + header);
-            }
+        for (const auto& include : source_includes::quotedIncludes("campaign/" + folder)) {
+            const std::string& header = include.second;  // a name of its own: lambdas take it
+            if (std::any_of(banned.begin(), banned.end(),
+                            [&](const std::string& prefix) { return header.rfind(prefix, 0) == 0; }) &&
+                std::none_of(std::begin(Allowed), std::end(Allowed), [&](const char* h) { return header == h; }))
+                found.insert(include.first + " -> " + header);
         }
     return found;
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -238,39 +237,39 @@ TEST_F(BattleScreenOnePlayer, FramesWithoutPicturesLeaveTheOthersAsIfEveryOneWas
         options_->seedGenerators(1861);
         tickTimer->waitTicks(1);
         BattleGame& battle = openDuel();
-        // Gone before its battle is.
-        std::optional<BattleScreen> screenHeld(std::in_place, battle);
-        BattleScreen& screen = *screenHeld;
-        battle.scene->camera.setZoomAt(1, 0, 0);
-        rebuildView(battle);
-        screen.loop().start();
-        static_cast<BattleClockWidget*>(battle.clockWidget)->speed = BattleClockTopSpeed;
-        // Both brigades attack.
-        for (Formation* f : army_test::everyFormation(*battle.sides))
-            if (f->level == LevelBrigade && unitOf(f))
-                unitOf(f)->setOrder(BattleOrder(OrderAttack, {f->side() == 1 ? 40000 : -40000, 2500}));
-        BattleView& view = *battle.viewPanel->view;
-        for (int pass = 0; pass < 1500; ++pass) {
-            const bool painted = pass % 9 == 0;
-            view.markForRedraw();
-            view.nextPictureSeen(!spared || painted);
-            screen.step();
-            std::vector<Pick> p;
-            for (const PickRecord& r : battle.pickList) {
-                p.push_back({r.x, r.y, r.formation->level, r.formation->side()});
-                if (const RegimentUnit* u = regimentUnitOf(r.formation); u && u->smokeFrame) ++smoking;
+        {
+            // The screen goes before its battle.
+            BattleScreen screen(battle);
+            battle.scene->camera.setZoomAt(1, 0, 0);
+            rebuildView(battle);
+            screen.loop().start();
+            static_cast<BattleClockWidget*>(battle.clockWidget)->speed = BattleClockTopSpeed;
+            // Both brigades attack.
+            for (Formation* f : army_test::everyFormation(*battle.sides))
+                if (f->level == LevelBrigade && unitOf(f))
+                    unitOf(f)->setOrder(BattleOrder(OrderAttack, {f->side() == 1 ? 40000 : -40000, 2500}));
+            BattleView& view = *battle.viewPanel->view;
+            for (int pass = 0; pass < 1500; ++pass) {
+                const bool painted = pass % 9 == 0;
+                view.markForRedraw();
+                view.nextPictureSeen(!spared || painted);
+                screen.step();
+                std::vector<Pick> p;
+                for (const PickRecord& r : battle.pickList) {
+                    p.push_back({r.x, r.y, r.formation->level, r.formation->side()});
+                    if (const RegimentUnit* u = regimentUnitOf(r.formation); u && u->smokeFrame) ++smoking;
+                }
+                picks[spared].push_back(p);
+                if (!painted) continue;
+                // Row by row: a pixel at a time costs more than the pass in this unoptimised file.
+                std::vector<uint8_t> area;
+                for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y) {
+                    const uint8_t* row = &screenImage().pixels[y * 640];
+                    area.insert(area.end(), row + BattleViewX, row + BattleViewX + BattleViewWidth);
+                }
+                pictures[spared].push_back(area);
             }
-            picks[spared].push_back(p);
-            if (!painted) continue;
-            // Row by row: a pixel at a time costs more than the pass in this unoptimised file.
-            std::vector<uint8_t> area;
-            for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y) {
-                const uint8_t* row = &screenImage().pixels[y * 640];
-                area.insert(area.end(), row + BattleViewX, row + BattleViewX + BattleViewWidth);
-            }
-            pictures[spared].push_back(area);
         }
-        screenHeld.reset();
         open.reset();
     }
     ASSERT_EQ(pictures[1].size(), pictures[0].size());

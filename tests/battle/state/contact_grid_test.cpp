@@ -9,7 +9,9 @@
 #include <iterator>
 #include <vector>
 
+#include "battle/combat/contact.h"
 #include "battle/units/command_unit.h"
+#include "battle/units/regiment_unit.h"
 #include "tests/battle/battle_fixture.h"
 
 using namespace battle_test;
@@ -120,6 +122,41 @@ TEST_F(ContactGridTest, ACommandIsAskedOnceAQueryWhetherItsBrigadesAreReached) {
     }
     (void)b;
     (void)c;
+}
+
+// The scan passes over a brigade beyond its regiments' reach and blocks as the brigade bounds
+// them: every regiment lies inside the bounds, also after its block has grown in the update,
+// and a box of an earlier update bounds nothing.
+TEST_F(ContactGridTest, ABrigadesBoundsHoldEveryRegimentsReachAndBlockThroughTheUpdate) {
+    Command south = addCommand(sides(), 2, {0, 0});
+    Formation* brigade = addBrigade(sides(), south.division, {0, 0}, {infantry(300), artillery(100, 1), cavalry(280, 2)});
+    makeUnits(sides());
+    startUpdate();
+    if (HasFatalFailure()) return;
+    BrigadeUnit& b = brigadeUnit(brigade);
+    auto longestExtent = [](const RegimentUnit& r) {
+        int32_t frontage, depth;
+        r.footprint(frontage, depth);
+        return std::max(frontage / 2, depth / 2) + std::min(frontage / 2, depth / 2) / 2;
+    };
+    auto expectInside = [&] {
+        for (Formation* f = brigade->firstChild; f; f = f->nextSibling) {
+            RegimentUnit& r = regimentUnit(f);
+            EXPECT_GE(b.reachBound(), contactRecord(r).reach);
+            EXPECT_GE(b.extentBound(), longestExtent(r));
+        }
+    };
+    expectInside();
+    // The infantry's block widens far beyond the others' as men join it.
+    RegimentUnit& infantryUnit = regimentUnit(brigade->firstChild);
+    const int32_t before = b.extentBound();
+    static_cast<Regiment&>(*brigade->firstChild).menPresent = 5000;
+    infantryUnit.layoutFigures(true);
+    EXPECT_GT(longestExtent(infantryUnit), before);
+    expectInside();
+    ++battle->scanAid.cycle;
+    EXPECT_EQ(b.reachBound(), 0);
+    EXPECT_EQ(b.extentBound(), 0);
 }
 
 } // namespace

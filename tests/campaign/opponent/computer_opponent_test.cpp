@@ -227,7 +227,9 @@ TEST_F(ComputerOpponentTest, TheFiledSearchFindsWhatTheWalkFinds) {
                 s->flags |= AiEngaged;
                 ++engaged;
             }
-        if (round == 0) ASSERT_GT(engaged, 2);
+        if (round == 0) {
+            ASSERT_GT(engaged, 2);
+        }
     }
     EXPECT_GT(found, 20);
     // Between the two lone armies, as far from both: the first of them.
