@@ -125,9 +125,12 @@ protected:
     }
 
     static std::vector<uint8_t> region(int x0, int y0, int w, int h) {
+        // Row by row: the tests' own code is unoptimised.
         std::vector<uint8_t> out;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) out.push_back(pixel(x, y));
+        for (int y = y0; y < y0 + h; ++y) {
+            const uint8_t* row = &screenImage().pixels[y * 640];
+            out.insert(out.end(), row + x0, row + x0 + w);
+        }
         return out;
     }
 

@@ -261,9 +261,12 @@ TEST_F(BattleScreenOnePlayer, FramesWithoutPicturesLeaveTheOthersAsIfEveryOneWas
                 }
                 picks[spared].push_back(p);
                 if (!painted) continue;
+                // Row by row: a pixel at a time costs more than the pass in this unoptimised file.
                 std::vector<uint8_t> area;
-                for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y)
-                    for (int x = BattleViewX; x < BattleViewX + BattleViewWidth; ++x) area.push_back(pixel(x, y));
+                for (int y = BattleViewY; y < BattleViewY + BattleViewHeight; ++y) {
+                    const uint8_t* row = &screenImage().pixels[y * 640];
+                    area.insert(area.end(), row + BattleViewX, row + BattleViewX + BattleViewWidth);
+                }
                 pictures[spared].push_back(area);
             }
         }

@@ -136,12 +136,17 @@ std::vector<Shot> shootScreen(BattleGame& battle, const std::vector<Look>& looks
         rebuildView(battle);
         if (battle.viewPanel && battle.viewPanel->view) battle.viewPanel->view->markForRedraw();
         screen.step();
-        Shot shot{std::vector<uint8_t>(screenPixels(), screenPixels() + ScreenWidth * ScreenHeight), {}, battleHash(battle)};
-        shot.depthSteps.reserve(size_t(BattleViewWidth) * BattleViewHeight);
+        Shot shot{std::vector<uint8_t>(screenPixels(), screenPixels() + ScreenWidth * ScreenHeight),
+                  std::vector<uint8_t>(size_t(BattleViewWidth) * BattleViewHeight), battleHash(battle)};
+        // Plain pointers and no library calls in the loops: this file is compiled unoptimised,
+        // and a container's helpers cost more than the look-up itself (above all under the
+        // sanitizers).
+        const BattleSceneBase& scene = *battle.scene;
+        uint8_t* steps = shot.depthSteps.data();
         for (int y = 0; y < BattleViewHeight; ++y)
             for (int x = 0; x < BattleViewWidth; ++x) {
                 ViewPoint p;
-                shot.depthSteps.push_back(battle.scene->lookUpDepth(x, y, p) ? uint8_t(std::min(p.z >> 10, 0xFE)) : 0xFF);
+                *steps++ = scene.lookUpDepth(x, y, p) ? (p.z >> 10 < 0xFE ? uint8_t(p.z >> 10) : uint8_t(0xFE)) : 0xFF;
             }
         shots.push_back(std::move(shot));
     }
@@ -185,9 +190,11 @@ TEST_F(LowMemoryBattleScreen, TheViewsPicturesDifferOnlyInASmallShareOfTheirPixe
             const Shot &low = shots[0][i], &full = shots[1][i];
             EXPECT_EQ(low.hash, full.hash);
             int n = 0, outside = 0, fartherStep = 0;
+            const uint8_t *lowScreen = low.screen.data(), *fullScreen = full.screen.data();
+            const uint8_t *lowSteps = low.depthSteps.data(), *fullSteps = full.depthSteps.data();
             for (int y = 0; y < ScreenHeight; ++y)
                 for (int x = 0; x < ScreenWidth; ++x) {
-                    if (low.screen[size_t(y * ScreenWidth + x)] == full.screen[size_t(y * ScreenWidth + x)]) continue;
+                    if (lowScreen[y * ScreenWidth + x] == fullScreen[y * ScreenWidth + x]) continue;
                     if (!insideView(x, y)) {
                         ++outside;
                         continue;
@@ -195,12 +202,12 @@ TEST_F(LowMemoryBattleScreen, TheViewsPicturesDifferOnlyInASmallShareOfTheirPixe
                     ++n;
                     // The nearest surface's step of depth is the same in both: only surfaces
                     // within it trade the pixel.
-                    const size_t at = size_t((y - BattleViewY) * BattleViewWidth + x - BattleViewX);
-                    fartherStep += low.depthSteps[at] != full.depthSteps[at];
+                    const int at = (y - BattleViewY) * BattleViewWidth + x - BattleViewX;
+                    fartherStep += lowSteps[at] != fullSteps[at];
                 }
             EXPECT_EQ(outside, 0);
             EXPECT_EQ(fartherStep, 0);
-            grounded += std::count_if(full.depthSteps.begin(), full.depthSteps.end(), [](uint8_t d) { return d != 0xFF; });
+            for (size_t at = 0; at < full.depthSteps.size(); ++at) grounded += fullSteps[at] != 0xFF;
             differing += n;
             total += BattleViewWidth * BattleViewHeight;
             const double share = double(n) / (BattleViewWidth * BattleViewHeight);

@@ -116,19 +116,22 @@ TEST_F(OpponentCampaign, ReportsItsWarsAtTheseSettingsAndAtANewPlayersSettings) 
 }
 
 TEST_F(OpponentCampaign, OneSeedPlaysTheSameWar) {
-    auto run = [&](uint32_t seed) {
+    // The war's hashes day by day; with `apartFrom`, only until the first day they differ from
+    // those (a war that differs is told apart there, the rest of it costs only time).
+    auto run = [&](uint32_t seed, const std::vector<uint64_t>* apartFrom = nullptr) {
         CampaignGame& game = start(1, seed);
         std::vector<uint64_t> hashes;
         for (int day = 0; day < WarDays; ++day) {
             playDay(game);
             hashes.push_back(worldHash(*game.world));
+            if (apartFrom && hashes.back() != (*apartFrom)[size_t(day)]) break;
         }
         makeCurrentCampaign(nullptr);
         return hashes;
     };
     const std::vector<uint64_t> first = run(77);
     EXPECT_EQ(first, run(77));
-    EXPECT_NE(first, run(78));
+    EXPECT_NE(first, run(78, &first));
 }
 
 } // namespace
