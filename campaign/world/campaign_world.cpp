@@ -101,11 +101,16 @@ void CampaignWorld::spotEnemies() {
     if (!us) return;
     // Only own brigades in the squares round an enemy brigade can be near enough to see it;
     // nothing else is looked up, so only they are filed.
-    const ContactScope scope(*this, us);
+    // The hours' scope, whose storage is kept from day to day.
+    if (!contactScope) contactScope = std::make_unique<ContactScope>();
+    ContactScope& scope = *contactScope;
+    scope.refile(*this, us);
     forEachCommand(them, [&](Formation* f) {
         if (f->level != LevelBrigade) return;
-        for (const Formation* w : scope.brigadesNear(us, f->position))
-            if (withinSpotting(campaignDistance(f->position, w->position))) {
+        // Where each stands as filed: its own record need not be read.
+        scope.brigadesNear(us, f->position);
+        for (const MapPoint& w : scope.brigadesNearAt())
+            if (withinSpotting(campaignDistance(f->position, w))) {
                 f->independentAncestor()->flags2 |= FormationSpotted;
                 return;
             }
