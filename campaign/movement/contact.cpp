@@ -211,12 +211,7 @@ void ContactScope::refile(const CampaignWorld& world, const SideRoot* only) {
         fileInSquares(side.filed, side.spare, counts_);
         ++sides;
     }
-    // Filings beyond those made now keep their storage for the next whole filing.
-    for (size_t k = sides; k < brigades_.size(); ++k) {
-        brigades_[k].root = nullptr;
-        brigades_[k].inTreeOrder.clear();
-        brigades_[k].filed.clear();
-    }
+    brigades_.resize(sides);
     places_.clear();
     uint32_t id = 0;
     if (!only)

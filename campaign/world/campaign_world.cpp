@@ -101,10 +101,7 @@ void CampaignWorld::spotEnemies() {
     if (!us) return;
     // Only own brigades in the squares round an enemy brigade can be near enough to see it;
     // nothing else is looked up, so only they are filed.
-    // The hours' scope, whose storage is kept from day to day.
-    if (!contactScope) contactScope = std::make_unique<ContactScope>();
-    ContactScope& scope = *contactScope;
-    scope.refile(*this, us);
+    const ContactScope scope(*this, us);
     forEachCommand(them, [&](Formation* f) {
         if (f->level != LevelBrigade) return;
         // Where each stands as filed: its own record need not be read.
