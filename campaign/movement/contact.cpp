@@ -39,7 +39,6 @@ bool attacking(int8_t type) { return type == 0 || type == 2; }
 template <class Visit>
 void forEachBrigadeBelow(Formation* f, Visit& visit) {
     for (Formation* c = f->firstChild; c; c = c->nextSibling) {
-        __builtin_prefetch(c->nextSibling);
         if (c->level == LevelBrigade)
             visit(c);
         else if (c->level < LevelBrigade)

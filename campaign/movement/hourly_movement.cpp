@@ -307,9 +307,6 @@ void walkOrderOfBattle(const Hour& hour) {
     SiblingGroup group;
     Formation* f = hour.world.sides.first;
     while (f) {
-        // The trees are far bigger than the cache: fetch what comes next while this one moves.
-        __builtin_prefetch(f->nextSibling);
-        __builtin_prefetch(f->firstChild);
         if (f->level != LevelSide) moveFormation(hour, f, group);
         if (f->level < LevelBrigade && f->firstChild) {
             if (depth == MovementStackDepth) throw Error::format("Stack Full");
@@ -331,19 +328,9 @@ void walkOrderOfBattle(const Hour& hour) {
 
 // --- contact -------------------------------------------------------------------------------------
 
-// A pass over every brigade misses the cache on each one; a few ahead are asked for early.
-constexpr size_t PrefetchAhead = 8;
-void prefetchFormation(const Formation* f) {
-    const char* p = reinterpret_cast<const char*>(f);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-}
-
 template <class Visit>
 void forEachBrigadeBelow(Formation* f, Visit& visit) {
     for (Formation* c = f->firstChild; c; c = c->nextSibling) {
-        __builtin_prefetch(c->nextSibling);
         if (c->level == LevelBrigade)
             visit(static_cast<Brigade*>(c));
         else if (c->level < LevelBrigade)
@@ -367,15 +354,12 @@ void contactPasses(const Hour& hour) {
     scope.refile(hour.world);
     // Meeting the enemy changes no tree, so the scope's lists stand for the walk here; the
     // places can (a garrison beaten, regiments lost), so that pass walks the tree itself.
-    for (Formation* root = hour.world.sides.first; root; root = root->nextSibling) {
-        const std::vector<Formation*>& brigades = scope.brigadesOf(static_cast<const SideRoot*>(root));
-        for (size_t i = 0; i < brigades.size(); ++i) {
-            if (i + PrefetchAhead < brigades.size()) prefetchFormation(brigades[i + PrefetchAhead]);
-            Brigade* b = static_cast<Brigade*>(brigades[i]);
+    for (Formation* root = hour.world.sides.first; root; root = root->nextSibling)
+        for (Formation* f : scope.brigadesOf(static_cast<const SideRoot*>(root))) {
+            Brigade* b = static_cast<Brigade*>(f);
             if (!isEngaged(b) && !(b->state & BrigadeHaltedFromExhaustion))
                 unitContact(hour.world, hour.war, b, hour.now, scope);
         }
-    }
     forEachFreeBrigade(hour, [&](Brigade* b) { cityContact(hour.world, hour.war, b, hour.now, scope); });
 }
 

@@ -178,8 +178,6 @@ void moraleFatigueAndMen(const CampaignWorld& world, const Formation& brigade, R
 template <class Visit>
 void forEachBrigade(Formation* formation, Visit visit) {
     for (Formation* c = formation->firstChild; c; c = c->nextSibling) {
-        // The next one comes from far away in memory: asked for while this one is done.
-        __builtin_prefetch(c->nextSibling);
         if (c->level == LevelBrigade)
             visit(*c);
         else if (c->level < LevelBrigade)
