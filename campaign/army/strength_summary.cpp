@@ -32,6 +32,15 @@ void addTable(Table& to, const Table& from) {
         for (int c = 0; c < ClassesPerArm; ++c) to[a][c] += from[a][c];
 }
 
+int32_t regimentSpeed(const Regiment& r, bool fatigueSlows) {
+    int32_t speed = regimentSpeeds[armIndex(r.type)][classIndex(r.type)];
+    if (fatigueSlows) speed -= r.fatigue * speed / 255;
+    const int32_t men = r.menPresent, away = r.menAbsent;
+    if (men == 0) return 0;
+    if (away == 0) return speed;
+    return men > away ? speed - away * speed / (2 * men) : men * speed / (2 * away);
+}
+
 uint8_t weightedMean(uint8_t a, uint32_t menA, uint8_t b, uint32_t menB) {
     uint64_t men = uint64_t(menA) + menB;
     return uint8_t((uint64_t(a) * menA + uint64_t(b) * menB) / men);
@@ -89,9 +98,32 @@ void Formation::strengthSummary(StrengthSummary& summary) const {
     summary.clear();
     uint64_t fatigueSum = 0, moraleSum = 0, supplySum = 0, qualitySum = 0;
     bool accepted = false;
+    // Regiments, the most of any tree, are summed here as their own summaries would be, without
+    // a whole summary made and cleared for each.
+    const bool fatigueSlows = realismLevel(RealismFatigue) >= 2;
+    const bool fullSupply = realismLevel(RealismAttrition) == 0;
     for (const Formation* c = firstChild; c; c = c->nextSibling) {
         if (summary.filterIndependent && (c->flags & FormationIndependent)) continue;
         if (summary.filterIndependentInBattle && c->isIndependent()) continue;
+        if (const Regiment* r = asRegiment(c)) {
+            const uint32_t men = r->menPresent;
+            fatigueSum += uint64_t(men) * r->fatigue;
+            moraleSum += uint64_t(men) * r->morale;
+            supplySum += uint64_t(men) * (fullSupply ? 255u : r->supply);
+            qualitySum += uint64_t(men) * r->quality;
+            const int32_t speed = regimentSpeed(*r, fatigueSlows);
+            summary.speed = accepted ? std::min(summary.speed, speed) : speed;
+            accepted = true;
+            summary.men += men;
+            summary.absent += r->menAbsent;
+            summary.killed += r->menKilled;
+            const int a = armIndex(r->type), k = classIndex(r->type);
+            summary.armMen[a] += men;
+            summary.menByClass[a][k] += men;
+            summary.regimentsByClass[a][k] += 1;
+            summary.regimentCount += 1;
+            continue;
+        }
         StrengthSummary part;
         part.setFilter(summary.filterIndependent, summary.filterIndependentInBattle);
         c->strengthSummary(part);
@@ -145,15 +177,6 @@ void Regiment::strengthSummary(StrengthSummary& summary) const {
 
 namespace {
 
-int32_t regimentSpeed(const Regiment& r, bool fatigueSlows) {
-    int32_t speed = regimentSpeeds[armIndex(r.type)][classIndex(r.type)];
-    if (fatigueSlows) speed -= r.fatigue * speed / 255;
-    const int32_t men = r.menPresent, away = r.menAbsent;
-    if (men == 0) return 0;
-    if (away == 0) return speed;
-    return men > away ? speed - away * speed / (2 * men) : men * speed / (2 * away);
-}
-
 MarchingStrength marchingStrengthOf(const Formation& f, bool fatigueSlows) {
     MarchingStrength s;
     if (const Regiment* r = asRegiment(&f)) {
@@ -167,7 +190,11 @@ MarchingStrength marchingStrengthOf(const Formation& f, bool fatigueSlows) {
     bool accepted = false;
     for (const Formation* c = f.firstChild; c; c = c->nextSibling) {
         if ((c->flags & FormationIndependent) || c->isIndependent()) continue;
-        const MarchingStrength part = marchingStrengthOf(*c, fatigueSlows);
+        MarchingStrength part;
+        if (const Regiment* r = asRegiment(c))
+            part = {r->menPresent, r->menAbsent, r->fatigue, regimentSpeed(*r, fatigueSlows)};
+        else
+            part = marchingStrengthOf(*c, fatigueSlows);
         fatigueSum += uint64_t(part.men) * part.fatigue;
         s.speed = accepted ? std::min(s.speed, part.speed) : part.speed;
         accepted = true;

@@ -134,7 +134,7 @@ int64_t rowOfCell(int64_t cell) { return cell - columnOfCell(cell) * (int64_t(1)
 // squares they stand in are few beside them: counted into place, in time that grows only with
 // the items (a sort where the squares are spread too thin).
 template <class Item>
-void fileInSquares(std::vector<Filed<Item>>& items) {
+void fileInSquares(std::vector<Filed<Item>>& items, std::vector<Filed<Item>>& spare, std::vector<uint32_t>& start) {
     auto bySquare = [](const Filed<Item>& a, const Filed<Item>& b) {
         return a.cell != b.cell ? a.cell < b.cell : a.order < b.order;
     };
@@ -160,19 +160,21 @@ void fileInSquares(std::vector<Filed<Item>>& items) {
     auto slot = [&](int64_t cell) {
         return size_t(uint64_t(columnOfCell(cell) - firstColumn) * rows + uint64_t(rowOfCell(cell) - firstRow));
     };
-    std::vector<uint32_t> start(size_t(columns * rows) + 1, 0);
+    start.assign(size_t(columns * rows) + 1, 0);
     for (const Filed<Item>& f : items) ++start[slot(f.cell) + 1];
     for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<Filed<Item>> sorted(items.size());
-    for (const Filed<Item>& f : items) sorted[start[slot(f.cell)]++] = f;
-    items.swap(sorted);
+    // Into the storage of the last filing: large blocks given back and taken again every hour
+    // cost the kernel's page faults.
+    spare.resize(items.size());
+    for (const Filed<Item>& f : items) spare[start[slot(f.cell)]++] = f;
+    items.swap(spare);
 }
 
 // What lies in the nine squares round the point, in the given order. A column's three squares
 // are neighbours in square order, so each column is one run.
 template <class Item>
 void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, std::vector<uint32_t>& found,
-                 std::vector<Item*>& out) {
+                 std::vector<Item*>& out, std::vector<MapPoint>* at = nullptr) {
     found.clear();
     for (int dx = -1; dx <= 1; ++dx) {
         const int64_t column = squareOf(point.x, dx);
@@ -184,6 +186,9 @@ void collectNear(const std::vector<Filed<Item>>& items, const MapPoint& point, s
     std::sort(found.begin(), found.end(), [&](uint32_t a, uint32_t b) { return items[a].order < items[b].order; });
     out.clear();
     for (uint32_t i : found) out.push_back(items[i].item);
+    if (!at) return;
+    at->clear();
+    for (uint32_t i : found) at->push_back(items[i].at);
 }
 
 } // namespace
@@ -198,11 +203,11 @@ void ContactScope::refile(const CampaignWorld& world, const SideRoot* only) {
         side.inTreeOrder.clear();
         side.filed.clear();
         auto file = [&](Formation* b) {
-            side.filed.push_back({cellOf(b->position), uint32_t(side.inTreeOrder.size()), b});
+            side.filed.push_back({cellOf(b->position), uint32_t(side.inTreeOrder.size()), b, b->position});
             side.inTreeOrder.push_back(b);
         };
         forEachBrigadeBelow(root, file);
-        fileInSquares(side.filed);
+        fileInSquares(side.filed, side.spare, counts_);
         ++sides;
     }
     brigades_.resize(sides);
@@ -210,10 +215,10 @@ void ContactScope::refile(const CampaignWorld& world, const SideRoot* only) {
     uint32_t id = 0;
     if (!only)
         for (const auto& place : world.places) {
-            if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get()});
+            if (place && place->hasName()) places_.push_back({cellOf(place->position), id, place.get(), place->position});
             ++id;
         }
-    fileInSquares(places_);
+    fileInSquares(places_, sparePlaces_, counts_);
     brigadesKnown_ = placesKnown_ = false;
 }
 
@@ -230,8 +235,9 @@ const std::vector<Formation*>& ContactScope::brigadesNear(const SideRoot* root, 
     const int64_t cell = cellOf(point);
     if (brigadesKnown_ && root == brigadesRoot_ && cell == brigadesCell_) return nearBrigades_;
     nearBrigades_.clear();
+    nearBrigadesAt_.clear();
     for (const SideFiling& side : brigades_)
-        if (side.root == root) collectNear(side.filed, point, found_, nearBrigades_);
+        if (side.root == root) collectNear(side.filed, point, found_, nearBrigades_, &nearBrigadesAt_);
     brigadesKnown_ = true;
     brigadesRoot_ = root;
     brigadesCell_ = cell;
@@ -282,8 +288,13 @@ void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, con
         markEngaged(other);
         return true;
     };
-    for (Formation* other : scope.brigadesNear(enemy, brigade->position))
-        if (meet(other)) return;
+    // Meeting one beyond sight and contact changes nothing: such a brigade is passed over by
+    // where it was filed (nothing moves while brigades meet) without reading its own record.
+    static_assert(unitContactRange <= spottingRadius);
+    const std::vector<Formation*>& near = scope.brigadesNear(enemy, brigade->position);
+    const std::vector<MapPoint>& at = scope.brigadesNearAt();
+    for (size_t i = 0; i < near.size(); ++i)
+        if (withinSpotting(campaignDistance(at[i], brigade->position)) && meet(near[i])) return;
 }
 
 void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, const GameTime& now, const ContactScope& scope) {

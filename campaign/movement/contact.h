@@ -38,6 +38,8 @@ public:
 
     // The brigades of the side's tree near the point, in tree order; valid until the next call.
     const std::vector<Formation*>& brigadesNear(const SideRoot* root, const MapPoint& point) const;
+    // Where each of the last brigadesNear answer stood when filed, in the same order.
+    const std::vector<MapPoint>& brigadesNearAt() const { return nearBrigadesAt_; }
     // The named places near the point, in id order; valid until the next call.
     const std::vector<Facility*>& placesNear(const MapPoint& point) const;
 
@@ -47,6 +49,7 @@ public:
         int64_t cell;
         uint32_t order;
         Item* item;
+        MapPoint at;
     };
 
 private:
@@ -54,12 +57,16 @@ private:
         const SideRoot* root = nullptr;
         std::vector<Formation*> inTreeOrder;
         std::vector<Filed<Formation>> filed;
+        std::vector<Filed<Formation>> spare;  // the filing's working storage, kept
     };
     std::vector<SideFiling> brigades_;
     std::vector<Filed<Facility>> places_;
+    std::vector<Filed<Facility>> sparePlaces_;
+    std::vector<uint32_t> counts_;
     // What the last look-up found: kept so that a pass over every brigade allocates nothing.
     mutable std::vector<uint32_t> found_;
     mutable std::vector<Formation*> nearBrigades_;
+    mutable std::vector<MapPoint> nearBrigadesAt_;
     mutable std::vector<Facility*> nearPlaces_;
     // The squares those answers were for.
     mutable bool brigadesKnown_ = false, placesKnown_ = false;

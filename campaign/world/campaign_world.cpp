@@ -104,8 +104,10 @@ void CampaignWorld::spotEnemies() {
     const ContactScope scope(*this, us);
     forEachCommand(them, [&](Formation* f) {
         if (f->level != LevelBrigade) return;
-        for (const Formation* w : scope.brigadesNear(us, f->position))
-            if (withinSpotting(campaignDistance(f->position, w->position))) {
+        // Where each stands as filed: its own record need not be read.
+        scope.brigadesNear(us, f->position);
+        for (const MapPoint& w : scope.brigadesNearAt())
+            if (withinSpotting(campaignDistance(f->position, w))) {
                 f->independentAncestor()->flags2 |= FormationSpotted;
                 return;
             }

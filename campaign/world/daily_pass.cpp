@@ -1,6 +1,8 @@
 // The world's daily supply, morale, fatigue and attrition pass, and the commanders' experience
 // after a battle.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/rules/campaign_rules.h"
@@ -44,21 +46,48 @@ int64_t adjusted(int64_t value, int64_t percent) { return value + value * percen
 
 bool enemyPlace(const Facility& place, uint8_t side) { return (place.owner() ^ side) == 3; }
 
+// The places that can supply a side's brigades (its own or nobody's depots, and railheads
+// unless the setting wants depots only), in id order with their positions: nothing a day's pass
+// changes, so they are gathered once a pass instead of a walk of every place per brigade.
+struct SupplyPoint {
+    MapPoint position;
+    const Facility* place;
+};
+
+class SupplySources {
+public:
+    SupplySources(const CampaignWorld& world, uint8_t setting) : world_(world), setting_(setting) {}
+
+    const std::vector<SupplyPoint>& of(uint8_t side) {
+        for (const auto& [s, points] : bySide_)
+            if (s == side) return points;
+        std::vector<SupplyPoint> points;
+        for (const auto& place : world_.places) {
+            if (!place || enemyPlace(*place, side)) continue;
+            const bool depot = place->typeFlags & PlaceDepot;
+            const bool railhead = setting_ < 3 && place->railLinkCount != 0;
+            if (depot || railhead) points.push_back({place->position, place.get()});
+        }
+        bySide_.emplace_back(side, std::move(points));
+        return bySide_.back().second;
+    }
+
+private:
+    const CampaignWorld& world_;
+    uint8_t setting_;
+    std::vector<std::pair<uint8_t, std::vector<SupplyPoint>>> bySide_;
+};
+
 // The supply value of the brigade's position: -10 without a supplying place in range, 255 at
 // its doorstep or with the simple supply rule, else falling off with the distance.
-int32_t supplyValue(const CampaignWorld& world, const Formation& brigade, uint8_t supplySetting) {
+int32_t supplyValue(SupplySources& sources, const Formation& brigade, uint8_t supplySetting) {
     const Formation* first = brigade.firstChild;
-    const uint8_t side = brigade.side();
     const Facility* best = nullptr;
     int32_t bestDistance = 0;
-    for (const auto& place : world.places) {
-        if (!place || enemyPlace(*place, side)) continue;
-        const int32_t d = campaignDistance(first->position, place->position);
+    for (const SupplyPoint& p : sources.of(brigade.side())) {
+        const int32_t d = campaignDistance(first->position, p.position);
         if (!withinSupply(d) || (best && d >= bestDistance)) continue;
-        const bool depot = place->typeFlags & PlaceDepot;
-        const bool railhead = supplySetting < 3 && place->railLinkCount != 0;
-        if (!depot && !railhead) continue;
-        best = place.get();
+        best = p.place;
         bestDistance = d;
     }
     if (!best) return NoSupply;
@@ -66,7 +95,7 @@ int32_t supplyValue(const CampaignWorld& world, const Formation& brigade, uint8_
     return FullSupply - int32_t(int64_t(bestDistance - SupplyDoorstep) * FullSupply / supplyRadius);
 }
 
-void supplyBrigade(const CampaignWorld& world, Formation& brigade, uint8_t month) {
+void supplyBrigade(const CampaignWorld& world, SupplySources& sources, Formation& brigade, uint8_t month) {
     const uint8_t setting = realismLevel(RealismAttrition);
     if (setting == 0) {
         for (Formation* r = brigade.firstChild; r; r = r->nextSibling)
@@ -74,7 +103,7 @@ void supplyBrigade(const CampaignWorld& world, Formation& brigade, uint8_t month
         return;
     }
     if (world.places.count() == 0 || !brigade.firstChild) return;
-    const int32_t v = supplyValue(world, brigade, setting);
+    const int32_t v = supplyValue(sources, brigade, setting);
     const bool harvest = v < HarvestFloorBelow && month >= 6 && month <= 8;
     for (Formation* r = brigade.firstChild; r; r = r->nextSibling) {
         Regiment* reg = asRegiment(r);
@@ -179,11 +208,12 @@ void raiseSubordinates(Formation* f) {
 
 void CampaignWorld::dailyPass(uint8_t month) {
     const Settings settings;
+    SupplySources sources(*this, settings.supply);
     for (uint8_t side = 1; side <= 2; ++side) {
         SideRoot* root = sides.find(side);
         if (!root) continue;
         forEachBrigade(root, [&](Formation& brigade) {
-            supplyBrigade(*this, brigade, month);
+            supplyBrigade(*this, sources, brigade, month);
             for (Formation* r = brigade.firstChild; r; r = r->nextSibling)
                 if (Regiment* reg = asRegiment(r)) moraleFatigueAndMen(*this, brigade, *reg, settings);
             static_cast<Brigade&>(brigade).state &= uint8_t(~BrigadeMarchedToday);

@@ -278,6 +278,29 @@ TEST_F(DailyRulesTest, ARegimentWithoutMenGetsNoneBackAndNoCountLeaves16Bits) {
     EXPECT_EQ(copy.nextByte(), options.options.random1.nextByte());
 }
 
+// Both sides in one pass, the same places in reach: each side is supplied from its own (the
+// other's depot nearer to it counts for nothing), a railhead as well as a depot.
+TEST_F(DailyRulesTest, EachSideIsSuppliedFromItsOwnPlacesInOnePass) {
+    setRealism({.supply = 2});
+    Forces north = addForces(world.sides, 1, {at(100, 100), at(300, 100)});
+    Forces south = addForces(world.sides, 2, {at(100, 100)});
+    addPlace(world, "North", 1, at(100, 110))->typeFlags = PlaceDepot;  // 10.0 from both at 100
+    addPlace(world, "South", 2, at(100, 130))->typeFlags = PlaceDepot;  // 30.0
+    addPlace(world, "Junction", 1, at(300, 105))->railLinkCount = 1;    // 5.0, a railhead
+    std::vector<Regiment*> regiments = {asRegiment(north.brigades[0]->firstChild),
+                                        asRegiment(north.brigades[1]->firstChild),
+                                        asRegiment(south.brigades[0]->firstChild)};
+    for (Regiment* r : regiments) {
+        r->supply = 0;
+        r->type = regimentType(ArmInfantry, 1);
+    }
+    world.dailyPass(4);
+    auto value = [](int32_t d) { return 255 - int((d - 122880) * int64_t(255) / supplyRadius); };
+    EXPECT_EQ(regiments[0]->supply, value(10 * MapUnit));
+    EXPECT_EQ(regiments[1]->supply, value(5 * MapUnit));
+    EXPECT_EQ(regiments[2]->supply, value(30 * MapUnit));
+}
+
 TEST_F(DailyRulesTest, EveryRegimentOfBothSidesTakesThePassSideOneFirst) {
     setRealism({.morale = 1});
     Forces south = addForces(world.sides, 2, {at(0, 0), at(1, 0)});
