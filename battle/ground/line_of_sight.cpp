@@ -82,9 +82,13 @@ bool SightMemo::sees(const Terrain& terrain, int32_t fromX, int32_t fromZ, int32
     const int32_t ax = Terrain::cellIndex(fromX >> 6), az = Terrain::cellIndex(fromZ >> 6);
     const int32_t bx = Terrain::cellIndex(toX >> 6), bz = Terrain::cellIndex(toZ >> 6);
     const uint32_t cells = uint32_t(ax) << 21 | uint32_t(az) << 14 | uint32_t(bx) << 7 | uint32_t(bz);
-    uint32_t& slot = slots_[(cells * 2654435761u) >> 16];
-    if ((slot & 1) && slot >> 2 == cells) return slot & 2;
+    // An odd multiple and a shift folding the top into the bottom: each undoable on 28 bits.
+    uint32_t mixed = (cells * 2654435761u) & 0xFFFFFFF;
+    mixed ^= mixed >> 14;
+    const uint32_t index = mixed >> 11, rest = mixed & 0x7FF;
+    uint16_t& slot = slots_[index];
+    if ((slot & 1) && uint32_t(slot >> 2) == rest) return slot & 2;
     const bool seen = cellsSee(terrain, ax, az, bx, bz);
-    slot = cells << 2 | uint32_t(seen) << 1 | 1;
+    slot = uint16_t(rest << 2 | uint32_t(seen) << 1 | 1);
     return seen;
 }

@@ -34,9 +34,11 @@ public:
 private:
     void checkGround(const Terrain& terrain);
 
-    // Each slot: the two cells, the answer and a mark that it holds one.
-    static constexpr uint32_t Slots = 1u << 16;
-    std::vector<uint32_t> slots_;
+    // The two cells (28 bits) are mixed one to one: the top 17 bits of the mix pick the slot,
+    // which keeps the other 11, the answer and a mark that it holds one (half the bytes of
+    // keeping the cells whole, so that twice the slots stay as near the processor).
+    static constexpr uint32_t Slots = 1u << 17;
+    std::vector<uint16_t> slots_;
     const Terrain* terrain_ = nullptr;
     std::vector<uint8_t> heights_, tiles_;
     bool check_ = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -116,6 +117,20 @@ TEST_F(LineOfSight, KeptAnswersAreTheAnswersAndGoWhenTheGroundChanges) {
         }
     }
     EXPECT_GT(hidden, 0) << "the ridge hides some";
+    // More pairs of cells than the memo has slots, asked twice: pairs that share a slot push
+    // each other out and never take each other's answers.
+    std::vector<bool> answers;
+    for (int round = 0; round < 2; ++round) {
+        size_t i = 0;
+        for (int a = 0; a < 24 * 24; ++a)
+            for (int b = 0; b < 24 * 24; ++b, ++i) {
+                const SightPoint from = centreOf(40 + a % 24, 50 + a / 24), to = centreOf(40 + b % 24, 62 + b / 24);
+                if (round == 0) answers.push_back(sees(from, to));
+                ASSERT_EQ(memo.sees(terrain, from, to), answers[i]) << a << " " << b;
+            }
+    }
+    EXPECT_NE(std::count(answers.begin(), answers.end(), true), 0);
+    EXPECT_NE(std::count(answers.begin(), answers.end(), false), 0);
     // The ridge gone: the same questions get the new answers.
     for (int x = 0; x <= 128; ++x) terrain.finest().setVertexHeight(x, 70, 0);
     memo.newUpdate();
