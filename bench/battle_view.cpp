@@ -37,6 +37,7 @@
 #include "framework/media/sprite_library.h"
 #include "tools/kit/art/battle/battle_art.h"
 #include "tools/kit/images/spr_writer.h"
+#include "scratch_data_dir.h"
 
 namespace {
 
@@ -476,7 +477,7 @@ const char* const historicalFields[] = {"ANTIETAM", "BULLRUN", "CHANCLOR", "CHIC
                                         "FRANKLIN", "FREDBURG", "GETTYSBG", "SHILOH"};
 
 struct HistoricalBattle {
-    std::string dir;
+    ScratchDataDir scratch;  // entered while the battle lives, removed after it
     GameOptions options;
     Arena arena{uint32_t(BattleViewWidth * BattleViewHeight) * 2};
     OwnedViewport screen{Point(BattleViewWidth, BattleViewHeight)};
@@ -485,22 +486,12 @@ struct HistoricalBattle {
     bool ready = false;
 
     explicit HistoricalBattle(const char* name) {
-        char pattern[] = "/tmp/mrk_bench_field_XXXXXX";
-        if (!mkdtemp(pattern)) abort();
-        dir = pattern;
-        for (const char* sub : {"/art", "/dbdata", "/gamedata"}) std::filesystem::create_directories(dir + sub);
+        for (const char* sub : {"art", "gamedata"}) std::filesystem::create_directories(sub);
         const std::string file = std::string("gamedata/") + name + ".BTL";
         std::error_code failed;
         for (const std::string& f : {std::string("art/battle.SPR"), std::string("art/texture.SPR"), file})
-            std::filesystem::copy_file(std::string(MRK_DATA_DIR) + "/" + f, dir + "/" + f, failed);
+            std::filesystem::copy_file(std::string(MRK_DATA_DIR) + "/" + f, f, failed);
         if (failed) return;
-        std::filesystem::current_path(dir);
-        if (FILE* f = fopen("dbdata/language.ENG", "wb")) {
-            fputc(0, f);
-            fputc(0, f);
-            fclose(f);
-        }
-        setDataFileRetryHook([](const char*, const char*) { return 1; });
         options.players = 2;
         options.seedGenerators(1864);
         gameOptions = &options;
@@ -515,8 +506,6 @@ struct HistoricalBattle {
         view.reset();
         battle.reset();
         gameOptions = nullptr;
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
     BattleGame& game() { return **battle; }
 };
