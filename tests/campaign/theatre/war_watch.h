@@ -198,8 +198,11 @@ private:
             s.run = back ? s.run + 1 : 0;
             longest(s.run, findings.swapLongest, "swap", f);
             if (s.run == 4) ++findings.swapping;
-            if (s.run == 4 && std::getenv("MRK_WAR_WORST"))
-                std::printf("swap day %d %s: %s\n", day, who(f).c_str(), orderText(o).c_str());
+            if (s.run == 4 && std::getenv("MRK_WAR_WORST")) {
+                std::string was;
+                for (const OrderRecord& b : s.before) was += "; " + orderText(b);
+                std::printf("swap day %d %s: %s after%s\n", day, who(f).c_str(), orderText(o).c_str(), was.c_str());
+            }
             s.before.push_back(o);
             if (s.before.size() > SwapWindow) s.before.erase(s.before.begin());
             now[f] = std::move(s);
@@ -439,13 +442,21 @@ private:
             return {};
         }
         switch (s->task) {
-        case AiTaskDefend:
-            if (summaryOf(g).supply < 100) return "a defence short of supply";
-            if (s->target && enemyWithin(s->target->position, DefendSteps)) return "a defence with the enemy near";
+        case AiTaskDefend: {
+            // The review goes on with a defence short of supply or with the enemy near its place,
+            // unless a tenth of the men are away (the formation then holds and the task ends); the
+            // defence of the turn's first phase gives it again while the place is threatened.
+            const StrengthSummary sum = summaryOf(g);
+            const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
+            if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
+                if (supply < 100) return "a defence short of supply";
+                if (s->target && enemyWithin(s->target->position, DefendSteps)) return "a defence with the enemy near";
+            }
             for (const Facility* p : {s->target, g->attachment == AttachedGarrison ? g->place : nullptr})
                 if (p && threatTo(*p)) return "a defence of a threatened place";
             why = "defends " + placeName(s->target) + " with no enemy within 60 steps of it, nor heading for it";
             return {};
+        }
         case AiTaskGarrison:
             if (s->target) return "a garrison task at its place";
             why = "garrison task without a place";

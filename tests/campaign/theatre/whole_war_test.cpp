@@ -34,6 +34,8 @@ struct WarPlan {
     bool frozen = false;  // the computer takes no turn
     // Before the first night, on the new campaign.
     std::function<void(CampaignGame&)> setUp;
+    // A frozen computer's orders of the night (day counts from 1), given in place of its turn.
+    std::function<void(CampaignGame&, int)> orders;
 };
 
 // The seeds of the long wars: MRK_WAR_SEED names one.
@@ -44,10 +46,17 @@ std::vector<uint32_t> warSeeds() {
 
 class WholeWar : public theatre_data::ComputerWar {
 protected:
-    // One night and day as the game plays them; a frozen computer takes no turn.
-    void playNight(CampaignGame& game, theatre_data::IdlePlayer& screen, bool frozen = false) {
+    // One night and day as the game plays them; a frozen computer takes no turn, and has the
+    // plan's orders instead when it gives some.
+    void playNight(CampaignGame& game, theatre_data::IdlePlayer& screen, const WarPlan* frozen = nullptr, int day = 0) {
         std::unique_ptr<ComputerOpponent> asleep;
-        if (frozen) asleep = std::move(game.opponent);
+        if (frozen) {
+            asleep = std::move(game.opponent);
+            if (frozen->orders) {
+                frozen->orders(game, day);
+                screen.turnTaken();
+            }
+        }
         theatre_data::playNightAndDay(game, screen);
         if (frozen) game.opponent = std::move(asleep);
     }
@@ -74,7 +83,7 @@ protected:
         int day = 0;
         while (day < plan.days) {
             ++day;
-            playNight(game, watch, plan.frozen);
+            playNight(game, watch, plan.frozen ? &plan : nullptr, day);
             hashes.push_back(campaignHash(game));
             watch.endOfDay(day);
             const bool over = game.endOfWar().has_value();
@@ -235,6 +244,30 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
             ASSERT_EQ(f.haltedOpen.size(), 1u) << theatre_data::describe(f);
             EXPECT_NE(f.haltedOpen[0].find(where), std::string::npos) << f.haltedOpen[0];
         }
+    }
+}
+
+// A formation of the computer sent round two or four places, one a night, is named; one sent
+// to a new place every night is not.
+TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
+    for (const size_t round : {size_t(2), size_t(4), size_t(12)}) {
+        SCOPED_TRACE(testing::Message() << round << " places");
+        WarPlan plan;
+        plan.computer = 2;
+        plan.days = 12;
+        plan.saveEvery = 0;
+        plan.frozen = true;
+        plan.orders = [&](CampaignGame& game, int day) {
+            Formation* army = game.world->sides.find(2)->firstChild;
+            std::vector<const Facility*> places;
+            for (const auto& p : game.world->places)
+                if (p && places.size() < round) places.push_back(p.get());
+            OrderRecord order;
+            order.set(OrderMarch, TransportRoad, places[size_t(day) % places.size()]->position);
+            army->giveOrder(order);
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(f.swapping, round < 12 ? 1 : 0) << theatre_data::describe(f);
     }
 }
 
