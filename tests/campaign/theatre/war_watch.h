@@ -63,6 +63,9 @@ struct WarFindings {
     int pointsLastMoved = 0;
     std::optional<WarEnd> end;
     int battles = 0, assaults = 0;
+    int lastBattle = 0;        // the last night with a battle or an assault
+    int lastMove = 0;          // the last night a formation of the computer moved
+    int movedLast400 = 0;      // formations of the computer that moved in the last 400 nights
     int unassignedAtEnd = 0;   // the computer's pool of regiments outside its armies
     int regimentsPlaced = 0;   // regiments of its pool that joined a brigade
     int changesLast400 = 0;       // places changing hands in the last 400 nights
@@ -123,6 +126,7 @@ public:
 
     // After the day's battles, the night to come.
     void endOfDay(int day) {
+        if (battles + assaults > findings.battles + findings.assaults) findings.lastBattle = day;
         findings.battles = battles;
         findings.assaults = assaults;
         look(day, false);
@@ -150,6 +154,8 @@ public:
             if (d > lastDay - 400) ++findings.balanceMovesLast400;
         for (const auto& [f, d] : stuckLast_)
             if (d > lastDay - 400) ++findings.stuckLast400;
+        for (const auto& [f, d] : movedLast_)
+            if (d > lastDay - 400) ++findings.movedLast400;
     }
 
     WarFindings findings;
@@ -466,7 +472,7 @@ private:
             if (couldAct(g, why)) return {};
             return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
         default:
-            why = std::string("a ") + taskName(s->task) + " task that does not move it";
+            why = std::string("on the ") + taskName(s->task) + " task, and nothing moves it";
             return {};
         }
     }
@@ -558,7 +564,7 @@ private:
     std::map<std::string, std::string> worst_;
     // The last day each formation was stuck: on one task for ever, in transit or on a journey
     // that does not go on, halted below half strength for a month.
-    std::map<const Formation*, int> stuckLast_;
+    std::map<const Formation*, int> stuckLast_, movedLast_;
     void stuck(const Formation* f) { stuckLast_[f] = day_; }
     int day_ = 0;
 
@@ -600,7 +606,10 @@ private:
             Runs r = was != runs_.end() ? was->second : Runs{f->position};
             const bool still = was != runs_.end() && r.position == f->position;
             const OrderRecord& o = f->currentOrder;
-            if (!first && isGroup(f)) watchRests(f, r, !still, day);
+            if (!first && isGroup(f)) {
+                watchRests(f, r, !still, day);
+                if (was != runs_.end() && !still) findings.lastMove = movedLast_[f] = day;
+            }
             if (isGroup(f)) {
                 // At rest with a march, advance or attack on the road still taking it elsewhere.
                 r.ownGround = still && f->movementState == MovementAtRest && o.category() == 0 &&
@@ -685,7 +694,7 @@ inline std::string describe(const WarFindings& f) {
     char line[1600];
     std::snprintf(line, sizeof line,
                   "war: computer %s preset %d seed %u, %d days, ended %s; battles %.1f and assaults %.1f a hundred "
-                  "nights; places %s; points last moved day %d, balance day %d; pool %d at the end (most %d), "
+                  "nights, the last on day %d; places %s; its formations last moved day %d, %d of them in the last 400; points last moved day %d, balance day %d; pool %d at the end (most %d), "
                   "regiments placed %.1f a hundred nights; rests over %d nights %d unexplained (longest %d; rested by "
                   "rule: %s), halted on an open place over %d nights %d (longest %d); %d moves and %d places changing "
                   "hands and %d formations stuck in the last 400; marching on the spot %d (longest %d), hq in transit "
@@ -698,7 +707,7 @@ inline std::string describe(const WarFindings& f) {
                   : f.end->kind == WarEndEarly ? (f.end->winner == f.computer ? "early, computer won" : "early, player won")
                   : f.end->winner == f.computer ? "on the calendar, computer won"
                                                 : "on the calendar, player won",
-                  f.battles * per100, f.assaults * per100, years.c_str(), f.pointsLastMoved, f.balanceLastMoved,
+                  f.battles * per100, f.assaults * per100, f.lastBattle, years.c_str(), f.lastMove, f.movedLast400, f.pointsLastMoved, f.balanceLastMoved,
                   f.unassignedAtEnd, f.maxUnassigned, f.regimentsPlaced * per100, RestLimit,
                   int(f.unexplainedRests.size()), f.restLongest, rested.empty() ? "none" : rested.c_str(), HaltLimit,
                   int(f.haltedOpen.size()), f.haltedLongest, f.balanceMovesLast400, f.changesLast400, f.stuckLast400,
