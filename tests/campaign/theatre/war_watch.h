@@ -51,7 +51,6 @@ constexpr uint16_t ThreatSteps = 70;    // an enemy division or more heading thi
 constexpr uint16_t BrigadeThreatSteps = 60;
 constexpr uint16_t PostSteps = 50;      // a post is left this far from the enemy's nearest city
 constexpr uint16_t GatherSteps = 200;   // brigades gathered against a place
-constexpr int32_t EnemyNear = EngageSteps * aiDistanceStep;
 
 struct WarFindings {
     uint8_t computer = 0;
