@@ -467,7 +467,6 @@ private:
             why = "garrison task without a place";
             return {};
         case AiTaskNone:
-            if (g->isCommandWithoutTroops()) return "a command whose troops have all gone";
             if (couldAct(g, why)) return {};
             return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
         default:
@@ -490,6 +489,8 @@ private:
             const std::string rule = restingRule(g, why);
             if (!rule.empty()) {
                 if (r.rest == RestLimit + 1) ++findings.restedBy[rule];
+                if (r.rest == RestLimit + 1 && std::getenv("MRK_WAR_WORST"))
+                    std::printf("rested %s: %s\n", describeGroup(g, r.rest, r.restSince).c_str(), rule.c_str());
             } else {
                 // One line a formation, kept to its latest night.
                 const auto [line, added] = restLines_.try_emplace(g, findings.unexplainedRests.size());
@@ -607,7 +608,12 @@ private:
             const OrderRecord& o = f->currentOrder;
             if (!first && isGroup(f)) {
                 watchRests(f, r, !still, day);
-                if (was != runs_.end() && !still) findings.lastMove = movedLast_[f] = day;
+                if (was != runs_.end() && !still) {
+                    findings.lastMove = movedLast_[f] = day;
+                    if (day > movesShownAfter_)
+                        std::printf("move day %d %s: from %s to %s\n", day, who(f).c_str(), placeNear(r.position).c_str(),
+                                    describeGroup(f, 0, day).c_str());
+                }
             }
             if (isGroup(f)) {
                 // At rest with a march, advance or attack on the road still taking it elsewhere.
@@ -654,6 +660,8 @@ private:
     CampaignGame& game_;
     uint8_t computer_;
     int night_ = 0;
+    // MRK_WAR_MOVES_AFTER=N prints every move of the computer's formations after night N.
+    const int movesShownAfter_ = std::getenv("MRK_WAR_MOVES_AFTER") ? std::atoi(std::getenv("MRK_WAR_MOVES_AFTER")) : 1 << 30;
     std::vector<uint8_t> owners_;
     uint8_t balance_ = 0;
     VictoryPoints points_;
