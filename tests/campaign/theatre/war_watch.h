@@ -290,7 +290,8 @@ private:
         return game_.opponent ? game_.opponent->nearestFormation(uint8_t(computer_ ^ 3), at, steps) : nullptr;
     }
     // The place not the side's own nearest to the point, any distance (the offensive's search
-    // in its phase), the place left out when given.
+    // in its phase), the place left out when given. The marks a turn leaves on places are not
+    // read: they stand for what the turn did, not for what it looked at when.
     const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr) const {
         const Facility* best = nullptr;
         int32_t bestDistance = 0;
@@ -467,7 +468,10 @@ private:
             why = "garrison task without a place";
             return {};
         case AiTaskNone:
-            if (couldAct(g, why)) return {};
+            if (couldAct(g, why)) {
+                if (g->isCommandWithoutTroops()) why += " (its troops have all gone their own ways: the code sends it nowhere)";
+                return {};
+            }
             return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
         default:
             why = std::string("on the ") + taskName(s->task) + " task, and nothing moves it";
