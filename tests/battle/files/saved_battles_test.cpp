@@ -49,6 +49,21 @@ uint64_t keptHash(const BattleGame& b) {
            (uint64_t(b.clock.day) << 32 | b.clock.timeOfDay);
 }
 
+// Passes of a battle at the clock's fastest, the scripted orders sent as they fall due: the
+// battle's hash after each, until it closes.
+std::vector<uint64_t> playPasses(BattleGame& b, ScriptedCommander& orders, int passes) {
+    b.clock.rate = 240;
+    std::vector<uint64_t> hashes;
+    HeadlessBattle headless(b);
+    for (int i = 0; i < passes && !headless.loop().closing(); ++i) {
+        orders.sendDue(b, headless.loop());
+        tickTimer->waitTicks(8);
+        headless.pass();
+        hashes.push_back(battleHash(b));
+    }
+    return hashes;
+}
+
 class SavedBattlesTest : public BattleFilesTest {
 protected:
     void TearDown() override {
@@ -211,25 +226,13 @@ TEST_F(CampaignBattleTest, ACampaignBattleLoadedInTheMiddleOfItsPlayGoesOnAsItWo
     fought->clock.day = 900;
     fought->clock.timeOfDay = Morning;
     ScriptedCommander commander(duelScript(), true);
-    auto play = [](BattleGame& b, ScriptedCommander& orders, int passes) {
-        b.clock.rate = 240;
-        std::vector<uint64_t> hashes;
-        HeadlessBattle headless(b);
-        for (int i = 0; i < passes && !headless.loop().closing(); ++i) {
-            orders.sendDue(b, headless.loop());
-            tickTimer->waitTicks(8);
-            headless.pass();
-            hashes.push_back(battleHash(b));
-        }
-        return hashes;
-    };
-    play(*fought, commander, 200);
+    playPasses(*fought, commander, 200);
     ASSERT_GT(killedOn(*fought->sides), 0u) << "not yet fighting";
     // Casualty markers are the view's and not kept: none on either from here on.
     fought->effectObjects = std::make_unique<SceneryGrid>();
     saveBattle("middle.sav", *fought);
     ScriptedCommander resumed = commander;
-    const std::vector<uint64_t> onwards = play(*fought, commander, 200);
+    const std::vector<uint64_t> onwards = playPasses(*fought, commander, 200);
     ASSERT_EQ(onwards.size(), 200u);
 
     gameOptions->seedGenerators(99);
@@ -238,7 +241,7 @@ TEST_F(CampaignBattleTest, ACampaignBattleLoadedInTheMiddleOfItsPlayGoesOnAsItWo
         ChunkReader reader("middle.sav", AnyChunkFile);
         load.read(reader, reader.fileType());
     }
-    EXPECT_EQ(play(*load.battle(), resumed, 200), onwards);
+    EXPECT_EQ(playPasses(*load.battle(), resumed, 200), onwards);
 }
 
 // The southern side outnumbered four to one, as the computer sees it, planning its side of the
@@ -252,6 +255,8 @@ protected:
         fought->clock.timeOfDay = Morning;
         for (Formation* f : army_test::everyFormation(*fought->sides))
             if (Regiment* r = asRegiment(f); r && f->side() == 2) r->menPresent = uint16_t(r->menPresent / 5);
+        fought->startTotals = BattleTotals();
+        fought->startTotals.collect(encounter.get());
         north = pathOf(*fought->sides, 1, {1});
         north->destinationOrder.set(OrderMarch, 0, north->position);
         south = pathOf(*fought->sides, 2, {1});
@@ -281,9 +286,9 @@ protected:
 TEST_F(WithdrawalTest, ABattleSavedAfterTheWithdrawalResumesAsTheUnbrokenBattle) {
     LinkTestEnvironment env;  // the link's tick timer; the files stay where the campaign put them
     std::filesystem::current_path(scratch_.path());
-    for (uint32_t seed : {1863u, 1862u}) {
+    for (uint32_t seed : {1862u, 1863u}) {
         SCOPED_TRACE(seed);
-        if (seed != 1863u) {
+        if (seed != 1862u) {
             TearDown();
             SetUp();
             std::filesystem::current_path(scratch_.path());
@@ -292,31 +297,20 @@ TEST_F(WithdrawalTest, ABattleSavedAfterTheWithdrawalResumesAsTheUnbrokenBattle)
         fought->drivenPlanners[1] = plan(*fought, 0);
         ASSERT_FALSE(static_cast<BattlePlanner&>(*fought->drivenPlanners[1]).hasFlag(PlannerAttacking));
         ASSERT_EQ(south->destinationOrder.type, Withdrawal);
-        ScriptedCommander north({{Morning + 3000, 1, {1}, OrderAttack, {40000, 5000}}}, false);
-        auto play = [](BattleGame& b, ScriptedCommander& orders, int passes) {
-            b.clock.rate = 240;
-            std::vector<uint64_t> hashes;
-            HeadlessBattle headless(b);
-            for (int i = 0; i < passes && !headless.loop().closing(); ++i) {
-                orders.sendDue(b, headless.loop());
-                tickTimer->waitTicks(8);
-                headless.pass();
-                hashes.push_back(battleHash(b));
-            }
-            return hashes;
-        };
-        play(*fought, north, 20);
+        ScriptedCommander attack({{Morning + 3000, 1, {1}, OrderAttack, {40000, 5000}}}, false);
+        playPasses(*fought, attack, 20);
         fought->effectObjects = std::make_unique<SceneryGrid>();
         saveBattle("withdrawn.sav", *fought);
         EXPECT_EQ(south->destinationOrder.type, Withdrawal) << "the save changes nothing of the battle";
-        ScriptedCommander resumedNorth = north;
+        ScriptedCommander resumedAttack = attack;
 
-        // Played on from here, planned again as a loaded battle is planned.
+        // Played on from here, planned again as a loaded battle is planned; the first plan stays
+        // with the battle, as it stays with the game's to its end.
         const std::unique_ptr<PlannerCalls> first = std::move(fought->drivenPlanners[1]);
         std::unique_ptr<BattlePlanner> again = plan(*fought, 1);
         const int8_t posture = again->posture;
         fought->drivenPlanners[1] = std::move(again);
-        const std::vector<uint64_t> onwards = play(*fought, north, 100);
+        const std::vector<uint64_t> onwards = playPasses(*fought, attack, 100);
         ASSERT_EQ(onwards.size(), 100u);
 
         options.seedGenerators(99);
@@ -330,7 +324,7 @@ TEST_F(WithdrawalTest, ABattleSavedAfterTheWithdrawalResumesAsTheUnbrokenBattle)
         std::unique_ptr<BattlePlanner> planner = plan(resumed, 1);
         EXPECT_EQ(planner->posture, posture);
         resumed.drivenPlanners[1] = std::move(planner);
-        EXPECT_EQ(play(resumed, resumedNorth, 100), onwards);
+        EXPECT_EQ(playPasses(resumed, resumedAttack, 100), onwards);
         resumed.drivenPlanners[1].reset();
     }
 }
