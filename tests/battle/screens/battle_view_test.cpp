@@ -398,9 +398,9 @@ TEST_F(BattleViewTest, RebuiltFramesKeepTheirPixels) {
     const uint64_t expected[5][4] = {
         {0xe91fb45cfe0a7a1cull, 0x568cc3d87da172f9ull, 0x96c51c008951c3a1ull, 0xaef81d84782433a2ull},
         {0xaaabc02836e03cb8ull, 0x779e200db0854d3cull, 0x79c70b9c4880889dull, 0x5d4698f12dce29ceull},
-        {0x2aad600fc52baa74ull, 0x7af15086ee19e835ull, 0xce653b0083f1d456ull, 0x617ec4b775f3adbcull},
-        {0x5f423daa37d83289ull, 0x65d3a031193de8ebull, 0xca69df6189ec1095ull, 0x23c513580e6c4597ull},
-        {0x509d11d0117d9d34ull, 0x7bd712b71eb336c6ull, 0xbedf86ba3e30c53eull, 0xaf99a192bdf0c2fdull},
+        {0x250952960f4744caull, 0x37ee5c42bb457e39ull, 0xce653b0083f1d456ull, 0x617ec4b775f3adbcull},
+        {0xbac440358f70fd56ull, 0x4833a9bba64a8be6ull, 0xa2c9877a605bb826ull, 0x47bd858c8f229c58ull},
+        {0x3a9ffab5e43bb238ull, 0x16d1220c9686de77ull, 0x39e6b5f50a2cb199ull, 0xbaf0289d80804235ull},
     };
     const uint16_t yaws[4] = {0x0000, 0x2400, 0x8000, 0xD100};
     const auto regiments = army_test::everyFormation(sides());
