@@ -1,8 +1,13 @@
 #include "programs/reelview/reelview.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "framework/core/error.h"
 #include "framework/core/exit_status.h"
@@ -12,6 +17,7 @@
 #include "framework/sound/sound_system.h"
 #include "platform/devices/keyboard.h"
 #include "platform/host_paths.h"
+#include "platform/machine.h"
 #include "programs/reelview/vga_display.h"
 
 namespace {
@@ -59,11 +65,30 @@ public:
     AmfModule* module = nullptr;
 };
 
+std::string startPath(const std::string& file, const std::string& startDirectory) {
+    if (file.empty() || startDirectory.empty()) return file;
+    return file[0] == '/' ? file : startDirectory + "/" + file;
+}
+
 // Where the program was started first; failing that, the data files' own lookup.
 std::string flicPath(const std::string& file, const std::string& startDirectory) {
-    if (file.empty() || startDirectory.empty()) return file;
-    std::string there = file[0] == '/' ? file : startDirectory + "/" + file;
+    const std::string there = startPath(file, startDirectory);
     return platform::fileReadable(there.c_str()) ? there : file;
+}
+
+// Why the animation does not open, for the line on stderr beside the player's own message;
+// empty when it opens (what it holds may still be no FLIC).
+std::string openProblem(const std::string& file, const std::string& startDirectory) {
+    std::string why;
+    for (const std::string& name : {startPath(file, startDirectory), file}) {
+        const int fd = platform::openHostFile(platform::hostPath(name.c_str()).c_str(), O_RDONLY, &why);
+        if (fd >= 0) {
+            close(fd);
+            return std::string();
+        }
+        if (errno != ENOENT) break;
+    }
+    return why;
 }
 
 void dropWaitingKey() {
@@ -82,6 +107,8 @@ int play(const ReelviewCommand& command, const std::string& startDirectory, FILE
     } catch (const MissingDataFile&) {
     }
     if (!player || player->status != FlicPlayer::Playing) {
+        const std::string problem = openProblem(command.file, startDirectory);
+        if (!problem.empty()) platform::sayOnStderr("cannot read %s: %s", command.file.c_str(), problem.c_str());
         fprintf(out, "Error in FLIC file %s\n", command.file.c_str());
         return ExitFatalError;
     }
