@@ -214,7 +214,7 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         {"MRK_COM1=cabel", "wait 100\n", 7, "MRK_COM1=cabel"},
         {"MRK_COM2=modem:127.0.0.1:x", "wait 100\n", 7, "MRK_COM2"},
         {"MRK_COM1_IRQ=9", "wait 100\n", 7, "MRK_COM1_IRQ=9"},
-        // A FIFO nobody writes to as the script is refused, not waited on (a run it held would
+        // A FIFO nobody writes to (or reads from) is refused, not waited on (a run it held would
         // end by the timeout, 124).
         {"MRK_SCRIPT=fifo timeout 20", "wait 100\n", 4, "mrk: cannot read the input script fifo: it is not a regular file"},
         {"", "wait 100\nkey \x1b]0;x\x07\n", 4, "line 2: unknown key: key \\x1b]0;x\\x07\n"},
@@ -224,7 +224,7 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         // A hash file that cannot be written is said as a recording is; the run goes on.
         {"MRK_SCRIPT_LIMIT=1 MRK_HASH=.", "wait 100\n", 3, "mrk: cannot write the hash file .: Is a directory"},
         {"MRK_SCRIPT_LIMIT=1 MRK_HASH=fifo", "wait 100\n", 3, "mrk: cannot write the hash file fifo: no program reads from it"},
-        {"MRK_SCRIPT_LIMIT=1 MRK_AUDIO=fifo", "wait 100\n", 3, "mrk: cannot write the audio recording fifo: no program reads from it"},
+        {"MRK_SCRIPT_LIMIT=1 MRK_AUDIO=fifo timeout 20", "wait 100\n", 3, "mrk: cannot write the audio recording fifo: no program reads from it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.environment) + " / " + c.script);
