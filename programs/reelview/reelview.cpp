@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -76,17 +77,14 @@ std::string flicPath(const std::string& file, const std::string& startDirectory)
     return platform::fileReadable(there.c_str()) ? there : file;
 }
 
-// Why the animation does not open, for the line on stderr beside the player's own message;
-// empty when it opens (what it holds may still be no FLIC).
-std::string openProblem(const std::string& file, const std::string& startDirectory) {
-    std::string why;
+// Why an animation found nowhere as a file to read is not one, for the line on stderr beside
+// the player's own message: what it is where the player was started, else in the game directory.
+std::string missingReason(const std::string& file, const std::string& startDirectory) {
+    std::string why = std::strerror(ENOENT);
     for (const std::string& name : {startPath(file, startDirectory), file}) {
         const int fd = platform::openHostFile(platform::hostPath(name.c_str()).c_str(), O_RDONLY, &why);
-        if (fd >= 0) {
-            close(fd);
-            return std::string();
-        }
-        if (errno != ENOENT) break;
+        if (fd >= 0) close(fd);   // there by now
+        if (fd >= 0 || errno != ENOENT) break;
     }
     return why;
 }
@@ -105,10 +103,10 @@ int play(const ReelviewCommand& command, const std::string& startDirectory, FILE
     try {
         player = std::make_unique<FlicPlayer>(flicPath(command.file, startDirectory).c_str(), 1);
     } catch (const MissingDataFile&) {
+        platform::sayOnStderr("cannot read %s: %s", command.file.c_str(),
+                              missingReason(command.file, startDirectory).c_str());
     }
     if (!player || player->status != FlicPlayer::Playing) {
-        const std::string problem = openProblem(command.file, startDirectory);
-        if (!problem.empty()) platform::sayOnStderr("cannot read %s: %s", command.file.c_str(), problem.c_str());
         fprintf(out, "Error in FLIC file %s\n", command.file.c_str());
         return ExitFatalError;
     }

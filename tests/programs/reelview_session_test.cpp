@@ -142,10 +142,11 @@ TEST_F(ReelviewSession, NamesAndBadFiles) {
 }
 
 // What the player says on stderr begins with its own name and names the file: an animation
-// that cannot be read (a FIFO nobody writes to is refused, never waited on) and the headless
-// run's own refusals. A run a FIFO held would end by the timeout (124).
+// that cannot be read (a FIFO nobody writes to is refused, never waited on; one that is read but
+// is no FLIC has only the player's message) and the headless run's own refusals. A run a FIFO held would end by the timeout (124).
 TEST_F(ReelviewSession, ItsLinesOnStderrNameItAndTheFile) {
     ASSERT_EQ(mkfifo((start_ / "fifo.flc").c_str(), 0644), 0);
+    writeBytes(start_ / "empty.flc", {});
     const std::string data = "MRK_DATA='" + tree_.string() + "' ";
     const struct {
         std::string args, environment;
@@ -157,6 +158,7 @@ TEST_F(ReelviewSession, ItsLinesOnStderrNameItAndTheFile) {
         {"fifo.flc", "timeout 20", ExitFatalError, "Error in FLIC file fifo.flc\n",
          "reelview: cannot read fifo.flc: it is not a regular file\n"},
         {"anim", "", ExitFatalError, "Error in FLIC file anim\n", "reelview: cannot read anim: it is a directory\n"},
+        {"empty.flc", "", ExitFatalError, "Error in FLIC file empty.flc\n", ""},   // read, but no FLIC
         {"anim/rifle1.fli", "MRK_SCRIPT=fifo.flc timeout 20", 4, "",
          "reelview: cannot read the input script " + fs::canonical(start_).string() + "/fifo.flc: it is not a regular file\n"},
         {"anim/rifle1.fli", "MRK_CLOCK=Real", 7, "", "reelview: MRK_CLOCK=Real: expected real or virtual\n"},
