@@ -397,7 +397,9 @@ TEST_F(VolleySmokeTest, AtZoomOneEachFrameOfAVolleyIsABankAlongTheFrontRankTalle
                 for (int x = smoke.left; x <= smoke.right; ++x) gaps += !column[size_t(x)];
                 for (int x = rank.left; x <= rank.right; ++x) bare += !column[size_t(x)];
                 EXPECT_EQ(gaps, 0) << "frame " << f;
-                if (direction % 4 == 0) EXPECT_EQ(bare, 0) << "frame " << f;
+                if (direction % 4 == 0) {
+                    EXPECT_EQ(bare, 0) << "frame " << f;
+                }
             }
             r.fired = 0, r.smokeFrame = 0;
         }
