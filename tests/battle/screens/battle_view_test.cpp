@@ -337,6 +337,75 @@ TEST_F(BattleViewTest, AVolleysSmokeIsOnTheFramesAfterIt) {
     }
 }
 
+// With the data tree's own art: a volley's smoke as a player sees it at zoom 1. In every
+// frame it is one bank at least as wide as the front rank and at least as high as a man,
+// and where the rank stands across the view (facing the camera or turned away) it lies over
+// every column of it.
+class VolleySmokeTest : public BattleViewTest {
+protected:
+    VolleySmokeTest() { builtArt = true; }
+
+    struct Span {
+        int left = BattleViewWidth, right = -1, top = BattleViewHeight, bottom = -1;
+        void take(int x, int y) {
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        int width() const { return right - left + 1; }
+        int height() const { return bottom - top + 1; }
+    };
+};
+
+TEST_F(VolleySmokeTest, AtZoomOneEachFrameOfAVolleyIsABankAlongTheFrontRankTallerThanTheMen) {
+    for (uint16_t men : {uint16_t(300), uint16_t(1000)}) {
+        RegimentUnit& r = regimentAt(1, infantry(men), men == 300 ? -400 : 400, 0, 0);
+        TroopUnit& troop = static_cast<TroopUnit&>(r);
+        r.engagement = EngagementFiring;
+        for (int turn = 0; turn < 8; ++turn) {
+            r.heading = r.facing = uint16_t(turn * 0x2000);
+            const int direction = figureDirection(r.heading, 0);
+            SCOPED_TRACE(std::to_string(men) + " men, direction " + std::to_string(direction));
+            // Aiming without smoke, then each frame of the volley's smoke over the same picture.
+            r.fired = 0, r.smokeFrame = 0, r.reload = 255;
+            look(1, 0, r.position.x >> 6, 0);
+            ASSERT_TRUE(troop.figureItem.sprite);
+            const std::vector<uint8_t> still(screen.image->pixels, screen.image->pixels + BattleViewWidth * BattleViewHeight);
+            const Sprite& figure = *troop.figureItem.sprite;
+            Span rank;
+            const int front = std::min<int>(r.files, int(r.regiment().menPresent / 50));
+            ASSERT_GE(front, 2);
+            for (int i = 0; i < front; ++i) {
+                const ViewPoint p = r.drawEntries[size_t(i)]->point;
+                rank.take(p.x, p.y);
+                rank.take(p.x + figure.width - 1, p.y + figure.height - 1);
+            }
+            for (int f = 0; f < 6; ++f) {
+                r.reload = 255;
+                if (f == 0)
+                    r.fired = 1;
+                else
+                    r.smokeFrame = uint8_t(f);
+                frame();
+                ASSERT_TRUE(r.smokeItem.sprite) << "frame " << f;
+                Span smoke;
+                std::vector<bool> column(BattleViewWidth);
+                for (int y = 0; y < BattleViewHeight; ++y)
+                    for (int x = 0; x < BattleViewWidth; ++x)
+                        if (pixel(x, y) != still[size_t(y * BattleViewWidth + x)]) smoke.take(x, y), column[size_t(x)] = true;
+                EXPECT_GE(smoke.width(), rank.width()) << "frame " << f;
+                EXPECT_GE(smoke.height(), figure.height) << "frame " << f;
+                int gaps = 0, bare = 0;
+                for (int x = smoke.left; x <= smoke.right; ++x) gaps += !column[size_t(x)];
+                for (int x = rank.left; x <= rank.right; ++x) bare += !column[size_t(x)];
+                EXPECT_EQ(gaps, 0) << "frame " << f;
+                if (direction % 4 == 0) {
+                    EXPECT_EQ(bare, 0) << "frame " << f;
+                }
+            }
+            r.fired = 0, r.smokeFrame = 0;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
