@@ -13,7 +13,9 @@ class Arena;
 constexpr const char* BattleScenarioPattern = "gamedata\\*.btl";
 
 // The player (the master of a linked game) chooses a battle file; name then holds its path.
-// False when the choice was cancelled, the peer lacks the file, or its path would not fit.
+// False when the choice was cancelled, the peer lacks the file, or its path would not fit; in
+// a linked game also when either machine's copy does not read (this machine's said in a box
+// naming the file, as a damaged file is when played alone).
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]);
 
 // The Error of a battle file that could not be read.
