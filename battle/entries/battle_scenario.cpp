@@ -26,9 +26,9 @@ std::string withoutName(const char* name, const Error& e) {
     return why;
 }
 
-// Whether a battle file reads whole: "" when it does, else the reader's error. Read as the
-// battle will be, into a battle current only for the look.
-std::string unreadableScenario(const char* path) {
+} // namespace
+
+std::string unreadableBattleScenario(const char* path) {
     CurrentBattle battle(nullptr);
     try {
         readBattleScenario(path, *battle);
@@ -39,14 +39,12 @@ std::string unreadableScenario(const char* path) {
     return {};
 }
 
-} // namespace
-
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]) {
     name[0] = 0;
     std::string unreadable;
     // Linked, a copy that does not read on either machine is a choice that came to nothing on
     // both: the machine that holds it says why, the other is told by the choice.
-    if (selectFile(name, getString(texts::ChooseBattle), BattleScenarioPattern, true, sizeof name, unreadableScenario,
+    if (selectFile(name, getString(texts::ChooseBattle), BattleScenarioPattern, true, sizeof name, unreadableBattleScenario,
                    &unreadable))
         return true;
     if (!unreadable.empty()) tellCannotLoad(name, unreadable.c_str());

@@ -2,6 +2,7 @@
 // battle screen against the computer (or the linked player), ended with the end screen.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "framework/core/error.h"
 #include "shell/link/file_select.h"
@@ -11,6 +12,10 @@ class Arena;
 // The battle files of the game and the player's own, "gamedata\*.btl", here and in the install
 // directory.
 constexpr const char* BattleScenarioPattern = "gamedata\\*.btl";
+
+// Whether a battle file reads whole: "" when it does, else the reader's error (without the
+// file's name before it). Read as the battle will be, into a battle current only for the look.
+std::string unreadableBattleScenario(const char* path);
 
 // The player (the master of a linked game) chooses a battle file; name then holds its path.
 // False when the choice was cancelled, the peer lacks the file, or its path would not fit; in
