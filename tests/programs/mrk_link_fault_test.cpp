@@ -315,6 +315,8 @@ TEST_P(MrkLinkFault, AnOrderAlteredOnItsWayEndsTheLinkWithANoticeOnBothWithinTwo
     EXPECT_EQ(hashes[0], hashes[1]);
     // Two notices: the one that refused says why, the other that the link was lost.
     EXPECT_GT(compareScreens(shot(0, "notice"), shot(1, "notice"), Area{0, 200, 640, 80}).inside, 100);
+    // The refusing machine's notice stands within its box: the map beside it is as it was.
+    EXPECT_EQ(compareScreens(shot(1, "night1"), shot(1, "notice"), Area{0, 150, 60, 180}).inside, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, MrkLinkFault, testing::Values(LinkKind::Cable, LinkKind::Network),
