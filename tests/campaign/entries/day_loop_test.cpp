@@ -313,8 +313,8 @@ TEST_F(DayLoopTest, AUnitOrderMessageOnTheOrdersScreenGivesTheOrderAndThePeerCan
     OrderRecord order;
     order.set(0, TransportRoad, at(1234, 567));
     watch->orderOnFirstPass = [&] {
-        sendUnitOrderMessage(game.world->sides, own, order);
-        sendUnitOrderMessage(game.world->sides, theirs, order);  // not this player's to order
+        sendUnitOrderMessage(*game.world, own, order);
+        sendUnitOrderMessage(*game.world, theirs, order);  // not this player's to order
     };
     watch->leaveAfterDay = game.clock.day;
     script("wait 1000\n");
