@@ -206,13 +206,17 @@ bool somethingToFight(const CampaignWorld& world, const Formation* f) {
     return false;
 }
 
-// A march, attack or retreat on foot that has reached its point with nothing there to fight
-// is done: the formation holds where it stands rather than marching on the spot day after day.
+// A computer formation whose march, advance or attack has reached its point with nothing there
+// to fight holds where it stands, and its planner is told: left as it was, it would attack its
+// own ground, its men's spirit draining day after day. A player's order stays as given, and a
+// retreat stays a retreat.
 void completeArrivedMove(const Hour& hour, Formation* f) {
     const OrderRecord& order = f->currentOrder;
-    if (order.transport != TransportRoad || order.category() == 1 || f->isSeparated()) return;
+    if (!isComputerSide(f->side()) || order.transport != TransportRoad || order.category() != 0 || f->isSeparated())
+        return;
     if (somethingToFight(hour.world, f)) return;
     f->setOwnCurrentOrder(OrderHold, f->position);
+    hour.reportStuck(f);
 }
 
 void keepCohesion(const Hour& hour, Formation* f) {
