@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include "campaign/army/formation_classes.h"
@@ -376,8 +375,6 @@ void Hour::reportStuck(Formation* formation) const {
 void moveOneHour(CampaignWorld& world, CampaignWar* war, const GameTime& now, uint32_t dt) {
     const Hour hour{world, war, now, dt};
     world.railNetwork.advance(world, now);
-    // Those whose train will never come go back to their planner.
-    for (Formation* f : std::exchange(world.railNetwork.refused, {})) hour.reportStuck(f);
     world.waterNetwork.advance(world, now);
     walkOrderOfBattle(hour);
     contactPasses(hour);

@@ -8,6 +8,7 @@
 
 #include "campaign/movement/contact.h"
 #include "tests/campaign/movement/movement_fixture.h"
+#include "tests/campaign/transport/transport_fixture.h"
 
 using namespace movement_test;
 
@@ -80,6 +81,30 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
     hour(8);
     EXPECT_EQ(f.division->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(f.division->flags & FormationPendingDispatch);
+}
+
+// A rail journey that cannot start yet is neither refused nor marched on foot: with no route
+// the formation stands with its order, from a place without trains it waits there for one.
+TEST_F(StallsTest, ARailJourneyWithNoRouteOrNoTrainStaysPut) {
+    const uint16_t base = uint16_t(world().places.count());
+    transport_test::addRailPlaces(world(), {at(100, 20), at(180, 20), at(100, 100)},
+                                  {{uint16_t(base + 1)}, {base}, {}});
+    for (uint16_t i = 0; i < 3; ++i) world().places.at(base + i)->trainsAvailable = 0;
+    Forces f = standingForces(world().sides, 1, {at(100, 20), at(100, 100), at(20, 150)});
+    Formation* waiting = f.brigades[0];
+    Formation* noRoute = f.brigades[1];
+    orderTo(waiting, 0, at(180, 20), TransportRail, int16_t(base), int16_t(base + 1));
+    orderTo(noRoute, 0, at(180, 20), TransportRail, int16_t(base + 2), int16_t(base + 1));
+    day();
+    day();
+    EXPECT_EQ(waiting->position, at(100, 20));
+    EXPECT_EQ(waiting->currentOrder.transport, TransportRail);
+    EXPECT_EQ(waiting->movementState, MovementWaitingForTransport);
+    ASSERT_EQ(world().railNetwork.requests.size(), 1u);
+    EXPECT_EQ(world().railNetwork.requests[0]->units, std::vector<Formation*>{waiting});
+    EXPECT_EQ(noRoute->position, at(100, 100));
+    EXPECT_EQ(noRoute->currentOrder.transport, TransportRail);
+    EXPECT_EQ(noRoute->movementState, MovementAtRest);
 }
 
 TEST_F(StallsTest, AFormationLeftMarkedAboardWithNoCarrierGoesOnOnFoot) {
