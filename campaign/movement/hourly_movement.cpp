@@ -206,8 +206,10 @@ bool somethingToFight(const CampaignWorld& world, const Formation* f) {
 }
 
 // A computer formation whose march, advance or attack has reached its point with nothing there
-// to fight holds where it stands, and its planner is told: left as it was, it would attack its
-// own ground, its men's spirit draining day after day. A player's order stays as given, and a
+// to fight holds where it stands: left as it was, it would attack its own ground, its men's
+// spirit draining day after day. It stands where its planner sent it, so the planner's task,
+// target and memory of it stay true (its turn looks again at where it stands); forgotten, the
+// task would send it back to its parent and out again. A player's order stays as given, and a
 // retreat stays a retreat.
 void completeArrivedMove(const Hour& hour, Formation* f) {
     const OrderRecord& order = f->currentOrder;
@@ -215,7 +217,6 @@ void completeArrivedMove(const Hour& hour, Formation* f) {
         return;
     if (somethingToFight(hour.world, f)) return;
     f->setOwnCurrentOrder(OrderHold, f->position);
-    hour.reportStuck(f);
 }
 
 void keepCohesion(const Hour& hour, Formation* f) {

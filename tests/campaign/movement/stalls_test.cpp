@@ -22,7 +22,7 @@ protected:
 };
 
 // Only the computer's march, advance or attack that arrives with nothing to fight turns to a
-// hold, and its planner drops the task; a player's order and a retreat stay as they were.
+// hold, its planner's task kept; a player's order and a retreat stay as they were.
 TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
     currentCampaign->opponent = std::make_unique<ComputerOpponent>();
     struct Case {
@@ -53,7 +53,7 @@ TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
         EXPECT_EQ(b->position, at(30, 20)) << c.what;
         EXPECT_EQ(b->currentOrder.type, c.after) << c.what;
         EXPECT_EQ(b->currentOrder.point, at(30, 20)) << c.what;
-        EXPECT_EQ(b->aiState->task, c.after == OrderHold ? AiTaskNone : AiTaskSeize) << c.what;
+        EXPECT_EQ(b->aiState->task, AiTaskSeize) << c.what;
         emptyWorld();
     }
 }
