@@ -1,13 +1,14 @@
-// What once left formations standing for good: a move that reached its point with nothing to
-// fight (marching on the spot, losing men day after day), a command whose troops have all gone
-// their own ways handed a journey it could never start, a formation left marked aboard when its
-// command landed, a headquarters on ground nobody can cross, a stranded brigade's journey handed
-// up to its command, a group on its way back to its command caught in an own place, an advance
-// halted at an undefended enemy place.
+// What once left formations standing for good: a computer's move that reached its point with
+// nothing to fight (attacking its own ground, losing heart day after day), a command whose
+// troops have all gone their own ways handed a journey it could never start, a formation left
+// marked aboard when its command landed, a headquarters on ground nobody can cross, a stranded
+// brigade's journey handed up to its command, a group on its way back to its command caught in
+// an own place, an advance halted at an undefended enemy place.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
 #include "tests/campaign/movement/movement_fixture.h"
+#include "tests/campaign/transport/transport_fixture.h"
 
 using namespace movement_test;
 
@@ -20,28 +21,39 @@ protected:
     }
 };
 
-TEST_F(StallsTest, AMoveThatArrivesWithNothingToFightEndsInAHold) {
+// Only the computer's march, advance or attack that arrives with nothing to fight turns to a
+// hold, its planner's task kept; a player's order and a retreat stay as they were.
+TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
     struct Case {
         const char* what;
+        uint8_t players, ownSide;  // side 1 marches
         int8_t type;
         bool enemyInSight;
         int8_t after;
     } cases[] = {
-        {"an attack", 2, false, OrderHold},
-        {"a march", 0, false, OrderHold},
-        {"an advance", 1, false, OrderHold},
-        {"a retreat", 8, false, OrderHold},
-        {"an attack with the enemy in sight", 2, true, 2},
+        {"the computer's attack", 1, 2, 2, false, OrderHold},
+        {"the computer's march", 1, 2, 0, false, OrderHold},
+        {"the computer's advance", 1, 2, 1, false, OrderHold},
+        {"the computer's retreat", 1, 2, 8, false, 8},
+        {"the computer's attack with the enemy in sight", 1, 2, 2, true, 2},
+        {"the player's attack", 1, 1, 2, false, 2},
+        {"an attack in a game of two players", 2, 1, 2, false, 2},
     };
     for (const Case& c : cases) {
+        options.options.players = 1;  // so that every formation has the computer's record
         Forces f = standingForces(world().sides, 1, {at(20, 20), at(100, 150)});
         if (c.enemyInSight) standingForces(world().sides, 2, {at(80, 20)});
+        options.options.players = c.players;
+        options.options.ownSide = c.ownSide;
         Formation* b = f.brigades[0];
+        b->aiState->task = AiTaskSeize;
         orderTo(b, c.type, at(30, 20));
         day();
         EXPECT_EQ(b->position, at(30, 20)) << c.what;
         EXPECT_EQ(b->currentOrder.type, c.after) << c.what;
         EXPECT_EQ(b->currentOrder.point, at(30, 20)) << c.what;
+        EXPECT_EQ(b->aiState->task, AiTaskSeize) << c.what;
         emptyWorld();
     }
 }
@@ -69,6 +81,30 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
     hour(8);
     EXPECT_EQ(f.division->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(f.division->flags & FormationPendingDispatch);
+}
+
+// A rail journey that cannot start yet is neither refused nor marched on foot: with no route
+// the formation stands with its order, from a place without trains it waits there for one.
+TEST_F(StallsTest, ARailJourneyWithNoRouteOrNoTrainStaysPut) {
+    const uint16_t base = uint16_t(world().places.count());
+    transport_test::addRailPlaces(world(), {at(100, 20), at(180, 20), at(100, 100)},
+                                  {{uint16_t(base + 1)}, {base}, {}});
+    for (uint16_t i = 0; i < 3; ++i) world().places.at(base + i)->trainsAvailable = 0;
+    Forces f = standingForces(world().sides, 1, {at(100, 20), at(100, 100), at(20, 150)});
+    Formation* waiting = f.brigades[0];
+    Formation* noRoute = f.brigades[1];
+    orderTo(waiting, 0, at(180, 20), TransportRail, int16_t(base), int16_t(base + 1));
+    orderTo(noRoute, 0, at(180, 20), TransportRail, int16_t(base + 2), int16_t(base + 1));
+    day();
+    day();
+    EXPECT_EQ(waiting->position, at(100, 20));
+    EXPECT_EQ(waiting->currentOrder.transport, TransportRail);
+    EXPECT_EQ(waiting->movementState, MovementWaitingForTransport);
+    ASSERT_EQ(world().railNetwork.requests.size(), 1u);
+    EXPECT_EQ(world().railNetwork.requests[0]->units, std::vector<Formation*>{waiting});
+    EXPECT_EQ(noRoute->position, at(100, 100));
+    EXPECT_EQ(noRoute->currentOrder.transport, TransportRail);
+    EXPECT_EQ(noRoute->movementState, MovementAtRest);
 }
 
 TEST_F(StallsTest, AFormationLeftMarkedAboardWithNoCarrierGoesOnOnFoot) {
