@@ -107,9 +107,9 @@ void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Fo
     if (attacking(group->currentOrder.type)) {
         assault(world, war, place, group, now);
     } else if (near) {
-        // An advance that reaches an undefended enemy place has nothing left to fight: it
-        // stops there and holds, rather than advancing on the spot, until it is told to attack.
-        group->setOwnCurrentOrder(OrderHold, group->position);
+        // An advance does not storm a place: it halts there, advancing where it stands, until
+        // it is told to take it.
+        group->setOwnCurrentOrder(OrderAdvance, group->position);
         reportStuck(war, group);
         attachToPlace(place, group, AttachedHalted);
     }

@@ -114,6 +114,27 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
     if (posted) setFlags(f, AiPosted, true);
 }
 
+// The named place of the side that an order's point lies at, as contact finds it.
+Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point) {
+    for (const auto& p : world.places)
+        if (p && p->hasName() && p->owner() == side && campaignDistance(p->position, point) < cityEntryDistance)
+            return p.get();
+    return nullptr;
+}
+
+// Contact stops an advance at an enemy place without taking it (halted at an undefended one,
+// held beside the garrison's brigades at another) and hands it back to us. Sent there again to
+// take it, the same advance would only stop where it stands, night after night: it goes in as a
+// march, the next bolder order, which storms the place or gives battle for it.
+int8_t typeToTake(const CampaignWorld& world, uint8_t enemySide, Formation* f, int8_t type, MapPoint point) {
+    if (type != OrderAdvance) return type;
+    const Facility* place = placeOfSideAt(world, enemySide, point);
+    if (!place) return type;
+    const Formation* group = f->independentAncestor();
+    const bool halted = group->place == place && group->attachment == AttachedHalted;
+    return halted || campaignDistance(f->position, place->position) < cityEntryDistance ? int8_t(OrderMarch) : type;
+}
+
 } // namespace
 
 bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
@@ -121,9 +142,10 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     // would hold its task for ever where it stands.
     if (!f || f->isCommandWithoutTroops()) return false;
     AiUnitState* memory = aiOf(f);
+    const int8_t given = typeToTake(*world, uint8_t(ownSide ^ 3), f, type, point);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
-    order.set(type, TransportRoad, point);
+    order.set(given, TransportRoad, point);
     if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);

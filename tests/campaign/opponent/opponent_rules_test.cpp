@@ -444,3 +444,47 @@ TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
 }
 
 } // namespace
+
+namespace {
+
+// Contact stops an advance at an enemy place without taking it: halted at an undefended one,
+// held beside the garrison's brigades at another. An advance sent there again from where it
+// stands would only stop again; it goes in as a march. Sent from afar, to its own place, or as
+// any other order, it is as drawn.
+TEST_F(OpponentRules, AnAdvanceToTheEnemyPlaceItStandsAtGoesInAsAMarch) {
+    struct Case {
+        const char* what;
+        int8_t type;
+        uint8_t placeOwner;
+        bool garrisoned;
+        bool halted;     // halted there by contact
+        int standsOff;   // map units from the place
+        int8_t given;
+    } cases[] = {
+        {"halted at an undefended place", OrderAdvance, 1, false, true, 0, OrderMarch},
+        {"halted, still walking in", OrderAdvance, 1, false, true, 10, OrderMarch},
+        {"held beside the garrison", OrderAdvance, 1, true, false, 2, OrderMarch},
+        {"from afar", OrderAdvance, 1, false, false, 40, OrderAdvance},
+        {"to its own place", OrderAdvance, 2, false, false, 0, OrderAdvance},
+        {"an attack", OrderAttack, 1, false, true, 0, OrderAttack},
+        {"a hold", OrderHold, 1, true, false, 0, OrderHold},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
+        Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
+        Forces enemy = addForces(w.sides, 1, {at(300, 100)});
+        if (!c.garrisoned) enemy.brigades[0]->position = at(900, 900);
+        if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
+        Formation* f = own.army;
+        f->setOwnCurrentOrder(OrderAdvance, f->position);
+        if (c.halted) attachToPlace(place, f, AttachedHalted);
+        ai.setUp(w, 2, true);
+        ai.personality = 0;
+        ASSERT_TRUE(ai.sendFormation(f, c.type, place->position)) << c.what;
+        EXPECT_EQ(f->destinationOrder.type, c.given) << c.what;
+        EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
+    }
+}
+
+} // namespace
