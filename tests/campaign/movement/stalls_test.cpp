@@ -207,4 +207,31 @@ TEST_F(StallsTest, AnOrderGivenBeforeARejoinIsNotTakenUpInTheMorning) {
     }
 }
 
+// Stranded on the water beside an own landing, a formation chooses a boat and takes the journey
+// up in the next hour: it is not let into the landing meanwhile, where it would stand for the
+// day and choose again the next, day after day.
+TEST_F(StallsTest, AFormationThatChoseABoatBesideAnOwnLandingIsNotLetIn) {
+    for (const int side : {1, 2}) {
+        const uint16_t west = world().places.count();
+        addPlace(world(), "West Landing", uint8_t(side), at(203, 100))->landing = 1;
+        addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+        addWaterNode(world(), at(205, 100), {1}, {west});
+        addWaterNode(world(), at(262, 100), {0}, {uint16_t(west + 1)});
+        world().linkPortsToWaterNodes();
+        Forces f = standingForces(world().sides, uint8_t(side), {at(205, 100), at(100, 20)});
+        Formation* stranded = f.brigades[0];
+        for (Formation* b : f.brigades) b->setIndependent(true);
+        f.brigades[1]->setOwnCurrentOrder(OrderHold, at(100, 20));
+        stranded->setOwnCurrentOrder(0, at(300, 100));
+        hour(7);
+        ASSERT_EQ(stranded->destinationOrder.transport, TransportWater) << side;
+        EXPECT_EQ(stranded->place, nullptr) << side;
+        EXPECT_FALSE(isEngaged(stranded)) << side;
+        hour(8);
+        EXPECT_EQ(stranded->currentOrder.transport, TransportWater) << side;
+        emptyWorld();
+        world().waterNetwork.clear();
+    }
+}
+
 } // namespace
