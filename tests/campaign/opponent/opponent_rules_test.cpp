@@ -488,3 +488,37 @@ TEST_F(OpponentRules, AnAdvanceToTheEnemyPlaceItStandsAtGoesInAsAMarch) {
 }
 
 } // namespace
+
+namespace {
+
+// Regiments its brigades have no room for wait in the pool, and a saved game holds 255 of them:
+// with the pool full, or as full as the regiments already queued will make it, the computer
+// queues no more regiments (its stores stay for ships and works); with room it does.
+TEST_F(OpponentRules, TheComputerQueuesNoRegimentItsPoolHasNoRoomFor) {
+    struct Case {
+        int pooled;
+        int queued;  // regiments already on order
+        bool builds;
+    } cases[] = {{MaxUnassigned, 0, false}, {MaxUnassigned - 1, 1, false}, {MaxUnassigned - 40, 0, true}};
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        for (int r = 1; r < 6; ++r) army_test::addRegiment(own.brigades[0], "Full", 500);  // no room in the field
+        addForces(w.sides, 1, {at(900, 900)});
+        City* home = addCity(w, "Home", 2, 0, 10, at(100, 100));
+        home->cityStores.set(60000, 60000, 60000, 60000);
+        home->reserve = 200;
+        for (int r = 0; r < c.pooled; ++r) army_test::addUnassignedRegiment(own.root, "Waiting", 500);
+        for (int q = 0; q < c.queued; ++q) ASSERT_EQ(w.buildQueue.placeOrder(w, 0, home, 1), 1);
+        ai.setUp(w, 2, true);
+        ai.personality = 7;
+        ai.forces.armyMask = 0x3F;
+        for (int day = 0; day < 150; ++day) ai.forces.buildForces();
+        int regiments = 0;
+        for (const BuildOrder* o = w.buildQueue.first(); o; o = o->next.get()) regiments += o->kind < BuildFirstShips;
+        EXPECT_EQ(regiments > c.queued, c.builds) << c.pooled << " pooled, " << regiments << " on order";
+        EXPECT_EQ(own.root->unassignedUnitCount(), c.pooled);
+    }
+}
+
+} // namespace
