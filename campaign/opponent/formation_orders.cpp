@@ -114,25 +114,12 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
     if (posted) setFlags(f, AiPosted, true);
 }
 
-// The named place of the side that an order's point lies at, as contact finds it.
+// The named place of the side that a point lies at, as contact finds it.
 Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point) {
     for (const auto& p : world.places)
         if (p && p->hasName() && p->owner() == side && campaignDistance(p->position, point) < cityEntryDistance)
             return p.get();
     return nullptr;
-}
-
-// Contact stops an advance at an enemy place without taking it (halted at an undefended one,
-// held beside the garrison's brigades at another) and hands it back to us. Sent there again to
-// take it, the same advance would only stop where it stands, night after night: it goes in as a
-// march, the next bolder order, which storms the place or gives battle for it.
-int8_t typeToTake(const CampaignWorld& world, uint8_t enemySide, Formation* f, int8_t type, MapPoint point) {
-    if (type != OrderAdvance) return type;
-    const Facility* place = placeOfSideAt(world, enemySide, point);
-    if (!place) return type;
-    const Formation* group = f->independentAncestor();
-    const bool halted = group->place == place && group->attachment == AttachedHalted;
-    return halted || campaignDistance(f->position, place->position) < cityEntryDistance ? int8_t(OrderMarch) : type;
 }
 
 } // namespace
@@ -142,10 +129,9 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     // would hold its task for ever where it stands.
     if (!f || f->isCommandWithoutTroops()) return false;
     AiUnitState* memory = aiOf(f);
-    const int8_t given = typeToTake(*world, uint8_t(ownSide ^ 3), f, type, point);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
-    order.set(given, TransportRoad, point);
+    order.set(type, TransportRoad, point);
     if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
@@ -174,6 +160,18 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
     const AiUnitState* memory = aiOf(f);
     return memory && turnClock && memory->sent == 2 && point == memory->sentBefore && !(point == memory->sentTo) &&
            turnClock->day - memory->sentBeforeDay <= NoReturnDays;
+}
+
+void ComputerOpponent::goInWhereStopped(Formation* f) {
+    AiUnitState* memory = aiOf(f);
+    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return;
+    Facility* place = placeOfSideAt(*world, uint8_t(ownSide ^ 3), memory->sentTo);
+    if (!place) return;
+    const bool halted = f->attachment == AttachedHalted && f->place == place;
+    if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
+    if (!sendFormation(f, OrderMarch, place->position)) return;
+    memory->task = AiTaskSeize;
+    memory->target = place;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {

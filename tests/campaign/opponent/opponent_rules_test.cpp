@@ -447,43 +447,47 @@ TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
 
 namespace {
 
-// Contact stops an advance at an enemy place without taking it: halted at an undefended one,
-// held beside the garrison's brigades at another. An advance sent there again from where it
-// stands would only stop again; it goes in as a march. Sent from afar, to its own place, or as
-// any other order, it is as drawn.
-TEST_F(OpponentRules, AnAdvanceToTheEnemyPlaceItStandsAtGoesInAsAMarch) {
+// Contact stops an advance at an enemy place without taking it (halted at an undefended one,
+// held beside the garrison's brigades at another) and the task that sent it is forgotten. A
+// group we sent to the place goes in as a march on the next turn, to seize it; one on its way,
+// one we sent elsewhere or never sent, or at a place of its own, is left to the turn's rules.
+TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
-        int8_t type;
         uint8_t placeOwner;
         bool garrisoned;
         bool halted;     // halted there by contact
         int standsOff;   // map units from the place
-        int8_t given;
+        bool sentThere;  // else sent to another place
+        bool goesIn;
     } cases[] = {
-        {"halted at an undefended place", OrderAdvance, 1, false, true, 0, OrderMarch},
-        {"halted, still walking in", OrderAdvance, 1, false, true, 10, OrderMarch},
-        {"held beside the garrison", OrderAdvance, 1, true, false, 2, OrderMarch},
-        {"from afar", OrderAdvance, 1, false, false, 40, OrderAdvance},
-        {"to its own place", OrderAdvance, 2, false, false, 0, OrderAdvance},
-        {"an attack", OrderAttack, 1, false, true, 0, OrderAttack},
-        {"a hold", OrderHold, 1, true, false, 0, OrderHold},
+        {"halted at an undefended place", 1, false, true, 0, true, true},
+        {"halted, still walking in", 1, false, true, 10, true, true},
+        {"held beside the garrison", 1, true, false, 2, true, true},
+        {"on its way", 1, false, false, 40, true, false},
+        {"sent elsewhere", 1, true, false, 2, false, false},
+        {"at a place of its own", 2, false, false, 0, true, false},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
         Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
+        Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
         Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
-        Forces enemy = addForces(w.sides, 1, {at(300, 100)});
-        if (!c.garrisoned) enemy.brigades[0]->position = at(900, 900);
+        Forces enemy = addForces(w.sides, 1, {at(900, 900)});
         if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
         Formation* f = own.army;
         f->setOwnCurrentOrder(OrderAdvance, f->position);
         if (c.halted) attachToPlace(place, f, AttachedHalted);
+        f->aiState->sent = 1;
+        f->aiState->sentTo = c.sentThere ? place->position : other->position;
         ai.setUp(w, 2, true);
-        ai.personality = 0;
-        ASSERT_TRUE(ai.sendFormation(f, c.type, place->position)) << c.what;
-        EXPECT_EQ(f->destinationOrder.type, c.given) << c.what;
+        ai.goInWhereStopped(f);
+        EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
+        if (!c.goesIn) continue;
+        EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
         EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
+        EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
+        EXPECT_EQ(f->aiState->target, place) << c.what;
     }
 }
 
