@@ -132,7 +132,16 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
     order.set(type, TransportRoad, point);
-    if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
+    // On its way there by train or boat already (a journey it chose where its road gave out):
+    // sent on foot again, it would turn back to the road and choose the journey anew, night
+    // after night, never aboard.
+    const OrderRecord* journey = (f->flags & FormationPendingDispatch) ? &f->destinationOrder : &f->currentOrder;
+    if (journey->transport == TransportRoad) journey = &f->currentOrder;
+    if (journey->transport != TransportRoad && journey->point == point) {
+        order.transport = journey->transport;
+        order.originPlace = journey->originPlace;
+        order.destinationPlace = journey->destinationPlace;
+    } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
         // Both ends must lie on the water network for the ships to carry the march.

@@ -526,3 +526,50 @@ TEST_F(OpponentRules, TheComputerQueuesNoRegimentItsPoolHasNoRoomFor) {
 }
 
 } // namespace
+
+namespace {
+
+// A formation on its way by boat or train to where it is sent again (a journey it chose where
+// its road gave out, taken up or still waiting) keeps the journey; sent elsewhere, or with no
+// journey, it goes on foot.
+TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
+    struct Case {
+        const char* what;
+        bool waiting;     // the journey not yet taken up
+        bool sameTarget;
+        uint8_t transport;
+    } cases[] = {
+        {"aboard its journey", false, true, TransportWater},
+        {"its journey waiting", true, true, TransportWater},
+        {"a journey elsewhere", false, false, TransportRoad},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* island = addPlace(w, "Roanoke Island", 1, at(160, 100));
+        addPlace(w, "Elizabeth City", 2, at(100, 100));
+        Forces own = addForces(w.sides, 2, {at(110, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        Formation* f = own.army;
+        OrderRecord journey;
+        journey.set(OrderAdvance, TransportWater, c.sameTarget ? island->position : at(100, 300));
+        journey.originPlace = 1;
+        journey.destinationPlace = 0;
+        if (c.waiting) {
+            f->setOwnCurrentOrder(OrderAdvance, f->position);
+            f->giveOwnOrder(journey);
+        } else {
+            f->setOwnCurrentOrder(OrderAdvance, journey.point);
+            f->currentOrder = journey;
+        }
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(ai.sendFormation(f, OrderAdvance, island->position)) << c.what;
+        EXPECT_EQ(f->destinationOrder.transport, c.transport) << c.what;
+        EXPECT_EQ(f->destinationOrder.point, island->position) << c.what;
+        if (c.transport == TransportWater) {
+            EXPECT_EQ(f->destinationOrder.originPlace, 1) << c.what;
+            EXPECT_EQ(f->destinationOrder.destinationPlace, 0) << c.what;
+        }
+    }
+}
+
+} // namespace
