@@ -281,15 +281,8 @@ void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, con
             encounterBetween(world, other, brigade, now);
             return true;
         }
-        Formation* group = brigade->independentAncestor();
-        // Going for a place of theirs, it meets the place rather than their brigades standing on
-        // it: city contact lays the siege (or gives battle for it). Held here in the field, a
-        // group that reached them before the place never would.
-        for (const Facility* place : scope.placesNear(other->position))
-            if (place->owner() == other->side() && campaignDistance(place->position, other->position) < cityEntryDistance &&
-                campaignDistance(place->position, group->currentOrder.point) < cityEntryDistance)
-                return false;
         // Neither attacks: both stop where they are and the group holds.
+        Formation* group = brigade->independentAncestor();
         if (group->currentOrder.type != OrderHold) {
             group->setOwnCurrentOrder(OrderHold, group->position);
             reportStuck(war, group);

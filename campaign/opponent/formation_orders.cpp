@@ -176,7 +176,8 @@ void ComputerOpponent::goInWhereStopped(Formation* f) {
     if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return;
     Facility* place = placeOfSideAt(*world, uint8_t(ownSide ^ 3), memory->sentTo);
     if (!place) return;
-    if (f->attachment != AttachedHalted || f->place != place) return;
+    const bool halted = f->attachment == AttachedHalted && f->place == place;
+    if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
     if (!sendFormation(f, OrderMarch, place->position)) return;
     memory->task = AiTaskSeize;
     memory->target = place;

@@ -142,10 +142,11 @@ public:
     void showReport(const char*, const char*) override {}
 };
 
-// The computer's advance that contact halted at an undefended enemy place takes it within three
-// nights; one sent to a garrisoned place lays its siege. Nobody is in command, so its every
-// order to take the place is drawn as an advance.
-TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceHaltedAtOrBesiegesAGarrisonedOne) {
+// The computer's advance that contact stopped at an enemy place (halted at an undefended one, or
+// held beside the garrison's brigades) goes in on the computer's next turns: it takes the place
+// or gives battle for it within three nights. Nobody in command, so its every order to take the
+// place is drawn as an advance.
+TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceStoppedAtOrGivesBattleForIt) {
     struct Case {
         const char* what;
         bool garrisoned;
@@ -156,58 +157,34 @@ TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceHaltedAtOrBesiegesAGarrison
         options.options.players = 1;
         options.options.ownSide = 1;
         Facility* place = addPlace(world(), "Fairmont", 1, at(100, 100));
-        Forces player = standingForces(world().sides, 1, {c.garrisoned ? at(100, 100) : at(450, 20)});
         Forces computer = standingForces(world().sides, 2, {at(100, 112), at(102, 112)});
         for (Formation* b : computer.brigades) regimentOf(b)->menPresent = 5000;
-        player.army->setIndependent(true);
+        Forces player = standingForces(world().sides, 1, {c.garrisoned ? at(100, 100) : at(450, 20)});
         if (c.garrisoned) attachToPlace(place, player.army, AttachedGarrison);
         currentCampaign->opponent = std::make_unique<ComputerOpponent>();
         ComputerOpponent& ai = *currentCampaign->opponent;
         ai.setUp(world(), 2, true);
         orderTo(computer.army, OrderAdvance, place->position);
-        int night = 0;
-        for (; night < 4 && place->owner() == 1 && !place->besieger; ++night) {
+        int night = 0, battleNight = 0;
+        for (; night < 4 && place->owner() == 1 && !battleNight; ++night) {
             const uint16_t day = uint16_t(MovementDay + night);
             const GameTime morning(day, 7 * CentisecondsPerHour);
             if (night > 0) ai.takeTurn(world(), &morning);
             world().prepareDay(morning, [](const char*, const char*) {}, currentCampaign);
             for (int h = 7; h < 20; ++h) moveOneHour(world(), currentCampaign, GameTime(day, uint32_t(h) * CentisecondsPerHour));
-            world().encounters.clear();
+            while (std::unique_ptr<Encounter> e = world().encounters.popEncounter())
+                if (e->kind != EncounterNothingToFight) battleNight = night;
         }
-        EXPECT_LE(night, 3) << c.what;
-        if (c.garrisoned)
-            EXPECT_EQ(place->besieger, computer.army) << c.what;
-        else
+        if (c.garrisoned) {
+            EXPECT_GT(battleNight, 0) << c.what;
+        } else {
             EXPECT_EQ(place->owner(), 2) << c.what;
+            EXPECT_LE(night, 3) << c.what;
+        }
         currentCampaign->opponent.reset();
         emptyWorld();
     }
     currentCampaign->reportSink = nullptr;
-}
-
-// An advance going for a place whose garrison's brigades it reaches before the place itself
-// meets the place: its siege is laid, beside them or on the place's very point. Going
-// elsewhere, it stops beside them and holds.
-TEST_F(StallsTest, AnAdvanceThatReachesTheGarrisonBeforeThePlaceLaysTheSiege) {
-    struct Case {
-        MapPoint at;
-        bool forThePlace;
-    } cases[] = {{at(102, 100), true}, {at(100, 100), true}, {at(102, 100), false}};
-    for (const Case& c : cases) {
-        Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
-        Forces theirs = standingForces(world().sides, 2, {at(100, 100)});
-        theirs.army->setIndependent(true);
-        attachToPlace(fort, theirs.army, AttachedGarrison);
-        Forces ours = standingForces(world().sides, 1, {c.at, at(300, 20)});
-        Formation* b = ours.brigades[0];
-        b->setIndependent(true);
-        b->setOwnCurrentOrder(OrderAdvance, c.forThePlace ? fort->position : at(100, 150));
-        unitContact(world(), currentCampaign, b, hourOf(7));
-        if (!isEngaged(b)) cityContact(world(), currentCampaign, b, hourOf(7));
-        EXPECT_EQ(fort->besieger, c.forThePlace ? b : nullptr) << c.forThePlace;
-        EXPECT_EQ(b->currentOrder.type, c.forThePlace ? OrderAdvance : OrderHold) << c.forThePlace;
-        emptyWorld();
-    }
 }
 
 // A formation told to rejoin its command after an order was given it the same night follows its

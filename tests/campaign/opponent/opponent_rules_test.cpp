@@ -447,10 +447,10 @@ TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
 
 namespace {
 
-// Contact halts an advance at an undefended enemy place without taking it, and the task that
-// sent it is forgotten. A group we sent to the place goes in as a march on the next turn, to
-// seize it; one on its way, one we sent elsewhere, one beside a garrison (contact lays its
-// siege), or at a place of its own, is left to the turn's rules.
+// Contact stops an advance at an enemy place without taking it (halted at an undefended one,
+// held beside the garrison's brigades at another) and the task that sent it is forgotten. A
+// group we sent to the place goes in as a march on the next turn, to seize it; one on its way,
+// one we sent elsewhere or never sent, or at a place of its own, is left to the turn's rules.
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
@@ -463,9 +463,9 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
     } cases[] = {
         {"halted at an undefended place", 1, false, true, 0, true, true},
         {"halted, still walking in", 1, false, true, 10, true, true},
-        {"beside the garrison", 1, true, false, 2, true, false},
+        {"held beside the garrison", 1, true, false, 2, true, true},
         {"on its way", 1, false, false, 40, true, false},
-        {"sent elsewhere", 1, false, true, 0, false, false},
+        {"sent elsewhere", 1, true, false, 2, false, false},
         {"at a place of its own", 2, false, false, 0, true, false},
     };
     for (const Case& c : cases) {
@@ -474,7 +474,6 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
         Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
         Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
         Forces enemy = addForces(w.sides, 1, {at(900, 900)});
-        enemy.army->setIndependent(true);
         if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
         Formation* f = own.army;
         f->setOwnCurrentOrder(OrderAdvance, f->position);
