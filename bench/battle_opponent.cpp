@@ -142,9 +142,9 @@ std::string play(const Case& c, bool withHash) {
         }
         const uint8_t gone = result == BattleSideGone ? (battle->side1Absent ? 1 : 2) : 0;
         if (opened) planned->returnLentCommands();
-        // As the game reckons it: the side left on the field wins what the losses leave drawn.
+        // As the game reckons it: by the losses alone.
         BattleOutcome outcome;
-        outcome.compute(encounter.get(), &before, false, nullptr, gone ? uint8_t(gone ^ 3) : 0);
+        outcome.compute(encounter.get(), &before, false, nullptr);
         const int64_t lost[2] = {outcome.lossesSide1(), outcome.lossesSide2()};
         const int32_t men[2] = {before.presentSide1, before.presentSide2};
         const uint8_t cs = c.computer, ps = uint8_t(c.computer ^ 3);

@@ -1,6 +1,8 @@
 #include "platform/host_paths.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,11 +166,58 @@ std::vector<DirEntry> listDirectory(const char* dosPattern) {
     return entries;
 }
 
+int openHostFile(const char* path, int flags, std::string* why, unsigned mode) {
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode_t(mode));
+    struct stat st;
+    if (fd < 0) {
+        const int error = errno;
+        // Opened to write without waiting, a FIFO says so when no program reads it.
+        const bool fifo = error == ENXIO && stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+        if (why) *why = fifo ? "no program reads from it" : std::strerror(error);
+        return -1;
+    }
+    const bool readOnly = (flags & O_ACCMODE) == O_RDONLY;
+    int refused = 0;
+    if (fstat(fd, &st) != 0)
+        refused = errno;
+    else if (readOnly && !S_ISREG(st.st_mode))
+        refused = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (refused) {
+        if (why) *why = refused == EISDIR ? "it is a directory" : refused == EINVAL ? "it is not a regular file"
+                                                                                    : std::strerror(refused);
+        ::close(fd);
+        errno = refused;
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
+FILE* openHostStream(const char* path, const char* mode, std::string* why) {
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = O_RDONLY; break;
+    case 'w': flags = O_WRONLY | O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_WRONLY | O_CREAT | O_APPEND; break;
+    default:
+        if (why) *why = std::strerror(EINVAL);
+        return nullptr;
+    }
+    if (std::strchr(mode, '+')) flags = (flags & ~O_ACCMODE) | O_RDWR;
+    const int fd = openHostFile(path, flags, why);
+    if (fd < 0) return nullptr;
+    FILE* file = fdopen(fd, mode);
+    if (!file) {
+        if (why) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
 FILE* openFile(const char* dosName, const char* mode) {
     if (!dosName || !*dosName) return nullptr;
-    std::string path = hostPath(dosName);
-    if (isDirectory(path)) return nullptr;
-    return fopen(path.c_str(), mode);
+    return openHostStream(hostPath(dosName).c_str(), mode);
 }
 
 bool fileExists(const char* dosName) {
@@ -178,8 +227,9 @@ bool fileExists(const char* dosName) {
 
 bool fileReadable(const char* dosName) {
     if (!dosName || !*dosName) return false;
-    std::string path = hostPath(dosName);
-    return !isDirectory(path) && access(path.c_str(), R_OK) == 0;
+    const std::string path = hostPath(dosName);
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 bool removeFile(const char* dosName) {

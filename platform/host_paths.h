@@ -26,8 +26,19 @@ std::vector<DirEntry> listDirectory(const char* dosPattern);
 // DOS wildcard match of one 8.3-style name against a pattern.
 bool wildcardMatch(const char* pattern, const char* name);
 
+// open(2) on a host path that never waits for another program: a file opened only to read
+// must be a regular file (a FIFO nobody writes to would hold the program for ever, a device
+// may never end), and a FIFO opened to write that no program reads is refused at once. Once
+// open the descriptor blocks as usual. -1 on failure (errno EISDIR or EINVAL for what is no
+// regular file), with why in `why` when it is given ("it is a directory", "it is not a regular
+// file", "no program reads from it" or the system's own words).
+int openHostFile(const char* path, int flags, std::string* why = nullptr, unsigned mode = 0666);
+// The same as a stream, with fopen's modes.
+FILE* openHostStream(const char* path, const char* mode, std::string* why = nullptr);
+
 FILE* openFile(const char* dosName, const char* mode);
 bool fileExists(const char* dosName);
+// A regular file that can be read.
 bool fileReadable(const char* dosName);
 bool removeFile(const char* dosName);
 bool renameFile(const char* from, const char* to);

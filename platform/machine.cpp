@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/internal.h"
 #include "platform/devices/sound_device.h"
+#include "platform/printable_text.h"
 #include "platform/settings_check.h"
 #include "platform/timer_service.h"
 #include "platform/devices/video_card.h"
@@ -37,6 +39,7 @@ struct MachineState {
     bool breakIgnored = false;
     bool criticalFail = false;
     CloseHandler closeHandler = nullptr;
+    const char* programName = "mrk";
     YieldHook yieldHook = nullptr;
 
     std::vector<uint8_t> conventional = std::vector<uint8_t>(ConventionalBytes);
@@ -235,15 +238,38 @@ bool breakIgnored() { return state().breakIgnored; }
 
 void setCloseHandler(CloseHandler handler) { state().closeHandler = handler; }
 
+void setProgramName(const char* name) { state().programName = name; }
+const char* programName() { return state().programName; }
+
+namespace {
+
+void sayLine(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    std::string text(size_t(std::max(length, 0)) + 1, '\0');
+    vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(std::max(length, 0)));
+    fprintf(stderr, "%s: %s\n", state().programName, printableText(text).c_str());
+}
+
+} // namespace
+
+void sayOnStderr(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    sayLine(format, args);
+    va_end(args);
+}
+
 namespace detail {
 void stopRun(int status, const char* format, ...) {
     fflush(stdout);
-    fputs("mrk: ", stderr);
     va_list args;
     va_start(args, format);
-    vfprintf(stderr, format, args);
+    sayLine(format, args);
     va_end(args);
-    fputc('\n', stderr);
     // What the back-end writes at the end (an audio recording) is completed.
     if (state().backend) state().backend->close();
     _exit(status);

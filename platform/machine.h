@@ -18,6 +18,14 @@ constexpr int ScriptFailedStatus = 4;    // the input script cannot be read or h
 constexpr int BackendFailedStatus = 5;   // MRK_BACKEND names no back-end, or one that cannot run
 constexpr int SettingFailedStatus = 7;   // another MRK_ variable holds a value that cannot be used
 
+// The name the program's lines on stderr begin with ("mrk" unless its main says otherwise).
+void setProgramName(const char* name);
+const char* programName();
+// One line on stderr: the program's name, then the text, where every byte that is no printable
+// ASCII is shown as \xNN, so that nothing taken from outside (a value, a name, a script's line)
+// reaches the terminal as a control.
+void sayOnStderr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Chooses the back-end on first use: the one MRK_BACKEND names (headless or sdl), else the
 // window when a display can be opened, else headless. A back-end that is named but cannot run
 // ends the run. Called implicitly by every service below.

@@ -14,10 +14,10 @@ namespace platform {
 MappedFile::MappedFile(const char* dosName) {
     if (!dosName || !*dosName) return;
     const std::string path = hostPath(dosName);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openHostFile(path.c_str(), O_RDONLY);
     if (fd < 0) return;
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) == 0) {
         size_ = size_t(st.st_size);
         if (size_ == 0) {
             open_ = true;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/comm/ipx_driver.h"
 #include "platform/devices/sound_device.h"
 #include "platform/machine.h"
 
@@ -33,10 +34,11 @@ bool settingNumber(const std::string& text, bool hex, uint64_t max) {
     return true;
 }
 
-// "HOST:PORT" or "HOST" (the port then the default): a port of digits up to 65535.
+// "HOST:PORT", a port of digits up to 65535 (0: any free port). A word alone is no endpoint:
+// "listen:x" would be taken as a host named x on the default port.
 bool settingEndpoint(const std::string& text) {
     const size_t colon = text.rfind(':');
-    return colon == std::string::npos || settingNumber(text.substr(colon + 1), false, 65535);
+    return colon != std::string::npos && settingNumber(text.substr(colon + 1), false, 65535);
 }
 
 const char* comPortProblem(const std::string& text) {
@@ -46,7 +48,7 @@ const char* comPortProblem(const std::string& text) {
     const std::string where = hasWhere ? text.substr(colon + 1) : std::string();
     if (kind == "none" || kind == "idle") return hasWhere ? "none and idle take nothing after them" : nullptr;
     if (kind == "modem" || kind == "cable" || kind == "auto" || kind == "listen" || kind == "connect")
-        return !hasWhere || (!where.empty() && settingEndpoint(where)) ? nullptr : "expected HOST:PORT after the colon";
+        return !hasWhere || settingEndpoint(where) ? nullptr : "expected HOST:PORT after the colon, a port 0 to 65535";
     return "expected none, idle, cable, auto, listen, connect or modem";
 }
 
@@ -58,10 +60,16 @@ const char* ipxProblem(const std::string& text) {
     const std::string first = text.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
     if (!settingNumber(first, false, 65535) || std::strtoul(first.c_str(), nullptr, 10) == 0)
         return "the first port must be 1 to 65535";
-    if (b == std::string::npos) return nullptr;
-    const std::string count = text.substr(b + 1);
-    if (!settingNumber(count, false, 64) || std::strtoul(count.c_str(), nullptr, 10) == 0)
-        return "the count of ports must be 1 to 64";
+    unsigned long ports = IpxSettings{}.portCount;
+    if (b != std::string::npos) {
+        const std::string count = text.substr(b + 1);
+        if (!settingNumber(count, false, 64) || std::strtoul(count.c_str(), nullptr, 10) == 0)
+            return "the count of ports must be 1 to 64";
+        ports = std::strtoul(count.c_str(), nullptr, 10);
+    }
+    // Broadcasts go to every port of the range: past 65535 they would wrap to the lowest ports.
+    if (std::strtoul(first.c_str(), nullptr, 10) + ports - 1 > 65535)
+        return "the range of ports (the first port + the count - 1) must end at 65535 at the most";
     return nullptr;
 }
 

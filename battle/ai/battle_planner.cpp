@@ -104,7 +104,6 @@ void BattlePlanner::returnLentCommands() {
     putLentBack();
     lent_.clear();
     putBack_ = false;
-    withdrawnFrom_.reset();
 }
 
 void BattlePlanner::putLentBack() {
@@ -116,9 +115,6 @@ void BattlePlanner::putLentBack() {
         linkAt(it->from, it->formation, it->index);
         if (FormationUnit* u = unitOf(it->formation)) u->lentFrom = nullptr;
     }
-    // The withdrawal was the battle's decision: the campaign keeps its own order (and the
-    // outcome reads the initiative from it as a resolved battle does).
-    if (withdrawnFrom_ && topCommand) topCommand->destinationOrder.type = *withdrawnFrom_;
     putBack_ = true;
 }
 
@@ -129,7 +125,6 @@ void BattlePlanner::lendAgain() {
         linkAt(l.to, l.formation, l.toIndex);
         if (FormationUnit* u = unitOf(l.formation)) u->lentFrom = l.from;
     }
-    if (withdrawnFrom_ && topCommand) topCommand->destinationOrder.type = 6;
     putBack_ = false;
 }
 

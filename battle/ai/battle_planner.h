@@ -61,9 +61,8 @@ public:
     // Independent commands below the top command fight under it: re-linked in the battle only
     // (the campaign's flags, orders, garrisons and generals stay as they are).
     void reattachIndependents();
-    // Puts every re-attached command back in its old place among its old parent's children,
-    // and the top command's campaign destination as it was; the battle calls it when its loop
-    // returns, before the outcome. Safe to call twice.
+    // Puts every re-attached command back in its old place among its old parent's children;
+    // the battle calls it when its loop returns, before the outcome. Safe to call twice.
     void returnLentCommands();
     // For a save: back to their places, the records kept; lendAgain restores the lent shape.
     void putLentBack() override;
@@ -174,8 +173,6 @@ private:
     BattleState& battle_;
     std::vector<Lent> lent_;
     bool putBack_ = false;
-    // The top command's campaign destination type before the opening turned it to a withdrawal.
-    std::optional<int8_t> withdrawnFrom_;
     std::vector<Formation*> commands_;
     std::vector<GameTime> replanTimes_;
 };

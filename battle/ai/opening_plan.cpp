@@ -87,9 +87,9 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
         const int32_t own = sideStrength(s), enemy = sideStrength(s ^ 3);
         const uint8_t d = oddsDecision(top->commander.get(), own, enemy, drawByte(), 0);
         if (d == DecideWithdraw) {
+            // The campaign's order too: a save keeps it, and the outcome reads it.
             setFlag(PlannerAttacking, false);
-            withdrawnFrom_ = top->destinationOrder.type;
-            top->destinationOrder.type = 6;
+            top->destinationOrder.type = OrderFallBack;
         } else if (d == DecideAttack) {
             setFlag(PlannerAttacking, true);
         } else {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "battle/entries/battle_entries.h"
 #include "battle/files/battle_chunks.h"
@@ -15,9 +16,39 @@
 #include "framework/files/language.h"
 #include "shell/program/game_main.h"
 
+namespace {
+
+// The reader's error without the file's name before it: the box names the file once.
+std::string withoutName(const char* name, const Error& e) {
+    const char* why = e.message() ? e.message() : "";
+    const size_t named = std::strlen(name);
+    if (std::strncmp(why, name, named) == 0 && std::strncmp(why + named, ": ", 2) == 0) why += named + 2;
+    return why;
+}
+
+} // namespace
+
+std::string unreadableBattleScenario(const char* path) {
+    CurrentBattle battle(nullptr);
+    try {
+        readBattleScenario(path, *battle);
+    } catch (const Error& e) {
+        const std::string why = withoutName(path, e);
+        return why.empty() ? std::string("?") : why;
+    }
+    return {};
+}
+
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]) {
     name[0] = 0;
-    return selectFile(name, getString(texts::ChooseBattle), BattleScenarioPattern, true, sizeof name);
+    std::string unreadable;
+    // Linked, a copy that does not read on either machine is a choice that came to nothing on
+    // both: the machine that holds it says why, the other is told by the choice.
+    if (selectFile(name, getString(texts::ChooseBattle), BattleScenarioPattern, true, sizeof name, unreadableBattleScenario,
+                   &unreadable))
+        return true;
+    if (!unreadable.empty()) tellCannotLoad(name, unreadable.c_str());
+    return false;
 }
 
 int playBattleScenario(const char* path, Arena& arena) {
@@ -47,10 +78,7 @@ void runBattleScenario() {
         playBattleScenario(name, *workArena);
     } catch (const UnreadableScenario& e) {
         // The player chose the file: a damaged one is said, as a damaged save is, and the game
-        // goes back to the menu. The box names the file once.
-        const char* why = e.message() ? e.message() : "";
-        const size_t named = std::strlen(name);
-        if (std::strncmp(why, name, named) == 0 && std::strncmp(why + named, ": ", 2) == 0) why += named + 2;
-        tellCannotLoad(name, why);
+        // goes back to the menu.
+        tellCannotLoad(name, withoutName(name, e).c_str());
     }
 }

@@ -2,6 +2,7 @@
 // battle screen against the computer (or the linked player), ended with the end screen.
 #pragma once
 #include <cstddef>
+#include <string>
 
 #include "framework/core/error.h"
 #include "shell/link/file_select.h"
@@ -12,8 +13,14 @@ class Arena;
 // directory.
 constexpr const char* BattleScenarioPattern = "gamedata\\*.btl";
 
+// Whether a battle file reads whole: "" when it does, else the reader's error (without the
+// file's name before it). Read as the battle will be, into a battle current only for the look.
+std::string unreadableBattleScenario(const char* path);
+
 // The player (the master of a linked game) chooses a battle file; name then holds its path.
-// False when the choice was cancelled, the peer lacks the file, or its path would not fit.
+// False when the choice was cancelled, the peer lacks the file, or its path would not fit; in
+// a linked game also when either machine's copy does not read (this machine's said in a box
+// naming the file, as a damaged file is when played alone).
 bool chooseBattleScenario(char (&name)[SelectFileNameSize]);
 
 // The Error of a battle file that could not be read.

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "battle/game/battle_game.h"
-#include "battle/game/battle_loop.h"
 #include "battle/ground/terrain.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/world/campaign_world.h"
@@ -32,11 +31,8 @@ int32_t fightBattle(BattleGame& battle, Encounter* encounter, uint8_t aiFlag, co
     const int32_t result = run(battle, aiFlag);
     if (result >= 1 && result <= 3) {
         BattleOutcome decided;
-        // The side still on the field when the other has gone from it.
-        uint8_t keptField = 0;
-        if (result == BattleSideGone && battle.side1Absent != battle.side2Absent) keptField = battle.side1Absent ? 2 : 1;
         // A running campaign takes the orders and the victory points.
-        decided.compute(encounter, &battle.startTotals, result == 2, currentCampaign, keptField);
+        decided.compute(encounter, &battle.startTotals, result == 2, currentCampaign);
         if (outcome) *outcome = decided;
     }
     return result;

@@ -178,10 +178,10 @@ void BattleLoop::applyPending() {
     for (const LinkMessage& m : due) {
         if (m.type == BattleUnitOrder) {
             const OrderVerdict verdict = applyBattleOrder(battle_, m);
-            if (const char* why = peerFaultIn(verdict)) refusePeerMessage(m, why);
+            if (const char* why = peerFaultIn(verdict)) refuseSharedMessage(m, why);
             if (onOrderVerdict) onOrderVerdict(verdict);
-        } else {
-            applyReorganisationMessage(m, true);
+        } else if (!applyReorganisationMessage(m, true)) {
+            refuseSharedMessage(m, "a change of the order of battle that this game refuses");
         }
     }
 }

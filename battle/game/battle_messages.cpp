@@ -27,17 +27,19 @@ bool decodeBattleOrder(const LinkMessage& m, BattleOrderPayload& out) {
     return true;
 }
 
-int sendBattleOrder(const BattleGame& battle, const Formation& formation, int8_t type, MapPoint target) {
+int sendBattleOrder(BattleGame& battle, const Formation& formation, int8_t type, MapPoint target) {
     if (!gameOptions || !gameOptions->link) return -1;
     BattleOrderPayload o;
     o.unit = encodeUnitRef(*battle.sides, &formation);
     o.type = type;
     o.target = target;
     o.sent = battle.clock;
-    return gameOptions->link->sendMessage(BattleUnitOrder, encodeBattleOrder(o), BattleUnitOrderSize);
+    return gameOptions->link->sendCheckedMessage(
+        BattleUnitOrder, encodeBattleOrder(o), BattleUnitOrderSize,
+        [&battle](const LinkMessage& m) { return applyBattleOrder(battle, m, MessageUse::Check) == OrderVerdict::Queued; });
 }
 
-OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message) {
+OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message, MessageUse use) {
     BattleOrderPayload o;
     if (!decodeBattleOrder(message, o)) return OrderVerdict::BadLength;
     Formation* f = decodeUnitRef(*battle.sides, o.unit);
@@ -56,6 +58,7 @@ OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message) {
     // ever at the head of the unit's queue, or be due at once however late.
     if (o.sent.day != battle.clock.day) return OrderVerdict::BadDate;
     if (unit->queue.size() >= MaxQueuedOrders) return OrderVerdict::QueueFull;
+    if (use == MessageUse::Check) return OrderVerdict::Queued;
     unit->queueOrder(TimedBattleOrder(o.type, o.target, o.sent));
     return OrderVerdict::Queued;
 }

@@ -23,8 +23,9 @@ struct BattleOrderPayload {
 uint8_t* encodeBattleOrder(const BattleOrderPayload& order);
 // False for any length but 19.
 bool decodeBattleOrder(const LinkMessage& message, BattleOrderPayload& out);
-// The order for the formation at the battle clock's time, sent on the current link.
-int sendBattleOrder(const BattleGame& battle, const Formation& formation, int8_t type, MapPoint target);
+// The order for the formation at the battle clock's time, sent on the current link when this
+// machine would queue it (SendRefusedHere, nothing sent, when it would not).
+int sendBattleOrder(BattleGame& battle, const Formation& formation, int8_t type, MapPoint target);
 
 enum class OrderVerdict : uint8_t {
     Queued,
@@ -39,9 +40,10 @@ enum class OrderVerdict : uint8_t {
     QueueFull,     // the unit already waits on 64 orders
 };
 
-// Queues the order on the formation's unit when every check passes. The sender is this
-// machine's own side for the echo, the other side for the peer's message.
-OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message);
+// Queues the order on the formation's unit when every check passes (with MessageUse::Check
+// only says Queued). The sender is this machine's own side for the echo, the other side for
+// the peer's message.
+OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message, MessageUse use = MessageUse::Apply);
 
 uint8_t* encodeClockStep(uint32_t step);
 bool decodeClockStep(const LinkMessage& message, uint32_t& step);

@@ -125,10 +125,10 @@ void BattleScreen::onMessage(LinkMessage* message) {
     }
     if (closing()) return;
     ScreenResultPayload r;
-    // Only leaving and resolving the rest end a battle. Anything else is dropped alike on both
-    // machines: the sender does not wait for an answer and the other does not give one.
+    // Only leaving and resolving the rest end a battle. Anything else came from no battle screen
+    // like ours: its asker is told no.
     if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest))
-        return refusePeerMessage(*message, "a result the battle screen does not have");
+        return refusePeerRequest(*message, "a result the battle screen does not have");
     const bool resolve = r.code == BattleResolveRest;
     if (agreeWithPeer(*message, getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
                       getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons), [] {

@@ -20,20 +20,36 @@ constexpr uint8_t rampColours[TextureSet::RampCount][2] = {{58, 255}, {79, 255},
 // meadow; thicket; ploughed ground and railways; roads and yards; grain and stubble; water),
 // in the middle of January, April, July and October.
 constexpr uint8_t seasonTones[4][TextureSet::RampCount][3] = {
-    {{108, 104, 82}, {134, 126, 90}, {120, 118, 92}, {116, 100, 80}, {120, 96, 74}, {150, 134, 108}, {166, 146, 106}, {80, 98, 118}},
-    {{84, 108, 64}, {96, 146, 66}, {90, 140, 78}, {100, 112, 66}, {128, 100, 70}, {160, 140, 108}, {126, 150, 72}, {70, 104, 140}},
-    {{88, 102, 60}, {104, 138, 62}, {92, 128, 74}, {96, 100, 62}, {138, 108, 74}, {168, 148, 112}, {200, 172, 96}, {72, 104, 136}},
-    {{110, 104, 66}, {132, 134, 74}, {120, 126, 80}, {124, 104, 66}, {136, 106, 74}, {166, 146, 112}, {186, 158, 100}, {72, 100, 128}},
+    {{122, 117, 92}, {134, 126, 90}, {120, 118, 92}, {116, 100, 80}, {120, 96, 74}, {150, 134, 108}, {166, 146, 106}, {80, 98, 118}},
+    {{95, 122, 72}, {96, 146, 66}, {90, 140, 78}, {100, 120, 66}, {128, 100, 70}, {160, 140, 108}, {126, 150, 72}, {70, 104, 140}},
+    {{99, 115, 68}, {104, 138, 62}, {92, 128, 74}, {98, 114, 62}, {138, 108, 74}, {168, 148, 112}, {200, 172, 96}, {72, 104, 136}},
+    {{124, 117, 74}, {132, 134, 74}, {120, 126, 80}, {124, 104, 66}, {136, 106, 74}, {166, 146, 112}, {186, 158, 100}, {72, 100, 128}},
 };
 
 // Each entry's brightness, in 256ths of the flat ground's: the widest steps next to flat
-// ground, narrower ones down into the deepest shadows and up to the lit slopes and the texels'
-// extra steps.
-constexpr int32_t entryBrightness[TextureSet::RampEntries] = {110, 125, 140, 155, 170, 186, 203, 220,
+// ground, narrower ones up to the lit slopes and the texels' extra steps, and the narrowest in
+// the deepest shadows, which stay above half the flat ground's: a steep slope away from the sun
+// reads as a slope in shadow, not as a hole.
+constexpr int32_t entryBrightness[TextureSet::RampEntries] = {138, 143, 148, 153, 168, 185, 203, 220,
                                                               238, 256, 272, 288, 302, 314, 324, 332};
 
 // The tilt from flat, away from the sun, that darkens the ground by FlatEntry entries.
 constexpr uint16_t ShadowTilt = 0x07D0;  // 11 degrees
+// The same under a canopy: the crowns of the trees catch the light whatever the slope under
+// them, so wooded ground darkens half as fast as it tilts.
+constexpr uint16_t CanopyTilt = 2 * ShadowTilt;
+
+// A ramp whose every ground is wooded.
+constexpr bool underCanopy(int ramp) {
+    bool any = false;
+    for (const tile::Attributes& a : tile::attributeTable)
+        if ((a.look & 7) == ramp) {
+            if (((a.look >> 5) & 3) == 0) return false;
+            any = true;
+        }
+    return any;
+}
+
 // The least step of brightness an entry stands for.
 constexpr int32_t LeastStep = 16;
 
@@ -93,15 +109,21 @@ void TextureSet::setLook(const BattleLight& light, int month) {
     // Cosines (of 255) of the sun's angle from the vertical, and of that angle with the tilt.
     const int32_t c0 = std::min<int32_t>(std::abs(light.direction.y), 255);
     const int32_t s0 = isqrt(255 * 255 - c0 * c0);
-    const int32_t c1 = std::max<int32_t>(0, (c0 * fixedCos(256, ShadowTilt) - s0 * fixedSin(256, ShadowTilt)) / 256);
+    auto tilted = [&](uint16_t tilt) {
+        return std::max<int32_t>(0, (c0 * fixedCos(256, tilt) - s0 * fixedSin(256, tilt)) / 256);
+    };
     auto shadeAt = [&](int32_t c) {
         const int64_t t = int64_t(255) * c * light.contrast / 65536;
         return int32_t(light.ambient + (BattleLight::FullBrightness - light.ambient) * t / BattleLight::FullBrightness);
     };
     const int32_t flat = shadeAt(c0);
-    const int32_t step = std::max(LeastStep, (flat - shadeAt(c1)) / FlatEntry);
-    low_ = int16_t(flat - FlatEntry * step);
-    high_ = int16_t(flat + (RampEntries - 3 - FlatEntry) * step);
+    auto fit = [&](uint16_t tilt, Range& r) {
+        const int32_t step = std::max(LeastStep, (flat - shadeAt(tilted(tilt))) / FlatEntry);
+        r.low = int16_t(flat - FlatEntry * step);
+        r.high = int16_t(flat + (RampEntries - 3 - FlatEntry) * step);
+    };
+    fit(ShadowTilt, open_);
+    fit(CanopyTilt, canopy_);
     // The hour still shows: flat ground is dimmer in the low sun and at night.
     daylight_ = std::clamp<int32_t>(150 + 106 * (flat - 0x1000) / 0x2000, 150, 256);
 }
@@ -114,8 +136,9 @@ void TextureSet::buildShadeRamps() {
         ShadeRamp& r = ramps_[size_t(k)];
         r.first = nextFree_;
         r.count = RampEntries;
-        r.low = look_ ? low_ : 0;
-        r.high = look_ ? high_ : 0x4000;
+        const Range& range = underCanopy(k) ? canopy_ : open_;
+        r.low = look_ ? range.low : 0;
+        r.high = look_ ? range.high : 0x4000;
         nextFree_ = uint8_t(nextFree_ + RampEntries);
         for (int i = 0; i < RampEntries; ++i) {
             TrueColour& c = colours_[size_t(k * RampEntries + i)];

@@ -5,8 +5,8 @@
 // Plain ramps run from black to full brightness in one hue each. A battle gives the ramps its
 // look instead (setLook): the ground's colours of the month, and ramps fitted to the light, so
 // that flat ground takes the same entry at every hour and each step darker or lighter is a
-// slope a few degrees steeper. Under a high sun the whole ground would otherwise fall on two or
-// three entries, and the relief would not show.
+// slope a few degrees steeper (twice as many under the woods' canopy). Under a high sun the
+// whole ground would otherwise fall on two or three entries, and the relief would not show.
 #pragma once
 #include <array>
 #include <vector>
@@ -78,7 +78,12 @@ private:
     uint8_t nextFree_ = FirstIndex;
     bool look_ = false;
     int month_ = 7;
-    int16_t low_ = 0, high_ = 0x4000;
+    // The brightness of each look's first entry and beyond its last: open ground's, and that
+    // of ground under a canopy (the woods' own ramps).
+    struct Range {
+        int16_t low = 0, high = 0x4000;
+    };
+    Range open_, canopy_;
     int32_t daylight_ = 256;  // of 256
     std::array<TrueColour, RampCount * RampEntries> colours_{};
 };

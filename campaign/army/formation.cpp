@@ -243,6 +243,9 @@ void Formation::rejoinParent() {
     // A formation without a parent has nothing to rejoin.
     if (!parent) return;
     if (flags & FormationIndependent) flags |= FormationSeparated;
+    // An order given it earlier in the night goes with its own orders: still waiting, it would
+    // be taken up in the next hour and detach it again on its parent's destination.
+    flags &= uint8_t(~FormationPendingDispatch);
     setOwnOrders(false);
     if (place) attachToPlace(place, this, AttachedNone);
     if (currentOrder.transport == TransportRoad) {

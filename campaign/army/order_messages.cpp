@@ -16,7 +16,10 @@ int send(uint8_t type, uint32_t first, uint32_t second, uint16_t length) {
         delete[] payload;
         return -1;
     }
-    return gameOptions->link->sendMessage(type, payload, length);
+    // Checked as the campaign applies it: the battle applies 25 to 27 with the same checks.
+    return gameOptions->link->sendCheckedMessage(type, payload, length, [](const LinkMessage& m) {
+        return applyReorganisationMessage(m, false, MessageUse::Check);
+    });
 }
 
 // A message as the appliers read it: the side list it acts on, the side of the player who
@@ -58,11 +61,12 @@ bool inTree(const Formation* f) { return f->parent || f->level == LevelSide; }
 // Rejoin, recall and recall all: the act on the formation, when the sender may act on it;
 // nothing is selected.
 template <class Act>
-bool actOnUnit(const LinkMessage& message, uint8_t lowestLevel, Act act) {
+bool actOnUnit(const LinkMessage& message, MessageUse use, uint8_t lowestLevel, Act act) {
     Received r;
     if (!receive(message, UnitRefSize, r)) return false;
     Formation* f = r.unit(r.first);
     if (!f || !f->parent || f->level < lowestLevel) return false;
+    if (use == MessageUse::Check) return true;
     act(f);
     follow(message, nullptr);
     return true;
@@ -91,7 +95,7 @@ int sendUnitMessage(const SideList& sides, uint8_t type, Formation* formation) {
     return send(type, encodeUnitRef(sides, formation), NoReference, UnitRefSize);
 }
 
-bool applyTransferMessage(const LinkMessage& message) {
+bool applyTransferMessage(const LinkMessage& message, MessageUse use) {
     Received r;
     if (!receive(message, UnitPairSize, r)) return false;
     Formation* unit = r.unit(r.first);
@@ -101,6 +105,7 @@ bool applyTransferMessage(const LinkMessage& message) {
         if (unit->level != LevelRegiment || !unit->parent) return false;
         const SideRoot* root = r.sides->find(unit->side());
         if (!root || root->unitPoolFull()) return false;
+        if (use == MessageUse::Check) return true;
         r.sides->detachToUnassigned(unit);
         follow(message, nullptr);
         return true;
@@ -113,6 +118,7 @@ bool applyTransferMessage(const LinkMessage& message) {
         // Two regiments of one arm that together stay within a regiment's size.
         const uint32_t total = uint32_t(from->menPresent) + from->menAbsent + into->menPresent + into->menAbsent;
         if (from == into || from->arm() != into->arm() || total > 1000) return false;
+        if (use == MessageUse::Check) return true;
         r.sides->mergeRegiments(from, into);
         follow(message, into);
         return true;
@@ -123,12 +129,13 @@ bool applyTransferMessage(const LinkMessage& message) {
     while (holder && holder->level >= unit->level) holder = holder->parent;
     if (!holder || !inTree(holder)) return false;
     if (unit->parent != holder && holder->childCount >= MaxReferencedChildren) return false;
+    if (use == MessageUse::Check) return true;
     r.sides->transferUnit(unit, target);
     follow(message, unit);
     return true;
 }
 
-bool applyAssignGeneralMessage(const LinkMessage& message) {
+bool applyAssignGeneralMessage(const LinkMessage& message, MessageUse use) {
     Received r;
     if (!receive(message, UnitPairSize, r)) return false;
     General* general = r.general(r.first);
@@ -141,12 +148,13 @@ bool applyAssignGeneralMessage(const LinkMessage& message) {
     // A general who leaves a command for the pool, or whose new command's general does, needs
     // room there.
     if (generalWouldBePooled(*r.sides, general, formation)) return false;
+    if (use == MessageUse::Check) return true;
     r.sides->assignGeneral(general, formation);
     follow(message, formation);
     return true;
 }
 
-bool applyNewFormationMessage(const LinkMessage& message) {
+bool applyNewFormationMessage(const LinkMessage& message, MessageUse use) {
     Received r;
     if (!receive(message, UnitPairSize, r)) return false;
     Formation* parent = r.unit(r.first);
@@ -158,6 +166,7 @@ bool applyNewFormationMessage(const LinkMessage& message) {
         general = r.general(r.second);
         if (!general) return false;
     }
+    if (use == MessageUse::Check) return true;
     const MapPoint point = parent->level == LevelSide ? MapPoint{} : parent->position;
     Formation* made = r.sides->createSubordinate(parent, point, general, nullptr);
     while (made && made->level < LevelBrigade) made = r.sides->createSubordinate(made, point, nullptr, nullptr);
@@ -165,39 +174,40 @@ bool applyNewFormationMessage(const LinkMessage& message) {
     return true;
 }
 
-bool applyRejoinMessage(const LinkMessage& message) {
+bool applyRejoinMessage(const LinkMessage& message, MessageUse use) {
     // An army has no commander above it to rejoin.
-    return actOnUnit(message, LevelCorps, [](Formation* f) { f->rejoinParent(); });
+    return actOnUnit(message, use, LevelCorps, [](Formation* f) { f->rejoinParent(); });
 }
 
-bool applyRecallMessage(const LinkMessage& message) {
-    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinates(false); });
+bool applyRecallMessage(const LinkMessage& message, MessageUse use) {
+    return actOnUnit(message, use, LevelArmy, [](Formation* f) { f->recallSubordinates(false); });
 }
 
-bool applyRecallAllMessage(const LinkMessage& message) {
-    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinates(true); });
+bool applyRecallAllMessage(const LinkMessage& message, MessageUse use) {
+    return actOnUnit(message, use, LevelArmy, [](Formation* f) { f->recallSubordinates(true); });
 }
 
-bool applyRejoinMessageInBattle(const LinkMessage& message) {
-    return actOnUnit(message, LevelCorps, [](Formation* f) { f->rejoinParentInBattle(); });
+bool applyRejoinMessageInBattle(const LinkMessage& message, MessageUse use) {
+    return actOnUnit(message, use, LevelCorps, [](Formation* f) { f->rejoinParentInBattle(); });
 }
 
-bool applyRecallMessageInBattle(const LinkMessage& message) {
-    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinatesInBattle(false); });
+bool applyRecallMessageInBattle(const LinkMessage& message, MessageUse use) {
+    return actOnUnit(message, use, LevelArmy, [](Formation* f) { f->recallSubordinatesInBattle(false); });
 }
 
-bool applyRecallAllMessageInBattle(const LinkMessage& message) {
-    return actOnUnit(message, LevelArmy, [](Formation* f) { f->recallSubordinatesInBattle(true); });
+bool applyRecallAllMessageInBattle(const LinkMessage& message, MessageUse use) {
+    return actOnUnit(message, use, LevelArmy, [](Formation* f) { f->recallSubordinatesInBattle(true); });
 }
 
-bool applyReorganisationMessage(const LinkMessage& message, bool inBattle) {
+bool applyReorganisationMessage(const LinkMessage& message, bool inBattle, MessageUse use) {
     switch (message.type) {
-    case MoveUnit: return !inBattle && applyTransferMessage(message);
-    case AssignGeneral: return !inBattle && applyAssignGeneralMessage(message);
-    case RaiseFormation: return !inBattle && applyNewFormationMessage(message);
-    case Rejoin: return inBattle ? applyRejoinMessageInBattle(message) : applyRejoinMessage(message);
-    case RecallSubordinates: return inBattle ? applyRecallMessageInBattle(message) : applyRecallMessage(message);
-    case RecallAll: return inBattle ? applyRecallAllMessageInBattle(message) : applyRecallAllMessage(message);
+    case MoveUnit: return !inBattle && applyTransferMessage(message, use);
+    case AssignGeneral: return !inBattle && applyAssignGeneralMessage(message, use);
+    case RaiseFormation: return !inBattle && applyNewFormationMessage(message, use);
+    case Rejoin: return inBattle ? applyRejoinMessageInBattle(message, use) : applyRejoinMessage(message, use);
+    case RecallSubordinates:
+        return inBattle ? applyRecallMessageInBattle(message, use) : applyRecallMessage(message, use);
+    case RecallAll: return inBattle ? applyRecallAllMessageInBattle(message, use) : applyRecallAllMessage(message, use);
     default: return false;
     }
 }

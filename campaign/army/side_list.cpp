@@ -211,8 +211,12 @@ void SideList::assignGeneral(std::unique_ptr<General> general, Formation* format
     SideRoot* root = find(general->side());
     if (!root) root = static_cast<SideRoot*>(first);
     if (!root) return;
-    // A general the full pool cannot take retires from the war.
-    if (root->generalPoolFull()) return;
+    // A general the full pool cannot take retires from the war (a saved game counts the pool
+    // in a byte); whoever listens is told.
+    if (root->generalPoolFull()) {
+        if (onRetired) onRetired(*general);
+        return;
+    }
     general->unit = nullptr;
     general->flags |= GeneralUnassignedToday;
     root->addUnassignedGeneral(std::move(general));

@@ -32,7 +32,7 @@ public:
     void transferUnit(Formation* unit, Formation* newParent, const char* name = nullptr);
     // Gives the general the formation (none: the side's unassigned generals, marked today);
     // the commander he replaces goes to the pool. A general owned by no formation and no pool
-    // is left alone; one the full pool cannot take retires.
+    // is left alone; one the full pool cannot take retires, and onRetired is told.
     void assignGeneral(General* general, Formation* formation);
     // The same for a general that nobody holds yet.
     void assignGeneral(std::unique_ptr<General> general, Formation* formation);
@@ -61,6 +61,8 @@ public:
     // Told of each formation the rules delete (a merged regiment, an emptied parent, and every
     // formation below it) before it goes, so that what carries it can let it go.
     std::function<void(Formation*)> onDelete;
+    // Told of each general who retires because his side's pool is full, before he goes.
+    std::function<void(const General&)> onRetired;
 
 private:
     std::unique_ptr<General> takeGeneral(General* general);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "campaign/digest.h"
 #include "framework/core/tick_timer.h"
@@ -117,7 +118,16 @@ void CampaignGame::drawSidePanel() {
 }
 
 void CampaignGame::showReport(const char* text, const char* button) {
-    if (reportSink) reportSink->showReport(text, button);
+    if (reportSink)
+        reportSink->showReport(text, button);
+    else if (::currentScreen)
+        heldReports_.emplace_back(text ? text : "", button ? button : "");
+}
+
+void CampaignGame::tellHeldReports() {
+    if (!reportSink) return;
+    for (const auto& [text, button] : std::exchange(heldReports_, {}))
+        reportSink->showReport(text.c_str(), button.c_str());
 }
 
 void CampaignGame::showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place,

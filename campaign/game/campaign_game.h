@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "campaign/places/order_marker.h"
 #include "campaign/world/campaign_war.h"
@@ -86,8 +88,11 @@ public:
     // The open map view redraws.
     void redrawMapView();
     // The rules' reports: to the open screen's report sink; a battle's report without one in
-    // a message box.
+    // a message box. A report while no sink listens (at night) waits for the next one, when
+    // there is a screen at all.
     void showReport(const char* text, const char* button) override;
+    // The reports that waited, told to the sink that now listens.
+    void tellHeldReports();
     void showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place, void* second,
                           Encounter* encounter) override;
 
@@ -104,6 +109,7 @@ public:
 
 private:
     bool pausedMusic_ = false;
+    std::vector<std::pair<std::string, std::string>> heldReports_;  // text and button
 };
 
 // The campaign that is current, null when there is none. The program and the loader replace

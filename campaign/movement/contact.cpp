@@ -76,10 +76,13 @@ void assault(CampaignWorld& world, CampaignWar* war, Facility* place, Formation*
 
 void touchOwnPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, bool near) {
     if (place->besieger && attacking(group->currentOrder.type)) return;
-    // On its way back to its command, or to board a train or a boat, it passes by: let in, it
-    // would stand there for good (a garrison's order is the place, and entering stops it for
-    // the day), its slowest brigades never getting out of reach nor aboard.
-    if (group->isSeparated() || group->currentOrder.transport != TransportRoad) return;
+    // On its way back to its command, or to board a train or a boat (or about to, its journey
+    // chosen this hour and taken up the next), it passes by: let in, it would stand there for
+    // good (a garrison's order is the place, and entering stops it for the day), its slowest
+    // brigades never getting out of reach nor aboard.
+    const bool journey = group->currentOrder.transport != TransportRoad ||
+                         ((group->flags & FormationPendingDispatch) && group->destinationOrder.transport != TransportRoad);
+    if (group->isSeparated() || journey) return;
     if (near) occupyPlace(world, war, place, group);
 }
 
@@ -107,9 +110,9 @@ void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Fo
     if (attacking(group->currentOrder.type)) {
         assault(world, war, place, group, now);
     } else if (near) {
-        // An advance that reaches an undefended enemy place has nothing left to fight: it
-        // stops there and holds, rather than advancing on the spot, until it is told to attack.
-        group->setOwnCurrentOrder(OrderHold, group->position);
+        // An advance does not storm a place: it halts there, advancing where it stands, until
+        // it is told to take it.
+        group->setOwnCurrentOrder(OrderAdvance, group->position);
         reportStuck(war, group);
         attachToPlace(place, group, AttachedHalted);
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include "campaign/army/formation_classes.h"
@@ -206,11 +205,16 @@ bool somethingToFight(const CampaignWorld& world, const Formation* f) {
     return false;
 }
 
-// A march, attack or retreat on foot that has reached its point with nothing there to fight
-// is done: the formation holds where it stands rather than marching on the spot day after day.
+// A computer formation whose march, advance or attack has reached its point with nothing there
+// to fight holds where it stands: left as it was, it would attack its own ground, its men's
+// spirit draining day after day. It stands where its planner sent it, so the planner's task,
+// target and memory of it stay true (its turn looks again at where it stands); forgotten, the
+// task would send it back to its parent and out again. A player's order stays as given, and a
+// retreat stays a retreat.
 void completeArrivedMove(const Hour& hour, Formation* f) {
     const OrderRecord& order = f->currentOrder;
-    if (order.transport != TransportRoad || order.category() == 1 || f->isSeparated()) return;
+    if (!isComputerSide(f->side()) || order.transport != TransportRoad || order.category() != 0 || f->isSeparated())
+        return;
     if (somethingToFight(hour.world, f)) return;
     f->setOwnCurrentOrder(OrderHold, f->position);
 }
@@ -372,8 +376,6 @@ void Hour::reportStuck(Formation* formation) const {
 void moveOneHour(CampaignWorld& world, CampaignWar* war, const GameTime& now, uint32_t dt) {
     const Hour hour{world, war, now, dt};
     world.railNetwork.advance(world, now);
-    // Those whose train will never come go back to their planner.
-    for (Formation* f : std::exchange(world.railNetwork.refused, {})) hour.reportStuck(f);
     world.waterNetwork.advance(world, now);
     walkOrderOfBattle(hour);
     contactPasses(hour);

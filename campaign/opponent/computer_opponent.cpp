@@ -104,6 +104,7 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
     phase = 1;
     clearPlaceMarks(false);
     for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) reviewFormation(a);
+    for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) goInWhereStoppedBelow(a);
 
     // Enemy formations that no force of ours is near any more are free to be engaged again.
     for (Formation* f = enemyRoot->firstChild; f;) {
@@ -167,6 +168,12 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
         if (AiUnitState* s = aiOf(a)) s->flags &= uint8_t(~AiEngaged);
         a = next;
     }
+}
+
+void ComputerOpponent::goInWhereStoppedBelow(Formation* f) {
+    goInWhereStopped(f);
+    if (f->level < LevelBrigade)
+        for (Formation* c = f->firstChild; c; c = c->nextSibling) goInWhereStoppedBelow(c);
 }
 
 void ComputerOpponent::finalRelease(Formation* f) {

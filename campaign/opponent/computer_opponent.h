@@ -153,6 +153,12 @@ public:
     // days: two rules that each pick the place the other passed over (or the nearer of two as
     // it marches between them) would swap it between them night after night.
     bool sendsBack(const Formation* f, MapPoint point) const;
+    // Contact stops an advance at an enemy place without taking it (halted at an undefended one,
+    // held beside the garrison's brigades at another) and hands the group back, its task
+    // forgotten. A group we sent there goes in now as a march, the next bolder order, which
+    // storms the place or gives battle for it: sent again as it was, it would only stop again,
+    // and the turn's rules need not send it there again at all.
+    void goInWhereStopped(Formation* f);
     void reviewFormation(Formation* f);
     void sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy);
     void settleGarrison(Facility* place, Formation* f);
@@ -185,6 +191,7 @@ public:
 private:
     void lookUpWorld(CampaignWorld& world);
     void finalRelease(Formation* f);
+    void goInWhereStoppedBelow(Formation* f);
     void drawPersonality();
     void initUnitStates(Formation* formation);
 

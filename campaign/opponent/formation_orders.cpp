@@ -114,6 +114,14 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
     if (posted) setFlags(f, AiPosted, true);
 }
 
+// The named place of the side that a point lies at, as contact finds it.
+Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point) {
+    for (const auto& p : world.places)
+        if (p && p->hasName() && p->owner() == side && campaignDistance(p->position, point) < cityEntryDistance)
+            return p.get();
+    return nullptr;
+}
+
 } // namespace
 
 bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
@@ -124,7 +132,16 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
     order.set(type, TransportRoad, point);
-    if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
+    // On its way there by train or boat already (a journey it chose where its road gave out):
+    // sent on foot again, it would turn back to the road and choose the journey anew, night
+    // after night, never aboard.
+    const OrderRecord* journey = (f->flags & FormationPendingDispatch) ? &f->destinationOrder : &f->currentOrder;
+    if (journey->transport == TransportRoad) journey = &f->currentOrder;
+    if (journey->transport != TransportRoad && journey->point == point) {
+        order.transport = journey->transport;
+        order.originPlace = journey->originPlace;
+        order.destinationPlace = journey->destinationPlace;
+    } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
         // Both ends must lie on the water network for the ships to carry the march.
@@ -152,6 +169,18 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
     const AiUnitState* memory = aiOf(f);
     return memory && turnClock && memory->sent == 2 && point == memory->sentBefore && !(point == memory->sentTo) &&
            turnClock->day - memory->sentBeforeDay <= NoReturnDays;
+}
+
+void ComputerOpponent::goInWhereStopped(Formation* f) {
+    AiUnitState* memory = aiOf(f);
+    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return;
+    Facility* place = placeOfSideAt(*world, uint8_t(ownSide ^ 3), memory->sentTo);
+    if (!place) return;
+    const bool halted = f->attachment == AttachedHalted && f->place == place;
+    if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
+    if (!sendFormation(f, OrderMarch, place->position)) return;
+    memory->task = AiTaskSeize;
+    memory->target = place;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {

@@ -142,8 +142,7 @@ void oddsClass(ResolutionContext& c) {
     }
 }
 
-int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war,
-                               uint8_t keptField) {
+int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war) {
     topSide1 = topParticipant(encounter, 1);
     topSide2 = topParticipant(encounter, 2);
     ResolutionContext context;
@@ -172,10 +171,8 @@ int32_t BattleOutcome::compute(Encounter* encounter, const BattleTotals* before,
     };
     const int64_t rel1 = relative(lossesSide1(), before->presentSide1);
     const int64_t rel2 = relative(lossesSide2(), before->presentSide2);
+    // By the losses alone, whoever left the field.
     result = std::llabs(rel1 - rel2) < 5 ? ResultDraw : rel1 < rel2 ? 1 : 2;
-    // A side that marched off and left the field to the other gave the battle up. Called a draw
-    // by its losses (often none), both would hold where they stood and meet again the next day.
-    if (result == ResultDraw && (keptField == 1 || keptField == 2)) result = keptField;
     contested = context.odds != 0 && context.odds != 11;
 
     if (!war) return 0;

@@ -39,10 +39,7 @@ struct BattleOutcome {
     // Decides the encounter: losses (random ones when asked or when no totals were taken
     // before), the result, and in a running campaign (war not null) the orders and the
     // victory points, moved in the war's points. Returns the points moved toward side 2.
-    // keptField (1 or 2): a fought battle ended with the other side gone from the field; the
-    // side that kept it wins where the losses alone would call it a draw.
-    int32_t compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war,
-                    uint8_t keptField = 0);
+    int32_t compute(Encounter* encounter, const BattleTotals* before, bool randomLosses, CampaignWar* war);
 
     int64_t lossesSide1() const { return int64_t(absentSide1) + killedSide1; }
     int64_t lossesSide2() const { return int64_t(absentSide2) + killedSide2; }

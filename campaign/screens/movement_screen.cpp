@@ -121,6 +121,8 @@ MovementScreen::MovementScreen() : GameScreen(MoveName) {
         game->reportSink = this;
     }
     pump(true);
+    // What the night's rules told while nobody listened.
+    if (game) game->tellHeldReports();
 }
 
 MovementScreen::~MovementScreen() {

@@ -25,6 +25,11 @@ namespace {
 
 const char* const OrdersName = "CampaignOrder";
 
+// The orders both machines apply: given on the map and in the organisation screen.
+bool isOrder(uint8_t type) {
+    return type == UnitOrder || type == ShipOrder || type == CityBuild || (type >= MoveUnit && type <= RecallAll);
+}
+
 class SidePanelGroup : public LayeredGroup {
 public:
     using LayeredGroup::LayeredGroup;
@@ -283,10 +288,10 @@ void OrdersScreen::onMessage(LinkMessage* message) {
         if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
-        // Only the night's end and leaving close the screen; anything else is dropped alike on
-        // both machines, and nobody waits for its answer.
+        // Only the night's end and leaving close the screen; anything else came from no orders
+        // screen like ours: its asker is told no.
         if (r.code != OrdersNightOver && r.code != OrdersLeave)
-            return refusePeerMessage(*message, "a result the orders screen does not have");
+            return refusePeerRequest(*message, "a result the orders screen does not have");
         int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
         if (r.code == OrdersLeave) {
             question = texts::PeerLeavesCampaign;
@@ -303,7 +308,11 @@ void OrdersScreen::onMessage(LinkMessage* message) {
         break;
     }
     default:
-        if (game && applyOrdersMessage(*game, *message)) game->redrawMapView();
+        if (!game) break;
+        if (applyOrdersMessage(*game, *message))
+            game->redrawMapView();
+        else if (isOrder(message->type))
+            refuseSharedMessage(*message, "an order that this game refuses");
         break;
     }
 }

@@ -140,11 +140,8 @@ bool RailNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, ui
         cachedTo = int16_t(to);
         cachedHop = int16_t(hop);
     }
-    // No way there: asked again every hour it would wait for ever, so the move is refused.
-    if (hop == NoRoute) {
-        refuse(f, checkedFormat(texts::NoRailRoute, "%s", "No rail route can be found for %s."));
-        return false;
-    }
+    // No way there: nothing happens, the formation stays where it is with its order.
+    if (hop == NoRoute) return true;
     RailRequest* request = nullptr;
     for (auto& r : requests)
         if (r->from == from && r->hop == hop) {
@@ -220,11 +217,8 @@ void RailNetwork::loadRequests(CampaignWorld& world, const GameTime& now) {
                 loadTrain(*train, r);
                 break;
             }
-            if (place.trainsAvailable == 0) {
-                // No train of its own will ever come back here: the journey cannot start.
-                if (!trainComesHome(r.from)) refuseAll(r);
-                break;
-            }
+            // No train here: the request waits for one to come home.
+            if (place.trainsAvailable == 0) break;
             auto made = std::make_unique<Train>();
             made->home = made->from = r.from;
             made->to = r.hop;
@@ -238,19 +232,6 @@ void RailNetwork::loadRequests(CampaignWorld& world, const GameTime& now) {
             requests.erase(requests.begin() + ptrdiff_t(i));
         else
             ++i;
-    }
-}
-
-bool RailNetwork::trainComesHome(uint16_t place) const {
-    return std::any_of(trains.begin(), trains.end(), [place](const auto& t) { return t->home == place; });
-}
-
-void RailNetwork::refuseAll(RailRequest& request) {
-    const std::vector<Formation*> waiting = std::move(request.units);
-    request.units.clear();
-    for (Formation* f : waiting) {
-        refuse(f, checkedFormat(texts::NoRailRoute, "%s", "No rail route can be found for %s."));
-        refused.push_back(f);
     }
 }
 
@@ -291,7 +272,6 @@ void RailNetwork::dropUnit(const Formation* f) {
     for (auto& t : trains) removeUnit(t->units, f);
     for (auto& r : requests) removeUnit(r->units, f);
     std::erase_if(requests, [](const auto& r) { return r->units.empty(); });
-    removeUnit(refused, f);
 }
 
 void RailNetwork::arrive(CampaignWorld& world, Train& t) {

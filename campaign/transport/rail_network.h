@@ -55,13 +55,13 @@ public:
     void clear() {
         trains.clear();
         requests.clear();
-        refused.clear();
     }
 
     // The formation asks to go by rail from place from to place to: it waits at from for a
-    // train to the first place of its route (true). A place without a station gives it a hold
-    // order where it stands; no place at all sends it by road. A route that does not exist or
-    // a search that cannot be made is reported and the move refused (by road), never an error.
+    // train to the first place of its route; with no route nothing happens. A place without a
+    // station gives it a hold order where it stands; no place at all sends it by road; a
+    // search too large for its queue is reported and the move refused (by road), never an
+    // error. False when its order was changed so.
     bool planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to);
     // A formation that is deleted leaves every train and waiting place; a request left empty
     // goes, a train goes on without it.
@@ -77,9 +77,6 @@ public:
     int16_t cachedTo = -1;
     int16_t cachedHop = -1;
     TransportReport report;  // none: refused moves are not told
-    // Formations whose wait for a train was refused since the movement last took them (their
-    // place holds no train and none of its own is out): the movement tells their planner.
-    std::vector<Formation*> refused;
 
 private:
     void loadRequests(CampaignWorld& world, const GameTime& now);
@@ -87,8 +84,6 @@ private:
     void moveTrains(CampaignWorld& world, const GameTime& now);
     void arrive(CampaignWorld& world, Train& train);
     void refuse(Formation* f, const char* text);
-    bool trainComesHome(uint16_t place) const;
-    void refuseAll(RailRequest& request);
 };
 
 // Hundredths of a second by train from a to b: whole travel steps of 12000.

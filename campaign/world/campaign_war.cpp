@@ -6,7 +6,9 @@
 
 #include "campaign/digest.h"
 #include "campaign/files/campaign_files.h"
+#include "data/texts/names.h"
 #include "framework/core/tick_timer.h"
+#include "framework/files/language.h"
 #include "platform/host_paths.h"
 #include "shell/options/game_options.h"
 
@@ -58,8 +60,23 @@ void CampaignWar::makeOpponent(bool restoring) {
     if (!restoring) opponent->setUp(*world, uint8_t(gameOptions->ownSide ^ 3), false);
 }
 
+void CampaignWar::listenToSides() {
+    // A general of the player's own side who retires for want of room in the pool is not lost
+    // without a word; the other side's are no business of his.
+    world->sides.onRetired = [this](const General& general) {
+        if (general.side() != playerSide()) return;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      checkedFormat(texts::GeneralRetired, "%s",
+                                    "General %s retires from the war: no more generals can wait unassigned."),
+                      general.name.c_str());
+        showReport(text, getString(texts::Ok));
+    };
+}
+
 void CampaignWar::createNewWorld() {
     world = std::make_unique<CampaignWorld>();
+    listenToSides();
     world->loadTerrain();
     readNewCampaign(CampaignStartFile, *this);
     makeOpponent(false);
@@ -68,12 +85,14 @@ void CampaignWar::createNewWorld() {
 
 void CampaignWar::createWorld() {
     world = std::make_unique<CampaignWorld>();
+    listenToSides();
     world->loadTerrain();
     makeOpponent(true);
 }
 
 void CampaignWar::createWorldFromStartFile() {
     world = std::make_unique<CampaignWorld>();
+    listenToSides();
     world->loadTerrain();
     readCampaignScenarioStatics(CampaignStartFile, *world);
     makeOpponent(true);

@@ -134,6 +134,8 @@ public:
 
 private:
     void makeOpponent(bool restoring);
+    // A new world's side trees tell the war what the players are to hear of them.
+    void listenToSides();
     // The points when the campaign went into the work file.
     VictoryPoints pointsAtBattle_;
     // Each place's garrison and besieger when the campaign went into the work file, by place

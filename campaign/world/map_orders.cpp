@@ -10,18 +10,20 @@
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 
-int sendCityBuildMessage(const CampaignWorld& world, uint8_t kind, const Facility* place, uint8_t amount) {
+int sendCityBuildMessage(CampaignWorld& world, uint8_t kind, const Facility* place, uint8_t amount) {
     const uint16_t id = place ? world.places.indexOf(place) : NoId;
     if (id >= world.places.count() || !gameOptions || !gameOptions->link) return -1;
     auto* payload = new uint8_t[CityBuildSize];
     payload[0] = kind;
     bytes::putLe16(payload + 1, id);
     payload[3] = amount;
-    return gameOptions->link->sendMessage(CityBuild, payload, CityBuildSize);
+    return gameOptions->link->sendCheckedMessage(CityBuild, payload, CityBuildSize, [&world](const LinkMessage& m) {
+        return applyCityBuildMessage(world, m, MessageUse::Check);
+    });
 }
 
-int sendShipOrderMessage(const CampaignWorld& world, const ShipMix& ships, uint8_t side, uint16_t from, uint16_t to,
-                         const GameTime& time) {
+int sendShipOrderMessage(CampaignWorld& world, const ShipMix& ships, uint8_t side, uint16_t from, uint16_t to,
+                         const GameTime& time, const GameTime* now) {
     if (from >= world.waterNetwork.nodeCount() || !gameOptions || !gameOptions->link) return -1;
     auto* payload = new uint8_t[ShipOrderSize];
     for (int c = 0; c < ShipClassCount; ++c) payload[c] = ships.ships[c];
@@ -30,20 +32,24 @@ int sendShipOrderMessage(const CampaignWorld& world, const ShipMix& ships, uint8
     bytes::putLe16(payload + 7, to);
     bytes::putLe16(payload + 9, time.day);
     bytes::putLe32(payload + 11, time.timeOfDay);
-    return gameOptions->link->sendMessage(ShipOrder, payload, ShipOrderSize);
+    return gameOptions->link->sendCheckedMessage(ShipOrder, payload, ShipOrderSize, [&world, now](const LinkMessage& m) {
+        return applyShipOrderMessage(world, m, now, MessageUse::Check);
+    });
 }
 
-int sendUnitOrderMessage(const SideList& sides, Formation* formation, const OrderRecord& order) {
+int sendUnitOrderMessage(CampaignWorld& world, Formation* formation, const OrderRecord& order) {
     if (!gameOptions || !gameOptions->link) return -1;
     auto* payload = new uint8_t[UnitOrderSize];
-    bytes::putLe32(payload, encodeUnitRef(sides, formation));
+    bytes::putLe32(payload, encodeUnitRef(world.sides, formation));
     payload[4] = uint8_t(order.type);
     payload[5] = order.transport;
     bytes::putLe32(payload + 6, uint32_t(order.point.x));
     bytes::putLe32(payload + 10, uint32_t(order.point.y));
     bytes::putLe16(payload + 14, uint16_t(order.originPlace));
     bytes::putLe16(payload + 16, uint16_t(order.destinationPlace));
-    return gameOptions->link->sendMessage(UnitOrder, payload, UnitOrderSize);
+    return gameOptions->link->sendCheckedMessage(UnitOrder, payload, UnitOrderSize, [&world](const LinkMessage& m) {
+        return applyUnitOrderMessage(world, m, MessageUse::Check);
+    });
 }
 
 uint8_t messageSender(const LinkMessage& message) {
@@ -51,7 +57,7 @@ uint8_t messageSender(const LinkMessage& message) {
     return message.fromPeer ? uint8_t(3 - own) : own;
 }
 
-bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message) {
+bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message, MessageUse use) {
     if (message.length != UnitOrderSize) return false;
     const uint32_t reference = bytes::le32(message.payload);
     if (referenceSide(reference) != messageSender(message)) return false;
@@ -65,11 +71,11 @@ bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message) {
     order.destinationPlace = int16_t(bytes::le16(message.payload + 16));
     // Refused alike on both machines: the check reads only the message and the shared world.
     if (!world.orderFits(order)) return false;
-    formation->giveOrder(order);
+    if (use == MessageUse::Apply) formation->giveOrder(order);
     return true;
 }
 
-bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
+bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message, MessageUse use) {
     if (message.length != CityBuildSize) return false;
     const uint8_t kind = message.payload[0];
     const uint8_t amount = message.payload[3];
@@ -80,6 +86,7 @@ bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message) {
     const uint32_t affordable = StoresVector::affordableCount(row.cost, place->stores(), place->supplierStores(world.places));
     if (amount > affordable || (!(row.flags & BuildSeveral) && amount != 1)) return false;
     if (kind < BuildFirstShips && amount > regimentRoom(world, place->owner())) return false;
+    if (use == MessageUse::Check) return true;
     return world.buildQueue.placeOrder(world, kind, place, amount) != 0;
 }
 
@@ -95,7 +102,7 @@ bool withinADay(const GameTime& time, const GameTime& now) {
 
 } // namespace
 
-bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, const GameTime* now) {
+bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, const GameTime* now, MessageUse use) {
     if (message.length != ShipOrderSize) return false;
     WaterNetwork& network = world.waterNetwork;
     ShipMix ships;
@@ -116,6 +123,7 @@ bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, con
     if (!(node.owner & side)) return false;
     for (int c = 0; c < ShipClassCount; ++c)
         if (ships.ships[c] > node.ships.ships[c]) return false;
+    if (use == MessageUse::Check) return true;
     node.ships.subtract(ships);
     Fleet::planMove(network, std::make_unique<Fleet>(ships, side), from, to, time);
     return true;

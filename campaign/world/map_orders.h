@@ -17,15 +17,16 @@ class Formation;
 class SideList;
 struct OrderRecord;
 
-// Both hand a new payload to the current link; the result of Link::sendMessage (-1 without a
-// link, or for a place or node that is not the world's).
-int sendCityBuildMessage(const CampaignWorld& world, uint8_t kind, const Facility* place, uint8_t amount);
-int sendShipOrderMessage(const CampaignWorld& world, const ShipMix& ships, uint8_t side, uint16_t from, uint16_t to,
-                         const GameTime& time);
+// Each hands a new payload to the current link when its own applier would take the message
+// from this machine (Link::sendCheckedMessage: SendRefusedHere, nothing sent, when it would
+// not); else the result of Link::sendMessage (-1 without a link, or for a place or node that
+// is not the world's). The ship order is checked against the clock now when one is given.
+int sendCityBuildMessage(CampaignWorld& world, uint8_t kind, const Facility* place, uint8_t amount);
+int sendShipOrderMessage(CampaignWorld& world, const ShipMix& ships, uint8_t side, uint16_t from, uint16_t to,
+                         const GameTime& time, const GameTime* now = nullptr);
 
-// UnitOrder: {unit reference, type, transport, x, y, start place, end place}; the result of
-// Link::sendMessage (-1 without a link).
-int sendUnitOrderMessage(const SideList& sides, Formation* formation, const OrderRecord& order);
+// UnitOrder: {unit reference, type, transport, x, y, start place, end place}.
+int sendUnitOrderMessage(CampaignWorld& world, Formation* formation, const OrderRecord& order);
 
 // The side that sent the message: the own side for the local echo, the other for the peer's.
 uint8_t messageSender(const LinkMessage& message);
@@ -33,14 +34,15 @@ uint8_t messageSender(const LinkMessage& message);
 // The formation's new order (Formation::giveOrder) when the reference names a formation of
 // the sender's side below its side root and the order fits the world (CampaignWorld::orderFits);
 // true when it was given.
-bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message);
+bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message, MessageUse use = MessageUse::Apply);
 // The build is queued (and paid) when the place is the sender's, the kind is available there
 // and the amount is one the place may order and pay for (and its side's pool take); true when
 // it was queued.
-bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message);
+bool applyCityBuildMessage(CampaignWorld& world, const LinkMessage& message, MessageUse use = MessageUse::Apply);
 // A new fleet of the sender's side with the ships taken from the start node sets out for the
 // target at the message's time, when the sender holds the node, the ships lie there and the
 // target is another node of the network; true when it set out. With now, the message's time
 // must also lie within a day of it: the sender dates the order with its own clock, never a day
-// away from this machine's.
-bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, const GameTime* now = nullptr);
+// away from this machine's. With MessageUse::Check each only says whether it would.
+bool applyShipOrderMessage(CampaignWorld& world, const LinkMessage& message, const GameTime* now = nullptr,
+                           MessageUse use = MessageUse::Apply);

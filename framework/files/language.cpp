@@ -321,7 +321,7 @@ FILE* fopenDataFile(const char* name, const char* mode) {
 
 int openDataFileHandle(const char* name, int flags) {
     std::string path = platform::hostPath(resolveDataFile(name));
-    return open(path.c_str(), flags, 0644);
+    return platform::openHostFile(path.c_str(), flags, nullptr, 0644);
 }
 
 void setDefaultExtension(char* out, const char* name, const char* extension, bool force) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "platform/machine.h"
 #include "platform/comm/net.h"
 
 namespace platform {
@@ -127,8 +128,8 @@ bool ensureBound() {
         }
         detail::closeFd(fd);
     }
-    fprintf(stderr, "mrk: no free UDP port for the IPX driver at %s:%u-%u\n", s.settings.host.c_str(),
-            unsigned(s.settings.firstPort), unsigned(s.settings.firstPort + s.settings.portCount - 1));
+    sayOnStderr("no free UDP port for the IPX driver at %s:%u-%u", s.settings.host.c_str(),
+                unsigned(s.settings.firstPort), unsigned(s.settings.firstPort + s.settings.portCount - 1));
     c.bindFailed = true;
     return false;
 }
@@ -237,7 +238,8 @@ uint8_t sendPacket(uint32_t ecbLinear) {
     bool sent = false;
     if (memcmp(node, broadcast, 6) == 0) {
         to.sin_addr.s_addr = c.hostAddress;
-        for (uint32_t i = 0; i < s.settings.portCount; ++i) {
+        // The range ends at the last port: never wrapped round to the lowest.
+        for (uint32_t i = 0; i < s.settings.portCount && s.settings.firstPort + i <= 65535; ++i) {
             to.sin_port = htons(uint16_t(s.settings.firstPort + i));
             if (sendto(c.fd, packet.data(), packet.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0)
                 sent = true;

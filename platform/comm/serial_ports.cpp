@@ -368,7 +368,7 @@ void applyEnvironment(int index, ComPortSettings& s) {
                         : kind == "connect" ? CableMode::Connect : CableMode::Auto;
             if (!where.empty()) s.cableEndpoint = where;
         } else {
-            fprintf(stderr, "mrk: %s=%s not understood; keeping the default\n", name.c_str(), v);
+            sayOnStderr("%s=%s not understood; keeping the default", name.c_str(), v);
         }
         if (s.attachment != ComAttachment::Nothing && s.uart == UartType::None)
             s.uart = UartType::Uart16550;

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/host_paths.h"
+#include "platform/machine.h"
 
 namespace platform::detail {
 namespace {
@@ -67,9 +71,10 @@ bool audioRecordingOpen() {
     r = Recording();
     const char* path = getenv("MRK_AUDIO");
     if (!path || !*path) return true;
-    r.file = fopen(path, "wb");
+    std::string why;
+    r.file = openHostStream(path, "wb", &why);
     if (!r.file) {
-        fprintf(stderr, "mrk: cannot write the audio recording %s\n", path);
+        sayOnStderr("cannot write the audio recording %s: %s", path, why.c_str());
         return false;
     }
     writeHeader(r);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "platform/backend.h"
@@ -16,6 +16,8 @@
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/headless/png_writer.h"
+#include "platform/host_paths.h"
+#include "platform/printable_text.h"
 #include "platform/devices/video_card.h"
 
 namespace platform {
@@ -57,6 +59,8 @@ struct ScriptState {
 // The screen is looked at this often while an await holds on it: often enough to go on
 // within a frame or two, seldom enough to cost nothing beside the program.
 constexpr uint64_t LookEveryMicros = 20000;
+// How much of a script's line an error shows.
+constexpr size_t ShownLineLimit = 80;
 
 ScriptState& script() {
     static ScriptState s;
@@ -108,7 +112,7 @@ bool loadInputScript(const std::string& text, std::string* error) {
     std::string line;
     int lineNumber = 0;
     auto fail = [&](const char* what) {
-        if (error) *error = "line " + std::to_string(lineNumber) + ": " + what + ": " + line;
+        if (error) *error = "line " + std::to_string(lineNumber) + ": " + what + ": " + printableText(line, ShownLineLimit);
         return false;
     };
     while (std::getline(lines, line)) {
@@ -285,8 +289,8 @@ void scriptRun(uint64_t now) {
             if (!awaitMet(s, c, now)) {
                 if (now - due < c.limit) return;
                 // Gone on without it: said, so that a run that then goes wrong shows where.
-                fprintf(stderr, "mrk: script: await %s gave up after %llu ms\n", describe(c).c_str(),
-                        (unsigned long long)(c.limit / 1000));
+                sayOnStderr("script: await %s gave up after %llu ms", describe(c).c_str(),
+                            (unsigned long long)(c.limit / 1000));
             }
             s.before.clear();
             s.beforeFor = SIZE_MAX;
@@ -303,7 +307,7 @@ void scriptRun(uint64_t now) {
         case Op::Await: break;
         case Op::Shot:
             if (!writeScreenshot(shotPath(c.name)))
-                fprintf(stderr, "mrk: could not write screenshot %s\n", shotPath(c.name).c_str());
+                sayOnStderr("could not write screenshot %s", shotPath(c.name).c_str());
             break;
         }
     }
@@ -366,18 +370,17 @@ void scriptReset() {
 void scriptLoadFromEnvironment() {
     const char* path = getenv("MRK_SCRIPT");
     if (!path || !*path) return;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error))
-        stopRun(ScriptFailedStatus, "the input script %s is a directory", path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) stopRun(ScriptFailedStatus, "cannot read the input script %s", path);
-    // Read with a limit: a device that never ends (/dev/zero) is no script.
+    // Only a regular file: a FIFO nobody writes to would hold the run for ever.
+    std::string why;
+    std::unique_ptr<FILE, int (*)(FILE*)> in(openHostStream(path, "rb", &why), fclose);
+    if (!in) stopRun(ScriptFailedStatus, "cannot read the input script %s: %s", path, why.c_str());
+    // Read with a limit: a file that grows while it is read is cut there.
     std::string text(InputScriptLimit + 1, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    if (in.bad()) stopRun(ScriptFailedStatus, "cannot read the input script %s", path);
-    if (size_t(in.gcount()) > InputScriptLimit)
+    const size_t got = fread(text.data(), 1, text.size(), in.get());
+    if (ferror(in.get())) stopRun(ScriptFailedStatus, "cannot read the input script %s", path);
+    if (got > InputScriptLimit)
         stopRun(ScriptFailedStatus, "the input script %s is larger than %zu bytes", path, InputScriptLimit);
-    text.resize(size_t(in.gcount()));
+    text.resize(got);
     std::string problem;
     if (!loadInputScript(text, &problem))
         stopRun(ScriptFailedStatus, "input script %s: %s", path, problem.c_str());

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host_paths.h"
+
 namespace platform {
 namespace {
 
@@ -53,7 +55,7 @@ bool writePng(const std::string& path, int width, int height, const uint8_t* rgb
     chunk(file, "IDAT", packed);
     chunk(file, "IEND", {});
 
-    FILE* f = fopen(path.c_str(), "wb");
+    FILE* f = openHostStream(path.c_str(), "wb");
     if (!f) return false;
     bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
     ok = (fclose(f) == 0) && ok;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "battle/entries/install_battle.h"
 #include "battle/game/battle_game.h"
@@ -15,6 +16,7 @@
 #include "framework/display/graphics_system.h"
 #include "framework/sound/sound_system.h"
 #include "platform/data_tree.h"
+#include "platform/host_paths.h"
 #include "platform/machine.h"
 #include "shell/program/game_main.h"
 #include "shell/program/shared_buttons.h"
@@ -60,10 +62,23 @@ namespace {
 void appendHashLine(const char* line) {
     const char* path = std::getenv("MRK_HASH");
     if (!path || !*path) return;
-    if (FILE* file = std::fopen(path, "a")) {
+    if (FILE* file = platform::openHostStream(path, "a")) {
         std::fputs(line, file);
         std::fclose(file);
     }
+}
+
+// A hash file that cannot be written is said at the start, as a recording that cannot be made
+// is; the run goes on without its hashes.
+bool hashFileWritable(const char* path) {
+    std::string why;
+    FILE* file = platform::openHostStream(path, "a", &why);
+    if (!file) {
+        platform::sayOnStderr("cannot write the hash file %s: %s", path, why.c_str());
+        return false;
+    }
+    std::fclose(file);
+    return true;
 }
 
 void appendHash(const char* what, const CampaignGame& game) {
@@ -112,6 +127,7 @@ struct GameEnd {
 } // namespace
 
 int runGame(int argc, char** argv, const GameBuild& build) {
+    platform::setProgramName(build.program);
     if (!platform::enterDataTree(build.program)) return ExitNoGameData;
     installGame(gameScreens, build);
     if (const char* empty = emptyGameEntry(gameScreens)) {
@@ -121,7 +137,7 @@ int runGame(int argc, char** argv, const GameBuild& build) {
     platform::init();
     // The hashes cost a pass over every unit: taken only for a file that asks for them.
     const char* hashFile = std::getenv("MRK_HASH");
-    if (platform::backend() == platform::BackendKind::Headless && hashFile && *hashFile) {
+    if (platform::backend() == platform::BackendKind::Headless && hashFile && *hashFile && hashFileWritable(hashFile)) {
         campaignScreenHooks.nightBegins = appendNightHash;
         campaignScreenHooks.campaignSaved = appendSavedHash;
         battleLoopHooks.clockStepped = appendBattleHash;

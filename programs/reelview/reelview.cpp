@@ -1,8 +1,14 @@
 #include "programs/reelview/reelview.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "framework/core/error.h"
 #include "framework/core/exit_status.h"
@@ -12,6 +18,7 @@
 #include "framework/sound/sound_system.h"
 #include "platform/devices/keyboard.h"
 #include "platform/host_paths.h"
+#include "platform/machine.h"
 #include "programs/reelview/vga_display.h"
 
 namespace {
@@ -59,11 +66,27 @@ public:
     AmfModule* module = nullptr;
 };
 
+std::string startPath(const std::string& file, const std::string& startDirectory) {
+    if (file.empty() || startDirectory.empty()) return file;
+    return file[0] == '/' ? file : startDirectory + "/" + file;
+}
+
 // Where the program was started first; failing that, the data files' own lookup.
 std::string flicPath(const std::string& file, const std::string& startDirectory) {
-    if (file.empty() || startDirectory.empty()) return file;
-    std::string there = file[0] == '/' ? file : startDirectory + "/" + file;
+    const std::string there = startPath(file, startDirectory);
     return platform::fileReadable(there.c_str()) ? there : file;
+}
+
+// Why an animation found nowhere as a file to read is not one, for the line on stderr beside
+// the player's own message: what it is where the player was started, else in the game directory.
+std::string missingReason(const std::string& file, const std::string& startDirectory) {
+    std::string why = std::strerror(ENOENT);
+    for (const std::string& name : {startPath(file, startDirectory), file}) {
+        const int fd = platform::openHostFile(platform::hostPath(name.c_str()).c_str(), O_RDONLY, &why);
+        if (fd >= 0) close(fd);   // there by now
+        if (fd >= 0 || errno != ENOENT) break;
+    }
+    return why;
 }
 
 void dropWaitingKey() {
@@ -80,6 +103,8 @@ int play(const ReelviewCommand& command, const std::string& startDirectory, FILE
     try {
         player = std::make_unique<FlicPlayer>(flicPath(command.file, startDirectory).c_str(), 1);
     } catch (const MissingDataFile&) {
+        platform::sayOnStderr("cannot read %s: %s", command.file.c_str(),
+                              missingReason(command.file, startDirectory).c_str());
     }
     if (!player || player->status != FlicPlayer::Playing) {
         fprintf(out, "Error in FLIC file %s\n", command.file.c_str());

@@ -38,6 +38,7 @@ void waitForEnter() {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::setProgramName("reelview");
     ReelviewCommand command = parseReelviewCommandLine(argc, argv);
     if (!command.valid) {
         printReelviewUsage(stdout);

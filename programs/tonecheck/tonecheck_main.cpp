@@ -7,6 +7,7 @@
 #include "programs/tonecheck/tonecheck_program.h"
 
 int main(int argc, char** argv) {
+    platform::setProgramName("tonecheck");
     if (!platform::enterDataTree("tonecheck")) return tonecheck::ExitNoGameData;
     platform::init();
     const int status = tonecheck::run(argc, argv);

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "shell/link/link_receiver.h"
 
@@ -33,9 +35,18 @@ private:
     uint8_t master_;
 };
 
+// Whether a file that opens also reads as the caller needs it: "" when it does, else why not.
+using FileCheck = std::function<std::string(const char* path)>;
+
 // Lets the player choose a file matching pattern, from the current directory and, with also,
 // the install directory; in a linked game the master chooses and the peer must have the file.
 // True when a file was chosen and both machines have it; name (nameSize bytes) then holds its
 // path, the install directory's when the file is only there.
+// In a linked game a file that check refuses counts as missing on either machine: the master
+// sends a cancelled choice, the other machine FileMissing, and unreadable (when given) gets
+// check's reason for this machine's caller to say. What the peer's answer means is told here:
+// the master hears that the other player cannot open the file, the other machine that no file
+// was chosen.
 bool selectFile(char* name, const char* title, const char* pattern, bool also,
-                size_t nameSize = SelectFileNameSize);
+                size_t nameSize = SelectFileNameSize, const FileCheck& check = nullptr,
+                std::string* unreadable = nullptr);

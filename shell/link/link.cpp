@@ -127,7 +127,25 @@ void Link::peerLeft() {
 
 void Link::endForPeerFault(const char* why) {
     reportRefused("%s; the link is ended", why);
+    if (peerFault) return;
+    // The peer learns it at once rather than from silence: what it has not yet acknowledged
+    // goes first (one message at a time), then the HangUp, each given a bounded time.
+    if (!isLocal() && !peerHungUp && !givenUp) {
+        const uint32_t deadline = ticksFromNow(HangUpPatience);
+        if (settleBy(deadline)) {
+            queueNow(HangUp, nullptr, 0);
+            settleBy(deadline);
+        }
+    }
     peerFault = 1;
+}
+
+bool Link::settleBy(uint32_t deadline) {
+    while (pendingHead && !peerHungUp && !tickReached(deadline)) {
+        resendDue();
+        if (pendingHead) platform::yield();
+    }
+    return !pendingHead;
 }
 
 int waitForAcknowledgement(Link* link) {
@@ -162,6 +180,27 @@ int Link::sendMessage(uint8_t type, uint8_t* payload, uint16_t length) {
     return queueAndTransmit(type, payload, length);
 }
 
+int Link::sendCheckedMessage(uint8_t type, uint8_t* payload, uint16_t length,
+                             const std::function<bool(const LinkMessage&)>& wouldApply) {
+    bool refused = length > LinkPayloadSize;
+    LinkMessage own;
+    if (!refused) {
+        own.type = type;
+        own.length = length;
+        if (length) std::memcpy(own.payload, payload, length);
+    }
+    for (List::Node* n = echo.head(); n && !refused; n = n->next) {
+        const auto* earlier = static_cast<const LinkMessage*>(n->data);
+        refused = earlier->type == type && earlier->length == length && std::memcmp(earlier->payload, own.payload, length) == 0;
+    }
+    if (!refused) refused = !wouldApply(own);
+    if (refused) {
+        delete[] payload;
+        return SendRefusedHere;
+    }
+    return sendMessage(type, payload, length);
+}
+
 int Link::sendToPeer(uint8_t type, uint8_t* payload, uint16_t length) {
     if (length > LinkPayloadSize) {
         delete[] payload;
@@ -176,6 +215,10 @@ int Link::queueAndTransmit(uint8_t type, uint8_t* payload, uint16_t length) {
         abandoned = 1;
         return -1;
     }
+    return queueNow(type, payload, length);
+}
+
+int Link::queueNow(uint8_t type, uint8_t* payload, uint16_t length) {
     auto* send = new PendingSend;
     send->sequence = nextSendSequence;
     send->type = type;

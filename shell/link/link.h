@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "framework/core/list.h"
 
@@ -68,6 +69,13 @@ constexpr uint8_t ResendsBeforeQuestion = 40;
 constexpr int32_t ResendInterval = 80 / 2;        // TicksPerSecond / 2
 constexpr int32_t StopWaitingInterval = 20 * 80;  // 20 x TicksPerSecond
 
+// What an applier of a message does with one that passes its checks: applies it, or only says
+// that it would (the sender's check before sending, which changes nothing).
+enum class MessageUse : uint8_t { Apply, Check };
+
+// sendCheckedMessage's result for a message this machine would refuse: nothing was sent.
+constexpr int SendRefusedHere = -2;
+
 // Sequence numbers this far ahead of the expected one are not believed: a peer that waits for
 // every acknowledgement never gets there, only a damaged or hostile frame does. Repeats this
 // far behind are still acknowledged.
@@ -109,6 +117,13 @@ public:
     int sendMessage(uint8_t type, uint8_t* payload, uint16_t length);
     // The same without the local echo.
     int sendToPeer(uint8_t type, uint8_t* payload, uint16_t length);
+    // A machine never sends what it would refuse itself: sendMessage only when wouldApply
+    // passes the message as this machine's own echo will be. SendRefusedHere, with the payload
+    // freed and nothing sent, when it does not, or when the same message of ours still waits
+    // to be applied (a second click of the same pass: the check cannot see what the first
+    // will change, the ships it takes, say).
+    int sendCheckedMessage(uint8_t type, uint8_t* payload, uint16_t length,
+                           const std::function<bool(const LinkMessage&)>& wouldApply);
     // Waits until every queued message is acknowledged; -1 when the player gave up.
     int flush();
     // Polls, then resends what is due; -1 once when a message has used up its resends.
@@ -137,13 +152,15 @@ public:
     // only the expected sequence number is new. Before it the peer's greetings may have gone
     // out while nobody listened, so its numbering starts where that frame says.
     uint8_t sequenceAgreed = 0;
-    // Set when the peer sent what the game cannot follow (an answer no question has): every
-    // wait ends at once, and the next exchange gives the link up and says why.
+    // Set when the peer sent what the game cannot follow (an answer no question has, an order
+    // or set-up this machine refuses): every wait ends at once, and the next exchange gives the
+    // link up and says why.
     uint8_t peerFault = 0;
 
     // The medium says the peer is gone (its carrier dropped): as if its HangUp had come.
     void peerLeft();
-    // The peer broke the rules in a way the game cannot go on from: logs why and gives up.
+    // The peer broke the rules in a way the game cannot go on from: logs why, tells the peer
+    // with HangUp (waiting at most HangUpPatience for its acknowledgement) and gives up.
     void endForPeerFault(const char* why);
 
 protected:
@@ -154,7 +171,16 @@ protected:
 
 private:
     int queueAndTransmit(uint8_t type, uint8_t* payload, uint16_t length);
+    // Queues the message and transmits it, with no wait before.
+    int queueNow(uint8_t type, uint8_t* payload, uint16_t length);
+    // Polls and resends, without asking the player, until the queue is empty or the tick is
+    // reached; true when it is empty.
+    bool settleBy(uint32_t deadline);
 };
+
+// How long a machine that ends the link for a peer's fault waits for the peer to acknowledge
+// what it had sent and then its HangUp (the peer's clock may run while it acknowledges).
+constexpr int32_t HangUpPatience = 80;  // TicksPerSecond
 
 // One line on stderr for something the peer sent that was refused, and why; a flood is cut to
 // RefusalLinesPerSecond lines, the next line written saying how many were left out.

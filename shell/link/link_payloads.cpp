@@ -115,8 +115,16 @@ uint8_t* encodeSide(uint8_t side) {
     return p;
 }
 
+namespace {
+
+bool sideFits(const LinkMessage& message) {
+    return message.type == Side && message.length == SideSize && validSide(message.payload[0]);
+}
+
+} // namespace
+
 bool applySide(GameOptions* options, const LinkMessage& message) {
-    if (message.type != Side || message.length != SideSize || !validSide(message.payload[0])) return false;
+    if (!sideFits(message)) return false;
     options->ownSide = message.fromPeer ? message.payload[0] : uint8_t(message.payload[0] ^ 3);
     return true;
 }
@@ -145,6 +153,14 @@ bool applyRealismChange(GameOptions* options, const LinkMessage& message) {
         options->realism[change.index].set(change.value);
     }
     return true;
+}
+
+int sendSetUp(Link* link, uint8_t type, uint8_t* payload, uint16_t length) {
+    return link->sendCheckedMessage(type, payload, length, [](const LinkMessage& m) {
+        TwoPlayerSetupPayload setup;
+        RealismChangePayload change;
+        return decodeTwoPlayerSetup(m, setup) || sideFits(m) || decodeRealismChange(m, change);
+    });
 }
 
 uint8_t* encodeCampaignClock(uint16_t day, uint32_t timeOfDay) {

@@ -84,6 +84,10 @@ bool decodeRealismChange(const LinkMessage& message, RealismChangePayload& out);
 // payload that fails decodeRealismChange.
 bool applyRealismChange(GameOptions* options, const LinkMessage& message);
 
+// TwoPlayerSetup, Side or RealismChange, sent when its payload is one that every machine
+// applies (Link::sendCheckedMessage: a machine never sends what it would refuse itself).
+int sendSetUp(Link* link, uint8_t type, uint8_t* payload, uint16_t length);
+
 // CampaignClock: day number and time of day in 1/100 s.
 struct CampaignClockPayload {
     uint16_t day = 0;

@@ -1,6 +1,7 @@
 #include "shell/link/link_receiver.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -224,11 +225,31 @@ int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
     return 0;
 }
 
+void refuseSharedMessage(const LinkMessage& message, const char* why) {
+    if (!message.fromPeer) return;
+    // No link to end without a peer machine (a message put in by hand).
+    if (currentLink()->isLocal()) return refusePeerMessage(message, why);
+    char text[120];
+    std::snprintf(text, sizeof text, "message type %u: %s", unsigned(message.type), why);
+    currentLink()->endForPeerFault(text);
+}
+
 void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
     std::unique_ptr<LinkMessage> owned(message);
     // A payload that does not fit its type's layout is damage or mischief: no screen sees it.
+    // A request is refused as its asker waits to hear; anything else of a fixed layout is
+    // applied on both machines or waited for, so the link cannot go on.
     if (!payloadLengthFits(message->type, message->length)) {
-        refusePeerMessage(*message, "a payload of the wrong length");
+        if (message->type != ScreenResult || !message->fromPeer) {
+            refuseSharedMessage(*message, "a payload of the wrong length");
+        } else if (receiver->waitingForAnswer) {
+            refusePeerMessage(*message, "a payload of the wrong length");
+            // Its asker pressed at the same time as ours: it refuses this one's question.
+            receiver->waitingForAnswer = 0;
+            receiver->answer = 0;
+        } else {
+            receiver->refusePeerRequest(*message, "a payload of the wrong length");
+        }
         return;
     }
     switch (message->type) {
@@ -290,6 +311,13 @@ bool LinkReceiver::answerPeerRequest(const char* question, const char* buttons) 
     bool yes = linkPrompts.ask(question, buttons) == 0;
     currentLink()->sendToPeer(yes ? Yes : No, nullptr, 0);
     return yes;
+}
+
+void LinkReceiver::refusePeerRequest(const LinkMessage& message, const char* why) {
+    if (!message.fromPeer) return;
+    refusePeerMessage(message, why);
+    exchange(this, true);
+    currentLink()->sendToPeer(No, nullptr, 0);
 }
 
 bool LinkReceiver::awaitPeerAnswer() {

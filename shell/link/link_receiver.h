@@ -30,6 +30,9 @@ public:
     bool answerPeerRequest(const char* question, const char* buttons);
     // Waits for the peer player's answer to this machine's own request.
     bool awaitPeerAnswer();
+    // The peer's request (its screen's result) cannot be granted here: logged, then answered
+    // as a player's no is, after the screen's sync point, so that the asker is told at once.
+    void refusePeerRequest(const LinkMessage& message, const char* why);
     // A screen's result both players must agree to: this machine's own request waits for the
     // peer's answer (a no calls `refused`); the peer's is asked of this player with the question
     // and buttons. True when both agreed.
@@ -50,6 +53,12 @@ int applyLockstep(Link* link, LinkReceiver* receiver, bool sync);
 int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync);
 // Applies one message and frees it.
 void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message);
+
+// A message that both machines apply (an order, a set-up) was refused. This machine never
+// sends what it would refuse itself, so the peer's copy refused means damage or mischief: it
+// is logged and the link is ended (Link::endForPeerFault). This machine's own echo refused
+// alike changes nothing on either machine and is left alone.
+void refuseSharedMessage(const LinkMessage& message, const char* why);
 
 // Pumps the receiver without sync until done holds, or until the link is local (the peer was
 // lost or given up): false then. Every 20 s the player is asked whether to stop waiting;

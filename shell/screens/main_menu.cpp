@@ -96,11 +96,12 @@ void MainMenu::onMessage(LinkMessage* message) {
     case ScreenResult: {
         if (closing()) return;
         ScreenResultPayload r;
-        // A result without a mode belongs to another screen. A choice the menu does not have is
-        // dropped alike on both machines: nobody waits for its answer.
-        if (!decodeScreenResult(*message, r) || !r.hasMode) return;
-        if (r.code != MainMenuNewGame && r.code != MainMenuLoad)
-            return refusePeerMessage(*message, "a choice the menu does not have");
+        const bool read = decodeScreenResult(*message, r);
+        // A result without a mode belongs to another screen. A choice the menu does not have
+        // came from no menu like ours: its asker is told no.
+        if (read && !r.hasMode) return;
+        if (!read || (r.code != MainMenuNewGame && r.code != MainMenuLoad))
+            return refusePeerRequest(*message, "a choice the menu does not have");
         const int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
                                  : r.mode == 1          ? texts::PeerBattleQuestion
                                                         : texts::PeerCampaignQuestion;
@@ -112,12 +113,12 @@ void MainMenu::onMessage(LinkMessage* message) {
         break;
     }
     case TwoPlayerSetup:
-        if (!applyTwoPlayerSetup(gameOptions, *message)) return refusePeerMessage(*message, "a set-up out of range");
+        if (!applyTwoPlayerSetup(gameOptions, *message)) return refuseSharedMessage(*message, "a set-up out of range");
         children[MainMenuSide]->markForRedraw();
         children[MainMenuEncyclopedia]->markForRedraw();
         break;
     case Side:
-        if (!applySide(gameOptions, *message)) return refusePeerMessage(*message, "a side out of range");
+        if (!applySide(gameOptions, *message)) return refuseSharedMessage(*message, "a side out of range");
         pinStatusMessage(getString(texts::SidesExchanged));
         children[MainMenuSide]->markForRedraw();
         break;
@@ -187,7 +188,7 @@ void NewBattleButton::handleEvent(InputEvent* event, Dialog* dialog) {
 void SideButton::handleEvent(InputEvent* event, Dialog* dialog) {
     showHint(event, dialog, texts::SideHint);
     if (!event->buttons) return;
-    gameOptions->link->sendMessage(Side, encodeSide(gameOptions->ownSide), SideSize);
+    sendSetUp(gameOptions->link, Side, encodeSide(gameOptions->ownSide), SideSize);
 }
 
 void SideButton::draw() {
@@ -223,7 +224,6 @@ void TwoPlayerButton::handleEvent(InputEvent* event, Dialog* dialog) {
     markForRedraw();
     if (link->master) {
         uint16_t seed = tickTimer ? uint16_t(tickTimer->rawCount) : 0;
-        link->sendMessage(TwoPlayerSetup, encodeTwoPlayerSetup(twoPlayerSetupFrom(gameOptions, seed)),
-                          TwoPlayerSetupSize);
+        sendSetUp(link, TwoPlayerSetup, encodeTwoPlayerSetup(twoPlayerSetupFrom(gameOptions, seed)), TwoPlayerSetupSize);
     }
 }

@@ -94,7 +94,7 @@ void RealismScreen::onMessage(LinkMessage* message) {
         RealismChangePayload change;
         // A change no honest peer sends (a setting over 8, a level over 4) is dropped whole.
         if (!decodeRealismChange(*message, change) || !applyRealismChange(gameOptions, *message))
-            return refusePeerMessage(*message, "a realism setting or level out of range");
+            return refuseSharedMessage(*message, "a realism setting or level out of range");
         pinStatusMessage(getString(texts::RealismChanged));
         if (change.index == RealismPresetIndex) {
             for (int k = 0; k < RealismSettingCount; ++k)
@@ -108,9 +108,9 @@ void RealismScreen::onMessage(LinkMessage* message) {
         if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
-        // Dropped alike on both machines: nobody waits for the answer to a button not here.
+        // A button not here: its asker is told no.
         if (r.code != RealismStartResult && r.code != RealismBackResult)
-            return refusePeerMessage(*message, "a result the realism screen does not have");
+            return refusePeerRequest(*message, "a result the realism screen does not have");
         const bool back = r.code == RealismBackResult;
         const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
         const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);
@@ -159,7 +159,7 @@ void SettingButton::handleEvent(InputEvent* event, Dialog* dialog) {
     if (event->buttons) {
         uint8_t level = clickedLevel(gameOptions->realism[index].value(), event->buttons);
         // Takes effect when the message is applied, on both machines alike.
-        gameOptions->link->sendMessage(RealismChange, encodeRealismChange(index, level), RealismChangeSize);
+        sendSetUp(gameOptions->link, RealismChange, encodeRealismChange(index, level), RealismChangeSize);
         markForRedraw();
     }
     if (event->inside) dialog->setStatusText(getString(int16_t(texts::SettingHint + index)));
@@ -177,8 +177,7 @@ PresetButton::PresetButton(RealismScreen* owner, uint8_t level, Box rect)
 
 void PresetButton::handleEvent(InputEvent* event, Dialog* dialog) {
     if (event->buttons)
-        gameOptions->link->sendMessage(RealismChange, encodeRealismChange(RealismPresetIndex, index),
-                                       RealismChangeSize);
+        sendSetUp(gameOptions->link, RealismChange, encodeRealismChange(RealismPresetIndex, index), RealismChangeSize);
     if (event->inside) dialog->setStatusText(getString(int16_t(texts::PresetHint + index)));
 }
 

@@ -110,11 +110,13 @@ void ordersSeeds() {
         return o;
     };
     using world_test::at;
-    // Sent in turn on this machine's link; each message is taken back from its echo.
+    constexpr uint8_t Unit = 0x08, Ship = 0x09, Build = 0x0A, Clock = 0x0B, Peer = 0x04;
+    // Sent in turn on this machine's link; each message is taken back from its echo. A machine
+    // sends only what it would take from itself: the peer's are sent on the peer's side.
     auto seed = [](uint8_t ownSide, const std::vector<std::pair<uint8_t, std::function<void()>>>& sends) {
-        gameOptions->ownSide = ownSide;
         std::vector<uint8_t> bytes = {uint8_t(ownSide - 1)};
         for (const auto& [op, send] : sends) {
+            gameOptions->ownSide = (op & Peer) ? uint8_t(3 - ownSide) : ownSide;
             send();
             auto* m = static_cast<LinkMessage*>(gameOptions->link->echo.popFront());
             if (!m) continue;
@@ -124,10 +126,9 @@ void ordersSeeds() {
         }
         return bytes;
     };
-    constexpr uint8_t Unit = 0x08, Ship = 0x09, Build = 0x0A, Clock = 0x0B, Peer = 0x04;
     put("fuzz_orders_messages", "seed-union",
-        seed(1, {{Unit, [&] { sendUnitOrderMessage(w.sides, northBrigades->nextSibling, order(0, at(1600, 820), -1, -1)); }},
-                 {Unit, [&] { sendUnitOrderMessage(w.sides, northBrigades, order(2, at(1700, 850), 1, 2)); }},
+        seed(1, {{Unit, [&] { sendUnitOrderMessage(w, northBrigades->nextSibling, order(0, at(1600, 820), -1, -1)); }},
+                 {Unit, [&] { sendUnitOrderMessage(w, northBrigades, order(2, at(1700, 850), 1, 2)); }},
                  {Ship | Peer, [&] { sendShipOrderMessage(w, ShipMix{{2, 0, 0, 0}}, 2, 0, 1, GameTime(101, MorningTime)); }},
                  {Build | Peer, [&] { sendCityBuildMessage(w, 0, w.places.at(world_test::Richmond), 1); }},
                  {Clock | Peer, [] {
@@ -135,8 +136,8 @@ void ordersSeeds() {
                                                      CampaignClockSize);
                   }}}));
     put("fuzz_orders_messages", "seed-confederacy",
-        seed(2, {{Unit, [&] { sendUnitOrderMessage(w.sides, southBrigades->nextSibling, order(1, at(1500, 800), 4, 0)); }},
-                 {Unit | Peer, [&] { sendUnitOrderMessage(w.sides, northBrigades, order(0, at(1460, 700), -1, -1)); }},
+        seed(2, {{Unit, [&] { sendUnitOrderMessage(w, southBrigades->nextSibling, order(1, at(1500, 800), 4, 0)); }},
+                 {Unit | Peer, [&] { sendUnitOrderMessage(w, northBrigades, order(0, at(1460, 700), -1, -1)); }},
                  {Clock, [] {
                       gameOptions->link->sendMessage(CampaignClock, encodeCampaignClock(101, MorningTime),
                                                      CampaignClockSize);

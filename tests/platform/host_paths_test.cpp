@@ -1,5 +1,6 @@
 #include "platform/host_paths.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +60,39 @@ TEST_F(HostPathsTest, FileOperationsGoThroughTheMapping) {
     EXPECT_FALSE(fileExists("gamedata\\other.dat"));
     EXPECT_TRUE(makeDirectory("work"));
     EXPECT_FALSE(makeDirectory("WORK"));   // exists already
+}
+
+// A FIFO named as a file never holds the program: read, only a regular file is taken (one that
+// nobody writes to would be waited on for ever); written, one that nobody reads is refused at once.
+TEST_F(HostPathsTest, OnlyARegularFileIsReadAndNoOpenWaits) {
+    ASSERT_EQ(mkfifo("gamedata/pipe.btl", 0644), 0);
+    {
+        // With a writer there, so that an open that takes the FIFO could not wait either.
+        const int writer = open("gamedata/pipe.btl", O_RDWR | O_NONBLOCK);
+        ASSERT_GE(writer, 0);
+        EXPECT_FALSE(fileReadable("GAMEDATA\\PIPE.BTL"));
+        FILE* f = openFile("gamedata\\pipe.btl", "rb");
+        EXPECT_EQ(f, nullptr);
+        if (f) fclose(f);
+        close(writer);
+    }
+    std::string why;
+    EXPECT_EQ(openHostFile("gamedata/pipe.btl", O_RDONLY, &why), -1);
+    EXPECT_EQ(why, "it is not a regular file");
+    EXPECT_EQ(openHostFile("gamedata", O_RDONLY, &why), -1);
+    EXPECT_EQ(why, "it is a directory");
+    EXPECT_EQ(openHostStream("gamedata/pipe.btl", "a", &why), nullptr);
+    EXPECT_EQ(why, "no program reads from it");
+    EXPECT_EQ(openHostStream("nowhere/new.txt", "w", &why), nullptr);
+    EXPECT_EQ(why, "No such file or directory");
+    // A regular file opens as before, and blocks as usual once open.
+    const int fd = openHostFile("save1.sav", O_RDONLY, &why);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    close(fd);
+    FILE* appended = openHostStream("save1.sav", "a", &why);
+    ASSERT_NE(appended, nullptr);
+    fclose(appended);
 }
 
 TEST_F(HostPathsTest, WildcardListing) {

@@ -3,6 +3,7 @@
 // its exit status, the screens it shows and the settings it writes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -185,14 +186,16 @@ TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
 }
 
 // A run that cannot do what it was asked ends at once, says why, and has a status of its own:
-// 4 for the input script (a directory, or a device that never ends, is none), 5 for the
-// back-end, 7 for another setting it cannot use; 3 stays the script that ran out.
+// 4 for the input script (only a regular file is one: a directory, a device or a FIFO is none),
+// 5 for the back-end, 7 for another setting it cannot use; 3 stays the script that ran out. Each
+// line names the value, its bytes that are no printable text escaped.
 TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
     struct Case {
-        const char* environment;
-        const char* script;
+        std::string environment;
+        std::string script;
         int status;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"MRK_BACKEND=sdl", "wait 100\n", 5, "MRK_BACKEND=sdl"},
         {"MRK_BACKEND=window", "wait 100\n", 5, "MRK_BACKEND=window"},
@@ -200,7 +203,8 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         {"", "wait 100\nclick 10\nshot never\n", 4, "line 2"},
         {"", "wait 100\nkey NoSuchKey\n", 4, "line 2"},
         {"MRK_SCRIPT_LIMIT=1", "wait 100\n", 3, "ran out"},
-        {"MRK_SCRIPT=/dev/zero", "wait 100\n", 4, "larger than"},
+        {"MRK_SCRIPT=/dev/zero", "wait 100\n", 4, "/dev/zero: it is not a regular file"},
+        {"", std::string(1048577, '#'), 4, "is larger than 1048576 bytes"},
         {"MRK_SCRIPT=.", "wait 100\n", 4, "is a directory"},
         {"MRK_SCRIPT_LIMIT=1s", "wait 100\n", 7, "MRK_SCRIPT_LIMIT=1s"},
         {"MRK_CLOCK=Real", "wait 100\n", 7, "MRK_CLOCK=Real"},
@@ -210,6 +214,17 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         {"MRK_COM1=cabel", "wait 100\n", 7, "MRK_COM1=cabel"},
         {"MRK_COM2=modem:127.0.0.1:x", "wait 100\n", 7, "MRK_COM2"},
         {"MRK_COM1_IRQ=9", "wait 100\n", 7, "MRK_COM1_IRQ=9"},
+        // A FIFO nobody writes to (or reads from) is refused, not waited on (a run it held would
+        // end by the timeout, 124).
+        {"MRK_SCRIPT=fifo timeout 20", "wait 100\n", 4, "mrk: cannot read the input script fifo: it is not a regular file"},
+        {"", "wait 100\nkey \x1b]0;x\x07\n", 4, "line 2: unknown key: key \\x1b]0;x\\x07\n"},
+        {"MRK_IPX=127.0.0.1:65530:64", "wait 100\n", 7, "MRK_IPX=127.0.0.1:65530:64"},   // would wrap to ports 0-57
+        {"MRK_COM1=listen:x", "wait 100\n", 7, "MRK_COM1=listen:x"},
+        {"MRK_COM2=modem:25502", "wait 100\n", 7, "MRK_COM2=modem:25502"},
+        // A hash file that cannot be written is said as a recording is; the run goes on.
+        {"MRK_SCRIPT_LIMIT=1 MRK_HASH=.", "wait 100\n", 3, "mrk: cannot write the hash file .: Is a directory"},
+        {"MRK_SCRIPT_LIMIT=1 MRK_HASH=fifo", "wait 100\n", 3, "mrk: cannot write the hash file fifo: no program reads from it"},
+        {"MRK_SCRIPT_LIMIT=1 MRK_AUDIO=fifo timeout 20", "wait 100\n", 3, "mrk: cannot write the audio recording fifo: no program reads from it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.environment) + " / " + c.script);

@@ -3,6 +3,7 @@
 // screenshots, what it prints and its exit status.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -138,6 +139,38 @@ TEST_F(ReelviewSession, NamesAndBadFiles) {
     EXPECT_NE(report.find("Flic file is tooo big to display in this mode"), std::string::npos);
     EXPECT_EQ(report.find("General Error Report"), report.rfind("General Error Report")) << report;
     EXPECT_FALSE(fs::exists(start_ / "qfn.bug"));
+}
+
+// What the player says on stderr begins with its own name and names the file: an animation
+// that cannot be read (a FIFO nobody writes to is refused, never waited on; one that is read but
+// is no FLIC has only the player's message) and the headless run's own refusals. A run a FIFO held would end by the timeout (124).
+TEST_F(ReelviewSession, ItsLinesOnStderrNameItAndTheFile) {
+    ASSERT_EQ(mkfifo((start_ / "fifo.flc").c_str(), 0644), 0);
+    writeBytes(start_ / "empty.flc", {});
+    const std::string data = "MRK_DATA='" + tree_.string() + "' ";
+    const struct {
+        std::string args, environment;
+        int status;
+        std::string output, errors;
+    } cases[] = {
+        {"missing.flc", "", ExitFatalError, "Error in FLIC file missing.flc\n",
+         "reelview: cannot read missing.flc: No such file or directory\n"},
+        {"fifo.flc", "timeout 20", ExitFatalError, "Error in FLIC file fifo.flc\n",
+         "reelview: cannot read fifo.flc: it is not a regular file\n"},
+        {"anim", "", ExitFatalError, "Error in FLIC file anim\n", "reelview: cannot read anim: it is a directory\n"},
+        {"empty.flc", "", ExitFatalError, "Error in FLIC file empty.flc\n", ""},   // read, but no FLIC
+        {"anim/rifle1.fli", "MRK_SCRIPT=fifo.flc timeout 20", 4, "",
+         "reelview: cannot read the input script " + fs::canonical(start_).string() + "/fifo.flc: it is not a regular file\n"},
+        {"anim/rifle1.fli", "MRK_CLOCK=Real", 7, "", "reelview: MRK_CLOCK=Real: expected real or virtual\n"},
+        {"anim/rifle1.fli", "MRK_BACKEND=none", 5, "", "reelview: MRK_BACKEND=none: no such back-end (headless or sdl)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args + " / " + c.environment);
+        ReelviewRun r = runHeadless(start_, "reelview", "wait 100\n", c.args, data + c.environment);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.output, c.output);
+        EXPECT_EQ(r.errors, c.errors);
+    }
 }
 
 TEST_F(ReelviewSession, AnythingElseOnTheCommandLineGetsTheUsage) {

@@ -38,6 +38,7 @@ TEST(EnglishTexts, FormatsTakeTheirCallersArguments) {
         {texts::PortShelled, "%s"},     {texts::SampleRateQuestion, "%u%u"}, {texts::CannotLoad, "%s"},
         {texts::BuildCompleted, "%s%s"}, {texts::BuildQuestion, "%s%d"}, {texts::NoRailRoute, "%s"},
         {texts::TooBigForTrain, "%s"},  {texts::SaveFailed, "%s%s"},  {texts::NoLandingHere, "%s%s"},
+        {texts::PeerCannotOpenFile, "%s"}, {texts::GeneralRetired, "%s"},
     };
     for (const auto& [number, text] : englishTexts()) {
         auto format = formats.find(number);

@@ -33,7 +33,8 @@
 //       its first hour) into PNG_DIR/<battle>-opening.png, and at zoom step 1 over the ground
 //       between the armies (or the landmark named) into PNG_DIR/<battle>-zoom1.png; prints
 //       the relief's figure of the opening view: the spread of the grass's brightness (8 x 8
-//       block means, 90th less 10th percentile)
+//       block means, 90th less 10th percentile), and its darkest ground: the darkest 16 x 16
+//       block of the terrain without sprites, as a share of the median ground pixel
 // The 3-D view reads "art\battle" and "art\texture.spr" from the game's data tree: the
 // directory MRK_DATA names, else the current directory when it holds install.dat, else the
 // tree beside the program. Prints the field's digest (the four levels and the field objects), which two
@@ -397,8 +398,10 @@ int reliefViews(const char* directory, const char* battles, const char* campaign
         };
         const Image& opening = view.paintOpening(*battle);
         const double figure = kit::battle::rampLuminanceSpread(opening, view.textures(), kit::battle::grassRamp());
-        printf("%-16s relief %5.1f  (opens %02d:%02d, %d feet a height step)\n", folder.c_str(), figure,
-               battle->source.startMinutes / 60, battle->source.startMinutes % 60, battle->source.feetPerStep);
+        const kit::battle::DarkestGround dark = kit::battle::darkestGround(view.ground(), view.textures());
+        printf("%-16s relief %5.1f  darkest ground %3.0f %% at (%d, %d)  (opens %02d:%02d, %d feet a height step)\n",
+               folder.c_str(), figure, 100 * dark.share, dark.x, dark.y, battle->source.startMinutes / 60,
+               battle->source.startMinutes % 60, battle->source.feetPerStep);
         if (!write(opening, out + "/" + folder + "-opening.png")) return 1;
         const Image& close = view.paint(*battle->terrain, 1, 0, near.x, near.z, battle->start.timeOfDay, battle->source.month);
         if (!write(close, out + "/" + folder + "-zoom1.png")) return 1;

@@ -52,6 +52,42 @@ double rampLuminanceSpread(const Image& frame, const TextureSet& textures, int r
     return percentile(means, 0.9) - percentile(means, 0.1);
 }
 
+DarkestGround darkestGround(const Image& terrain, const TextureSet& textures) {
+    const int first = TextureSet::FirstIndex, count = TextureSet::RampCount * TextureSet::RampEntries;
+    // Water is not ground: its pixels count neither way.
+    const int water = first + tile::ramp(tile::Water) * TextureSet::RampEntries;
+    // Each palette entry's luminance once, and the ground pixels' luminances for the median.
+    double entry[256] = {};
+    for (int c = first; c < first + count; ++c) entry[c] = luminance(textures.colours()[size_t(c - first)]);
+    auto ground = [&](int c) {
+        return c >= first && c < first + count && (c < water || c >= water + TextureSet::RampEntries);
+    };
+    std::vector<double> pixels;
+    for (int y = 0; y < terrain.height; ++y)
+        for (int x = 0; x < terrain.width; ++x)
+            if (const int c = terrain.row(y)[x]; ground(c)) pixels.push_back(entry[c]);
+    DarkestGround darkest;
+    if (pixels.empty()) return darkest;
+    std::nth_element(pixels.begin(), pixels.begin() + ptrdiff_t(pixels.size() / 2), pixels.end());
+    const double median = pixels[pixels.size() / 2];
+    if (median <= 0) return darkest;
+    constexpr int Step = DarkBlock / 2;
+    for (int by = 0; by + DarkBlock <= terrain.height; by += Step)
+        for (int bx = 0; bx + DarkBlock <= terrain.width; bx += Step) {
+            double sum = 0;
+            int n = 0;
+            for (int y = by; y < by + DarkBlock; ++y)
+                for (int x = bx; x < bx + DarkBlock; ++x)
+                    if (const int c = terrain.row(y)[x]; ground(c)) {
+                        sum += entry[c];
+                        ++n;
+                    }
+            if (4 * n < 3 * DarkBlock * DarkBlock) continue;
+            if (const double share = sum / n / median; share < darkest.share) darkest = {share, bx, by};
+        }
+    return darkest;
+}
+
 ReliefView::ReliefView()
     : sprites_("art\\battle"), arena_(BattleViewWidth * BattleViewHeight * 2),
       scene_(std::make_unique<BattleScene>(sprites_, arena_)), frame_(Point(BattleViewWidth, BattleViewHeight)) {

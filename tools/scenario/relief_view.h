@@ -28,6 +28,19 @@ double rampLuminanceSpread(const Image& frame, const TextureSet& textures, int r
 // The ramp the field's grass is shaded on.
 int grassRamp();
 
+// Pixels a side of the blocks the ground's darkest patch is looked for in.
+constexpr int DarkBlock = 16;
+
+// The darkest patch of ground in a picture of the terrain alone (no sprites): of the 16 x 16
+// blocks on an 8-pixel grid at least three quarters of whose pixels are ground (any terrain
+// ramp but water's), the one whose ground pixels' mean luminance is lowest, as a share of the
+// luminance of the picture's median ground pixel. 1 when no block qualifies.
+struct DarkestGround {
+    double share = 1;
+    int x = 0, y = 0;  // the block's top-left pixel
+};
+DarkestGround darkestGround(const Image& terrain, const TextureSet& textures);
+
 // A scene of the view over the game's data tree (the current directory holds "art\battle" and
 // "art\texture.spr"), drawing one terrain and its field objects.
 class ReliefView {
@@ -45,6 +58,8 @@ public:
     // (the whole field from the south), at the battle's hour and month.
     const Image& paintOpening(const HistoricalBattle& battle);
     const TextureSet& textures() const { return scene_->textures; }
+    // The terrain as the last paint drew it, before any sprite.
+    const Image& ground() const { return *scene_->background.image; }
     // The screen's colours with the terrain's ramps as the last paint left them.
     void colours(uint8_t (&rgb)[768]) const;
 

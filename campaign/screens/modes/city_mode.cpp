@@ -7,6 +7,7 @@
 #include "campaign/world/build_queue.h"
 #include "campaign/world/map_orders.h"
 #include "data/texts/names.h"
+#include "framework/dialogs/message_box.h"
 #include "framework/files/language.h"
 #include "framework/toolkit/dialog.h"
 #include "shell/program/shared_buttons.h"
@@ -189,7 +190,11 @@ bool CityMode::orderBuild(uint8_t kind, Dialog* dialog) {
     CampaignWorld* w = world();
     if (!w || !highlighted) return false;
     const uint8_t amount = chooseBuildAmount(*w, kind, highlighted, dialog);
-    return amount && sendCityBuildMessage(*w, kind, highlighted, amount) >= 0;
+    if (!amount) return false;
+    const int sent = sendCityBuildMessage(*w, kind, highlighted, amount);
+    // Refused here (the place can no longer pay, say): told as the amount's box tells it.
+    if (sent == SendRefusedHere && dialog) runMessageBox(dialog, getString(texts::CannotAfford), getString(texts::Ok));
+    return sent >= 0;
 }
 
 void CityMode::openPanel() {

@@ -300,9 +300,12 @@ void UnitOrdersMode::issueOrder(const MapPoint& point) {
     if (WaterNode* node = highlightedNode()) {
         int total = 0;
         for (uint8_t n : chosenShips.ships) total += n;
-        if (total && targetNode && currentCampaign)
-            sendShipOrderMessage(*w, chosenShips, node->owner & playerSide(), route.startWaterNode, route.endWaterNode,
-                                 GameTime(currentCampaign->clock.day, currentCampaign->clock.timeOfDay));
+        if (total && targetNode && currentCampaign) {
+            const GameTime now(currentCampaign->clock.day, currentCampaign->clock.timeOfDay);
+            if (sendShipOrderMessage(*w, chosenShips, node->owner & playerSide(), route.startWaterNode,
+                                     route.endWaterNode, now, &now) == SendRefusedHere)
+                cannotMarchThere(screen());
+        }
         redrawMap();
         return;
     }
@@ -320,7 +323,8 @@ void UnitOrdersMode::issueOrder(const MapPoint& point) {
         order.originPlace = int16_t(route.startPlace);
         order.destinationPlace = int16_t(route.endPlace);
     }
-    sendUnitOrderMessage(w->sides, f, order);
+    // An order this machine would refuse is neither sent nor given: the player is told.
+    if (sendUnitOrderMessage(*w, f, order) == SendRefusedHere) cannotMarchThere(screen());
 }
 
 void UnitOrdersMode::chooseFromStack() {

@@ -118,9 +118,9 @@ TEST_F(OpeningPlanTest, TheOddsRowDrawsBeforeTheCommander) {
     EXPECT_GT(differ, 0) << "the seeds must tell the two orders apart";
 }
 
-// Four times outnumbered, the side withdraws: the battle reads the withdrawal from the top
-// command's destination while it plans, and the campaign gets its own order back.
-TEST_F(OpeningPlanTest, AWithdrawalIsTheBattlesAndTheCampaignKeepsItsOrder) {
+// Four times outnumbered, the side withdraws: the top command's destination becomes a
+// withdrawal, the battle's and the campaign's alike, through a save and after the battle.
+TEST_F(OpeningPlanTest, AWithdrawalIsTheBattlesAndTheCampaignsToo) {
     Command north = addArmy(1, {-200000, 0}, 500);
     addArmy(2, {200000, 0}, 2000);
     makeUnits(sides());
@@ -129,11 +129,11 @@ TEST_F(OpeningPlanTest, AWithdrawalIsTheBattlesAndTheCampaignKeepsItsOrder) {
     EXPECT_FALSE(planner->hasFlag(PlannerAttacking));
     EXPECT_EQ(north.army->destinationOrder.type, 6);
     planner->putLentBack();
-    EXPECT_EQ(north.army->destinationOrder.type, 1) << "put back for a save";
+    EXPECT_EQ(north.army->destinationOrder.type, 6) << "put back for a save";
     planner->lendAgain();
     EXPECT_EQ(north.army->destinationOrder.type, 6);
     planner->returnLentCommands();
-    EXPECT_EQ(north.army->destinationOrder.type, 1);
+    EXPECT_EQ(north.army->destinationOrder.type, 6);
     EXPECT_EQ(north.army->destinationOrder.point, (MapPoint{-300000, 0}));
 }
 

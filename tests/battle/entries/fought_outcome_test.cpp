@@ -1,5 +1,6 @@
-// What a fought battle comes to: an outcome only for the results that end it, random losses on
-// top only when it was ended by agreement, and outside a campaign no orders and no points.
+// What a fought battle comes to: an outcome only for the results that end it, decided by the
+// losses alone whoever left the field, random losses on top only when it was ended by
+// agreement, and outside a campaign no orders and no points.
 #include <gtest/gtest.h>
 
 #include "battle/entries/campaign_battle.h"
@@ -7,6 +8,8 @@
 #include "campaign/game/campaign_game.h"
 #include "campaign/world/encounter.h"
 #include "tests/battle/battle_fixture.h"
+#include "tests/battle/game/scripted_battle.h"
+#include "tests/shell/link/machine_turns.h"
 
 namespace {
 
@@ -14,9 +17,9 @@ using namespace battle_test;
 
 class FoughtOutcomeTest : public BattleTest {};
 
-// A side that marched off the field gave the battle up: the losses decide when they differ,
-// and where they would call it a draw the side that kept the field wins.
-TEST_F(FoughtOutcomeTest, TheSideLeftOnTheFieldWinsABattleTheLossesLeaveDrawn) {
+// The losses alone decide a battle, whoever left the field: a side that marched off loses
+// only what its losses lose it.
+TEST_F(FoughtOutcomeTest, TheLossesAloneDecideWhoeverLeftTheField) {
     struct Case {
         const char* name;
         int32_t result;
@@ -24,11 +27,11 @@ TEST_F(FoughtOutcomeTest, TheSideLeftOnTheFieldWinsABattleTheLossesLeaveDrawn) {
         uint16_t side1Killed;  // in the fight
         uint8_t winner;
     } cases[] = {
-        {"the Confederates marched off", 3, 0, 1, 0, 1},
-        {"the Union marched off", 3, 1, 0, 0, 2},
+        {"the Confederates marched off", 3, 0, 1, 0, ResultDraw},
+        {"the Union marched off", 3, 1, 0, 0, ResultDraw},
         {"both gone", 3, 1, 1, 0, ResultDraw},
         {"nightfall", 1, 0, 1, 0, ResultDraw},
-        {"gone, but the losses decide", 3, 0, 1, 300, 2},
+        {"the Confederates marched off, the Union's losses decide", 3, 0, 1, 300, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,6 +58,38 @@ TEST_F(FoughtOutcomeTest, TheSideLeftOnTheFieldWinsABattleTheLossesLeaveDrawn) {
         EXPECT_EQ(out.result, c.winner);
         currentBattle = battle.get();
     }
+}
+
+// The Confederates pulled back off the field before a shot was fired: the loop ends the battle
+// with a side gone, nobody fell, and the campaign takes the draw: both sides hold where they
+// stand, neither is sent away, no points move.
+TEST_F(FoughtOutcomeTest, ASidePulledBackOffTheFieldHoldsAfterADrawnBattle) {
+    LinkTestEnvironment env;
+    battle->clock.rate = 240;
+    buildBrigadeDuel(sides());
+    for (Formation* f : army_test::everyFormation(sides()))
+        if (FormationUnit* u = unitOf(f); u && f->side() == 2) u->position = {OnFieldHalf + 40000, u->position.y};
+    Formation* north = pathOf(sides(), 1, {1});
+    Formation* south = pathOf(sides(), 2, {1});
+    Encounter e({0, 0}, GameTime(900, Morning), EncounterBattle);
+    e.appendParticipant(north, {900, Morning});
+    e.appendParticipant(south, {900, Morning});
+    makeCurrentCampaign(std::make_unique<CampaignGame>());
+    const VictoryPoints points = currentCampaign->points;
+    BattleOutcome out;
+    const BattleLoopRunner run = [](BattleGame& b, uint8_t) { return playToTheEnd(b, nullptr).result; };
+    const int32_t ended = fightBattle(*battle, &e, 1, run, nullptr, &out);
+    const VictoryPoints after = currentCampaign->points;
+    makeCurrentCampaign(nullptr);
+    EXPECT_EQ(ended, BattleSideGone);
+    EXPECT_EQ(out.lossesSide1() + out.lossesSide2(), 0);
+    EXPECT_EQ(out.result, ResultDraw);
+    for (const Formation* f : {north, south}) {
+        EXPECT_EQ(f->destinationOrder.type, OrderHold) << int(f->side());
+        EXPECT_EQ(f->destinationOrder.point, f->position) << int(f->side());
+    }
+    EXPECT_EQ(after.csa, points.csa);
+    EXPECT_EQ(after.usa, points.usa);
 }
 
 TEST_F(FoughtOutcomeTest, OnlyAnEndedBattleHasAnOutcomeAndOnlyAnAgreedEndAddsRandomLosses) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/ai/battle_planner.h"
+#include "battle/entries/campaign_battle.h"
+#include "battle/game/battle_loop.h"
+#include "campaign/rules/battle_outcome.h"
+
 #include "battle/files/battle_chunks.h"
 #include "battle/files/battle_play.h"
 #include "battle/units/formation_unit.h"
@@ -42,6 +47,21 @@ std::vector<uint32_t> chunkIds(const char* path) {
 uint64_t keptHash(const BattleGame& b) {
     return battlefieldDigest(*b.terrain, *b.fieldObjects) ^ sideListHash(*b.sides) * 31 ^
            (uint64_t(b.clock.day) << 32 | b.clock.timeOfDay);
+}
+
+// Passes of a battle at the clock's fastest, the scripted orders sent as they fall due: the
+// battle's hash after each, until it closes.
+std::vector<uint64_t> playPasses(BattleGame& b, ScriptedCommander& orders, int passes) {
+    b.clock.rate = 240;
+    std::vector<uint64_t> hashes;
+    HeadlessBattle headless(b);
+    for (int i = 0; i < passes && !headless.loop().closing(); ++i) {
+        orders.sendDue(b, headless.loop());
+        tickTimer->waitTicks(8);
+        headless.pass();
+        hashes.push_back(battleHash(b));
+    }
+    return hashes;
 }
 
 class SavedBattlesTest : public BattleFilesTest {
@@ -206,25 +226,13 @@ TEST_F(CampaignBattleTest, ACampaignBattleLoadedInTheMiddleOfItsPlayGoesOnAsItWo
     fought->clock.day = 900;
     fought->clock.timeOfDay = Morning;
     ScriptedCommander commander(duelScript(), true);
-    auto play = [](BattleGame& b, ScriptedCommander& orders, int passes) {
-        b.clock.rate = 240;
-        std::vector<uint64_t> hashes;
-        HeadlessBattle headless(b);
-        for (int i = 0; i < passes && !headless.loop().closing(); ++i) {
-            orders.sendDue(b, headless.loop());
-            tickTimer->waitTicks(8);
-            headless.pass();
-            hashes.push_back(battleHash(b));
-        }
-        return hashes;
-    };
-    play(*fought, commander, 200);
+    playPasses(*fought, commander, 200);
     ASSERT_GT(killedOn(*fought->sides), 0u) << "not yet fighting";
     // Casualty markers are the view's and not kept: none on either from here on.
     fought->effectObjects = std::make_unique<SceneryGrid>();
     saveBattle("middle.sav", *fought);
     ScriptedCommander resumed = commander;
-    const std::vector<uint64_t> onwards = play(*fought, commander, 200);
+    const std::vector<uint64_t> onwards = playPasses(*fought, commander, 200);
     ASSERT_EQ(onwards.size(), 200u);
 
     gameOptions->seedGenerators(99);
@@ -233,7 +241,120 @@ TEST_F(CampaignBattleTest, ACampaignBattleLoadedInTheMiddleOfItsPlayGoesOnAsItWo
         ChunkReader reader("middle.sav", AnyChunkFile);
         load.read(reader, reader.fileType());
     }
-    EXPECT_EQ(play(*load.battle(), resumed, 200), onwards);
+    EXPECT_EQ(playPasses(*load.battle(), resumed, 200), onwards);
+}
+
+// The southern side outnumbered four to one, as the computer sees it, planning its side of the
+// campaign battle: its top command, the southern army, was advancing; the opening gives it a
+// withdrawal.
+class WithdrawalTest : public CampaignBattleTest {
+protected:
+    void SetUp() override {
+        CampaignBattleTest::SetUp();
+        fought->clock.day = 900;
+        fought->clock.timeOfDay = Morning;
+        for (Formation* f : army_test::everyFormation(*fought->sides))
+            if (Regiment* r = asRegiment(f); r && f->side() == 2) r->menPresent = uint16_t(r->menPresent / 5);
+        fought->startTotals = BattleTotals();
+        fought->startTotals.collect(encounter.get());
+        north = pathOf(*fought->sides, 1, {1});
+        north->destinationOrder.set(OrderMarch, 0, north->position);
+        south = pathOf(*fought->sides, 2, {1});
+        south->destinationOrder.set(OrderAdvance, 0, south->position);
+        // Neither commander's ratings move the initiative: the orders alone tell it.
+        for (Formation* army : {north, south}) {
+            army->commander->ratings[0] = 40;
+            army->commander->ratings[1] = 120;
+            army->commander->ratings[3] = 40;
+        }
+    }
+    // The planner of the southern side, opened as the game opens it.
+    std::unique_ptr<BattlePlanner> plan(BattleGame& b, uint8_t resumed) {
+        auto planner = std::make_unique<BattlePlanner>(b);
+        EXPECT_TRUE(planner->openingPlan(2, resumed));
+        return planner;
+    }
+    // The type the opening gives a top command that withdraws.
+    static constexpr int8_t Withdrawal = OrderFallBack;
+    Formation* north = nullptr;
+    Formation* south = nullptr;
+};
+
+// The save keeps the withdrawal as the battle has it, so the battle loaded from it, planned
+// again as every resumed battle is, goes on as the battle played on from the moment of the
+// save and planned again alike: the same posture and the same hash after every pass.
+TEST_F(WithdrawalTest, ABattleSavedAfterTheWithdrawalResumesAsTheUnbrokenBattle) {
+    LinkTestEnvironment env;  // the link's tick timer; the files stay where the campaign put them
+    std::filesystem::current_path(scratch_.path());
+    for (uint32_t seed : {1862u, 1863u}) {
+        SCOPED_TRACE(seed);
+        if (seed != 1862u) {
+            TearDown();
+            SetUp();
+            std::filesystem::current_path(scratch_.path());
+        }
+        options.seedGenerators(seed);
+        fought->drivenPlanners[1] = plan(*fought, 0);
+        ASSERT_FALSE(static_cast<BattlePlanner&>(*fought->drivenPlanners[1]).hasFlag(PlannerAttacking));
+        ASSERT_EQ(south->destinationOrder.type, Withdrawal);
+        ScriptedCommander attack({{Morning + 3000, 1, {1}, OrderAttack, {40000, 5000}}}, false);
+        playPasses(*fought, attack, 20);
+        fought->effectObjects = std::make_unique<SceneryGrid>();
+        saveBattle("withdrawn.sav", *fought);
+        EXPECT_EQ(south->destinationOrder.type, Withdrawal) << "the save changes nothing of the battle";
+        ScriptedCommander resumedAttack = attack;
+
+        // Played on from here, planned again as a loaded battle is planned; the first plan stays
+        // with the battle, as it stays with the game's to its end.
+        const std::unique_ptr<PlannerCalls> first = std::move(fought->drivenPlanners[1]);
+        std::unique_ptr<BattlePlanner> again = plan(*fought, 1);
+        const int8_t posture = again->posture;
+        fought->drivenPlanners[1] = std::move(again);
+        const std::vector<uint64_t> onwards = playPasses(*fought, attack, 100);
+        ASSERT_EQ(onwards.size(), 100u);
+
+        options.seedGenerators(99);
+        SavedBattleLoad load;
+        {
+            ChunkReader reader("withdrawn.sav", AnyChunkFile);
+            load.read(reader, reader.fileType());
+        }
+        BattleGame& resumed = *load.battle();
+        EXPECT_EQ(pathOf(*resumed.sides, 2, {1})->destinationOrder.type, Withdrawal);
+        std::unique_ptr<BattlePlanner> planner = plan(resumed, 1);
+        EXPECT_EQ(planner->posture, posture);
+        resumed.drivenPlanners[1] = std::move(planner);
+        EXPECT_EQ(playPasses(resumed, resumedAttack, 100), onwards);
+        resumed.drivenPlanners[1].reset();
+    }
+}
+
+// The campaign's outcome reads the withdrawal: the initiative of the side whose top command
+// withdrew is reckoned from the withdrawal's order, and the outcome then gives that command its
+// order after the battle (a hold, in a battle without losses).
+TEST_F(WithdrawalTest, TheOutcomeReadsTheWithdrawalAndGivesItsOwnOrderAfter) {
+    const BattleLoopRunner run = [&](BattleGame& b, uint8_t) {
+        std::unique_ptr<BattlePlanner> planner = plan(b, 0);
+        EXPECT_EQ(south->destinationOrder.type, Withdrawal);
+        // The loop gives the lent commands back when it returns, before the outcome.
+        planner->returnLentCommands();
+        EXPECT_EQ(south->destinationOrder.type, Withdrawal);
+        return BattleNightfall;
+    };
+    ResolutionContext context;
+    context.encounter = encounter.get();
+    south->destinationOrder.type = Withdrawal;
+    const int32_t withdrawing = initiativeValue(context, 2);
+    south->destinationOrder.type = OrderAdvance;
+    ASSERT_LT(withdrawing, initiativeValue(context, 1)) << "withdrawing, the south has the lesser initiative";
+    ASSERT_GT(initiativeValue(context, 2), initiativeValue(context, 1)) << "advancing, the greater";
+
+    BattleOutcome outcome;
+    EXPECT_EQ(fightBattle(*fought, encounter.get(), 0, run, &fought->startTotals, &outcome), BattleNightfall);
+    EXPECT_EQ(outcome.viewpointSide, 1);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(south->destinationOrder.type, OrderHold);
+    EXPECT_EQ(south->destinationOrder.point, south->position);
 }
 
 // A state of play that does not fit the battle's units is refused before anything changes.

@@ -1,12 +1,15 @@
 // A battle between two linked machines, each ordering its own side, over a medium that loses,
 // repeats, delays and damages frames, with players at different clock speeds: after every
 // clock step both hold the same battle, and both end on the same pass with the same result.
-// Hostile orders are refused alike on both. Both machines save the battle at one pass, load
-// their files and go on in step.
+// Orders the battle's state refuses are refused alike on both; one that no machine like this
+// sends ends the link with a HangUp. Both machines save the battle at one pass, load their
+// files and go on in step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,21 +42,29 @@ void sendRawOrder(const BattleOrderPayload& order) {
     gameOptions->link->sendMessage(BattleUnitOrder, encodeBattleOrder(order), BattleUnitOrderSize);
 }
 
-// Orders no honest player sends, from this machine's side: each names the payload's fault.
-void sendHostileOrders(const BattleGame& battle, uint8_t own) {
+// Orders of this machine's side that the battle's state refuses (sent unchecked, as a machine
+// could send them before the state changed): refused alike on both, and the link goes on.
+void sendOrdersTheStateRefuses(const BattleGame& battle, uint8_t own) {
+    const SideList& sides = *battle.sides;
+    const uint32_t mine = encodeUnitRef(sides, pathOf(sides, own, {1, 1, 2, 4}));
+    const GameTime now = battle.clock;
+    sendRawOrder({mine | (17u << 11), 1, {0, 0}, now});                    // nobody
+    sendRawOrder({encodeUnitRef(sides, sides.find(own)), 1, {0, 0}, now});  // no unit
+    // More than a queue holds, due at nightfall.
+    for (size_t i = 0; i <= MaxQueuedOrders; ++i) sendRawOrder({mine, 4, {0, 0}, GameTime(now.day, Nightfall)});
+}
+
+// Orders no machine like this one sends, from its side: each names the payload's fault.
+std::vector<BattleOrderPayload> hostileOrders(const BattleGame& battle, uint8_t own) {
     const SideList& sides = *battle.sides;
     const uint32_t mine = encodeUnitRef(sides, pathOf(sides, own, {1, 1, 2, 4}));
     const uint32_t theirs = encodeUnitRef(sides, pathOf(sides, uint8_t(own ^ 3), {1, 1, 1}));
     const GameTime now = battle.clock;
-    sendRawOrder({theirs, 1, {0, 0}, now});                                        // the other side's
-    sendRawOrder({mine | (17u << 11), 1, {0, 0}, now});                            // nobody
-    sendRawOrder({encodeUnitRef(sides, sides.find(own)), 1, {0, 0}, now});          // no unit
-    sendRawOrder({mine, 9, {0, 0}, now});                                          // no such type
-    sendRawOrder({mine, 1, {0, 491521}, now});                                     // past the edge
-    sendRawOrder({mine, 1, {0, 0}, GameTime(now.day, CentisecondsPerDay)});        // no such time
-    sendRawOrder({mine, 1, {0, 0}, GameTime(uint16_t(now.day + 1), 0)});            // another day
-    // More than a queue holds, due at nightfall.
-    for (size_t i = 0; i <= MaxQueuedOrders; ++i) sendRawOrder({mine, 4, {0, 0}, GameTime(now.day, Nightfall)});
+    return {{theirs, 1, {0, 0}, now},                                  // the other side's
+            {mine, 9, {0, 0}, now},                                    // no such type
+            {mine, 1, {0, 491521}, now},                               // past the edge
+            {mine, 1, {0, 0}, GameTime(now.day, CentisecondsPerDay)},  // no such time
+            {mine, 1, {0, 0}, GameTime(uint16_t(now.day + 1), 0)}};    // another day
 }
 
 struct Profile {
@@ -93,7 +104,7 @@ TEST_P(PairedBattle, BothMachinesHoldTheSameBattleAtEveryClockStepAndEndTogether
             headless.loop().onOrderVerdict = [&m](OrderVerdict v) { m.verdicts.push_back({m.passes, v}); };
             while (!headless.loop().closing()) {
                 commander.sendDue(battle, headless.loop());
-                if (m.passes == 3) sendHostileOrders(battle, gameOptions->ownSide);
+                if (m.passes == 3) sendOrdersTheStateRefuses(battle, gameOptions->ownSide);
                 tickTimer->waitTicks(8);
                 m.result = headless.pass();
                 if (m.passes == 0)
@@ -130,8 +141,7 @@ TEST_P(PairedBattle, BothMachinesHoldTheSameBattleAtEveryClockStepAndEndTogether
     auto count = [&a](OrderVerdict v) {
         return std::count_if(a.verdicts.begin(), a.verdicts.end(), [v](const auto& p) { return p.second == v; });
     };
-    for (OrderVerdict v : {OrderVerdict::OtherSide, OrderVerdict::UnknownUnit, OrderVerdict::NoUnit, OrderVerdict::BadType,
-                           OrderVerdict::OffField, OrderVerdict::BadTime, OrderVerdict::BadDate, OrderVerdict::QueueFull})
+    for (OrderVerdict v : {OrderVerdict::UnknownUnit, OrderVerdict::NoUnit, OrderVerdict::QueueFull})
         EXPECT_EQ(count(v), 2) << int(v);  // once from each side
     EXPECT_EQ(count(OrderVerdict::Queued), std::ptrdiff_t(divisionsScript().size() + 2 * MaxQueuedOrders));
 }
@@ -140,6 +150,56 @@ INSTANTIATE_TEST_SUITE_P(Media, PairedBattle,
                          ::testing::Values(Profile{"clean", {}, 3}, Profile{"lossy", {20, 10, 0, 0}, 5},
                                            Profile{"delayed", {0, 5, 0, 30}, 7}, Profile{"damaged", {5, 0, 15, 10}, 11}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An order that no machine like this one sends (it checks its own first) came damaged or from
+// mischief: the machine that refuses it says why on stderr, ends the link with a HangUp and says
+// so; the other hears the HangUp within 2 s.
+TEST(PairedBattleFault, AnOrderNoMachineLikeThisSendsEndsTheLinkWithAHangUpBothSee) {
+    const char* const why[] = {"an order for the other side's unit", "an order of no known type",
+                               "an order to a point off the field", "an order dated at no time of day",
+                               "an order dated another day"};
+    for (size_t k = 0; k < std::size(why); ++k) {
+        SCOPED_TRACE(why[k]);
+        LinkPair pair(uint32_t(k) + 21);
+        std::unique_ptr<BattleGame> battles[2];
+        pair.onTurn = [&battles](int side) { currentBattle = battles[side].get(); };
+        installBattleServices();
+        std::string log;
+        int32_t sentAt = 0, lostAt = 0;
+        auto script = [&](int side) {
+            return [&, side] {
+                pair.machine(side).defaultAnswer = 0;
+                gameOptions->seedGenerators(1864);
+                battles[side] = std::make_unique<BattleGame>(nullptr);
+                currentBattle = battles[side].get();
+                BattleGame& battle = *battles[side];
+                battle.clock.day = 900;
+                battle.clock.timeOfDay = Morning;
+                buildDivisions(*battle.sides);
+                HeadlessBattle headless(battle);
+                if (side == 0) testing::internal::CaptureStderr();
+                for (int passes = 0; !gameOptions->link->isLocal(); ++passes) {
+                    if (side == 1 && passes == 2) {
+                        sentAt = linkNow();
+                        sendRawOrder(hostileOrders(battle, gameOptions->ownSide)[k]);
+                    }
+                    tickTimer->waitTicks(8);
+                    headless.pass();
+                }
+                if (side == 1) lostAt = linkNow();
+                if (side == 0) log = testing::internal::GetCapturedStderr();
+                currentBattle = nullptr;
+            };
+        };
+        pair.run(script(0), script(1));
+        currentBattle = nullptr;
+        for (int side = 0; side < 2; ++side) EXPECT_EQ(pair.machine(side).error, "") << side;
+        EXPECT_NE(log.find(std::string("message type 20: ") + why[k] + "; the link is ended"), std::string::npos) << log;
+        EXPECT_LT(lostAt - sentAt, 2 * TicksPerSecond);
+        EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerFaultNotice});
+        EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    }
+}
 
 // Both machines save the battle alone (type 4) after one pass, leave it, load their own files
 // and play on: still the same battle on both after every pass, to the same end.

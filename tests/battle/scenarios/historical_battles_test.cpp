@@ -294,19 +294,31 @@ TEST_P(HistoricalFileTest, TheEndOfTheBattleNamesTheCommandersOnTheField) {
 INSTANTIATE_TEST_SUITE_P(Battles, HistoricalFileTest, ::testing::ValuesIn(battleNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// The relief reads in the view a battle opens with, in the light of its first hour: on the
-// fields known for their heights the grass's brightness (8 x 8 block means, 10th to 90th
-// percentile) spreads over at least 30 of 255.
+// The view a battle opens with, in the light of its first hour, as a newcomer first sees the
+// field. The relief reads: the grass's brightness (8 x 8 block means, 10th to 90th percentile)
+// spreads at least as far as when the ground's look was last set (30 or more of 255 on the
+// fields known for their heights). And no ground is a hole: no 16 x 16 patch of it, sprites
+// left out, is darker than half the view's median ground pixel (a steep wooded hill at noon
+// once drew near-black at 44 %).
 class HistoricalRelief : public DataTreeTest {
 protected:
     HistoricalRelief() : DataTreeTest({"art/battle.SPR", "art/texture.SPR", "art/palette.lbm"}) {}
 };
 
-TEST_F(HistoricalRelief, TheOpeningViewShowsTheRidgesAndValleys) {
+TEST_F(HistoricalRelief, EveryOpeningViewShowsItsReliefAndNoHole) {
+    const std::map<std::string, double> spreadAtLeast = {
+        {"bull_run", 29.3},         {"shiloh", 43.2},     {"antietam", 34.8},    {"fredericksburg", 42.3},
+        {"chancellorsville", 8.1},  {"gettysburg", 32.8}, {"chickamauga", 41.6}, {"franklin", 28.9},
+    };
     kit::battle::ReliefView view;
-    for (const char* name : {"gettysburg", "antietam"}) {
+    for (const std::string& name : battleNames()) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(spreadAtLeast.count(name)) << "a field without its figure in this table";
         const Image& frame = view.paintOpening(made(name));
-        EXPECT_GE(kit::battle::rampLuminanceSpread(frame, view.textures(), kit::battle::grassRamp()), 30.0) << name;
+        EXPECT_GE(kit::battle::rampLuminanceSpread(frame, view.textures(), kit::battle::grassRamp()),
+                  spreadAtLeast.at(name));
+        const kit::battle::DarkestGround dark = kit::battle::darkestGround(view.ground(), view.textures());
+        EXPECT_GE(dark.share, 0.5) << "the patch at (" << dark.x << ", " << dark.y << ")";
     }
 }
 

@@ -32,7 +32,9 @@ namespace {
 
 // Organisation: the side panel's button, the screen standing open value ticks; AutoResolve: the
 // side panel's button, its question answered with the key named by value (0 Enter, else Esc).
-enum class Act { Speed, Order, Result, Save, Stall, Organisation, AutoResolve };
+// AlteredResult: a result sent as this machine's own is, arriving altered (no echo here), its
+// answer awaited as for the own result.
+enum class Act { Speed, Order, Result, AlteredResult, Save, Stall, Organisation, AutoResolve };
 
 struct Step {
     int machine;
@@ -68,6 +70,10 @@ struct PairPlayers : IdleTask {
                 break;
             case Act::Result:
                 gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(s.value), ScreenResultSize);
+                break;
+            case Act::AlteredResult:
+                gameOptions->link->sendToPeer(ScreenResult, encodeScreenResult(s.value), ScreenResultSize);
+                answers[m].push_back(b.screen->awaitPeerAnswer());
                 break;
             case Act::Save: gameOptions->link->sendMessage(SaveRequest, nullptr, 0); break;
             case Act::Organisation: {
@@ -129,6 +135,7 @@ struct PairPlayers : IdleTask {
         }
     }
     std::vector<Step> steps;
+    std::vector<bool> answers[2];  // to the altered results
     int32_t stallTicks[2] = {};
     BattleGame* battles[2] = {};
     std::vector<Record> records[2];
@@ -149,6 +156,7 @@ struct PairRun {
     int32_t results[2] = {-9, -9};
     std::vector<Record> records[2];
     std::vector<std::string> asked[2];
+    std::vector<bool> answers[2];
     int8_t orders[2][2] = {};  // by machine, by side
     bool alone[2] = {};
     std::string errors[2];
@@ -226,6 +234,7 @@ protected:
         for (int m = 0; m < 2; ++m) {
             run.records[m] = players->records[m];
             run.asked[m] = pair.machine(m).asked;
+            run.answers[m] = players->answers[m];
             run.errors[m] = pair.machine(m).error;
             run.orgOpened = players->orgOpened;
             run.orgClosed = players->orgClosed;
@@ -287,12 +296,30 @@ TEST_F(BattleScreenPair, ARefusalIsToldAndAnAgreementToResolveClosesBoth) {
     EXPECT_EQ(r.asked[1][0], "The other player is not ready.");
 }
 
-TEST_F(BattleScreenPair, AHostileResultIsDroppedAlikeAndNobodyWaits) {
-    const PairRun r = play(Nightfall - 2000, {{0, 3, Act::Result, 7}, {1, 4, Act::Result, -1}}, {}, {});
-    expectInStep(r);
+// A result no battle screen has, as a result altered on its way arrives: its asker waits, so the
+// other machine answers no at once (after the sync point, as a player's answer comes), nobody
+// is asked, and the battle goes on in step on both.
+TEST_F(BattleScreenPair, AResultTheScreenDoesNotHaveIsAnsweredNoAndTheBattleGoesOnInStep) {
+    const PairRun r = play(Nightfall - 2000, {{0, 3, Act::AlteredResult, 7}, {1, 4, Act::AlteredResult, -1}}, {}, {});
+    EXPECT_EQ(r.errors[0], "");
+    EXPECT_EQ(r.errors[1], "");
+    // The question's sync point falls inside a pass on the machine that answers, so the two
+    // look at their battles one pass apart there; at every step of the clock both hold the same.
+    auto atEachStep = [](const std::vector<Record>& records) {
+        std::vector<Record> last;
+        for (const Record& record : records) {
+            if (!last.empty() && last.back().clock == record.clock) last.pop_back();
+            last.push_back(record);
+        }
+        return last;
+    };
+    EXPECT_EQ(atEachStep(r.records[0]), atEachStep(r.records[1]));
+    EXPECT_EQ(r.results[1], BattleNightfall);
     EXPECT_EQ(r.results[0], BattleNightfall);
     EXPECT_TRUE(r.asked[0].empty());
     EXPECT_TRUE(r.asked[1].empty());
+    EXPECT_EQ(r.answers[0], std::vector<bool>{false});
+    EXPECT_EQ(r.answers[1], std::vector<bool>{false});
 }
 
 TEST_F(BattleScreenPair, ASaveWritesTheSameFileOnBothMachines) {

@@ -337,6 +337,75 @@ TEST_F(BattleViewTest, AVolleysSmokeIsOnTheFramesAfterIt) {
     }
 }
 
+// With the data tree's own art: a volley's smoke as a player sees it at zoom 1. In every
+// frame it is one bank at least as wide as the front rank and at least as high as a man,
+// and where the rank stands across the view (facing the camera or turned away) it lies over
+// every column of it.
+class VolleySmokeTest : public BattleViewTest {
+protected:
+    VolleySmokeTest() { builtArt = true; }
+
+    struct Span {
+        int left = BattleViewWidth, right = -1, top = BattleViewHeight, bottom = -1;
+        void take(int x, int y) {
+            left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+        int width() const { return right - left + 1; }
+        int height() const { return bottom - top + 1; }
+    };
+};
+
+TEST_F(VolleySmokeTest, AtZoomOneEachFrameOfAVolleyIsABankAlongTheFrontRankTallerThanTheMen) {
+    for (uint16_t men : {uint16_t(300), uint16_t(1000)}) {
+        RegimentUnit& r = regimentAt(1, infantry(men), men == 300 ? -400 : 400, 0, 0);
+        TroopUnit& troop = static_cast<TroopUnit&>(r);
+        r.engagement = EngagementFiring;
+        for (int turn = 0; turn < 8; ++turn) {
+            r.heading = r.facing = uint16_t(turn * 0x2000);
+            const int direction = figureDirection(r.heading, 0);
+            SCOPED_TRACE(std::to_string(men) + " men, direction " + std::to_string(direction));
+            // Aiming without smoke, then each frame of the volley's smoke over the same picture.
+            r.fired = 0, r.smokeFrame = 0, r.reload = 255;
+            look(1, 0, r.position.x >> 6, 0);
+            ASSERT_TRUE(troop.figureItem.sprite);
+            const std::vector<uint8_t> still(screen.image->pixels, screen.image->pixels + BattleViewWidth * BattleViewHeight);
+            const Sprite& figure = *troop.figureItem.sprite;
+            Span rank;
+            const int front = std::min<int>(r.files, int(r.regiment().menPresent / 50));
+            ASSERT_GE(front, 2);
+            for (int i = 0; i < front; ++i) {
+                const ViewPoint p = r.drawEntries[size_t(i)]->point;
+                rank.take(p.x, p.y);
+                rank.take(p.x + figure.width - 1, p.y + figure.height - 1);
+            }
+            for (int f = 0; f < 6; ++f) {
+                r.reload = 255;
+                if (f == 0)
+                    r.fired = 1;
+                else
+                    r.smokeFrame = uint8_t(f);
+                frame();
+                ASSERT_TRUE(r.smokeItem.sprite) << "frame " << f;
+                Span smoke;
+                std::vector<bool> column(BattleViewWidth);
+                for (int y = 0; y < BattleViewHeight; ++y)
+                    for (int x = 0; x < BattleViewWidth; ++x)
+                        if (pixel(x, y) != still[size_t(y * BattleViewWidth + x)]) smoke.take(x, y), column[size_t(x)] = true;
+                EXPECT_GE(smoke.width(), rank.width()) << "frame " << f;
+                EXPECT_GE(smoke.height(), figure.height) << "frame " << f;
+                int gaps = 0, bare = 0;
+                for (int x = smoke.left; x <= smoke.right; ++x) gaps += !column[size_t(x)];
+                for (int x = rank.left; x <= rank.right; ++x) bare += !column[size_t(x)];
+                EXPECT_EQ(gaps, 0) << "frame " << f;
+                if (direction % 4 == 0) {
+                    EXPECT_EQ(bare, 0) << "frame " << f;
+                }
+            }
+            r.fired = 0, r.smokeFrame = 0;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
@@ -398,9 +467,9 @@ TEST_F(BattleViewTest, RebuiltFramesKeepTheirPixels) {
     const uint64_t expected[5][4] = {
         {0xe91fb45cfe0a7a1cull, 0x568cc3d87da172f9ull, 0x96c51c008951c3a1ull, 0xaef81d84782433a2ull},
         {0xaaabc02836e03cb8ull, 0x779e200db0854d3cull, 0x79c70b9c4880889dull, 0x5d4698f12dce29ceull},
-        {0x2aad600fc52baa74ull, 0x7af15086ee19e835ull, 0xce653b0083f1d456ull, 0x617ec4b775f3adbcull},
-        {0x5f423daa37d83289ull, 0x65d3a031193de8ebull, 0xca69df6189ec1095ull, 0x23c513580e6c4597ull},
-        {0x509d11d0117d9d34ull, 0x7bd712b71eb336c6ull, 0xbedf86ba3e30c53eull, 0xaf99a192bdf0c2fdull},
+        {0x250952960f4744caull, 0x37ee5c42bb457e39ull, 0xce653b0083f1d456ull, 0x617ec4b775f3adbcull},
+        {0xbac440358f70fd56ull, 0x4833a9bba64a8be6ull, 0xa2c9877a605bb826ull, 0x47bd858c8f229c58ull},
+        {0x3a9ffab5e43bb238ull, 0x16d1220c9686de77ull, 0x39e6b5f50a2cb199ull, 0xbaf0289d80804235ull},
     };
     const uint16_t yaws[4] = {0x0000, 0x2400, 0x8000, 0xD100};
     const auto regiments = army_test::everyFormation(sides());

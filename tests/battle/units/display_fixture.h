@@ -95,7 +95,13 @@ protected:
         BattleTest::SetUp();
         scratch_.enter("mrk_display");
         std::filesystem::create_directories("art");
-        ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", unitLibrary()));
+        if (builtArt) {
+            const std::filesystem::path built = std::filesystem::path(MRK_DATA_DIR) / "art/battle.SPR";
+            if (!std::filesystem::exists(built)) GTEST_SKIP() << "the data tree has not been built";
+            std::filesystem::copy_file(built, "art/battle.SPR", std::filesystem::copy_options::overwrite_existing);
+        } else {
+            ASSERT_TRUE(kit::saveSpriteLibrary("art/battle.SPR", unitLibrary()));
+        }
         ASSERT_TRUE(kit::saveSpriteLibrary("art/texture.SPR", viewtest::textures()));
         battle->openView(arena);
         view = std::make_unique<BattleView>(*battle, *screen.image, Point(0, 0));
@@ -129,6 +135,8 @@ protected:
         return found;
     }
 
+    // The data tree's own "art\battle" in place of the blocks, for pictures as a player sees them.
+    bool builtArt = false;
     Arena arena{BattleViewWidth * BattleViewHeight * 2};
     OwnedViewport screen{Point(BattleViewWidth, BattleViewHeight)};
     std::unique_ptr<BattleView> view;

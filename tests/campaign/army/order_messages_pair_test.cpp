@@ -1,6 +1,6 @@
 // Reorganisations sent on one machine of a linked pair and applied on both, over a medium that
-// loses, repeats, delays and damages frames: both trees stay equal, and what one machine
-// refuses the other refuses too.
+// loses, repeats, delays and damages frames: both trees stay equal. What its own machine would
+// refuse is never sent; what is sent all the same (by hand here) both machines refuse alike.
 #include "campaign/army/order_messages.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +34,22 @@ Formation* path(SideList& sides, uint8_t side, std::initializer_list<int> positi
     return f;
 }
 
-void sendRaw(uint8_t type, uint32_t first, uint32_t second = NoReference) {
+int sendRaw(uint8_t type, uint32_t first, uint32_t second = NoReference) {
     const uint16_t length = type >= Rejoin ? UnitRefSize : UnitPairSize;
     auto* payload = new uint8_t[length];
     bytes::putLe32(payload, first);
     if (length == UnitPairSize) bytes::putLe32(payload + 4, second);
-    gameOptions->link->sendMessage(type, payload, length);
+    return gameOptions->link->sendMessage(type, payload, length);
 }
 
+// Applied on both, refused on both alike (sent by hand), or refused by its own machine and
+// never sent.
+enum class Outcome { Applied, RefusedAlike, RefusedHere };
+constexpr Outcome Applied = Outcome::Applied, Alike = Outcome::RefusedAlike, Here = Outcome::RefusedHere;
+
 struct Step {
-    std::function<void(SideList&)> send;
-    bool acts;
+    std::function<int(SideList&)> send;
+    Outcome outcome;
 };
 
 struct Round {
@@ -54,33 +59,33 @@ struct Round {
 std::vector<Round> rounds() {
     auto regiment = [](SideList& s, uint8_t side, std::initializer_list<int> p) { return path(s, side, p); };
     return {
-        {{{[&](SideList& s) { sendTransferMessage(s, regiment(s, 1, {1, 1, 1, 1, 1}), path(s, 1, {1, 1, 2, 1})); }, true}},
-         {{[&](SideList& s) { sendTransferMessage(s, regiment(s, 2, {1, 1, 1, 1, 1}), path(s, 2, {1, 2, 1, 1})); }, true}}},
-        // A detachment, and a move of the other side's regiment that both machines refuse.
-        {{{[](SideList& s) { sendTransferMessage(s, path(s, 1, {1, 1, 1, 1, 2}), nullptr); }, true},
-          {[](SideList& s) { sendTransferMessage(s, path(s, 2, {1, 1, 1, 2, 1}), path(s, 2, {1, 2, 1, 1})); }, false}},
+        {{{[&](SideList& s) { return sendTransferMessage(s, regiment(s, 1, {1, 1, 1, 1, 1}), path(s, 1, {1, 1, 2, 1})); }, Applied}},
+         {{[&](SideList& s) { return sendTransferMessage(s, regiment(s, 2, {1, 1, 1, 1, 1}), path(s, 2, {1, 2, 1, 1})); }, Applied}}},
+        // A detachment, and a move of the other side's regiment that its machine refuses.
+        {{{[](SideList& s) { return sendTransferMessage(s, path(s, 1, {1, 1, 1, 1, 2}), nullptr); }, Applied},
+          {[](SideList& s) { return sendTransferMessage(s, path(s, 2, {1, 1, 1, 2, 1}), path(s, 2, {1, 2, 1, 1})); }, Here}},
          {}},
         // New formations under a root and a corps; a pool regiment under a root, which raises new
         // echelons with generals drawn from the shared generator.
-        {{{[](SideList& s) { sendNewFormationMessage(s, s.find(1), s.find(1)->unassignedGenerals[0].get()); }, true}},
-         {{[](SideList& s) { sendNewFormationMessage(s, path(s, 2, {1, 2}), nullptr); }, true},
-          {[](SideList& s) { sendTransferMessage(s, path(s, 1, {2, 1, 1, 1, 1}), path(s, 1, {1, 1, 1, 1})); }, false}}},
-        {{{[](SideList& s) { sendTransferMessage(s, s.find(1)->unassignedUnitAt(0), s.find(1)); }, true}},
-         {{[](SideList& s) { sendTransferMessage(s, s.find(2)->unassignedUnitAt(1), path(s, 2, {1})); }, true}}},
+        {{{[](SideList& s) { return sendNewFormationMessage(s, s.find(1), s.find(1)->unassignedGenerals[0].get()); }, Applied}},
+         {{[](SideList& s) { return sendNewFormationMessage(s, path(s, 2, {1, 2}), nullptr); }, Applied},
+          {[](SideList& s) { return sendTransferMessage(s, path(s, 1, {2, 1, 1, 1, 1}), path(s, 1, {1, 1, 1, 1})); }, Here}}},
+        {{{[](SideList& s) { return sendTransferMessage(s, s.find(1)->unassignedUnitAt(0), s.find(1)); }, Applied}},
+         {{[](SideList& s) { return sendTransferMessage(s, s.find(2)->unassignedUnitAt(1), path(s, 2, {1})); }, Applied}}},
         // Generals, merges, rejoining and recalls.
-        {{{[](SideList& s) { sendAssignGeneralMessage(s, path(s, 1, {1, 1, 1, 1})->commander.get(), path(s, 1, {1, 1, 1, 2})); }, true},
-          {[](SideList& s) { sendTransferMessage(s, path(s, 1, {2, 1, 1, 1, 1}), path(s, 1, {2, 1, 1, 1, 2})); }, true}},
-         {{[](SideList& s) { sendUnitMessage(s, Rejoin, path(s, 2, {1, 1, 1, 2})); }, true},
-          {[](SideList& s) { sendUnitMessage(s, RecallAll, path(s, 2, {1})); }, true}}},
+        {{{[](SideList& s) { return sendAssignGeneralMessage(s, path(s, 1, {1, 1, 1, 1})->commander.get(), path(s, 1, {1, 1, 1, 2})); }, Applied},
+          {[](SideList& s) { return sendTransferMessage(s, path(s, 1, {2, 1, 1, 1, 1}), path(s, 1, {2, 1, 1, 1, 2})); }, Applied}},
+         {{[](SideList& s) { return sendUnitMessage(s, Rejoin, path(s, 2, {1, 1, 1, 2})); }, Applied},
+          {[](SideList& s) { return sendUnitMessage(s, RecallAll, path(s, 2, {1})); }, Applied}}},
         // Unknown units, wrong kinds and counts out of range change nothing anywhere.
-        {{{[](SideList&) { sendRaw(MoveUnit, (9u << 1), 0); }, false},
-          {[](SideList& s) { sendUnitMessage(s, Rejoin, path(s, 1, {1})); }, false},
-          {[](SideList& s) { sendTransferMessage(s, path(s, 1, {1, 2, 1, 1, 1}), path(s, 1, {1, 2, 2, 1, 3})); }, false},
-          {[](SideList&) { sendRaw(AssignGeneral, 0x8000FFFFu, 0); }, false}},
-         {{[](SideList& s) { sendNewFormationMessage(s, path(s, 2, {1, 1, 1, 1, 1}), nullptr); }, false},
-          {[](SideList&) { sendRaw(RaiseFormation, 1, 0xC0000000u | 0x7FFFu); }, false}}},
-        {{{[](SideList& s) { sendUnitMessage(s, RecallSubordinates, path(s, 1, {1, 1})); }, true}},
-         {{[](SideList& s) { sendAssignGeneralMessage(s, path(s, 2, {1, 1})->commander.get(), nullptr); }, true}}},
+        {{{[](SideList&) { return sendRaw(MoveUnit, (9u << 1), 0); }, Alike},
+          {[](SideList& s) { return sendUnitMessage(s, Rejoin, path(s, 1, {1})); }, Here},
+          {[](SideList& s) { return sendTransferMessage(s, path(s, 1, {1, 2, 1, 1, 1}), path(s, 1, {1, 2, 2, 1, 3})); }, Here},
+          {[](SideList&) { return sendRaw(AssignGeneral, 0x8000FFFFu, 0); }, Alike}},
+         {{[](SideList& s) { return sendNewFormationMessage(s, path(s, 2, {1, 1, 1, 1, 1}), nullptr); }, Here},
+          {[](SideList&) { return sendRaw(RaiseFormation, 1, 0xC0000000u | 0x7FFFu); }, Alike}}},
+        {{{[](SideList& s) { return sendUnitMessage(s, RecallSubordinates, path(s, 1, {1, 1})); }, Applied}},
+         {{[](SideList& s) { return sendAssignGeneralMessage(s, path(s, 2, {1, 1})->commander.get(), nullptr); }, Applied}}},
     };
 }
 
@@ -123,7 +128,8 @@ TEST_P(PairedReorganisation, LeavesBothTreesEqualAndRefusesTheSameMessages) {
         return [&, side] {
             pair.machine(side).defaultAnswer = 0;  // keep waiting
             for (const Round& round : script) {
-                for (const Step& step : side == 0 ? round.master : round.other) step.send(sides[side]);
+                for (const Step& step : side == 0 ? round.master : round.other)
+                    EXPECT_EQ(step.send(sides[side]) == SendRefusedHere, step.outcome == Here);
                 screens[side].pump(true);
                 hashes[side].push_back(sideListHash(sides[side]));
             }
@@ -133,10 +139,10 @@ TEST_P(PairedReorganisation, LeavesBothTreesEqualAndRefusesTheSameMessages) {
     orderOfBattleServices = {};
 
     std::vector<bool> expected;
-    for (const Round& round : script) {
-        for (const Step& step : round.master) expected.push_back(step.acts);
-        for (const Step& step : round.other) expected.push_back(step.acts);
-    }
+    for (const Round& round : script)
+        for (const auto* steps : {&round.master, &round.other})
+            for (const Step& step : *steps)
+                if (step.outcome != Here) expected.push_back(step.outcome == Applied);
     for (int side = 0; side < 2; ++side) {
         SCOPED_TRACE(side);
         EXPECT_EQ(pair.machine(side).error, "");

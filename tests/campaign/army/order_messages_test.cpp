@@ -58,10 +58,12 @@ protected:
 TEST_F(MessageTest, SendersPutTheReferencesIntoTheirPayloads) {
     Formation* regiment = at(1, {1, 1, 1, 1, 2});
     Formation* brigade = at(1, {2, 1, 1, 1});
-    General* spare = sides.find(2)->unassignedGenerals[1].get();
+    General* spare = sides.find(1)->unassignedGenerals[1].get();
     sendTransferMessage(sides, regiment, brigade);
     sendTransferMessage(sides, regiment, nullptr);
     sendAssignGeneralMessage(sides, spare, nullptr);
+    // The other side's general: this machine would refuse it, so it is not sent at all.
+    EXPECT_EQ(sendAssignGeneralMessage(sides, sides.find(2)->unassignedGenerals[1].get(), nullptr), SendRefusedHere);
     sendNewFormationMessage(sides, sides.find(1), brigade->parent->commander.get());
     sendUnitMessage(sides, RecallAll, brigade);
     List& echo = gameOptions->link->echo;
@@ -74,7 +76,7 @@ TEST_F(MessageTest, SendersPutTheReferencesIntoTheirPayloads) {
     const Expected expected[] = {
         {MoveUnit, 8, treeRef(1, {1, 1, 1, 1, 2}), treeRef(1, {2, 1, 1, 1})},
         {MoveUnit, 8, treeRef(1, {1, 1, 1, 1, 2}), NoReference},
-        {AssignGeneral, 8, 0xC0000001u, NoReference},
+        {AssignGeneral, 8, encodeGeneralRef(sides, spare), NoReference},
         {RaiseFormation, 8, 0, treeRef(1, {2, 1, 1})},
         {RecallAll, 4, treeRef(1, {2, 1, 1, 1}), 0},
     };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
 #include <vector>
 
 #include "campaign/army/strength_summary.h"
@@ -122,10 +123,13 @@ TEST_F(SideListTest, TheSidesLastRegimentNeverTakesTheRootAway) {
 }
 
 // A saved game counts each pool in a byte: a full pool takes nothing more. A general it cannot
-// take retires; one taken from it makes room for the commander he replaces.
+// take retires, and whoever listens is told; one taken from it makes room for the commander he
+// replaces.
 TEST_F(SideListTest, FullPoolsTakeNoMoreRegimentsOrGenerals) {
     while (root->unassignedUnitCount() < MaxUnassigned) addUnassignedRegiment(root, "Waiting", 500);
     while (!root->generalPoolFull()) addUnassignedGeneral(root, "Waiting");
+    std::vector<std::string> retired;
+    sides.onRetired = [&](const General& g) { retired.push_back(g.name); };
     sides.detachToUnassigned(first);
     EXPECT_EQ(first->parent, brigade);
     EXPECT_EQ(root->unassignedUnitCount(), MaxUnassigned);
@@ -146,6 +150,7 @@ TEST_F(SideListTest, FullPoolsTakeNoMoreRegimentsOrGenerals) {
     EXPECT_EQ(division->childCount, 1);
     EXPECT_EQ(root->unassignedGenerals.size(), size_t(MaxUnassigned));
     for (const auto& g : root->unassignedGenerals) EXPECT_NE(g->name, "Hooker");
+    EXPECT_EQ(retired, std::vector<std::string>{"Hooker"});
     EXPECT_EQ(treeFault(sides), "");
 }
 

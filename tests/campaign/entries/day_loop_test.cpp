@@ -313,8 +313,8 @@ TEST_F(DayLoopTest, AUnitOrderMessageOnTheOrdersScreenGivesTheOrderAndThePeerCan
     OrderRecord order;
     order.set(0, TransportRoad, at(1234, 567));
     watch->orderOnFirstPass = [&] {
-        sendUnitOrderMessage(game.world->sides, own, order);
-        sendUnitOrderMessage(game.world->sides, theirs, order);  // not this player's to order
+        sendUnitOrderMessage(*game.world, own, order);
+        sendUnitOrderMessage(*game.world, theirs, order);  // not this player's to order
     };
     watch->leaveAfterDay = game.clock.day;
     script("wait 1000\n");
@@ -347,6 +347,38 @@ TEST_F(DayLoopTest, ThirtyDaysOfAOnePlayerCampaignHashAlikeInTwoRuns) {
     const std::vector<uint64_t> first = run(), second = run();
     EXPECT_EQ(first, second);
     EXPECT_EQ(std::set<uint64_t>(first.begin(), first.end()).size(), first.size());
+}
+
+} // namespace
+
+namespace {
+
+// A general of the player's whose brigade is emptied at night while his side's pool is full
+// retires, and the player is told when the day's screen opens; the other side's retires unheard.
+TEST_F(DayLoopTest, AGeneralWhoRetiresAtNightIsToldOfWhenTheDayBegins) {
+    CampaignGame& game = newCampaign();
+    for (uint8_t side : {1, 2}) {
+        SideRoot* root = game.world->sides.find(side);
+        while (!root->generalPoolFull()) army_test::addUnassignedGeneral(root, "Waiting");
+    }
+    watch->orderOnFirstPass = [&] {
+        SideList& sides = game.world->sides;
+        for (uint8_t side : {1, 2}) {
+            std::vector<Formation*> brigades;
+            for (Formation* f : army_test::everyFormation(sides))
+                if (f->level == LevelBrigade && f->side() == side) brigades.push_back(f);
+            ASSERT_GE(brigades.size(), 2u);
+            army_test::giveGeneral(sides, brigades[0], side == 1 ? "Hooker" : "Pickett", side);
+            while (Formation* r = brigades[0]->firstChild) sides.transferUnit(r, brigades[1]);
+        }
+    };
+    lateNight(game);
+    watch->leaveAfterDay = game.clock.day;
+    script("wait 100000000\n");  // the report stands for a minute
+    EXPECT_EQ(continueCampaign(game), -2);
+    auto asked = [&](const char* start) { return std::count(watch->questions.begin(), watch->questions.end(), start); };
+    EXPECT_EQ(asked("General Ho"), 1);
+    EXPECT_EQ(asked("General Pi"), 0);
 }
 
 } // namespace

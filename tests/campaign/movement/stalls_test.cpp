@@ -1,13 +1,17 @@
-// What once left formations standing for good: a move that reached its point with nothing to
-// fight (marching on the spot, losing men day after day), a command whose troops have all gone
-// their own ways handed a journey it could never start, a formation left marked aboard when its
-// command landed, a headquarters on ground nobody can cross, a stranded brigade's journey handed
-// up to its command, a group on its way back to its command caught in an own place, an advance
-// halted at an undefended enemy place.
+// What once left formations standing for good: a computer's move that reached its point with
+// nothing to fight (attacking its own ground, losing heart day after day), a command whose
+// troops have all gone their own ways handed a journey it could never start, a formation left
+// marked aboard when its command landed, a headquarters on ground nobody can cross, a stranded
+// brigade's journey handed up to its command, a group on its way back to its command caught in
+// an own place, an advance halted at an undefended enemy place, the computer sending the same
+// advance there night after night, an order of the night taken up after its formation was told
+// to rejoin.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
+#include "campaign/opponent/computer_opponent.h"
 #include "tests/campaign/movement/movement_fixture.h"
+#include "tests/campaign/transport/transport_fixture.h"
 
 using namespace movement_test;
 
@@ -20,28 +24,39 @@ protected:
     }
 };
 
-TEST_F(StallsTest, AMoveThatArrivesWithNothingToFightEndsInAHold) {
+// Only the computer's march, advance or attack that arrives with nothing to fight turns to a
+// hold, its planner's task kept; a player's order and a retreat stay as they were.
+TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
     struct Case {
         const char* what;
+        uint8_t players, ownSide;  // side 1 marches
         int8_t type;
         bool enemyInSight;
         int8_t after;
     } cases[] = {
-        {"an attack", 2, false, OrderHold},
-        {"a march", 0, false, OrderHold},
-        {"an advance", 1, false, OrderHold},
-        {"a retreat", 8, false, OrderHold},
-        {"an attack with the enemy in sight", 2, true, 2},
+        {"the computer's attack", 1, 2, 2, false, OrderHold},
+        {"the computer's march", 1, 2, 0, false, OrderHold},
+        {"the computer's advance", 1, 2, 1, false, OrderHold},
+        {"the computer's retreat", 1, 2, 8, false, 8},
+        {"the computer's attack with the enemy in sight", 1, 2, 2, true, 2},
+        {"the player's attack", 1, 1, 2, false, 2},
+        {"an attack in a game of two players", 2, 1, 2, false, 2},
     };
     for (const Case& c : cases) {
+        options.options.players = 1;  // so that every formation has the computer's record
         Forces f = standingForces(world().sides, 1, {at(20, 20), at(100, 150)});
         if (c.enemyInSight) standingForces(world().sides, 2, {at(80, 20)});
+        options.options.players = c.players;
+        options.options.ownSide = c.ownSide;
         Formation* b = f.brigades[0];
+        b->aiState->task = AiTaskSeize;
         orderTo(b, c.type, at(30, 20));
         day();
         EXPECT_EQ(b->position, at(30, 20)) << c.what;
         EXPECT_EQ(b->currentOrder.type, c.after) << c.what;
         EXPECT_EQ(b->currentOrder.point, at(30, 20)) << c.what;
+        EXPECT_EQ(b->aiState->task, AiTaskSeize) << c.what;
         emptyWorld();
     }
 }
@@ -69,6 +84,30 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
     hour(8);
     EXPECT_EQ(f.division->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(f.division->flags & FormationPendingDispatch);
+}
+
+// A rail journey that cannot start yet is neither refused nor marched on foot: with no route
+// the formation stands with its order, from a place without trains it waits there for one.
+TEST_F(StallsTest, ARailJourneyWithNoRouteOrNoTrainStaysPut) {
+    const uint16_t base = uint16_t(world().places.count());
+    transport_test::addRailPlaces(world(), {at(100, 20), at(180, 20), at(100, 100)},
+                                  {{uint16_t(base + 1)}, {base}, {}});
+    for (uint16_t i = 0; i < 3; ++i) world().places.at(base + i)->trainsAvailable = 0;
+    Forces f = standingForces(world().sides, 1, {at(100, 20), at(100, 100), at(20, 150)});
+    Formation* waiting = f.brigades[0];
+    Formation* noRoute = f.brigades[1];
+    orderTo(waiting, 0, at(180, 20), TransportRail, int16_t(base), int16_t(base + 1));
+    orderTo(noRoute, 0, at(180, 20), TransportRail, int16_t(base + 2), int16_t(base + 1));
+    day();
+    day();
+    EXPECT_EQ(waiting->position, at(100, 20));
+    EXPECT_EQ(waiting->currentOrder.transport, TransportRail);
+    EXPECT_EQ(waiting->movementState, MovementWaitingForTransport);
+    ASSERT_EQ(world().railNetwork.requests.size(), 1u);
+    EXPECT_EQ(world().railNetwork.requests[0]->units, std::vector<Formation*>{waiting});
+    EXPECT_EQ(noRoute->position, at(100, 100));
+    EXPECT_EQ(noRoute->currentOrder.transport, TransportRail);
+    EXPECT_EQ(noRoute->movementState, MovementAtRest);
 }
 
 TEST_F(StallsTest, AFormationLeftMarkedAboardWithNoCarrierGoesOnOnFoot) {
@@ -131,7 +170,105 @@ TEST_F(StallsTest, AGroupOnItsWayBackPassesAnOwnPlaceAndAnAdvanceHoldsAtAnUndefe
     EXPECT_EQ(theirs->owner(), 2);
     EXPECT_EQ(advancing->place, theirs);
     EXPECT_EQ(advancing->attachment, AttachedHalted);
-    EXPECT_EQ(advancing->currentOrder.type, OrderHold);
+    EXPECT_EQ(advancing->currentOrder.type, OrderAdvance);
+}
+
+// What the assaults report is read by nobody.
+class UnreadReports : public CampaignReportSink {
+public:
+    void showReport(const char*, const char*) override {}
+};
+
+// The computer's advance that contact stopped at an enemy place (halted at an undefended one, or
+// held beside the garrison's brigades) goes in on the computer's next turns: it takes the place
+// or gives battle for it within three nights. Nobody in command, so its every order to take the
+// place is drawn as an advance.
+TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceStoppedAtOrGivesBattleForIt) {
+    struct Case {
+        const char* what;
+        bool garrisoned;
+    } cases[] = {{"an undefended place", false}, {"a garrisoned place", true}};
+    UnreadReports reports;
+    currentCampaign->reportSink = &reports;
+    for (const Case& c : cases) {
+        options.options.players = 1;
+        options.options.ownSide = 1;
+        Facility* place = addPlace(world(), "Fairmont", 1, at(100, 100));
+        Forces computer = standingForces(world().sides, 2, {at(100, 112), at(102, 112)});
+        for (Formation* b : computer.brigades) regimentOf(b)->menPresent = 5000;
+        Forces player = standingForces(world().sides, 1, {c.garrisoned ? at(100, 100) : at(450, 20)});
+        if (c.garrisoned) attachToPlace(place, player.army, AttachedGarrison);
+        currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+        ComputerOpponent& ai = *currentCampaign->opponent;
+        ai.setUp(world(), 2, true);
+        orderTo(computer.army, OrderAdvance, place->position);
+        int night = 0, battleNight = 0;
+        for (; night < 4 && place->owner() == 1 && !battleNight; ++night) {
+            const uint16_t day = uint16_t(MovementDay + night);
+            const GameTime morning(day, 7 * CentisecondsPerHour);
+            if (night > 0) ai.takeTurn(world(), &morning);
+            world().prepareDay(morning, [](const char*, const char*) {}, currentCampaign);
+            for (int h = 7; h < 20; ++h) moveOneHour(world(), currentCampaign, GameTime(day, uint32_t(h) * CentisecondsPerHour));
+            while (std::unique_ptr<Encounter> e = world().encounters.popEncounter())
+                if (e->kind != EncounterNothingToFight) battleNight = night;
+        }
+        if (c.garrisoned) {
+            EXPECT_GT(battleNight, 0) << c.what;
+        } else {
+            EXPECT_EQ(place->owner(), 2) << c.what;
+            EXPECT_LE(night, 3) << c.what;
+        }
+        currentCampaign->opponent.reset();
+        emptyWorld();
+    }
+    currentCampaign->reportSink = nullptr;
+}
+
+// A formation told to rejoin its command after an order was given it the same night follows its
+// command: the order went with its own orders and is not taken up in the morning, nor the
+// command's destination it was handed.
+TEST_F(StallsTest, AnOrderGivenBeforeARejoinIsNotTakenUpInTheMorning) {
+    for (const int8_t type : {int8_t(OrderHold), int8_t(OrderMarch)}) {
+        Forces f = standingForces(world().sides, 1, {at(100, 100), at(100, 130)});
+        Formation* b = f.brigades[1];
+        b->setIndependent(true);
+        b->setOwnCurrentOrder(OrderHold, b->position);
+        orderTo(f.army, OrderAdvance, at(100, 20));  // the command's own destination
+        orderTo(b, type, at(150, 130));
+        b->rejoinParent();
+        hour(7);
+        EXPECT_FALSE(b->hasOwnOrders()) << int(type);
+        EXPECT_NE(b->currentOrder.point, at(150, 130)) << int(type);
+        EXPECT_LT(b->position.y, at(100, 130).y) << int(type);  // on its way back
+        emptyWorld();
+    }
+}
+
+// Stranded on the water beside an own landing, a formation chooses a boat and takes the journey
+// up in the next hour: it is not let into the landing meanwhile, where it would stand for the
+// day and choose again the next, day after day.
+TEST_F(StallsTest, AFormationThatChoseABoatBesideAnOwnLandingIsNotLetIn) {
+    for (const int side : {1, 2}) {
+        const uint16_t west = world().places.count();
+        addPlace(world(), "West Landing", uint8_t(side), at(203, 100))->landing = 1;
+        addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+        addWaterNode(world(), at(205, 100), {1}, {west});
+        addWaterNode(world(), at(262, 100), {0}, {uint16_t(west + 1)});
+        world().linkPortsToWaterNodes();
+        Forces f = standingForces(world().sides, uint8_t(side), {at(205, 100), at(100, 20)});
+        Formation* stranded = f.brigades[0];
+        for (Formation* b : f.brigades) b->setIndependent(true);
+        f.brigades[1]->setOwnCurrentOrder(OrderHold, at(100, 20));
+        stranded->setOwnCurrentOrder(0, at(300, 100));
+        hour(7);
+        ASSERT_EQ(stranded->destinationOrder.transport, TransportWater) << side;
+        EXPECT_EQ(stranded->place, nullptr) << side;
+        EXPECT_FALSE(isEngaged(stranded)) << side;
+        hour(8);
+        EXPECT_EQ(stranded->currentOrder.transport, TransportWater) << side;
+        emptyWorld();
+        world().waterNetwork.clear();
+    }
 }
 
 } // namespace

@@ -444,3 +444,132 @@ TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
 }
 
 } // namespace
+
+namespace {
+
+// Contact stops an advance at an enemy place without taking it (halted at an undefended one,
+// held beside the garrison's brigades at another) and the task that sent it is forgotten. A
+// group we sent to the place goes in as a march on the next turn, to seize it; one on its way,
+// one we sent elsewhere or never sent, or at a place of its own, is left to the turn's rules.
+TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
+    struct Case {
+        const char* what;
+        uint8_t placeOwner;
+        bool garrisoned;
+        bool halted;     // halted there by contact
+        int standsOff;   // map units from the place
+        bool sentThere;  // else sent to another place
+        bool goesIn;
+    } cases[] = {
+        {"halted at an undefended place", 1, false, true, 0, true, true},
+        {"halted, still walking in", 1, false, true, 10, true, true},
+        {"held beside the garrison", 1, true, false, 2, true, true},
+        {"on its way", 1, false, false, 40, true, false},
+        {"sent elsewhere", 1, true, false, 2, false, false},
+        {"at a place of its own", 2, false, false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
+        Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
+        Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
+        Forces enemy = addForces(w.sides, 1, {at(900, 900)});
+        if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
+        Formation* f = own.army;
+        f->setOwnCurrentOrder(OrderAdvance, f->position);
+        if (c.halted) attachToPlace(place, f, AttachedHalted);
+        f->aiState->sent = 1;
+        f->aiState->sentTo = c.sentThere ? place->position : other->position;
+        ai.setUp(w, 2, true);
+        ai.goInWhereStopped(f);
+        EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
+        if (!c.goesIn) continue;
+        EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
+        EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
+        EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
+        EXPECT_EQ(f->aiState->target, place) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Regiments its brigades have no room for wait in the pool, and a saved game holds 255 of them:
+// with the pool full, or as full as the regiments already queued will make it, the computer
+// queues no more regiments (its stores stay for ships and works); with room it does.
+TEST_F(OpponentRules, TheComputerQueuesNoRegimentItsPoolHasNoRoomFor) {
+    struct Case {
+        int pooled;
+        int queued;  // regiments already on order
+        bool builds;
+    } cases[] = {{MaxUnassigned, 0, false}, {MaxUnassigned - 1, 1, false}, {MaxUnassigned - 40, 0, true}};
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        for (int r = 1; r < 6; ++r) army_test::addRegiment(own.brigades[0], "Full", 500);  // no room in the field
+        addForces(w.sides, 1, {at(900, 900)});
+        City* home = addCity(w, "Home", 2, 0, 10, at(100, 100));
+        home->cityStores.set(60000, 60000, 60000, 60000);
+        home->reserve = 200;
+        for (int r = 0; r < c.pooled; ++r) army_test::addUnassignedRegiment(own.root, "Waiting", 500);
+        for (int q = 0; q < c.queued; ++q) ASSERT_EQ(w.buildQueue.placeOrder(w, 0, home, 1), 1);
+        ai.setUp(w, 2, true);
+        ai.personality = 7;
+        ai.forces.armyMask = 0x3F;
+        for (int day = 0; day < 150; ++day) ai.forces.buildForces();
+        int regiments = 0;
+        for (const BuildOrder* o = w.buildQueue.first(); o; o = o->next.get()) regiments += o->kind < BuildFirstShips;
+        EXPECT_EQ(regiments > c.queued, c.builds) << c.pooled << " pooled, " << regiments << " on order";
+        EXPECT_EQ(own.root->unassignedUnitCount(), c.pooled);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A formation on its way by boat or train to where it is sent again (a journey it chose where
+// its road gave out, taken up or still waiting) keeps the journey; sent elsewhere, or with no
+// journey, it goes on foot.
+TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
+    struct Case {
+        const char* what;
+        bool waiting;     // the journey not yet taken up
+        bool sameTarget;
+        uint8_t transport;
+    } cases[] = {
+        {"aboard its journey", false, true, TransportWater},
+        {"its journey waiting", true, true, TransportWater},
+        {"a journey elsewhere", false, false, TransportRoad},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* island = addPlace(w, "Roanoke Island", 1, at(160, 100));
+        addPlace(w, "Elizabeth City", 2, at(100, 100));
+        Forces own = addForces(w.sides, 2, {at(110, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        Formation* f = own.army;
+        OrderRecord journey;
+        journey.set(OrderAdvance, TransportWater, c.sameTarget ? island->position : at(100, 300));
+        journey.originPlace = 1;
+        journey.destinationPlace = 0;
+        if (c.waiting) {
+            f->setOwnCurrentOrder(OrderAdvance, f->position);
+            f->giveOwnOrder(journey);
+        } else {
+            f->setOwnCurrentOrder(OrderAdvance, journey.point);
+            f->currentOrder = journey;
+        }
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(ai.sendFormation(f, OrderAdvance, island->position)) << c.what;
+        EXPECT_EQ(f->destinationOrder.transport, c.transport) << c.what;
+        EXPECT_EQ(f->destinationOrder.point, island->position) << c.what;
+        if (c.transport == TransportWater) {
+            EXPECT_EQ(f->destinationOrder.originPlace, 1) << c.what;
+            EXPECT_EQ(f->destinationOrder.destinationPlace, 0) << c.what;
+        }
+    }
+}
+
+} // namespace

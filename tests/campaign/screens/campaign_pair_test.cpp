@@ -86,7 +86,7 @@ TEST(CampaignPair, TenDaysInTheTheatreWithOrdersOnBothSidesKeepBothMachinesInSte
                 // than there.
                 NightOrders night(game);
                 for (const auto& o : theatre_orders::ordersOfDay(*game.world, day, uint8_t(side + 1), taken))
-                    m.ordersSent += sendUnitOrderMessage(game.world->sides, o.formation, o.order) >= 0;
+                    m.ordersSent += sendUnitOrderMessage(*game.world, o.formation, o.order) >= 0;
                 game.clock.advance(uint32_t(side + 1) * 6000 * (day % 3 + 1));
                 game.refreshDate();
                 gameOptions->link->sendMessage(CampaignClock, encodeCampaignClock(game.clock.day, game.clock.timeOfDay),

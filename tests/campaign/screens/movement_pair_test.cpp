@@ -92,8 +92,8 @@ TEST_F(MovementPair, AnswersGivenSecondsApartAreExchangedAndBothGoOn) {
 }
 
 // A peer that answers with a button the question does not have: no answer here can ever
-// equal it, so the question is not asked again; the link is ended with its own notice and
-// this player's answer stands.
+// equal it, so the question is not asked again; the link is ended with a HangUp (the peer is
+// told at once) and its own notice, and this player's answer stands.
 TEST_F(MovementPair, AnAnswerOutsideTheButtonsEndsTheLinkWithANotice) {
     const std::filesystem::path screens = std::filesystem::current_path();
     TickTimer* graphicsTimer = tickTimer;
@@ -105,7 +105,7 @@ TEST_F(MovementPair, AnAnswerOutsideTheButtonsEndsTheLinkWithANotice) {
     pair.machine(0).directory = screens.string();
     players->answer[0] = 1;
     players->delay[0] = 80;
-    int32_t result = -9;
+    int32_t result = -9, sentAt = 0, lostAt = 0;
     std::string log;
     pair.run(
         [&] {
@@ -120,8 +120,13 @@ TEST_F(MovementPair, AnAnswerOutsideTheButtonsEndsTheLinkWithANotice) {
         [&] {
             LinkReceiver fake("CampaignMove");
             fake.pump(true);
+            sentAt = linkNow();
             gameOptions->link->sendToPeer(AnswerChoice, encodeAnswerChoice(2), AnswerChoiceSize);
-            gameOptions->link->flush();
+            while (!gameOptions->link->isLocal()) {
+                fake.pump(false);
+                platform::yield();
+            }
+            lostAt = linkNow();
         });
     players->stop = true;
     idleTaskList.runAll();
@@ -130,6 +135,8 @@ TEST_F(MovementPair, AnAnswerOutsideTheButtonsEndsTheLinkWithANotice) {
     EXPECT_TRUE(pair.machine(0).options.link->isLocal());
     EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerFaultNotice});
     EXPECT_NE(log.find("an answer outside the question's buttons"), std::string::npos) << log;
+    EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    EXPECT_LT(lostAt - sentAt, 2 * TicksPerSecond);
     pair.machine(0).options.gameSprites = nullptr;
     pairStorage.reset();
     tickTimer = graphicsTimer;

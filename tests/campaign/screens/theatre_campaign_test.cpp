@@ -62,7 +62,7 @@ public:
             return;
         }
         for (const auto& o : theatre_orders::ordersOfDay(*game.world, today, 1, taken)) {
-            sendUnitOrderMessage(game.world->sides, o.formation, o.order);
+            sendUnitOrderMessage(*game.world, o.formation, o.order);
             ordered.push_back(o.formation);
         }
         gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(OrdersNightOver), ScreenResultSize);

@@ -439,10 +439,11 @@ TEST_F(TheatreScenario, OrdersOnTheMapOfEachSideAreMadeAtThePumpAndCarriedOutNex
         *capital->stores() = storesOf(4000, 4000, 4000, 4000);
         ASSERT_TRUE(buildKindAvailable(world, capital, uint8_t(kind)));
         sendCityBuildMessage(world, uint8_t(kind), capital, 1);
-        sendUnitOrderMessage(world.sides, brigade, byRail);
-        // The other side's capital and an impossible build change nothing.
-        sendCityBuildMessage(world, 0, placeNamed(world, side == 1 ? "Richmond" : "Washington"), 1);
-        sendCityBuildMessage(world, BuildEngineers, capital, 3);
+        sendUnitOrderMessage(world, brigade, byRail);
+        // The other side's capital and an impossible build are refused here and never sent.
+        EXPECT_EQ(sendCityBuildMessage(world, 0, placeNamed(world, side == 1 ? "Richmond" : "Washington"), 1),
+                  SendRefusedHere);
+        EXPECT_EQ(sendCityBuildMessage(world, BuildEngineers, capital, 3), SendRefusedHere);
         uint16_t fleetFrom = NoRoute, fleetTo = NoRoute;
         ShipMix fleet;
         if (side == 1) {
@@ -466,7 +467,7 @@ TEST_F(TheatreScenario, OrdersOnTheMapOfEachSideAreMadeAtThePumpAndCarriedOutNex
         }
         const uint64_t before = worldHash(world);
         screen.pump(true);
-        std::vector<bool> expected = {true, true, false, false};
+        std::vector<bool> expected = {true, true};
         if (side == 1) expected.push_back(true);
         EXPECT_EQ(screen.acted, expected);
         EXPECT_NE(worldHash(world), before);

@@ -143,21 +143,12 @@ TEST_F(RailTest, AnArrivalStartsTheRailJourneyAgainFromThePlaceButNotAJourneyByW
 }
 
 TEST_F(RailTest, WithoutTrainsTheRequestWaitsAndAnEnemyPlaceStopsTheTrainShort) {
-    // The place's only train is out: the request waits for it to come home.
     world.places.at(0)->trainsAvailable = 0;
-    auto out = std::make_unique<Train>();
-    out->home = 0;
-    out->from = 2;
-    out->to = 1;
-    out->moving = 1;
-    out->due = hoursAfter(Start, 1000);
-    rail.trains.push_back(std::move(out));
     Formation* brigade = sendTo(forces.brigades[0], 2);
     rail.advance(world, Start);
-    EXPECT_EQ(rail.trains.size(), 1u);
+    EXPECT_TRUE(rail.trains.empty());
     EXPECT_EQ(brigade->movementState, MovementWaitingForTransport);
 
-    rail.trains.clear();  // it is back
     world.places.at(0)->trainsAvailable = 1;
     world.places.at(1)->setOwner(2);
     rail.advance(world, hoursAfter(Start, 10 / 60.0));
@@ -176,28 +167,47 @@ TEST_F(RailTest, WithoutTrainsTheRequestWaitsAndAnEnemyPlaceStopsTheTrainShort) 
     EXPECT_TRUE(brigade->flags & FormationNewOrder);
 }
 
-// A journey by rail that could never start is refused at once, by road and told, never waited
-// for: no route at all, or a place without trains none of which is out to come home.
-TEST_F(RailTest, AJourneyThatCannotStartIsRefusedRatherThanWaitedFor) {
+// A journey with no route stays as it was and nothing more happens; one from a place without
+// trains waits, however long, for a train of the place to come home. Neither is refused, sent
+// on foot or told, and asking again adds nothing.
+TEST_F(RailTest, NoRouteLeavesTheJourneyAsItIsAndNoTrainLeavesItWaiting) {
     Formation* brigade = forces.brigades[0];
     brigade->currentOrder.transport = TransportRail;
+    brigade->setMovementStateDown(MovementAtRest);
     world.railLinks[2] = 0;  // place 1 no longer leads on to place 2
-    EXPECT_FALSE(rail.planMove(world, brigade, 0, 2));
-    EXPECT_EQ(brigade->currentOrder.transport, TransportRoad);
-    EXPECT_EQ(brigade->movementState, MovementUnderWay);
-    EXPECT_TRUE(rail.requests.empty());
-    ASSERT_EQ(reports.size(), 1u);
+    for (int ask = 0; ask < 2; ++ask) {
+        EXPECT_TRUE(rail.planMove(world, brigade, 0, 2));
+        EXPECT_EQ(brigade->currentOrder.transport, TransportRail);
+        EXPECT_EQ(brigade->movementState, MovementAtRest);
+        EXPECT_TRUE(rail.requests.empty());
+    }
+    world.railLinks[2] = 2;
+    rail.cachedFrom = rail.cachedTo = -1;  // as the next step of the trains does
 
     world.places.at(0)->trainsAvailable = 0;
-    brigade->currentOrder.transport = TransportRail;
-    sendTo(brigade, 1);
-    ASSERT_EQ(rail.requests.size(), 1u);
+    sendTo(brigade, 2);
+    sendTo(brigade, 2);
+    // The place's one train is on its way home, empty.
+    auto home = std::make_unique<Train>();
+    home->home = home->to = 0;
+    home->from = 1;
+    home->moving = 1;
+    home->due = hoursAfter(Start, 30);
+    rail.trains.push_back(std::move(home));
     rail.advance(world, Start);
+    rail.advance(world, hoursAfter(Start, 29));
+    ASSERT_EQ(rail.requests.size(), 1u);
+    EXPECT_EQ(rail.requests[0]->units, std::vector<Formation*>{brigade});
+    EXPECT_EQ(brigade->currentOrder.transport, TransportRail);
+    EXPECT_EQ(brigade->movementState, MovementWaitingForTransport);
+    EXPECT_TRUE(reports.empty());
+
+    rail.advance(world, hoursAfter(Start, 30));  // it is back
+    rail.advance(world, hoursAfter(Start, 30 + 10 / 60.0));
     EXPECT_TRUE(rail.requests.empty());
-    EXPECT_EQ(rail.refused, std::vector<Formation*>{brigade});
-    EXPECT_EQ(brigade->currentOrder.transport, TransportRoad);
-    EXPECT_EQ(brigade->movementState, MovementUnderWay);
-    EXPECT_EQ(reports.size(), 2u);
+    ASSERT_EQ(rail.trains.size(), 1u);
+    EXPECT_EQ(rail.trains[0]->units, std::vector<Formation*>{brigade});
+    EXPECT_EQ(brigade->movementState, MovementInTransit);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Builds and fleet orders sent on one machine of a linked pair and applied on both at the next
-// pump: both worlds keep the same hash after every round, and a message naming an unknown
-// place, a place of the other side, a build the place cannot make or pay for, ships that are
-// not there, or a journey to a place the world lacks, changes nothing on either machine.
+// pump: both worlds keep the same hash after every round. An order naming a place of the other
+// side, a build the place cannot make or pay for, ships that are not there, or a journey to a
+// place the world lacks is refused by its own machine and never sent; one sent all the same (by
+// hand here) changes nothing on either machine.
 #include "campaign/world/map_orders.h"
 
 #include <gtest/gtest.h>
@@ -77,18 +78,21 @@ void build(CampaignWorld& w) {
     w.waterNetwork.nodeAt(2).ships = mix(0, 1, 4, 0);
 }
 
-void sendRawBuild(uint8_t kind, uint16_t place, uint8_t amount) {
+int sendRawBuild(uint8_t kind, uint16_t place, uint8_t amount) {
     auto* payload = new uint8_t[CityBuildSize];
     payload[0] = kind;
     bytes::putLe16(payload + 1, place);
     payload[3] = amount;
-    gameOptions->link->sendMessage(CityBuild, payload, CityBuildSize);
+    return gameOptions->link->sendMessage(CityBuild, payload, CityBuildSize);
 }
 
+// What comes of a step: applied on both, refused on both alike, or refused by the sender's
+// own machine and never sent.
+enum class Outcome { Applied, RefusedAlike, RefusedHere };
 
 struct Step {
-    std::function<void(CampaignWorld&)> send;
-    bool acts;
+    std::function<int(CampaignWorld&)> send;
+    Outcome outcome;
 };
 struct Round {
     std::vector<Step> master, other;
@@ -96,16 +100,16 @@ struct Round {
 
 std::vector<Round> rounds() {
     auto build = [](uint8_t kind, uint16_t place, uint8_t amount) {
-        return [=](CampaignWorld& w) { sendCityBuildMessage(w, kind, w.places.at(place), amount); };
+        return [=](CampaignWorld& w) { return sendCityBuildMessage(w, kind, w.places.at(place), amount); };
     };
     auto fleet = [](ShipMix ships, uint8_t side, uint16_t from, uint16_t to) {
-        return [=](CampaignWorld& w) { sendShipOrderMessage(w, ships, side, from, to, When); };
+        return [=](CampaignWorld& w) { return sendShipOrderMessage(w, ships, side, from, to, When, &When); };
     };
     auto march = [](uint8_t side, int x) {
         return [=](CampaignWorld& w) {
             OrderRecord order;
             order.set(0, TransportRoad, at(x, 20));
-            sendUnitOrderMessage(w.sides, w.sides.find(side)->firstChild->firstChild->firstChild->firstChild, order);
+            return sendUnitOrderMessage(w, w.sides.find(side)->firstChild->firstChild->firstChild->firstChild, order);
         };
     };
     // A journey by water to a place the world does not have.
@@ -114,31 +118,39 @@ std::vector<Round> rounds() {
         order.set(0, TransportWater, at(30, 20));
         order.originPlace = 0;
         order.destinationPlace = 99;
-        sendUnitOrderMessage(w.sides, w.sides.find(1)->firstChild->firstChild->firstChild->firstChild, order);
+        return sendUnitOrderMessage(w, w.sides.find(1)->firstChild->firstChild->firstChild->firstChild, order);
     };
+    // Dated off the clocks: checked against the clock by the sender, or sent unchecked.
+    auto dated = [](GameTime time, bool checked) {
+        return [=](CampaignWorld& w) {
+            return sendShipOrderMessage(w, mix(1, 0, 0, 0), 1, 0, 2, time, checked ? &When : nullptr);
+        };
+    };
+    const Outcome Applied = Outcome::Applied, Alike = Outcome::RefusedAlike, Here = Outcome::RefusedHere;
     return {
         // Regiments in both capitals, a fort's walls and a fleet each way.
-        {{{build(0, 0, 2), true}, {build(BuildFortification, 3, 1), true}, {fleet(mix(1, 2, 0, 0), 1, 0, 2), true},
-          {march(1, 30), true}},
-         {{build(4, 1, 1), true}, {fleet(mix(0, 0, 3, 0), 2, 2, 0), true}, {march(2, 40), true}}},
+        {{{build(0, 0, 2), Applied}, {build(BuildFortification, 3, 1), Applied},
+          {fleet(mix(1, 2, 0, 0), 1, 0, 2), Applied}, {march(1, 30), Applied}},
+         {{build(4, 1, 1), Applied}, {fleet(mix(0, 0, 3, 0), 2, 2, 0), Applied}, {march(2, 40), Applied}}},
         // The other side's places and nodes, unknown places, and builds that cannot be made.
-        {{{build(0, 1, 1), false},
-          {[](CampaignWorld&) { sendRawBuild(0, 99, 1); }, false},
-          {[](CampaignWorld&) { sendRawBuild(BuildKindCount, 0, 1); }, false},
-          {build(0, 2, 50), false},               // more than the poor city pays for
-          {build(BuildFortification, 3, 2), false},  // one at a time, and one is pending
-          {build(0, 0, 0), false},
-          {fleet(mix(0, 1, 0, 0), 1, 2, 0), false},  // the enemy's node
-          {fleet(mix(2, 0, 0, 0), 1, 0, 2), false},  // only one left
-          {fleet(mix(0, 0, 0, 0), 1, 0, 2), false},
-          {fleet(mix(1, 0, 0, 0), 1, 0, 0), false},
-          {fleet(mix(1, 0, 0, 0), 1, 0, 9), false},
+        {{{build(0, 1, 1), Here},
+          {[](CampaignWorld&) { return sendRawBuild(0, 99, 1); }, Alike},
+          {[](CampaignWorld&) { return sendRawBuild(BuildKindCount, 0, 1); }, Alike},
+          {build(0, 2, 50), Here},                  // more than the poor city pays for
+          {build(BuildFortification, 3, 2), Here},  // one at a time, and one is pending
+          {build(0, 0, 0), Here},
+          {fleet(mix(0, 1, 0, 0), 1, 2, 0), Here},  // the enemy's node
+          {fleet(mix(2, 0, 0, 0), 1, 0, 2), Here},  // only one left
+          {fleet(mix(0, 0, 0, 0), 1, 0, 2), Here},
+          {fleet(mix(1, 0, 0, 0), 1, 0, 0), Here},
+          {fleet(mix(1, 0, 0, 0), 1, 0, 9), Here},
           // Dated two days off the clocks: no machine's own clock is ever that far from the other's.
-          {[](CampaignWorld& w) { sendShipOrderMessage(w, mix(1, 0, 0, 0), 1, 0, 2, GameTime(602, 3600000)); }, false},
-          {[](CampaignWorld& w) { sendShipOrderMessage(w, mix(1, 0, 0, 0), 1, 0, 2, GameTime(0, 0)); }, false},
-          {lostJourney, false}},
-         {{build(12, 0, 1), false}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), false}, {march(1, 35), false}}},
-        {{{build(0, 0, 1), true}}, {{build(BuildFortification, 1, 1), true}}},
+          {dated(GameTime(602, 3600000), true), Here},
+          {dated(GameTime(602, 3600000), false), Alike},
+          {dated(GameTime(0, 0), false), Alike},
+          {lostJourney, Here}},
+         {{build(12, 0, 1), Here}, {fleet(mix(0, 0, 1, 0), 1, 0, 2), Here}, {march(1, 35), Here}}},
+        {{{build(0, 0, 1), Applied}}, {{build(BuildFortification, 1, 1), Applied}}},
     };
 }
 
@@ -160,7 +172,13 @@ TEST_F(MapOrdersPairTest, BothWorldsApplyTheSameOrdersAndRefuseTheSameMessages) 
             machineWorld[side] = &worlds[side];
             hashes[side].push_back(worldHash(worlds[side]));
             for (const Round& round : script) {
-                for (const Step& step : side == 0 ? round.master : round.other) step.send(worlds[side]);
+                for (const Step& step : side == 0 ? round.master : round.other) {
+                    const uint32_t sendsBefore = gameOptions->link->nextSendSequence;
+                    const int sent = step.send(worlds[side]);
+                    const bool refusedHere = step.outcome == Outcome::RefusedHere;
+                    EXPECT_EQ(sent == SendRefusedHere, refusedHere) << sent;
+                    EXPECT_EQ(gameOptions->link->nextSendSequence == sendsBefore, refusedHere);
+                }
                 screens[side].pump(true);
                 hashes[side].push_back(worldHash(worlds[side]));
             }
@@ -172,10 +190,10 @@ TEST_F(MapOrdersPairTest, BothWorldsApplyTheSameOrdersAndRefuseTheSameMessages) 
     orderOfBattleServices = {};
 
     std::vector<bool> expected;
-    for (const Round& round : script) {
-        for (const Step& step : round.master) expected.push_back(step.acts);
-        for (const Step& step : round.other) expected.push_back(step.acts);
-    }
+    for (const Round& round : script)
+        for (const auto* steps : {&round.master, &round.other})
+            for (const Step& step : *steps)
+                if (step.outcome != Outcome::RefusedHere) expected.push_back(step.outcome == Outcome::Applied);
     for (int side = 0; side < 2; ++side) {
         SCOPED_TRACE(side);
         EXPECT_EQ(pair.machine(side).error, "");

@@ -134,6 +134,19 @@ TEST(HeadlessTest, BadScriptLinesAreReported) {
     EXPECT_TRUE(loadInputScript("", &error));
 }
 
+// A line in error is shown with its bytes that are no printable text escaped, and only so much
+// of it: a script's control bytes never reach the terminal.
+TEST(HeadlessTest, ABadLineIsShownEscapedAndCut) {
+    resetHeadless();
+    std::string error;
+    EXPECT_FALSE(loadInputScript("wait 10\nkey \x1b[2J\x07\xff\n", &error));
+    EXPECT_EQ(error, "line 2: unknown key: key \\x1b[2J\\x07\\xff");
+    EXPECT_FALSE(loadInputScript("jump " + std::string(5000, '\x1b') + "\n", &error));
+    EXPECT_LT(error.size(), 400u);
+    EXPECT_EQ(error.find('\x1b'), std::string::npos);
+    EXPECT_EQ(error.substr(error.size() - 3), "...");
+}
+
 TEST(HeadlessTest, ScreenshotIsAPngOfTheVisibleMode) {
     resetHeadless();
     std::string path = ::testing::TempDir() + "/mrk_shot.png";

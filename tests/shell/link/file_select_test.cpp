@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_paths.h"
 #include "platform/machine.h"
 #include "shell/options/game_options.h"
 #include "shell/link/link.h"
@@ -17,10 +18,19 @@
 namespace {
 
 // Makes a file under a directory; the name uses "/" between its parts.
-void touch(const std::string& directory, const std::string& name) {
+void touch(const std::string& directory, const std::string& name, const char* content = "x") {
     std::filesystem::path path = std::filesystem::path(directory) / name;
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
+    std::ofstream(path) << content;
+}
+
+// A caller's reading of the file: what a battle file's reader says of a damaged or missing one.
+std::string readsWhole(const char* path) {
+    std::ifstream in(platform::hostPath(path));
+    if (!in) return "no such file";
+    std::string content;
+    in >> content;
+    return content == "x" ? "" : "damaged";
 }
 
 bool sent(const PairedMachine& m, uint8_t type) {
@@ -39,6 +49,12 @@ struct LinkedCase {
     bool ok;
     const char* answer;  // "present", "missing" or "" (the peer sends nothing)
     std::string peerName;  // the peer's buffer when ok; "@" is the install directory
+    // What each machine's player is told of the other's side, and why its own copy did not
+    // read (for its caller to say).
+    std::vector<std::string> told[2] = {};
+    std::string unreadable[2] = {};
+    // Files that do not read (the reading refuses them), the master's and the peer's.
+    std::vector<std::string> masterDamaged = {}, peerDamaged = {};
 };
 
 class LinkedFileSelect : public ::testing::TestWithParam<LinkedCase> {};
@@ -49,19 +65,36 @@ TEST_P(LinkedFileSelect, BothMachinesAgree) {
     for (const std::string& f : c.masterFiles) touch(pair.machine(0).directory, f);
     for (const std::string& f : c.peerFiles) touch(pair.machine(1).directory, f);
     for (const std::string& f : c.installFiles) touch(pair.installDirectory(), f);
+    for (const std::string& f : c.masterDamaged) touch(pair.machine(0).directory, f, "damaged");
+    for (const std::string& f : c.peerDamaged) touch(pair.machine(1).directory, f, "damaged");
     pair.machine(0).fileChoices = {c.choice};
     char names[2][SelectFileNameSize];
     bool ok[2] = {!c.ok, !c.ok};
-    pair.run([&] { ok[0] = selectFile(names[0], "Load", c.pattern, c.also); },
-             [&] { ok[1] = selectFile(names[1], "Load", c.pattern, c.also); });
+    std::string unreadable[2];
+    int32_t took[2] = {};
+    auto choose = [&](int side) {
+        return [&, side] {
+            const int32_t start = linkNow();
+            ok[side] = selectFile(names[side], "Load", c.pattern, c.also, SelectFileNameSize, readsWhole, &unreadable[side]);
+            took[side] = linkNow() - start;
+        };
+    };
+    pair.run(choose(0), choose(1));
 
     for (int side = 0; side < 2; ++side) {
         SCOPED_TRACE(side);
         PairedMachine& m = pair.machine(side);
         EXPECT_EQ(m.error, "");
         EXPECT_EQ(ok[side], c.ok);
-        // Nobody waited long enough to be asked: both passed the "FileSelect" sync point.
-        EXPECT_TRUE(m.asked.empty());
+        // Nobody waited long enough to be asked whether to stop: both passed the "FileSelect"
+        // sync point, and each is told only what the other's answer means.
+        std::vector<std::string> told = c.told[side];
+        for (std::string& t : told)
+            if (t == "cannot open") t = "The other player cannot open " + c.choice + ".";
+            else if (t == "no file") t = LinkTestEnvironment::PeerChoseNoFileNotice;
+        EXPECT_EQ(m.asked, told);
+        EXPECT_EQ(unreadable[side], c.unreadable[side]);
+        EXPECT_LT(took[side], 2 * TicksPerSecond);
         EXPECT_EQ(m.options.players, 2);
     }
     EXPECT_EQ(pair.machine(0).requesterPatterns, std::vector<std::string>{c.pattern});
@@ -86,14 +119,22 @@ const LinkedCase LinkedCases[] = {
     {"only in the peer's install directory", "gamedata\\*.btl", "gamedata\\B.btl", true, {"gamedata/B.btl"}, {},
      {"gamedata/B.btl"}, true, "present", "@gamedata\\B.btl"},
     {"only in the install directory, not looked for there", "gamedata\\*.btl", "gamedata\\B.btl", false,
-     {"gamedata/B.btl"}, {}, {"gamedata/B.btl"}, false, "missing", ""},
-    {"missing on the peer", "*.sv2", "GAME1.sv2", true, {"GAME1.sv2"}, {"GAME2.sv2"}, {}, false, "missing", ""},
-    {"cancelled by the master", "*.sv2", "", true, {"GAME1.sv2"}, {"GAME1.sv2"}, {}, false, "", ""},
+     {"gamedata/B.btl"}, {}, {"gamedata/B.btl"}, false, "missing", "", {{"cannot open"}, {}}, {"", "no such file"}},
+    {"missing on the peer", "*.sv2", "GAME1.sv2", true, {"GAME1.sv2"}, {"GAME2.sv2"}, {}, false, "missing", "",
+     {{"cannot open"}, {}}, {"", "no such file"}},
+    {"cancelled by the master", "*.sv2", "", true, {"GAME1.sv2"}, {"GAME1.sv2"}, {}, false, "", "", {{}, {"no file"}}},
     {"a name outside the pattern's directory", "*.sv2", "..\\install\\GAME1.sv2", false, {}, {}, {"GAME1.sv2"}, false,
-     "missing", ""},
+     "missing", "", {{"cannot open"}, {}}},
     {"a name of another pattern", "*.sv2", "GAME1.sav", false, {"GAME1.sav"}, {"GAME1.sav"}, {}, false, "missing",
-     ""},
-    {"a name one message cannot carry", "*.sv2", LongName, false, {}, {}, {}, false, "", ""},
+     "", {{"cannot open"}, {}}},
+    {"a name one message cannot carry", "*.sv2", LongName, false, {}, {}, {}, false, "", "", {{}, {"no file"}},
+     {"no such file", ""}},
+    // A copy that opens but does not read is no file to agree on: the machine that has it says
+    // why, the other is told by the choice.
+    {"damaged on the answering machine", "gamedata\\*.btl", "gamedata\\B.btl", true, {"gamedata/B.btl"}, {}, {},
+     false, "missing", "", {{"cannot open"}, {}}, {"", "damaged"}, {}, {"gamedata/B.btl"}},
+    {"damaged on the choosing machine", "gamedata\\*.btl", "gamedata\\B.btl", true, {}, {"gamedata/B.btl"}, {},
+     false, "", "", {{}, {"no file"}}, {"damaged", ""}, {"gamedata/B.btl"}, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LinkedFileSelect, ::testing::ValuesIn(LinkedCases), [](const auto& info) {

@@ -590,12 +590,6 @@ TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
             pair.inject(1, Yes, {}, 1, next + 1);                         // nobody asked
             pair.inject(1, 4, {}, 1, next + 2);
             pair.inject(1, 200, {1}, 1, next + 3);                        // unknown type
-            // Fixed layouts of the wrong length.
-            pair.inject(1, ScreenResult, {1, 2, 3}, 1, next + 4);
-            pair.inject(1, UnitOrder, {1, 2, 3, 4, 5}, 1, next + 5);
-            pair.inject(1, RealismChange, {1, 2, 3}, 1, next + 6);
-            pair.inject(1, Side, {}, 1, next + 7);
-            pair.inject(1, CampaignClock, std::vector<uint8_t>(64, 1), 1, next + 8);
             receivers[0].pump(true);
         },
         [&] { receivers[1].pump(true); });
@@ -609,8 +603,8 @@ TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
     EXPECT_EQ(pair.machine(1).error, "");
 }
 
-// Frames and messages a fake peer sends that no honest one does: each is refused with a line
-// on stderr, and the link goes on where it can; the screen sees none of them.
+// Frames and messages a fake peer sends that no honest one does, and that leave nothing apart:
+// each is refused with a line on stderr, and the link goes on; the screen sees none of them.
 TEST_F(PairTest, AFakePeersRefusedMessagesAreLoggedAndTheLinkGoesOn) {
     LinkReceiver menu("MainMenu");  // a screen that saves nothing
     bool refusedAll = false;
@@ -622,13 +616,12 @@ TEST_F(PairTest, AFakePeersRefusedMessagesAreLoggedAndTheLinkGoesOn) {
             const uint32_t next = peer->expectedSequence;
             pair.inject(1, SaveRequest, {}, 1, next);                             // nothing is saved there
             pair.inject(1, SaveName, {'a', '.', 's', 'v', '2', 0}, 1, next + 1);  // nobody asked
-            pair.inject(1, UnitOrder, {1}, 1, next + 2);                          // the wrong length
             pair.inject(1, Side, {1}, 1, next + 9);                               // ahead of its number
             while (!refusedAll) gameOptions->link->poll();  // hands on to the other machine
             // The next number is still the one expected.
             std::vector<uint8_t> order(UnitOrderSize, 0);
             order[1] = 7;
-            pair.inject(1, UnitOrder, order, 1, next + 3);
+            pair.inject(1, UnitOrder, order, 1, next + 2);
         },
         [&] {
             menu.pump(false);
@@ -643,10 +636,99 @@ TEST_F(PairTest, AFakePeersRefusedMessagesAreLoggedAndTheLinkGoesOn) {
     EXPECT_TRUE(pair.machine(1).asked.empty());
     EXPECT_EQ(receivers[1].ids, std::vector<int>{7});
     EXPECT_FALSE(lostToOnePlayer(pair.machine(1)));
-    for (const char* why : {"a save where nothing is saved", "a save name nobody asked for",
-                            "a payload of the wrong length", "was due"})
+    for (const char* why : {"a save where nothing is saved", "a save name nobody asked for", "was due"})
         EXPECT_NE(log.find(why), std::string::npos) << why << "\n" << log;
     EXPECT_EQ(pair.machine(1).error, "");
+}
+
+// A fixed layout of the wrong length is damage or mischief. A message that both machines apply
+// or wait for cannot be followed: this machine says why on stderr, tells the peer with HangUp at
+// once (its player sees the lost link) and says so itself. Each kind, over a clean medium and
+// one that repeats and delays frames (one that loses the HangUp each time it is sent within the
+// second leaves the peer to find out as from any silent machine).
+TEST(PeerFaults, AMessageBothMachinesApplyOfTheWrongLengthEndsTheLinkWithAHangUpBothSee) {
+    struct Case {
+        uint8_t type;
+        std::vector<uint8_t> payload;
+    } cases[] = {{UnitOrder, {1, 2, 3, 4, 5}}, {TwoPlayerSetup, {1, 2, 3}}, {Side, {}},
+                 {RealismChange, {1, 2, 3}}, {CampaignClock, std::vector<uint8_t>(64, 1)},
+                 {BattleUnitOrder, {1}}, {MoveUnit, {1, 2, 3, 4}}, {AnswerChoice, {}}};
+    for (int slow = 0; slow < 2; ++slow)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "type " << int(c.type) << (slow ? ", slow" : ""));
+            LinkPair pair(uint32_t(c.type) + 1);
+            if (slow) pair.faults = {0, 30, 0, 20};
+            TestReceiver receivers[2];
+            std::string log;
+            int32_t sentAt = 0, hungUpAt = 0;
+            pair.run(
+                [&] {
+                    testing::internal::CaptureStderr();
+                    while (!gameOptions->link->isLocal()) {
+                        receivers[0].pump(false);
+                        platform::yield();
+                    }
+                    log = testing::internal::GetCapturedStderr();
+                },
+                [&] {
+                    auto* payload = new uint8_t[c.payload.size() + 1];
+                    std::copy(c.payload.begin(), c.payload.end(), payload);
+                    sentAt = linkNow();
+                    gameOptions->link->sendToPeer(c.type, payload, uint16_t(c.payload.size()));
+                    while (!gameOptions->link->isLocal()) {
+                        receivers[1].pump(false);
+                        platform::yield();
+                    }
+                    hungUpAt = linkNow();
+                });
+            EXPECT_EQ(pair.machine(0).error, "");
+            EXPECT_EQ(pair.machine(1).error, "");
+            const std::string line = "link: refused from the other player: message type " + std::to_string(c.type) +
+                                     ": a payload of the wrong length; the link is ended";
+            EXPECT_NE(log.find(line), std::string::npos) << log;
+            // The peer heard the HangUp well within 2 s: it was never asked whether to stop
+            // waiting for a silent machine, only told the link was lost.
+            EXPECT_LT(hungUpAt - sentAt, 2 * TicksPerSecond);
+            EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerFaultNotice});
+            EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+            EXPECT_TRUE(receivers[0].applied.empty());
+        }
+}
+
+// A request of the wrong length (a screen's result, proposed from the same screen over there):
+// its asker waits for the answer, so it gets one at once, in the questions' order: the sync
+// point passed, then No. The link goes on.
+TEST_F(PairTest, ARequestOfTheWrongLengthIsAnsweredNoAtOnce) {
+    receivers[1].awaitOwn = false;
+    bool answer = true, answered = false;
+    int32_t askedAt = 0, answeredAt = 0;
+    std::string log;
+    pair.run(
+        [&] {
+            testing::internal::CaptureStderr();
+            while (!answered) {
+                receivers[0].pump(false);
+                platform::yield();
+            }
+            log = testing::internal::GetCapturedStderr();
+        },
+        [&] {
+            askedAt = linkNow();
+            gameOptions->link->sendToPeer(ScreenResult, frameBytes({1, 0, 0}), 3);
+            answer = receivers[1].awaitPeerAnswer();
+            answeredAt = linkNow();
+            answered = true;
+        });
+    EXPECT_FALSE(answer);
+    EXPECT_LT(answeredAt - askedAt, 2 * TicksPerSecond);
+    EXPECT_NE(log.find("message type 9: a payload of the wrong length"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the link is ended"), std::string::npos) << log;
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(pair.machine(m).error, "");
+        EXPECT_TRUE(pair.machine(m).asked.empty());
+        EXPECT_FALSE(lostToOnePlayer(pair.machine(m)));
+    }
+    EXPECT_TRUE(receivers[0].applied.empty());
 }
 
 TEST(SaveNames, OnlyPlainNamesOfThePatternAreAccepted) {

@@ -23,6 +23,8 @@ const char* const LinkTestEnvironment::StopWaitingQuestion = "The other player d
 const char* const LinkTestEnvironment::StopWaitingButtons = "Keep waiting|Stop waiting";
 const char* const LinkTestEnvironment::PeerLostNotice = "The connection to the other player has been lost.";
 const char* const LinkTestEnvironment::PeerFaultNotice = "The other player's machine broke the rules.";
+const char* const LinkTestEnvironment::PeerCannotOpenFormat = "The other player cannot open %s.";
+const char* const LinkTestEnvironment::PeerChoseNoFileNotice = "The other player chose no file.";
 const char* const LinkTestEnvironment::WaitingNotice = "Waiting for the other player...";
 const char* const LinkTestEnvironment::SaveTitle = "Save game";
 const char* const LinkTestEnvironment::NoPortText = "No serial port was found.";
@@ -266,6 +268,8 @@ LinkTestEnvironment::LinkTestEnvironment() {
                                                                     {texts::Cancel, "Cancel"},
                                                                     {texts::LinkLost, PeerLostNotice},
                                                                     {texts::PeerFault, PeerFaultNotice},
+                                                                    {texts::PeerCannotOpenFile, PeerCannotOpenFormat},
+                                                                    {texts::PeerChoseNoFile, PeerChoseNoFileNotice},
                                                                     {texts::StopWaitingQuestion, StopWaitingQuestion},
                                                                     {texts::StopWaitingButtons, StopWaitingButtons},
                                                                     {texts::WaitingForPeer, WaitingNotice},

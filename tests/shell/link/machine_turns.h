@@ -147,6 +147,8 @@ public:
     static const char* const StopWaitingButtons;
     static const char* const PeerLostNotice;
     static const char* const PeerFaultNotice;
+    static const char* const PeerCannotOpenFormat;  // "%s": the file's name
+    static const char* const PeerChoseNoFileNotice;
     static const char* const WaitingNotice;
     static const char* const SaveTitle;
     static const char* const NoPortText;

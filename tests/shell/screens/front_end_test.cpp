@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -316,36 +317,121 @@ TEST_F(TwoPlayerFrontEnd, AChoiceNeedsTheOtherPlayersAgreement) {
     }
 }
 
-// A fake peer's choice no button of the menu gives, and a side out of range: refused with a
-// line each on stderr; the menu stays open and nobody is asked.
-TEST_F(TwoPlayerFrontEnd, AFakePeersChoiceTheMenuDoesNotHaveIsRefused) {
-    bool closed = true, menuUp = false, sent = false;
-    std::string log;
-    pair.run(
-        [&] {
-            MainMenu menu;
-            while (!menuUp) gameOptions->link->poll();  // hands on to the other machine
-            testing::internal::CaptureStderr();
-            const uint32_t next = pair.machine(1).link->expectedSequence;
-            pair.inject(1, ScreenResult, {7, 0, 0, 0, 0}, 1, next);
-            pair.inject(1, Side, {3}, 1, next + 1);
-            // This machine's own messages go on after the ones put in its name.
-            gameOptions->link->nextSendSequence = next + 2;
-            sent = true;
-            for (int k = 0; k < 20; ++k) menu.pump(false);
-        },
-        [&] {
-            MainMenu menu;
-            menuUp = true;
-            while (!sent) menu.pump(false);
-            for (int k = 0; k < 20; ++k) menu.pump(false);
-            closed = menu.closing();
-            log = testing::internal::GetCapturedStderr();
-        });
-    EXPECT_FALSE(closed);
-    EXPECT_TRUE(pair.machine(1).asked.empty());
-    EXPECT_NE(log.find("a choice the menu does not have"), std::string::npos) << log;
-    EXPECT_NE(log.find("a side out of range"), std::string::npos) << log;
+// A fake peer's choice that no button of the menu gives: its asker waits to hear, so it is
+// refused with a line on stderr and answered no at once, in the questions' order (the sync point
+// passed first). The menu stays open, nobody here is asked, and the link goes on.
+TEST_F(TwoPlayerFrontEnd, AFakePeersChoiceTheMenuDoesNotHaveIsAnsweredNoAtOnce) {
+    const std::vector<uint8_t> choices[] = {{7, 0, 0, 0, 0}, {0, 0, 0, 0, 2}};  // no such choice, no such mode
+    for (const std::vector<uint8_t>& choice : choices) {
+        SCOPED_TRACE(int(choice[0]));
+        LinkPair p;
+        useEnglishTexts(p.installDirectory());
+        bool closed = true, answered = false, answer = true;
+        int32_t askedAt = 0, answeredAt = 0;
+        std::string log;
+        p.run(
+            [&] {
+                MainMenu menu;
+                testing::internal::CaptureStderr();
+                while (!answered) {
+                    menu.pump(false);
+                    platform::yield();
+                }
+                closed = menu.closing();
+                log = testing::internal::GetCapturedStderr();
+            },
+            [&] {
+                MainMenu menu;
+                auto* payload = new uint8_t[MainMenuResultSize];
+                std::copy(choice.begin(), choice.end(), payload);
+                askedAt = linkNow();
+                gameOptions->link->sendToPeer(ScreenResult, payload, MainMenuResultSize);
+                answer = menu.awaitPeerAnswer();
+                answeredAt = linkNow();
+                answered = true;
+            });
+        EXPECT_FALSE(closed);
+        EXPECT_FALSE(answer);
+        EXPECT_LT(answeredAt - askedAt, 2 * TicksPerSecond);
+        EXPECT_NE(log.find("a choice the menu does not have"), std::string::npos) << log;
+        for (int m = 0; m < 2; ++m) {
+            EXPECT_EQ(p.machine(m).error, "");
+            EXPECT_TRUE(p.machine(m).asked.empty());
+            EXPECT_EQ(p.machine(m).options.players, 2);
+        }
+    }
+}
+
+// A set-up, side or realism change that no machine like this one sends (out of range, or of the
+// wrong length) would leave the two machines apart: it is refused with a line on stderr, the
+// peer is told at once with HangUp, and each player hears why the game goes on alone.
+TEST_F(TwoPlayerFrontEnd, AFakePeersSetUpOutOfRangeEndsTheLinkWithAHangUpBothSee) {
+    struct Case {
+        const char* what;
+        bool realismScreen;
+        uint8_t type;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {"a side 3", false, TwoPlayerSetup, {3, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a level 5", false, TwoPlayerSetup, {1, 1, 0, 1, 1, 1, 5, 1, 1, 1, 1, 1}},
+        {"a set-up of 11 bytes", false, TwoPlayerSetup, {1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {"a side swap from side 0", false, Side, {0}},
+        {"setting 10", true, RealismChange, {10, 1}},
+        {"a level 5 change", true, RealismChange, {2, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LinkPair p;
+        useEnglishTexts(p.installDirectory());
+        p.machine(0).options.ownSide = 2;
+        p.machine(1).options.ownSide = 1;
+        int32_t sentAt = 0, lostAt = 0;
+        std::string log;
+        // Both on the screen that applies the message, each pumping until it is alone.
+        auto onScreen = [&](const std::function<void(LinkReceiver&)>& body) {
+            if (c.realismScreen) {
+                CampaignRealismScreen screen;
+                body(screen);
+            } else {
+                MainMenu menu;
+                body(menu);
+            }
+        };
+        auto untilAlone = [](LinkReceiver& screen) {
+            while (!gameOptions->link->isLocal()) {
+                screen.pump(false);
+                platform::yield();
+            }
+        };
+        p.run(
+            [&] {
+                onScreen([&](LinkReceiver& screen) {
+                    testing::internal::CaptureStderr();
+                    untilAlone(screen);
+                    log = testing::internal::GetCapturedStderr();
+                });
+            },
+            [&] {
+                onScreen([&](LinkReceiver& screen) {
+                    auto* payload = new uint8_t[c.payload.size()];
+                    std::copy(c.payload.begin(), c.payload.end(), payload);
+                    sentAt = linkNow();
+                    gameOptions->link->sendToPeer(c.type, payload, uint16_t(c.payload.size()));
+                    untilAlone(screen);
+                    lostAt = linkNow();
+                });
+            });
+        EXPECT_EQ(p.machine(0).error, "");
+        EXPECT_EQ(p.machine(1).error, "");
+        EXPECT_NE(log.find("; the link is ended"), std::string::npos) << log;
+        EXPECT_LT(lostAt - sentAt, 2 * TicksPerSecond);
+        EXPECT_EQ(p.machine(0).asked, std::vector<std::string>{getString(texts::PeerFault)});
+        EXPECT_EQ(p.machine(1).asked, std::vector<std::string>{getString(texts::LinkLost)});
+        // Nothing of it was applied here.
+        EXPECT_EQ(p.machine(0).options.ownSide, 2);
+        for (int k = 0; k < RealismSettingCount; ++k)
+            EXPECT_EQ(p.machine(0).options.realism[k].value(), p.machine(1).options.realism[k].value()) << k;
+    }
 }
 
 TEST_F(TwoPlayerFrontEnd, TheSetUpGivesOppositeSidesTheMastersSettingsAndAlikeGenerators) {

@@ -16,6 +16,7 @@
 #include "framework/core/error.h"
 #include "tools/kit/art/battle/battle_art.h"
 #include "tools/kit/art/painter/dither.h"
+#include "tools/kit/art/painter/noise.h"
 #include "tools/kit/art/painter/palette.h"
 #include "tools/kit/art/primitives/colours.h"
 
@@ -86,6 +87,8 @@ const FigureMaterial Bay{{34, 20, 10}, {170, 110, 60}, inks({32, 33, 34, 35, 36,
 const FigureMaterial Chestnut{{50, 24, 12}, {190, 110, 64}, inks({17, 18, 32, 34, 35, 36, 37, 41})};
 const FigureMaterial DarkHorse{{14, 12, 10}, {96, 80, 64}, inks({240, 241, 251, 249, 32, 33})};
 const FigureMaterial Smoke{{96, 96, 100}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
+// A volley's smoke, paler than a gun's in its shadows: a bank, not a heap of balls.
+const FigureMaterial VolleySmoke{{150, 150, 156}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
 const FigureMaterial Flash{{200, 90, 20}, {255, 250, 200}, inks({21, 56, 47, 255})};
 
 struct Dress {
@@ -99,6 +102,15 @@ const Dress UnionDress{&UnionCoat, &UnionTrousers, &UnionCap, &Pack, true};
 const Dress GreyDress{&GreyCoat, &Butternut, &SlouchHat, &Stock, false};
 const Dress CavalryGrey{&GreyCoat, &GreyCoat, &SlouchHat, &Leather, false};
 const Dress DriverDress{&DriverCoat, &DriverCoat, &SlouchHat, &Leather, false};
+
+// A number from 0 to 1 for n, the same on every machine.
+double jitter(int n, int salt) {
+    unsigned v = unsigned(n) * 2654435761u + unsigned(salt) * 40503u;
+    v ^= v >> 13;
+    v *= 1274126177u;
+    v ^= v >> 16;
+    return double(v & 0xFFFF) / 65535.0;
+}
 
 // --- The model: primitives cast against parallel rays.
 
@@ -121,6 +133,8 @@ struct Prim {
     const FigureMaterial* front = nullptr;   // a head: the face on its front
     V3 forward;
     double density = 1;   // smoke thins by dissolving
+    bool soft = false;    // a cloud: shaded softly, its edge dissolving, so that puffs merge
+    bool glow = false;    // a flash: it shines through whatever lies before it
     bool thin = false;    // kept a pixel wide at every size
 };
 
@@ -159,6 +173,10 @@ public:
     void puff(V3 c, double r, double density, const FigureMaterial& m = Smoke) {
         sphere(c, r, m);
         prims.back().density = density;
+    }
+    void cloud(V3 c, double r, double density, const FigureMaterial& m) {
+        puff(c, r, density, m);
+        prims.back().soft = true;
     }
     // Every primitive moved by d.
     void shift(V3 d) {
@@ -342,6 +360,11 @@ Painted render(const Model& model, double scale, const painter::Palette& palette
                         if (sx < b.x0 || sx > b.x1 || sy < b.y0 || sy > b.y1) continue;
                         const Prim& p = model.prims[k];
                         bool hit = false;
+                        if (p.glow) {
+                            double own = 1e30;
+                            if (capsuleHit(p, radius[k], ro, rd, own, normal)) best = -1e30, which = int(k);
+                            continue;
+                        }
                         if (p.kind == Prim::Capsule)
                             hit = capsuleHit(p, radius[k], ro, rd, best, normal);
                         else if (p.kind == Prim::Box)
@@ -355,7 +378,10 @@ Painted render(const Model& model, double scale, const painter::Palette& palette
                     const Prim& p = model.prims[size_t(which)];
                     const double lit = std::max(0.0, dot(normal, Light)), facing = std::max(0.0, dot(normal, Toward));
                     ++count[size_t(which)];
-                    tone[size_t(which)] += std::clamp(0.16 + 0.74 * lit + 0.14 * facing, 0.0, 1.0);
+                    // A cloud is lit as one mass: brighter the higher, each puff only a little
+                    // by its own face.
+                    const double height = std::clamp(dot(ro + rd * best, V3{0, 1, 0}) / 100, 0.0, 1.0);
+                    tone[size_t(which)] += p.soft ? 0.46 + 0.36 * height + 0.2 * lit : std::clamp(0.16 + 0.74 * lit + 0.14 * facing, 0.0, 1.0);
                     if (p.front && dot(normal, p.forward) > 0.3 && normal.y < 0.55) ++faceCount[size_t(which)];
                     if (p.kind == Prim::Wheel) {
                         const V3 q = ro + rd * best - p.a;
@@ -368,7 +394,15 @@ Painted render(const Model& model, double scale, const painter::Palette& palette
             const Prim& p = model.prims[top1];
             const bool thin = p.thin && count[top1] > 0;
             if (hits * 10 < s * s * (thin ? 3 : 5)) continue;
-            if (p.density < 1 && painter::bayer(x, y) >= p.density) continue;
+            if (p.soft) {
+                // Thinned in clumps, not in a pattern: the rank's puffs overlap a file apart, and
+                // ordered patterns offset by a file would show as stripes of denser smoke.
+                const double keep = p.density * std::min(1.0, 1.5 * hits / (s * s) - 0.3);
+                const double clump = 0.7 * painter::valueNoise(x / 2.5, y / 2.5, 29) + 0.3 * jitter(y * 977 + x, 31);
+                if (keep < 1 && clump >= keep) continue;
+            } else if (p.density < 1 && painter::bayer(x, y) >= p.density) {
+                continue;
+            }
             const FigureMaterial* m = p.material;
             if (p.front && faceCount[top1] * 3 > count[top1]) m = p.front;
             if (p.kind == Prim::Wheel && faceCount[top1] * 2 > count[top1]) m = &Iron;
@@ -694,25 +728,29 @@ void fallenMan(Model& m, const Dress& dress, double angle, V3 at, bool musket) {
 
 // --- Smoke: puffs that grow, rise, drift forward and thin.
 
-double jitter(int n, int salt) {
-    unsigned v = unsigned(n) * 2654435761u + unsigned(salt) * 40503u;
-    v ^= v >> 13;
-    v *= 1274126177u;
-    v ^= v >> 16;
-    return double(v & 0xFFFF) / 65535.0;
-}
-
+// A volley's cloud: each man of the front rank blows a bank of puffs wider than his file, so
+// that the rank's smoke joins into one bank along the line, taller than the men; it rolls out
+// ahead of the muzzles, rises and thins over its frames. Seen from behind, the bank stands
+// clear of the heads (the smoke is drawn at the man's own depth, over him). The flash of the
+// first frame shines through.
 void regimentSmoke(Model& m, int frame) {
     const V3 muzzle = P(2.5, 39, 42);
-    if (frame == 0) {
-        m.sphere(muzzle + P(0, 0, 2), 3.6, Flash);
-        m.puff(muzzle + P(0, 0.5, 7), 5, 1);
-        return;
-    }
     const double f = frame;
-    for (int j = 0; j < 5; ++j)
-        m.puff(muzzle + P((jitter(j, 1) - 0.5) * (4 + 1.5 * f), 1.3 * f + j * 1.1 - 2, 3 + j * (2.4 + 0.9 * f)),
-               4 + f * (0.9 + 0.4 * jitter(j, 2)), 1.08 - 0.14 * f);
+    if (frame == 0) {
+        m.sphere(muzzle + P(0, 0, 4), 5, Flash);
+        m.prims.back().glow = true;
+    }
+    const double half = 13 + 1.5 * f, density = f < 2 ? 1.0 : 1.0 - (f - 1) * 0.1;
+    // Across (in half banks), height, ahead of the muzzle and radius: low and far out, then
+    // higher and nearer the muzzles.
+    const struct {
+        double across, up, ahead, r;
+    } puffs[] = {{-0.85, 30, 30, 10},  {0.1, 29, 40, 11},   {0.9, 31, 34, 10},  {-0.5, 46, 14, 11.5}, {0.5, 48, 10, 11},
+                 {-1.0, 50, 22, 9},    {1.0, 45, 24, 9.5}, {-0.2, 64, 8, 11},  {0.7, 66, 14, 10},    {-0.8, 70, -4, 9},
+                 {-0.45, 82, 20, 10},  {0.6, 86, 26, 10}};
+    for (const auto& p : puffs)
+        m.cloud(P(muzzle.x + p.across * half, p.up + (p.up - 30) * 0.1 * f, 42 + p.ahead * (1 + 0.12 * f)), p.r + 1.2 * f, density,
+                VolleySmoke);
 }
 
 void batterySmoke(Model& m, int frame) {

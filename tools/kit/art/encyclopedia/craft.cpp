@@ -355,7 +355,7 @@ DrillPose drillPose(DrillStep step) {
 
 Pt drillMuzzle(DrillStep step) { return drillPose(step).muzzle; }
 
-Figure drillSoldier(const Dress& d, DrillStep step) {
+Figure drillSoldier(const Dress& d, DrillStep step, bool musket) {
     const DrillPose p = drillPose(step);
     const bool aiming = step == DrillStep::Aim;
     Figure f;
@@ -376,17 +376,19 @@ Figure drillSoldier(const Dress& d, DrillStep step) {
     f.parts.push_back(poly(box(-0.17, -0.58, -0.08, -0.49), shade(d.leather, -0.05)));
     f.parts.push_back(oval({-0.125, -0.535}, 0.012, 0.01, d.metal));
     // The musket: stock, lock and barrel; the rammer in its pipe under the barrel or out.
-    const double dx = p.muzzle.x - p.butt.x, dy = p.muzzle.y - p.butt.y;
-    auto along = [&](double t) { return Pt{p.butt.x + dx * t, p.butt.y + dy * t}; };
-    const Material stock = shade(d.leather, 0.2), steel = shade(d.metal, 0.1);
-    f.parts.push_back(line({p.butt, along(0.38)}, 0.04, stock));
-    f.parts.push_back(line({along(0.38), along(0.9)}, 0.028, stock));
-    f.parts.push_back(line({along(0.3), p.muzzle}, 0.017, steel));
-    f.parts.push_back(oval(along(0.31), 0.02, 0.016, shade(steel, -0.25)));   // the lock
-    if (p.rammer0.x != p.rammer1.x || p.rammer0.y != p.rammer1.y)
-        f.parts.push_back(line({p.rammer0, p.rammer1}, 0.009, shade(steel, 0.3)));
-    else
-        f.parts.push_back(line({along(0.45), along(0.97)}, 0.007, shade(steel, 0.2)));
+    if (musket) {
+        const double dx = p.muzzle.x - p.butt.x, dy = p.muzzle.y - p.butt.y;
+        auto along = [&](double t) { return Pt{p.butt.x + dx * t, p.butt.y + dy * t}; };
+        const Material stock = shade(d.leather, 0.2), steel = shade(d.metal, 0.1);
+        f.parts.push_back(line({p.butt, along(0.38)}, 0.04, stock));
+        f.parts.push_back(line({along(0.38), along(0.9)}, 0.028, stock));
+        f.parts.push_back(line({along(0.3), p.muzzle}, 0.017, steel));
+        f.parts.push_back(oval(along(0.31), 0.02, 0.016, shade(steel, -0.25)));   // the lock
+        if (p.rammer0.x != p.rammer1.x || p.rammer0.y != p.rammer1.y)
+            f.parts.push_back(line({p.rammer0, p.rammer1}, 0.009, shade(steel, 0.3)));
+        else
+            f.parts.push_back(line({along(0.45), along(0.97)}, 0.007, shade(steel, 0.2)));
+    }
     // The head, turned to the work; the kepi.
     const double hx = aiming ? 0.06 : 0.03;
     f.parts.push_back(oval({hx, -0.90}, 0.062, 0.07, d.skin));

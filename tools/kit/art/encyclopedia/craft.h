@@ -52,7 +52,8 @@ Figure telegraphWagon(const Material& body);
 // --- The loading drill: unit a man's height, facing right, seen close --------------------------
 // The steps of loading a rifle-musket in nine times, and the aim.
 enum class DrillStep { Shoulder, Load, TearCartridge, ChargeCartridge, DrawRammer, Ram, ReturnRammer, Prime, Ready, Aim };
-Figure drillSoldier(const Dress& dress, DrillStep step);
+// Without the musket (and the rammer) the man alone: what another's shot must clear.
+Figure drillSoldier(const Dress& dress, DrillStep step, bool musket = true);
 // The musket's muzzle in the figure's units.
 painter::Pt drillMuzzle(DrillStep step);
 

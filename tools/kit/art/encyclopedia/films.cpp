@@ -25,6 +25,7 @@ struct FilmRecipe {
 };
 
 constexpr int Frames = 12;
+constexpr double DrillHorizon = 0.42;   // every film's, the drill's rank stands on it
 
 const FilmRecipe Recipes[] = {
     {Subject::Drill, 3, 1, Ship::Gunboat, Time::Morning, Season::Summer, 11},
@@ -41,6 +42,37 @@ constexpr DrillStep DrillFrames[Frames] = {DrillStep::Shoulder, DrillStep::Load,
                                            DrillStep::DrawRammer, DrillStep::Ram,    DrillStep::ReturnRammer, DrillStep::Prime,
                                            DrillStep::Ready,    DrillStep::Aim,      DrillStep::Aim,           DrillStep::Aim};
 constexpr int DrillFireFrame = 10;
+
+// The drill's rank: the men side by side, seen from the flank a little before it, the nearest
+// on the right. Each man further off stands a little to the left, higher and smaller, so that
+// every one fires clear of the others: his muzzle past the nearer men's bodies, his shot over
+// their heads. (In file, as they once stood, each shot the man before him.)
+struct RankMan {
+    double x, feet, height;
+};
+
+std::vector<RankMan> drillRank(const Stage& s, int count) {
+    const double height = s.H * 0.64, feet = s.groundY(0.9);
+    std::vector<RankMan> rank;
+    for (int m = 0; m < count; ++m)
+        rank.push_back({s.W * 0.44 - height * 0.14 * m, feet - height * 0.175 * m, height * (1 - 0.06 * m)});
+    return rank;
+}
+
+// A man's muzzle at a step, in the film's pixels.
+Pt muzzleOf(const RankMan& m, DrillStep step) {
+    const Pt muzzle = drillMuzzle(step);
+    return {m.x + muzzle.x * m.height, m.feet + muzzle.y * m.height};
+}
+
+// The flash of his shot, before the muzzle, and the smoke rolling out from it `since` frames
+// after. (The men stand far larger than the stage's own scale, so both are sized by them.)
+Pt flashAt(const RankMan& m, Pt muzzle) { return {muzzle.x + m.height * 0.02, muzzle.y}; }
+double flashSize(const RankMan& m) { return m.height * 0.09; }
+Drift smokeOf(const RankMan& m, Pt muzzle, int since, unsigned seed) {
+    return {muzzle.x + m.height * 0.02, muzzle.y, muzzle.x + m.height * (0.25 + 0.2 * since), muzzle.y - m.height * 0.04 * since,
+            m.height * (0.07 + 0.04 * since), 0.8 - 0.15 * since, seed};
+}
 
 // How thick the smoke of a shot fired on frame 1 hangs on frame k: it billows, then thins.
 double smokeAt(int k) {
@@ -60,7 +92,7 @@ double recoilAt(int k) {
 void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k) {
     Canvas c(image, palette);
     Landscape land;
-    land.horizon = 0.42;
+    land.horizon = DrillHorizon;
     land.fields = r.subject == Subject::Boat || r.subject == Subject::Drill ? 0.0 : 0.5;
     if (r.subject == Subject::Boat) {
         land.water = Water::Sea;
@@ -76,27 +108,23 @@ void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k
     case Subject::Drill: {
         // A few men of a front rank close to, in step: the tents of their camp far behind.
         tents(s, W * 0.02, W * 0.98, s.groundY(0.08), s.groundY(0.2), 9, Tent::Wedge, r.seed + 1);
-        const double height = s.H * 0.64, feet = s.groundY(0.9);
         const DrillStep step = DrillFrames[k];
-        std::vector<Pt> muzzles;
-        for (int m = r.count - 1; m >= 0; --m) {
-            const double x = W * (0.12 + 0.27 * m);
-            groundShadow(s, x, feet, height * 0.35);
-            draw(s.c, drillSoldier(dressOf(r.side), step), s.placement({x, feet}, height, false, 0.7));
-            const Pt muzzle = drillMuzzle(step);
-            muzzles.push_back({x + muzzle.x * height, feet + muzzle.y * height});
+        const std::vector<RankMan> rank = drillRank(s, r.count);
+        for (auto m = rank.rbegin(); m != rank.rend(); ++m) {
+            groundShadow(s, m->x, m->feet, m->height * 0.35);
+            draw(s.c, drillSoldier(dressOf(r.side), step), s.placement({m->x, m->feet}, m->height, false, 0.7));
         }
-        // The volley: the flash at the muzzles, then the smoke rolling out before them. (The men
-        // stand far larger than the stage's own scale, so the smoke is sized by them.)
+        // The volley: the flash at the muzzles, then the smoke rolling out before them.
         if (k >= DrillFireFrame) {
             const int since = k - DrillFireFrame;
             std::vector<Drift> drifts;
-            for (const Pt& m : muzzles)
-                drifts.push_back({m.x + height * 0.02, m.y, m.x + height * (0.25 + 0.2 * since), m.y - height * 0.04 * since,
-                                  height * (0.07 + 0.04 * since), 0.8 - 0.15 * since, r.seed + 5});
+            for (const RankMan& m : rank) drifts.push_back(smokeOf(m, muzzleOf(m, step), since, r.seed + 5));
             smoke(s, drifts, 0.25);
             if (since == 0)
-                for (const Pt& m : muzzles) flash(s, m.x + height * 0.02, m.y, height * 0.09);
+                for (const RankMan& m : rank) {
+                    const Pt f = flashAt(m, muzzleOf(m, step));
+                    flash(s, f.x, f.y, flashSize(m));
+                }
         }
         break;
     }
@@ -151,6 +179,37 @@ const std::vector<FilmArt>& films() {
                                               {"Sharps.fli", Frames, 120},  {"canon2.fli", Frames, 120},  {"boat2.fli", Frames, 150},
                                               {"boat4.fli", Frames, 150}};
     return list;
+}
+
+std::vector<Firer> rifleMusketFirers() {
+    const FilmRecipe& r = Recipes[0];
+    Image image(FilmWidth, FilmHeight);
+    const Palette palette({});
+    Canvas c(image, palette);
+    Landscape land;
+    land.horizon = DrillHorizon;
+    const Stage s(c, r.time, r.season, Weather::Clouded, land, r.seed, 0.3);
+    const DrillStep step = DrillFrames[DrillFireFrame];
+    std::vector<Firer> firers;
+    for (const RankMan& m : drillRank(s, r.count)) {
+        // The man's own parts, placed as the stage draws him.
+        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+        for (const painter::Part& part : drillSoldier(dressOf(r.side), step, false).parts) {
+            const bool oval = part.kind == painter::Part::Oval;
+            const double pad = oval ? 0 : part.width / 2;
+            for (size_t i = 0; i < (oval ? 1 : part.points.size()); ++i) {
+                const Pt p = part.points[i];
+                const double rx = oval ? part.points[1].x : pad, ry = oval ? part.points[1].y : pad;
+                left = std::min(left, p.x - rx), right = std::max(right, p.x + rx);
+                top = std::min(top, p.y - ry), bottom = std::max(bottom, p.y + ry);
+            }
+        }
+        const Pt muzzle = muzzleOf(m, step), f = flashAt(m, muzzle);
+        const Drift d = smokeOf(m, muzzle, 0, 0);
+        firers.push_back({m.x + left * m.height, m.feet + top * m.height, m.x + right * m.height, m.feet + bottom * m.height, muzzle.x,
+                          muzzle.y, f.x, f.y, flashSize(m) * 1.1, d.x0, d.y0, d.x1, d.y1});
+    }
+    return firers;
 }
 
 std::vector<std::vector<uint8_t>> paintFilm(int n, const Palette& palette) {
