@@ -120,8 +120,19 @@ class WarWatch : public IdlePlayer {
 public:
     WarWatch(CampaignGame& game, uint8_t computer) : game_(game), computer_(computer) { look(0, true); }
 
-    // The computer has given its orders: who went back to where it was sent a few nights ago.
-    void turnTaken() override { afterTurn(night_ + 1); }
+    // The computer has given its orders: who went back to where it was sent a few nights ago,
+    // and what rests each formation near the end of its rest as the turn leaves it (the day's
+    // contacts may clear a task the turn gives again every night).
+    void turnTaken() override {
+        afterTurn(night_ + 1);
+        judged_.clear();
+        forEach(computer_, [&](Formation* f) {
+            const auto r = runs_.find(f);
+            if (!isGroup(f) || r == runs_.end() || r->second.rest < RestLimit) return;
+            Judged& j = judged_[f];
+            j.rule = restingRule(f, j.why);
+        });
+    }
 
     // After the day's battles, the night to come.
     void endOfDay(int day) {
@@ -164,6 +175,10 @@ private:
         std::vector<OrderRecord> before;  // the orders after the last turns, the latest last
         int run = 0;
     };
+    struct Judged {
+        std::string rule, why;
+    };
+    std::unordered_map<const Formation*, Judged> judged_;
     struct Runs {
         MapPoint position;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
@@ -489,8 +504,13 @@ private:
         }
         findings.restLongest = std::max(findings.restLongest, r.rest);
         if (r.rest > RestLimit) {
-            std::string why;
-            const std::string rule = restingRule(g, why);
+            std::string why, rule;
+            if (const auto j = judged_.find(g); j != judged_.end()) {
+                rule = j->second.rule;
+                why = j->second.why;
+            } else {
+                rule = restingRule(g, why);
+            }
             if (!rule.empty()) {
                 if (r.rest == RestLimit + 1) ++findings.restedBy[rule];
                 if (r.rest == RestLimit + 1 && std::getenv("MRK_WAR_WORST"))
