@@ -131,6 +131,7 @@ public:
             if (!isGroup(f) || r == runs_.end() || r->second.rest < RestLimit) return;
             Judged& j = judged_[f];
             j.rule = restingRule(f, j.why);
+            if (f->aiState) j.task = std::string(taskName(f->aiState->task)) + " " + placeName(f->aiState->target);
         });
     }
 
@@ -176,7 +177,7 @@ private:
         int run = 0;
     };
     struct Judged {
-        std::string rule, why;
+        std::string rule, why, task;
     };
     std::unordered_map<const Formation*, Judged> judged_;
     struct Runs {
@@ -508,6 +509,10 @@ private:
             if (const auto j = judged_.find(g); j != judged_.end()) {
                 rule = j->second.rule;
                 why = j->second.why;
+                // The day's contacts may have taken the task the turn gave.
+                const AiUnitState* s = g->aiState.get();
+                if (s && j->second.task != std::string(taskName(s->task)) + " " + placeName(s->target))
+                    why += " (as the turn left it: task " + j->second.task + ")";
             } else {
                 rule = restingRule(g, why);
             }
