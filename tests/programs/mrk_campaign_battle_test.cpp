@@ -1,11 +1,11 @@
 // A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
 // nights ended at once. On the third day the Confederacy's army comes upon the Union's guns at
 // Fort Pickens: guns that cannot take the field, so no battle is offered and it is resolved at
-// once, its report shown. On the ninth day the Union's II Corps comes upon a Confederate brigade
+// once, its report shown. On the sixth day the Union's II Corps comes upon a Confederate brigade
 // at Fort Monroe and the player chooses to fight: the field is prepared and fought, the end
 // screen shows the outcome until a key, the campaign is read back from the work file, and the
-// next night follows; the low-memory build fights it alike. The linked game's battles, fought and left, are in the
-// campaign pair's test.
+// next night follows; the low-memory build fights it alike. The linked game's battles, fought
+// and left, are in the campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
