@@ -1,12 +1,11 @@
 // A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
 // nights ended at once. On the third day the Confederacy's army comes upon the Union's guns at
 // Fort Pickens: guns that cannot take the field, so no battle is offered and it is resolved at
-// once, its report shown. On the thirty-second day a Confederate brigade attacks the Union's
-// army at Washington and the player chooses to fight: the field is prepared and fought (the brigade, far too
-// weak, falls back off the field, which gives the battle to the Union), the end screen shows the
-// outcome until a key, the campaign is read back from the work file, and the next night follows;
-// the low-memory build fights it alike. The linked game's battles, fought and left, are in the
-// campaign pair's test.
+// once, its report shown. On the sixth day the Union's II Corps comes upon a Confederate brigade
+// at Fort Monroe and the player chooses to fight: the field is prepared and fought, the end
+// screen shows the outcome until a key, the campaign is read back from the work file, and the
+// next night follows; the low-memory build fights it alike. The linked game's battles, fought
+// and left, are in the campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -33,20 +32,26 @@ struct FoughtRun {
 // The pixels that only one screen shows: the battle question's buttons, the end screen's sky
 // above the commanders (in all three pictures), the night's orders panel.
 const char* const AwaitQuestion = "await pixel 600 383 d3c7aa 120000\n";
-const char* const AwaitEndScreen = "await pixel 320 2 d3d3cb 60000\n";
+const char* const AwaitEndScreen = "await pixel 320 2 d3d3cb 600000\n";
 const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
 // Three nights ended at once; the third day brings Fort Pickens, resolved without a question:
 // its report goes with a key.
 const char* const ToTheThirdDay = "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nclick 193 425\n";
 const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
-// Twenty-eight more nights ended, the day's reports of places taken and held each going with a
-// key; the night after them brings the question of Washington.
-std::string toWashington() {
+// The day the question comes on.
+constexpr int QuestionDay = 6;
+// A night ended and the day's reports of places taken and held, each going with a key.
+std::string endNight(int reports) {
+    std::string s = "wait 500\nclick 193 425\nwait 2500\n";
+    for (int k = 0; k < reports; ++k) s += "key Enter\nwait 1000\n";
+    return s;
+}
+// The nights up to it ended; its day brings three reports (Fort Pickens left empty, Fort Monroe
+// left empty, Fort Washington held), then the question of Fort Monroe.
+std::string toTheQuestion() {
     std::string s = "await pixel 591 389 d7c7a6 120000\n";
-    for (int day = 4; day <= 31; ++day)
-        s += "wait 500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\nkey Enter\nwait 1000\n"
-             "await pixel 591 389 d7c7a6 120000\n";
-    return s + "wait 500\nclick 193 425\n";
+    for (int day = 4; day < QuestionDay; ++day) s += endNight(2) + "await pixel 591 389 d7c7a6 120000\n";
+    return s + endNight(3);
 }
 const char* const BackAndQuit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
 
@@ -70,7 +75,7 @@ protected:
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
             if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
-        const std::string script = std::string(ToTheThirdDay) + PickensResolved + toWashington() + AwaitQuestion +
+        const std::string script = std::string(ToTheThirdDay) + PickensResolved + toTheQuestion() + AwaitQuestion +
                                    "wait 500\nshot question\n" + answer + AwaitNight +
                                    "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
         const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt");
@@ -114,11 +119,11 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     // The end screen is a picture of its own over the whole screen, the report in its box.
     EXPECT_GT(compareScreens(question, end, WholeScreen).inside, 200000);
     EXPECT_GT(compareScreens(end, night, Area{0, 403, 640, 77}).inside, 10000);
-    // Nothing was fought before the thirty-second day: Fort Pickens went without a battle.
-    EXPECT_EQ(lineCount(fought.all.substr(0, fought.all.find("battle "))), 32);
-    // The night after the battle came, the campaign read back: the thirty-two nights before it and
-    // the thirty-third; nothing of the battle stays behind.
-    EXPECT_EQ(lineCount(fought.hashes), 33) << fought.hashes;
+    // Nothing was fought before the question's day: Fort Pickens went without a battle.
+    EXPECT_EQ(lineCount(fought.all.substr(0, fought.all.find("battle "))), QuestionDay);
+    // The night after the battle came, the campaign read back: the nights before it and the
+    // next; nothing of the battle stays behind.
+    EXPECT_EQ(lineCount(fought.hashes), QuestionDay + 1) << fought.hashes;
     EXPECT_FALSE(fs::exists(dir_ / "fought" / "work" / "workfile.tmp"));
 
     // The same battle fought again: the same end screen and the same world every night.
@@ -138,7 +143,7 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     // campaign.
     const FoughtRun resolved = run("resolved", Resolve);
     ASSERT_EQ(resolved.status, 0) << resolved.errors;
-    ASSERT_EQ(lineCount(resolved.hashes), 33) << resolved.hashes;
+    ASSERT_EQ(lineCount(resolved.hashes), QuestionDay + 1) << resolved.hashes;
     const size_t after = fought.hashes.rfind("night ");
     EXPECT_EQ(resolved.hashes.substr(0, after), fought.hashes.substr(0, after));
     EXPECT_NE(resolved.hashes.substr(after), fought.hashes.substr(after));

@@ -369,7 +369,11 @@ TEST_F(DayLoopTest, AGeneralWhoRetiresAtNightIsToldOfWhenTheDayBegins) {
                 if (f->level == LevelBrigade && f->side() == side) brigades.push_back(f);
             ASSERT_GE(brigades.size(), 2u);
             army_test::giveGeneral(sides, brigades[0], side == 1 ? "Hooker" : "Pickett", side);
-            while (Formation* r = brigades[0]->firstChild) sides.transferUnit(r, brigades[1]);
+            // The last regiment out takes the emptied brigade with it: its regiments are taken
+            // first, the brigade is not looked at again.
+            std::vector<Formation*> regiments;
+            for (Formation* r = brigades[0]->firstChild; r; r = r->nextSibling) regiments.push_back(r);
+            for (Formation* r : regiments) sides.transferUnit(r, brigades[1]);
         }
     };
     lateNight(game);
