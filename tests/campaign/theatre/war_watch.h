@@ -209,12 +209,16 @@ private:
             Seen s = orders_.count(f) ? orders_[f] : Seen{};
             const OrderRecord o = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
             // Back to a destination of a few nights before; a garrison drawing another stance
-            // where it stands does not count.
+            // where it stands does not count. Nor does any hold, defence or entrenchment where
+            // the formation stands (a stance takes the point the formation stands at): it is no
+            // destination, and a headquarters stands at the mean of its brigades, which shifts by
+            // a fraction as they shuffle, so the same hold would seem to come back.
             auto same = [](const OrderRecord& a, const OrderRecord& b) {
                 return a.category() == b.category() && a.transport == b.transport && a.point == b.point;
             };
+            const bool whereItStands = o.category() == 1 && campaignDistance(o.point, f->position) < cityEntryDistance;
             bool back = false;
-            if (!s.before.empty() && !(o.point == s.before.back().point))
+            if (!whereItStands && !s.before.empty() && !(o.point == s.before.back().point))
                 for (size_t i = 0; i + 1 < s.before.size(); ++i) back = back || same(o, s.before[i]);
             s.run = back ? s.run + 1 : 0;
             longest(s.run, findings.swapLongest, "swap", f);

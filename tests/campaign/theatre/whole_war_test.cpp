@@ -250,24 +250,42 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
 // A formation of the computer sent round two or four places, one a night, is named; one sent
 // to a new place every night is not.
 TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
-    for (const size_t round : {size_t(2), size_t(4), size_t(12)}) {
-        SCOPED_TRACE(testing::Message() << round << " places");
+    // A round of marches fails; sent somewhere new every night it does not, nor does a hold
+    // where it stands at a point that shifts by a fraction each night (a headquarters stands at
+    // the mean of its brigades, which shuffle).
+    struct Case {
+        const char* what;
+        int8_t type;
+        size_t places;  // the round's places; none: where it stands
+        int swapping;
+    } cases[] = {
+        {"a march round two places", OrderMarch, 2, 1},
+        {"a march round four places", OrderMarch, 4, 1},
+        {"a march to a new place each night", OrderMarch, 12, 0},
+        {"a hold where it stands", OrderHold, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WarPlan plan;
         plan.computer = 2;
         plan.days = 12;
         plan.saveEvery = 0;
         plan.frozen = true;
+        MapPoint stands;
         plan.orders = [&](CampaignGame& game, int day) {
             Formation* army = game.world->sides.find(2)->firstChild;
+            if (day == 1) stands = army->position;
             std::vector<const Facility*> places;
             for (const auto& p : game.world->places)
-                if (p && places.size() < round) places.push_back(p.get());
+                if (p && places.size() < c.places) places.push_back(p.get());
+            if (places.empty()) army->position.x = stands.x + day % 3;
+            const MapPoint to = places.empty() ? army->position : places[size_t(day) % places.size()]->position;
             OrderRecord order;
-            order.set(OrderMarch, TransportRoad, places[size_t(day) % places.size()]->position);
+            order.set(c.type, TransportRoad, to);
             army->giveOrder(order);
         };
         const WarFindings f = playWar(plan);
-        EXPECT_EQ(f.swapping, round < 12 ? 1 : 0) << theatre_data::describe(f);
+        EXPECT_EQ(f.swapping, c.swapping) << theatre_data::describe(f);
     }
 }
 
