@@ -127,7 +127,7 @@ Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point
 bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
     // A command whose troops have all gone their own ways cannot march anywhere: sent, it
     // would hold its task for ever where it stands.
-    if (!f || f->isCommandWithoutTroops()) return false;
+    if (!f || f->isCommandWithoutTroops() || heldToday(f)) return false;
     AiUnitState* memory = aiOf(f);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
@@ -178,6 +178,8 @@ void ComputerOpponent::goInWhereStopped(Formation* f) {
     if (!place) return;
     const bool halted = f->attachment == AttachedHalted && f->place == place;
     if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
+    // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
+    heldToday_.erase(std::remove(heldToday_.begin(), heldToday_.end(), f), heldToday_.end());
     if (!sendFormation(f, OrderMarch, place->position)) return;
     memory->task = AiTaskSeize;
     memory->target = place;
@@ -233,10 +235,19 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const uint8_t supply = supplyOf(sum);
         const uint8_t enemySide = uint8_t(ownSide ^ 3);
         bool goesOn = false;
+        // What the review orders here stands for the day, but not where contact halted the group
+        // on an enemy place (the place would wait untaken) nor on a journey by boat or train (the
+        // journey would be given up).
+        const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
+        const bool stands = f->attachment != AttachedHalted && way.transport == TransportRoad;
         if (supply < 80 && s->task != AiTaskDefend) {
-            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) orderDirectly(f, 1, c->position);
+            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+                orderDirectly(f, 1, c->position);
+                if (stands) heldToday_.push_back(f);
+            }
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);
+            if (stands) heldToday_.push_back(f);
         } else {
             switch (s->task) {
             case AiTaskDefend:

@@ -269,6 +269,41 @@ TEST_F(OpponentRules, ATurnWithoutAnyCommanderGivesOrders) {
     EXPECT_EQ(enemy.army->aiState->task, 0);
 }
 
+// The review holds a group with a tenth of its men away (or sends it home for supply) as it ends
+// its task: that order stands for the night, and no later phase of the same turn sends the group
+// on to a place it would give up again at the next review. A group with its men about it is sent.
+TEST_F(OpponentRules, WhatTheReviewOrdersAsItEndsATaskStandsForTheNight) {
+    struct Case {
+        const char* what;
+        uint16_t absent;
+        uint8_t supply;
+        int8_t type;  // the order the group is left with
+        MapPoint to;
+    } cases[] = {
+        {"a tenth of its men away", 120, 100, OrderHold, at(100, 100)},
+        {"short of supply", 0, 70, OrderAdvance, at(60, 100)},
+        {"its men about it, supplied", 0, 100, -1, at(140, 100)},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t personality : {uint8_t(7), uint8_t(8)}) {
+            CampaignWorld w;
+            Forces own = addForces(w.sides, 2, {at(100, 100)});
+            addForces(w.sides, 1, {at(900, 900)});
+            addPlace(w, "Bridge", 1, at(140, 100))->objectiveValue = 2;
+            addPlace(w, "Home", 2, at(60, 100))->objectiveValue = 4;
+            Regiment* r = regimentOf(own.brigades[0]);
+            r->menAbsent = c.absent;
+            r->supply = c.supply;
+            ai.setUp(w, 2, true);
+            ai.personality = personality;
+            ai.takeTurn(w);
+            const OrderRecord& o = own.army->destinationOrder;
+            if (c.type >= 0) EXPECT_EQ(o.type, c.type) << c.what << ", personality " << int(personality);
+            EXPECT_EQ(o.point, c.to) << c.what << ", personality " << int(personality);
+        }
+    }
+}
+
 TEST_F(OpponentRules, AResponseTooWeakAloneSendsItsResponderWithTheDivisionsItAdds) {
     // The responder, a division of 750, cannot face 1000 alone; a division of 4000 of the other
     // corps, nearer the place, makes the force four times stronger.
