@@ -174,6 +174,7 @@ public:
 private:
     struct Seen {
         std::vector<OrderRecord> before;  // the orders after the last turns, the latest last
+        std::vector<int> hands;           // how often the place each went to had changed hands
         int run = 0;
     };
     struct Judged {
@@ -217,9 +218,13 @@ private:
                 return a.category() == b.category() && a.transport == b.transport && a.point == b.point;
             };
             const bool whereItStands = o.category() == 1 && campaignDistance(o.point, f->position) < cityEntryDistance;
+            // Nor does going back to a place that has changed hands since: contact gives a place
+            // left empty to whoever stands by, and the turn goes for it again as a new place.
+            const int hands = handsChanged(o.point);
             bool back = false;
             if (!whereItStands && !s.before.empty() && !(o.point == s.before.back().point))
-                for (size_t i = 0; i + 1 < s.before.size(); ++i) back = back || same(o, s.before[i]);
+                for (size_t i = 0; i + 1 < s.before.size(); ++i)
+                    back = back || (same(o, s.before[i]) && s.hands[i] == hands);
             s.run = back ? s.run + 1 : 0;
             longest(s.run, findings.swapLongest, "swap", f);
             if (s.run == 4) ++findings.swapping;
@@ -229,7 +234,11 @@ private:
                 std::printf("swap day %d %s: %s after%s\n", day, who(f).c_str(), orderText(o).c_str(), was.c_str());
             }
             s.before.push_back(o);
-            if (s.before.size() > SwapWindow) s.before.erase(s.before.begin());
+            s.hands.push_back(hands);
+            if (s.before.size() > SwapWindow) {
+                s.before.erase(s.before.begin());
+                s.hands.erase(s.hands.begin());
+            }
             now[f] = std::move(s);
         });
         orders_.swap(now);
@@ -256,6 +265,12 @@ private:
         char ref[16];
         std::snprintf(ref, sizeof ref, " [%x]", encodeUnitRef(game_.world->sides, f));
         return std::string(name && *name ? name : "?") + ref;
+    }
+    // How often the place at the point has changed hands in the war; -1 for no place there.
+    int handsChanged(const MapPoint& at) const {
+        const Facility* p = nearestFacility(game_.world->places, at, cityEntryDistance);
+        const size_t i = p ? game_.world->places.indexOf(p) : handsChanged_.size();
+        return i < handsChanged_.size() ? handsChanged_[i] : -1;
     }
     std::string placeNear(const MapPoint& at) const {
         const Facility* p = nearestFacility(game_.world->places, at, 60 * MapUnit);
@@ -612,6 +627,8 @@ private:
             const int year = game_.date.year;
             for (size_t i = 0; i < owners.size() && i < owners_.size(); ++i) {
                 if (owners[i] == owners_[i]) continue;
+                if (handsChanged_.size() < owners.size()) handsChanged_.resize(owners.size());
+                ++handsChanged_[i];
                 if (owners[i] == computer_) ++findings.placesByYear[year].first;
                 if (owners_[i] == computer_) ++findings.placesByYear[year].second;
                 changes_.push_back(day);
@@ -696,6 +713,7 @@ private:
     // MRK_WAR_MOVES_AFTER=N prints every move of the computer's formations after night N.
     const int movesShownAfter_ = std::getenv("MRK_WAR_MOVES_AFTER") ? std::atoi(std::getenv("MRK_WAR_MOVES_AFTER")) : 1 << 30;
     std::vector<uint8_t> owners_;
+    std::vector<int> handsChanged_;  // by place index
     uint8_t balance_ = 0;
     VictoryPoints points_;
     std::vector<uint64_t> hashes_;

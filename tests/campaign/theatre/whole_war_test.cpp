@@ -252,17 +252,19 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
 TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
     // A round of marches fails; sent somewhere new every night it does not, nor does a hold
     // where it stands at a point that shifts by a fraction each night (a headquarters stands at
-    // the mean of its brigades, which shuffle).
+    // the mean of its brigades, which shuffle), nor a round of places that change hands between.
     struct Case {
         const char* what;
         int8_t type;
         size_t places;  // the round's places; none: where it stands
+        bool changeHands;
         int swapping;
     } cases[] = {
-        {"a march round two places", OrderMarch, 2, 1},
-        {"a march round four places", OrderMarch, 4, 1},
-        {"a march to a new place each night", OrderMarch, 12, 0},
-        {"a hold where it stands", OrderHold, 0, 0},
+        {"a march round two places", OrderMarch, 2, false, 1},
+        {"a march round four places", OrderMarch, 4, false, 1},
+        {"a march to a new place each night", OrderMarch, 12, false, 0},
+        {"a hold where it stands", OrderHold, 0, false, 0},
+        {"a march round two places that change hands", OrderMarch, 2, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -275,9 +277,11 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
         plan.orders = [&](CampaignGame& game, int day) {
             Formation* army = game.world->sides.find(2)->firstChild;
             if (day == 1) stands = army->position;
-            std::vector<const Facility*> places;
+            std::vector<Facility*> places;
             for (const auto& p : game.world->places)
                 if (p && places.size() < c.places) places.push_back(p.get());
+            if (c.changeHands)
+                for (Facility* p : places) p->setOwner(p->owner() == 1 ? 2 : 1);
             if (places.empty()) army->position.x = stands.x + day % 3;
             const MapPoint to = places.empty() ? army->position : places[size_t(day) % places.size()]->position;
             OrderRecord order;
