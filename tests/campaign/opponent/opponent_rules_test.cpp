@@ -608,3 +608,51 @@ TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
 }
 
 } // namespace
+
+namespace {
+
+// A long march goes by water only when the ships get through from the port by the formation to
+// the port by its goal: through waters of its side or nobody's, not through the enemy's, where
+// the journey would be broken off and the formation landed back.
+TEST_F(OpponentRules, AFormationGoesByWaterOnlyWhereTheShipsGetThrough) {
+    struct Case {
+        const char* what;
+        uint8_t startOwner, middleOwner;
+        uint8_t transport;
+    } cases[] = {
+        {"through its own waters", 2, 2, TransportWater},
+        {"through nobody's waters", 0, 0, TransportWater},
+        {"through the enemy's waters", 2, 1, TransportRoad},
+        {"from the enemy's waters", 1, 2, TransportRoad},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* from = addPlace(w, "Fort Pickens", 2, at(105, 100));
+        Facility* to = addPlace(w, "Paducah", 2, at(395, 100));
+        for (Facility* p : {from, to}) p->typeFlags |= PlacePort;
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        WaterNetwork& net = w.waterNetwork;
+        const uint8_t owners[] = {c.startOwner, c.middleOwner, 2};
+        for (int n = 0; n < 3; ++n) {
+            auto node = std::make_unique<WaterNode>();
+            node->owner = owners[n];
+            node->waterType = 1;
+            node->position = at(110 + 140 * n, 110);
+            net.nodes.push_back(std::move(node));
+        }
+        const std::vector<std::vector<uint16_t>> links = {{1}, {0, 2}, {1}};
+        for (size_t n = 0; n < links.size(); ++n) {
+            net.nodes[n]->firstLink = uint16_t(net.links.size());
+            net.nodes[n]->linkCount = uint8_t(links[n].size());
+            for (uint16_t m : links[n]) net.links.push_back(m);
+        }
+        from->waterNode = 0;
+        to->waterNode = 2;
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(ai.sendFormation(own.army, OrderAdvance, at(400, 100))) << c.what;
+        EXPECT_EQ(own.army->destinationOrder.transport, c.transport) << c.what;
+    }
+}
+
+} // namespace
