@@ -1,6 +1,6 @@
-// The campaign in the real theatre (the built data tree): one whole day of the world without
-// its screens (the computer's turn, the day's preparations, thirteen hours of movement, the
-// daily pass and the day's battles resolved), and the full-size map view drawn after a scroll
+// The campaign in the real theatre (the built data tree): one whole day as the game plays it
+// without its screens (the computer's turn, the day's preparations, thirteen hours of
+// movement, the daily pass and the day's battles resolved), and the full-size map view drawn after a scroll
 // (the window read from the map bitmap, the places drawn into the backing image, the pane
 // drawn with the formations), and the computer's turn alone. Goals: under 30 ms, under 2 ms and
 // under 20 ms.
@@ -9,8 +9,6 @@
 #include <filesystem>
 
 #include "campaign/game/campaign_game.h"
-#include "campaign/movement/hourly_movement.h"
-#include "campaign/rules/battle_outcome.h"
 #include "campaign/screens/map_view.h"
 #include "framework/files/language.h"
 #include "shell/options/game_options.h"
@@ -53,30 +51,39 @@ private:
     SilentReports reports_;
 };
 
-using theatre_data::playRestOfDay;
-
 void BM_TheatreDay(benchmark::State& state) {
     TheatreCampaign theatre;
     CampaignGame& game = theatre.game();
-    for (auto _ : state) {
-        game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world, &game.clock);
-        playRestOfDay(game);
-    }
+    theatre_data::IdlePlayer idle;
+    for (auto _ : state) theatre_data::playNightAndDay(game, idle);
 }
 BENCHMARK(BM_TheatreDay)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The day's screen that times the computer's turn alone: the day shows its line just before
+// the turn and is told just after it.
+class TurnTimer : public theatre_data::IdlePlayer {
+public:
+    explicit TurnTimer(benchmark::State& state) : state_(state) {}
+    void progress(const char*) override {
+        if (++lines_ == 2) state_.ResumeTiming();
+    }
+    void turnTaken() override { state_.PauseTiming(); }
+    void dayBegins() { lines_ = 0; }
+
+private:
+    benchmark::State& state_;
+    int lines_ = 0;
+};
 
 // The computer's turn alone, day after day of the war (the rest of each day untimed).
 void BM_OpponentTurn(benchmark::State& state) {
     TheatreCampaign theatre;
     CampaignGame& game = theatre.game();
+    TurnTimer timer(state);
     for (auto _ : state) {
         state.PauseTiming();
-        game.startMorning();
-        state.ResumeTiming();
-        game.opponent->takeTurn(*game.world, &game.clock);
-        state.PauseTiming();
-        playRestOfDay(game);
+        timer.dayBegins();
+        theatre_data::playNightAndDay(game, timer);
         state.ResumeTiming();
     }
 }

@@ -7,16 +7,14 @@
 #include <string>
 
 #include "campaign/game/battle_services.h"
+#include "campaign/game/campaign_day.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/movement/hourly_movement.h"
-#include "campaign/rules/battle_outcome.h"
 #include "campaign/screens/map_controller.h"
 #include "campaign/screens/map_view.h"
 #include "campaign/screens/movement_screen.h"
 #include "campaign/screens/orders_screen.h"
 #include "data/texts/names.h"
 #include "framework/files/language.h"
-#include "shell/program/game_exceptions.h"
 #include "shell/screens/clock_widget.h"
 
 BattleServices battleServices;
@@ -30,7 +28,6 @@ bool canFightTacticalBattle() {
 namespace {
 
 constexpr size_t DayTextSize = 1000;
-constexpr uint32_t ClockStep = 30000;  // five game minutes
 constexpr int32_t NearestPlaceLimit = 6144000;  // 93.75 map units
 
 // Appends to a bounded buffer; what does not fit is cut.
@@ -68,103 +65,60 @@ bool runNight(CampaignGame& game, int32_t& result) {
     return true;
 }
 
-// Asks whether to fight the battle: 0 fight, 1 resolve.
-int32_t askFightOrResolve(CampaignGame& game, MovementScreen& screen, Encounter& encounter) {
-    char caption[DayTextSize];
-    battleCaption(game, encounter, caption, sizeof caption);
-    // The question shows the time of the battle; the day's clock comes back after it.
-    const GameTime trueTime = game.clock;
-    game.clock.day = encounter.when.day;
-    game.clock.timeOfDay = encounter.when.timeOfDay;
-    game.refreshDate();
-    if (game.clockWidget) game.clockWidget->markForRedraw();
-    const int32_t answer = screen.ask(caption, getString(texts::FightButtons), 1, nullptr, nullptr, &encounter);
-    game.clock.day = trueTime.day;
-    game.clock.timeOfDay = trueTime.timeOfDay;
-    game.refreshDate();
-    return answer;
-}
-
-void fightOrResolve(CampaignGame& game, std::unique_ptr<MovementScreen>& screen, std::unique_ptr<Encounter> encounter) {
-    // A battle one side cannot field (its guns stay in their works) would end at once without a
-    // shot: it is not offered, but resolved here as every other resolved battle, on both linked
-    // machines alike (both see the same world, so neither asks).
-    const bool bothField = encounter->sideCanTakeTheField(1) && encounter->sideCanTakeTheField(2);
-    const int32_t answer = bothField ? askFightOrResolve(game, *screen, *encounter) : 1;
-    // A battle the tactical game cannot fight is resolved here, before anything of the
-    // campaign is put away for it.
-    if (answer == 0 && canFightTacticalBattle()) {
-        screen.reset();
-        CampaignWorld* world = game.saveWorkFile(encounter.get());
-        if (battleServices.fightCampaignBattle(world, encounter.get()) == BattleLeftCampaign) throw CampaignAborted();
-        game.restoreWorkFile();
-        game.balance = CampaignGame::balanceOf(game.points);
-        screen = std::make_unique<MovementScreen>();
-        screen->step();
-    } else {
-        BattleOutcome outcome;
-        outcome.compute(encounter.get(), nullptr, true, &game);
-        game.balance = CampaignGame::balanceOf(game.points);
-        std::string report = outcome.describeCommanders() + "\r\r" + outcome.describeResult() + "\r\r" +
-                             outcome.describeLosses();
-        if (report.size() > BattleReportLimit) report.resize(BattleReportLimit);
-        char button[100];
-        std::snprintf(button, sizeof button, "%s", outcome.reportCaption().c_str());
-        if (game.reportSink)
-            game.reportSink->showReport(report.c_str(), button);
-        else
-            game.showBattleReport(report.c_str(), button, 0, nullptr, nullptr, encounter.get());
+// The day on the movement screen: the rules' progress shown in its message panel, a pass of the
+// screen between them, the clock shown in five-minute steps, and the battle question asked
+// there; the screen gives way to a fought battle and is built anew after it.
+class MovementDay : public DayScreen {
+public:
+    explicit MovementDay(CampaignGame& game) : game_(game), screen_(std::make_unique<MovementScreen>()) {
+        screen_->step();
     }
-    if (game.world) raiseBattleCommanderRatings(*game.world, *encounter);
-}
+
+    MovementScreen& screen() { return *screen_; }
+
+    void progress(const char* text) override {
+        screen_->showMessage("%s", text);
+        screen_->step();
+    }
+    void pass() override { screen_->step(); }
+    void hourBegins() override { screen_->pump(true); }
+    void hourMoved() override { game_.redrawMapView(); }
+    void clockStepped() override {
+        if (!game_.clockWidget) return;
+        game_.clockWidget->markIfMoved();
+        screen_->step();
+    }
+    int32_t askBattle(Encounter& encounter) override {
+        char caption[DayTextSize];
+        battleCaption(game_, encounter, caption, sizeof caption);
+        // The question shows the time of the battle; the day's clock comes back after it.
+        const GameTime trueTime = game_.clock;
+        game_.clock.day = encounter.when.day;
+        game_.clock.timeOfDay = encounter.when.timeOfDay;
+        game_.refreshDate();
+        if (game_.clockWidget) game_.clockWidget->markForRedraw();
+        const int32_t answer =
+            screen_->ask(caption, getString(texts::FightButtons), ResolveBattle, nullptr, nullptr, &encounter);
+        game_.clock.day = trueTime.day;
+        game_.clock.timeOfDay = trueTime.timeOfDay;
+        game_.refreshDate();
+        return answer;
+    }
+    void battleBegins() override { screen_.reset(); }
+    void battleEnded() override {
+        screen_ = std::make_unique<MovementScreen>();
+        screen_->step();
+    }
+
+private:
+    CampaignGame& game_;
+    std::unique_ptr<MovementScreen> screen_;
+};
 
 void runDayPhase(CampaignGame& game, bool skipToBattles) {
-    auto screen = std::make_unique<MovementScreen>();
-    screen->step();
-    if (!skipToBattles) {
-        screen->pinStatusMessage("");
-        auto text = std::make_unique<char[]>(DayTextSize);
-        std::snprintf(text.get(), DayTextSize, "%s %d, %d", game.date.monthAbbreviation, game.date.dayOfMonth,
-                      game.date.year);
-        screen->showMessage("%s", text.get());
-        screen->step();
-        if (game.opponent) {
-            appendf(text.get(), DayTextSize, "%s", getString(texts::EnemyConsiders));
-            screen->showMessage("%s", text.get());
-            screen->step();
-            game.opponent->takeTurn(*game.world, &game.clock);
-        }
-        game.world->prepareDay(
-            game.clock, [&game](const char* report, const char* button) { game.showReport(report, button); }, &game);
-        appendf(text.get(), DayTextSize, "%s", getString(texts::ArmiesMarch));
-        screen->showMessage("%s", text.get());
-        screen->step();
-        while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
-            screen->pump(true);
-            moveOneHour(*game.world, &game, game.clock, CentisecondsPerHour);
-            game.redrawMapView();
-            if (game.clockWidget) {
-                for (uint32_t done = 0; done < CentisecondsPerHour; done += ClockStep) {
-                    game.clock.advance(ClockStep);
-                    game.refreshDate();
-                    if (game.clockWidget) game.clockWidget->markIfMoved();
-                    screen->step();
-                }
-            } else {
-                game.clock.advance(CentisecondsPerHour);
-                game.refreshDate();
-            }
-            screen->step();
-        }
-        screen->step();
-        game.world->dailyPass(game.date.month);
-        game.firstAdvance = 1;
-        game.flags |= CampaignNight;
-    }
-    while (std::unique_ptr<Encounter> encounter = game.world->encounters.popEncounter()) {
-        if (encounter->kind == EncounterNothingToFight) continue;
-        fightOrResolve(game, screen, std::move(encounter));
-    }
+    MovementDay day(game);
+    if (!skipToBattles) day.screen().pinStatusMessage("");
+    playCampaignDay(game, day, skipToBattles);
 }
 
 int32_t dayLoop(CampaignGame& game) {

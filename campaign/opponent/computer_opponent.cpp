@@ -1,5 +1,7 @@
 #include "campaign/opponent/computer_opponent.h"
 
+#include <algorithm>
+
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/campaign_world.h"
 #include "shell/options/game_options.h"
@@ -96,6 +98,7 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
         ~TurnSearches() {
             o.inTurn_ = false;
             o.enemyFiling_.forget();
+            o.heldToday_.clear();
         }
     } turnSearches(*this);
     turnClock = now;
@@ -103,6 +106,7 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
     if (!ownRoot || !enemyRoot) return;
     phase = 1;
     clearPlaceMarks(false);
+    heldToday_.clear();
     for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) reviewFormation(a);
     for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) goInWhereStoppedBelow(a);
 
@@ -190,6 +194,16 @@ void ComputerOpponent::finalRelease(Formation* f) {
     if (f->hasOwnOrders() && s->task == AiTaskNone &&
         distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach)
         f->rejoinParent();
+}
+
+bool ComputerOpponent::heldToday(const Formation* f) const {
+    return std::find(heldToday_.begin(), heldToday_.end(), f) != heldToday_.end();
+}
+
+bool ComputerOpponent::freeFor(const Formation* f, uint8_t phaseNow) const {
+    const AiUnitState* s = aiOf(f);
+    const uint8_t task = s ? s->task : uint8_t(AiTaskNone);
+    return (task == AiTaskNone || task > phaseNow) && !heldToday(f);
 }
 
 bool ComputerOpponent::forgetFormation(Formation* formation) {

@@ -160,6 +160,14 @@ public:
     // and the turn's rules need not send it there again at all.
     void goInWhereStopped(Formation* f);
     void reviewFormation(Formation* f);
+    // What the review ordered as it ended a task this turn (a hold while a tenth of the men
+    // are away, a march home for supply) stands for the day: the turn's later rules count the
+    // formation as busy. Sent on again the same night, it never holds to gather its stragglers
+    // and gives up each night's choice the next, arriving nowhere.
+    bool heldToday(const Formation* f) const;
+    // Free for the phase's rules: no task, or one of a later phase, and not held today.
+    bool freeFor(const Formation* f, uint8_t phase) const;
+    bool idle(const Formation* f) const { return freeFor(f, AiTaskOffensive); }
     void sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy);
     void settleGarrison(Facility* place, Formation* f);
     bool attackWith(Facility* place, Formation* f, Formation* enemy);
@@ -199,6 +207,7 @@ private:
     // own side, so the enemy's stand as they were while it plans.
     mutable OfferedFormations enemyFiling_;
     bool inTurn_ = false;
+    std::vector<const Formation*> heldToday_;
 };
 
 // The opponent's record of a formation, null for one without (regiments, side roots).

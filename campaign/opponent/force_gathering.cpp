@@ -28,11 +28,6 @@ uint8_t taskOf(const Formation* f) {
     const AiUnitState* s = aiOf(f);
     return s ? s->task : uint8_t(AiTaskNone);
 }
-// Free for a phase: no task, or a task of a later phase.
-bool freeFor(const Formation* f, uint8_t phase) {
-    const uint8_t t = taskOf(f);
-    return t == AiTaskNone || t > phase;
-}
 bool has(const Formation* f, uint8_t flag) {
     const AiUnitState* s = aiOf(f);
     return s && (s->flags & flag);
@@ -117,7 +112,7 @@ void ComputerOpponent::defendAgainst(Formation* e) {
 
 void ComputerOpponent::seizeNearby(Formation* f) {
     if (!f) return;
-    if (f->hasOwnOrders() && (taskOf(f) == AiTaskNone || taskOf(f) > AiTaskSeize)) {
+    if (f->hasOwnOrders() && freeFor(f, AiTaskSeize)) {
         Facility* c = nearestForeignPlace(f);
         if (c && !nearestFormation(uint8_t(ownSide ^ 3), c->position, ContestedReach)) {
             const uint8_t r = respondToThreat(c->position, phase, c->garrison, c, f);
@@ -134,7 +129,7 @@ void ComputerOpponent::seizeNearby(Formation* f) {
 void ComputerOpponent::engagement() {
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     auto consider = [&](Formation* x) {
-        if (taskOf(x) != AiTaskNone && taskOf(x) <= AiTaskEngage) return;
+        if (!freeFor(x, AiTaskEngage)) return;
         Formation* e = nearestFormation(enemySide, x->position, EngageReach);
         if (!e || has(e, AiEngaged)) return;
         if (respondToThreat(e->position, AiTaskEngage, e, nullptr, x->level == LevelBrigade ? nullptr : x) != 0)
@@ -159,7 +154,7 @@ void ComputerOpponent::offensive() {
     for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
         uint32_t k = uint32_t(extraOffensiveTries(personality)) + 2;
         for (;;) {
-            if (k == 0 || taskOf(a) != AiTaskNone) break;
+            if (k == 0 || !idle(a)) break;
             --k;
             Facility* c = nearestForeignPlace(a);
             bool ends = false;
@@ -193,7 +188,7 @@ void ComputerOpponent::offensive() {
 void ComputerOpponent::huntEnemyFormations(Formation* first) {
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     for (Formation* f = first; f; f = f->nextSibling) {
-        if (f->hasOwnOrders() && taskOf(f) == AiTaskNone && aiOf(f)) {
+        if (f->hasOwnOrders() && idle(f) && aiOf(f)) {
             const bool detached = f->level > LevelArmy && f->parent;
             if (detached && distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach) {
                 f->rejoinParent();
@@ -217,7 +212,7 @@ void ComputerOpponent::huntEnemyFormations(Formation* first) {
 
 void ComputerOpponent::strikeFromDetachments(Formation* first) {
     for (Formation* f = first; f; f = f->nextSibling) {
-        if (f->hasOwnOrders() && taskOf(f) == AiTaskNone && aiOf(f)) {
+        if (f->hasOwnOrders() && idle(f) && aiOf(f)) {
             Facility* found = nearestForeignPlace(f);
             Facility* c = found ? found : nearestForeignPlace(f);
             if (c) {
@@ -262,10 +257,10 @@ uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, For
         for (Formation* x = responder->firstChild; x; x = x->nextSibling) {
             for (Formation* y = x->firstChild; y; y = y->nextSibling) {
                 for (Formation* z = y->firstChild; z; z = z->nextSibling)
-                    if (z->level <= LevelBrigade && z->hasOwnOrders() && taskOf(z) == AiTaskNone) z->rejoinParent();
-                if (y->level <= LevelBrigade && y->hasOwnOrders() && taskOf(y) == AiTaskNone) y->rejoinParent();
+                    if (z->level <= LevelBrigade && z->hasOwnOrders() && idle(z)) z->rejoinParent();
+                if (y->level <= LevelBrigade && y->hasOwnOrders() && idle(y)) y->rejoinParent();
             }
-            if (x->hasOwnOrders() && taskOf(x) == AiTaskNone) x->rejoinParent();
+            if (x->hasOwnOrders() && idle(x)) x->rejoinParent();
         }
     }
     if (oddsDecision(leader, strength(responder), needed, byte, bonus) != DecideHold) {

@@ -11,6 +11,7 @@
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
+#include "campaign/transport/water_network.h"
 #include "campaign/world/campaign_world.h"
 
 namespace {
@@ -21,6 +22,21 @@ constexpr uint16_t BusyReach = 60;
 constexpr uint16_t OffensiveReach = 90;
 constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
 constexpr int NoReturnDays = 10;         // a formation is not sent back where it came from sooner
+
+// The ships carry a side's formation from node to node as the hourly movement does: hop by hop,
+// landing it wherever it stands in the other side's waters or finds no way on.
+bool shipsCarry(const WaterNetwork& network, uint16_t from, uint16_t to, uint8_t side) {
+    uint16_t n = from;
+    for (uint32_t hops = 0; hops <= network.nodeCount(); ++hops) {
+        if (n == to) return true;
+        if (((network.nodeAt(n).owner ^ side) & 3) == 3) return false;
+        uint16_t hop = waterRoute(network, n, to, false, nullptr, nullptr);
+        if (hop == NoRoute) hop = waterRoute(network, n, to, true, nullptr, nullptr);
+        if (hop == NoRoute) return false;
+        n = hop;
+    }
+    return false;
+}
 
 // Order types by a commander's result h: 5 or more, 3 or 4, below 3.
 constexpr int8_t LadderA[3] = {0, 1, 3};
@@ -127,7 +143,7 @@ Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point
 bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
     // A command whose troops have all gone their own ways cannot march anywhere: sent, it
     // would hold its task for ever where it stands.
-    if (!f || f->isCommandWithoutTroops()) return false;
+    if (!f || f->isCommandWithoutTroops() || heldToday(f)) return false;
     AiUnitState* memory = aiOf(f);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
@@ -144,10 +160,14 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
-        // Both ends must lie on the water network for the ships to carry the march.
+        // Both ends must lie on the water network, and the ships must get through from one to
+        // the other: a journey they would break off lands the formation back at a port, and
+        // the turn, finding the same place nearest again, would send it aboard night after
+        // night, arriving nowhere.
         if (s1 && s2 && s1 != s2 && s1->waterNode != NoPlaceId && s2->waterNode != NoPlaceId &&
             withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
-            withinSteps(campaignDistance(s2->position, point), PortReach)) {
+            withinSteps(campaignDistance(s2->position, point), PortReach) &&
+            waterNetwork && shipsCarry(*waterNetwork, s1->waterNode, s2->waterNode, ownSide)) {
             order.transport = TransportWater;
             order.originPlace = int16_t(world->places.indexOf(s1));
             order.destinationPlace = int16_t(world->places.indexOf(s2));
@@ -178,6 +198,8 @@ void ComputerOpponent::goInWhereStopped(Formation* f) {
     if (!place) return;
     const bool halted = f->attachment == AttachedHalted && f->place == place;
     if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
+    // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
+    heldToday_.erase(std::remove(heldToday_.begin(), heldToday_.end(), f), heldToday_.end());
     if (!sendFormation(f, OrderMarch, place->position)) return;
     memory->task = AiTaskSeize;
     memory->target = place;
@@ -233,10 +255,19 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const uint8_t supply = supplyOf(sum);
         const uint8_t enemySide = uint8_t(ownSide ^ 3);
         bool goesOn = false;
+        // What the review orders here stands for the day, but not where contact halted the group
+        // on an enemy place (the place would wait untaken) nor on a journey by boat or train (the
+        // journey would be given up).
+        const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
+        const bool stands = f->attachment != AttachedHalted && way.transport == TransportRoad;
         if (supply < 80 && s->task != AiTaskDefend) {
-            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) orderDirectly(f, 1, c->position);
+            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+                orderDirectly(f, 1, c->position);
+                if (stands) heldToday_.push_back(f);
+            }
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);
+            if (stands) heldToday_.push_back(f);
         } else {
             switch (s->task) {
             case AiTaskDefend:

@@ -269,6 +269,41 @@ TEST_F(OpponentRules, ATurnWithoutAnyCommanderGivesOrders) {
     EXPECT_EQ(enemy.army->aiState->task, 0);
 }
 
+// The review holds a group with a tenth of its men away (or sends it home for supply) as it ends
+// its task: that order stands for the night, and no later phase of the same turn sends the group
+// on to a place it would give up again at the next review. A group with its men about it is sent.
+TEST_F(OpponentRules, WhatTheReviewOrdersAsItEndsATaskStandsForTheNight) {
+    struct Case {
+        const char* what;
+        uint16_t absent;
+        uint8_t supply;
+        int8_t type;  // the order the group is left with
+        MapPoint to;
+    } cases[] = {
+        {"a tenth of its men away", 120, 100, OrderHold, at(100, 100)},
+        {"short of supply", 0, 70, OrderAdvance, at(60, 100)},
+        {"its men about it, supplied", 0, 100, -1, at(140, 100)},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t personality : {uint8_t(7), uint8_t(8)}) {
+            CampaignWorld w;
+            Forces own = addForces(w.sides, 2, {at(100, 100)});
+            addForces(w.sides, 1, {at(900, 900)});
+            addPlace(w, "Bridge", 1, at(140, 100))->objectiveValue = 2;
+            addPlace(w, "Home", 2, at(60, 100))->objectiveValue = 4;
+            Regiment* r = regimentOf(own.brigades[0]);
+            r->menAbsent = c.absent;
+            r->supply = c.supply;
+            ai.setUp(w, 2, true);
+            ai.personality = personality;
+            ai.takeTurn(w);
+            const OrderRecord& o = own.army->destinationOrder;
+            if (c.type >= 0) EXPECT_EQ(o.type, c.type) << c.what << ", personality " << int(personality);
+            EXPECT_EQ(o.point, c.to) << c.what << ", personality " << int(personality);
+        }
+    }
+}
+
 TEST_F(OpponentRules, AResponseTooWeakAloneSendsItsResponderWithTheDivisionsItAdds) {
     // The responder, a division of 750, cannot face 1000 alone; a division of 4000 of the other
     // corps, nearer the place, makes the force four times stronger.
@@ -569,6 +604,54 @@ TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
             EXPECT_EQ(f->destinationOrder.originPlace, 1) << c.what;
             EXPECT_EQ(f->destinationOrder.destinationPlace, 0) << c.what;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A long march goes by water only when the ships get through from the port by the formation to
+// the port by its goal: through waters of its side or nobody's, not through the enemy's, where
+// the journey would be broken off and the formation landed back.
+TEST_F(OpponentRules, AFormationGoesByWaterOnlyWhereTheShipsGetThrough) {
+    struct Case {
+        const char* what;
+        uint8_t startOwner, middleOwner;
+        uint8_t transport;
+    } cases[] = {
+        {"through its own waters", 2, 2, TransportWater},
+        {"through nobody's waters", 0, 0, TransportWater},
+        {"through the enemy's waters", 2, 1, TransportRoad},
+        {"from the enemy's waters", 1, 2, TransportRoad},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* from = addPlace(w, "Fort Pickens", 2, at(105, 100));
+        Facility* to = addPlace(w, "Paducah", 2, at(395, 100));
+        for (Facility* p : {from, to}) p->typeFlags |= PlacePort;
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        WaterNetwork& net = w.waterNetwork;
+        const uint8_t owners[] = {c.startOwner, c.middleOwner, 2};
+        for (int n = 0; n < 3; ++n) {
+            auto node = std::make_unique<WaterNode>();
+            node->owner = owners[n];
+            node->waterType = 1;
+            node->position = at(110 + 140 * n, 110);
+            net.nodes.push_back(std::move(node));
+        }
+        const std::vector<std::vector<uint16_t>> links = {{1}, {0, 2}, {1}};
+        for (size_t n = 0; n < links.size(); ++n) {
+            net.nodes[n]->firstLink = uint16_t(net.links.size());
+            net.nodes[n]->linkCount = uint8_t(links[n].size());
+            for (uint16_t m : links[n]) net.links.push_back(m);
+        }
+        from->waterNode = 0;
+        to->waterNode = 2;
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(ai.sendFormation(own.army, OrderAdvance, at(400, 100))) << c.what;
+        EXPECT_EQ(own.army->destinationOrder.transport, c.transport) << c.what;
     }
 }
 

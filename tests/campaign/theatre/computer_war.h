@@ -1,6 +1,6 @@
 // A war in the built theatre between the computer and a player who orders what the test says:
-// a new campaign for one player, each day the computer's turn and the day played without
-// screens (headless_day.h), the day's reports read by nobody.
+// a new campaign for one player, each night and day played as the game plays them without
+// screens for a player who answers nothing (headless_day.h), the day's reports read by nobody.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -47,12 +47,10 @@ protected:
         return *currentCampaign;
     }
 
-    // One day as the day loop plays it, without screens, after the player's orders.
-    static void playDay(CampaignGame& game) {
-        game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world, &game.clock);
-        playRestOfDay(game);
-        game.balance = CampaignGame::balanceOf(game.points);
+    // The rest of the night after the player's orders, and the day.
+    void playDay(CampaignGame& game) {
+        idle_.fought.clear();
+        playNightAndDay(game, idle_);
     }
 
     static int placesOf(const CampaignWorld& world, uint8_t side) {
@@ -73,6 +71,7 @@ protected:
 
     world_test::WorldOptions options_;
     SilentReports reports_;
+    IdlePlayer idle_;
 };
 
 } // namespace theatre_data

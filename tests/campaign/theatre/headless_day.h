@@ -1,25 +1,32 @@
-// The day phase as the day loop plays it, without its screens: the day's preparations, the
-// thirteen hours, the daily pass and every battle resolved automatically.
+// The night and the day as the game plays them for a player who gives no orders and answers
+// nothing: the night's clock runs out at 07:00, then the game's own day (campaign_day.h), every
+// battle question left to its time-out. The idle player keeps count of the day's battles and of
+// the formations that fought in them.
 #pragma once
-#include <memory>
+#include <set>
 
+#include "campaign/game/campaign_day.h"
 #include "campaign/game/campaign_game.h"
-#include "campaign/movement/hourly_movement.h"
-#include "campaign/rules/battle_outcome.h"
-#include "campaign/world/campaign_world.h"
+#include "campaign/world/encounter.h"
 
 namespace theatre_data {
 
-inline void playRestOfDay(CampaignGame& game) {
-    game.world->prepareDay(game.clock, [](const char*, const char*) {}, &game);
-    while (game.clock.timeOfDay >= MorningTime && game.clock.timeOfDay < EveningTime) {
-        moveOneHour(*game.world, &game, game.clock, CentisecondsPerHour);
-        game.clock.advance(CentisecondsPerHour);
+class IdlePlayer : public DayScreen {
+public:
+    void encounterDone(const Encounter& encounter) override {
+        ++(encounter.kind == EncounterNothingToFight ? assaults : battles);
+        for (const EncounterParticipant* p = encounter.firstParticipant.get(); p; p = p->next.get())
+            fought.insert(p->formation);
     }
-    game.refreshDate();
-    game.world->dailyPass(game.date.month);
-    while (std::unique_ptr<Encounter> e = game.world->encounters.popEncounter())
-        if (e->kind != EncounterNothingToFight) BattleOutcome().compute(e.get(), nullptr, true, &game);
+
+    int battles = 0;   // encounters fought or resolved
+    int assaults = 0;  // with both sides present, resolved on the spot
+    std::set<const Formation*> fought;  // since whoever reads it last cleared it
+};
+
+inline void playNightAndDay(CampaignGame& game, DayScreen& screen) {
+    game.startMorning();
+    playCampaignDay(game, screen, false);
 }
 
 } // namespace theatre_data

@@ -1,12 +1,24 @@
-// What a whole war against an idle player came to, watched night by night: places taken each
-// year, the last day the balance moved, how it ended, and the signs of a stalled opponent
-// (brigades marching on their own ground, journeys that never go on, seize tasks held for
-// ever, orders that swap night after night), with every save of the war loaded again and
-// played on beside the unbroken war.
+// What a whole war against an idle player came to, watched night by night as a player sees it:
+// the battles, the places taken each year, the last night the points moved, how it ended, the
+// computer's pool of unassigned regiments and the regiments it placed; and the signs of a
+// stalled opponent. The watch plays the day as the game's idle player does (it is the day's
+// screen), and checks two things of every formation of the computer that stands on the map:
+// - one that has neither moved nor fought for more than RestLimit nights must be rested by a
+//   rule of the campaign, recomputed from the war as it stands: a siege it lays, a post it holds
+//   (the post's release barred), a place it defends with an enemy within reach of it, or, with
+//   no task, that every search of the turn that could send it finds nothing it may go for (no
+//   enemy within reach, no place to take, the odds against each). Any other rest is a stall,
+//   written with the formation, its place, order, task and nights;
+// - one halted on an enemy place that nobody holds may stand there HaltLimit nights at most.
+// Further stall signs: brigades at rest with a march still to go, journeys that never go on,
+// headquarters carried for ever, one seize target held for ever, orders that come back to
+// where they were a few nights before.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,9 +28,11 @@
 #include <vector>
 
 #include "campaign/army/formation_classes.h"
-#include "campaign/files/campaign_files.h"
 #include "campaign/entries/saved_games.h"
+#include "campaign/files/campaign_files.h"
+#include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
+#include "campaign/rules/combat_strength.h"
 #include "framework/core/error.h"
 #include "framework/files/chunk_file.h"
 #include "shell/options/game_options.h"
@@ -26,25 +40,49 @@
 
 namespace theatre_data {
 
-// An enemy brigade this close (60 of the opponent's steps) means there is something to fight.
-constexpr int32_t EnemyNear = 60 * 122880;
+// Nights a computer formation may stand unmoved and unfought before a rule must rest it, and
+// nights it may stand halted on an enemy place nobody holds.
+constexpr int RestLimit = 100;
+constexpr int HaltLimit = 3;
+// The opponent's reaches, in its steps.
+constexpr uint16_t EngageSteps = 60;    // an enemy formation this near is answered
+constexpr uint16_t DefendSteps = 60;    // a defence goes on while an enemy stands this near its place
+constexpr uint16_t ThreatSteps = 70;    // an enemy division or more heading this near threatens a place
+constexpr uint16_t BrigadeThreatSteps = 60;
+constexpr uint16_t PostSteps = 50;      // a post is left this far from the enemy's nearest city
+constexpr uint16_t GatherSteps = 200;   // brigades gathered against a place
 
 struct WarFindings {
     uint8_t computer = 0;
     int preset = 0;
+    uint32_t seed = 0;
     int days = 0;
     std::map<int, std::pair<int, int>> placesByYear;  // the computer's gains and losses
     int balanceLastMoved = 0;
+    int pointsLastMoved = 0;
     std::optional<WarEnd> end;
+    int battles = 0, assaults = 0;
+    int lastBattle = 0;        // the last night with a battle or an assault
+    int lastMove = 0;          // the last night a formation of the computer moved
+    int movedLast400 = 0;      // formations of the computer that moved in the last 400 nights
+    int unassignedAtEnd = 0;   // the computer's pool of regiments outside its armies
+    int regimentsPlaced = 0;   // regiments of its pool that joined a brigade
     int changesLast400 = 0;       // places changing hands in the last 400 nights
     int stuckLast400 = 0;         // formations stuck at some time in the last 400 nights
     int balanceMovesLast400 = 0;
+    // The rest check: the formations it found resting with no rule to rest them (a line each),
+    // how many rested over the limit by each rule, the longest rest.
+    std::vector<std::string> unexplainedRests;
+    std::map<std::string, int> restedBy;
+    int restLongest = 0;
+    std::vector<std::string> haltedOpen;  // halted on an undefended enemy place over the limit
+    int haltedLongest = 0;
     // Longest runs in days, and how many formations passed the limit the war must keep.
-    int ownGroundLongest = 0, ownGroundOver2 = 0;          // brigades marching on the spot, no enemy near
+    int ownGroundLongest = 0, ownGroundOver2 = 0;          // groups at rest with a march still to go
     int transitLongest = 0, hqTransitOver30 = 0;           // headquarters carried by rail or water
     int journeyStuckLongest = 0, journeyStuckOver10 = 0;   // a journey's order that does not go on
     int seizeLongest = 0, seizeOver60 = 0;                 // one seize target held
-    int swapLongest = 0, swapping = 0;                     // orders swapping night by night (ABAB...)
+    int swapLongest = 0, swapping = 0;                     // orders coming back night after night
     int mapSwapNights = 0;                                 // the world as it was two nights before
     int haltedLow = 0;                                     // brigades halted below half strength at the end
     std::string worst;                                     // who held each longest run, and when it ended
@@ -56,66 +94,155 @@ struct WarFindings {
     int loads = 0, loadMismatches = 0, firstLoadMismatch = -1;
 };
 
-class WarWatch {
+// What the odds rule of the opponent (AiPlayer::oddsDecision) can answer for some draw of its
+// threshold: a rule that needs "go", or anything but "hold", from it is not stopped by the odds
+// when the answer can come.
+struct OddsAnswers {
+    bool hold = false, go = false, withdraw = false;
+    bool act() const { return go || withdraw; }
+};
+inline OddsAnswers oddsAnswers(const General* leader, int64_t own, int64_t enemy, int32_t bonus) {
+    OddsAnswers a;
+    own = std::max<int64_t>(own, 0);
+    enemy = std::max<int64_t>(enemy, 0);
+    if (enemy == 0) a.go = true;
+    else if (own == 0) a.hold = true;
+    else if (own / enemy > 3) a.go = true;
+    else if (own >= enemy) a.go = a.hold = true;
+    else if (enemy / own >= 4) a.withdraw = true;
+    else if (enemy / own == 3 && leader) (int64_t(leader->ratings[1]) + bonus >= 200 ? a.go : a.hold) = true;
+    else if (enemy / own >= 2) a.go = a.hold = true;
+    else a.hold = true;
+    return a;
+}
+
+class WarWatch : public IdlePlayer {
 public:
     WarWatch(CampaignGame& game, uint8_t computer) : game_(game), computer_(computer) { look(0, true); }
 
-    // After the computer's turn: the orders it left its formations with.
-    void afterTurn(int day) {
-        std::unordered_map<const Formation*, Seen> now;
+    // The computer has given its orders: who went back to where it was sent a few nights ago,
+    // and what rests each formation near the end of its rest as the turn leaves it (the day's
+    // contacts may clear a task the turn gives again every night).
+    void turnTaken() override {
+        afterTurn(night_ + 1);
+        judged_.clear();
         forEach(computer_, [&](Formation* f) {
-            if (!f->aiState || !f->hasOwnOrders() || f->level > LevelBrigade) return;
-            Seen s = orders_.count(f) ? orders_[f] : Seen{};
-            const OrderRecord o = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
-            // Swapping between two destinations; a garrison drawing another stance where it
-            // stands does not count.
-            auto same = [](const OrderRecord& a, const OrderRecord& b) {
-                return a.category() == b.category() && a.transport == b.transport && a.point == b.point;
-            };
-            const bool swapped = s.count >= 2 && same(o, s.twoAgo) && !(o.point == s.last.point);
-            s.run = swapped ? s.run + 1 : 0;
-            day_ = day;
-            longest(s.run, findings.swapLongest, "swap", f);
-            if (s.run == 4) ++findings.swapping;
-            if (s.run == 4 && std::getenv("MRK_WAR_WORST"))
-                std::printf("swap day %d %s [%x]: %d %.2f,%.2f / %d %.2f,%.2f\n", day, f->name(true), encodeUnitRef(game_.world->sides, f), o.type, o.point.x / 65536.0, o.point.y / 65536.0, s.last.type, s.last.point.x / 65536.0, s.last.point.y / 65536.0);
-            s.twoAgo = s.last;
-            s.last = o;
-            ++s.count;
-            now[f] = s;
+            const auto r = runs_.find(f);
+            if (!isGroup(f) || r == runs_.end() || r->second.rest < RestLimit) return;
+            Judged& j = judged_[f];
+            j.rule = restingRule(f, j.why);
+            if (f->aiState) j.task = std::string(taskName(f->aiState->task)) + " " + placeName(f->aiState->target);
         });
-        orders_.swap(now);
-        (void)day;
     }
 
-    // At the end of the day, the night to come.
-    void endOfDay(int day) { look(day, false); }
+    // After the day's battles, the night to come.
+    void endOfDay(int day) {
+        if (battles + assaults > findings.battles + findings.assaults) findings.lastBattle = day;
+        findings.battles = battles;
+        findings.assaults = assaults;
+        look(day, false);
+        fought.clear();
+    }
 
     void finish(int days) {
         findings.days = days;
         findings.end = game_.endOfWar();
+        if (const SideRoot* root = game_.world->sides.find(computer_)) findings.unassignedAtEnd = root->unassignedUnitCount();
         forEach(computer_, [&](Formation* f) {
             if (f->level != LevelBrigade) return;
             const auto& b = static_cast<const Brigade&>(*f);
-            StrengthSummary s;
-            s.setFilter(1, 0);
-            f->strengthSummary(s);
+            const StrengthSummary s = summaryOf(f);
             if ((b.state & BrigadeHaltedFromExhaustion) && s.men * 2 < s.men + s.absent) ++findings.haltedLow;
         });
+    }
+
+    // The figures of the last 400 nights, once the war is over.
+    void closeWindow(int lastDay) {
+        for (const auto& [what, who] : worst_) findings.worst += std::string("; ") + what + ": " + who;
+        for (int d : changes_)
+            if (d > lastDay - 400) ++findings.changesLast400;
+        for (int d : balanceMoves_)
+            if (d > lastDay - 400) ++findings.balanceMovesLast400;
+        for (const auto& [f, d] : stuckLast_)
+            if (d > lastDay - 400) ++findings.stuckLast400;
+        for (const auto& [f, d] : movedLast_)
+            if (d > lastDay - 400) ++findings.movedLast400;
     }
 
     WarFindings findings;
 
 private:
     struct Seen {
-        OrderRecord last, twoAgo;
-        int count = 0, run = 0;
+        std::vector<OrderRecord> before;  // the orders after the last turns, the latest last
+        std::vector<int> hands;           // how often the place each went to had changed hands
+        int run = 0;
     };
+    struct Judged {
+        std::string rule, why, task;
+    };
+    std::unordered_map<const Formation*, Judged> judged_;
     struct Runs {
         MapPoint position;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
+        int rest = 0, restSince = 0, haltedOpen = 0;
     };
+    // An order coming back within this many nights counts as swapping.
+    static constexpr size_t SwapWindow = 8;
+
+    static StrengthSummary summaryOf(const Formation* f) {
+        StrengthSummary s;
+        s.setFilter(1, 0);
+        f->strengthSummary(s);
+        return s;
+    }
+
+    // Stands on the map as a whole: an army, or a formation gone its own way.
+    static bool isGroup(const Formation* f) {
+        return f->level >= LevelArmy && f->level <= LevelBrigade && (f->level == LevelArmy || f->isIndependent());
+    }
+
+    void afterTurn(int day) {
+        std::unordered_map<const Formation*, Seen> now;
+        day_ = day;
+        forEach(computer_, [&](Formation* f) {
+            if (!f->aiState || !f->hasOwnOrders() || f->level > LevelBrigade) return;
+            Seen s = orders_.count(f) ? orders_[f] : Seen{};
+            const OrderRecord o = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
+            // Back to a destination of a few nights before; a garrison drawing another stance
+            // where it stands does not count. Nor does any hold, defence or entrenchment where
+            // the formation stands (a stance takes the point the formation stands at): it is no
+            // destination, and a headquarters stands at the mean of its brigades, which shifts by
+            // a fraction as they shuffle, so the same hold would seem to come back.
+            auto same = [](const OrderRecord& a, const OrderRecord& b) {
+                return a.category() == b.category() && a.transport == b.transport && a.point == b.point;
+            };
+            const bool whereItStands = o.category() == 1 && campaignDistance(o.point, f->position) < cityEntryDistance;
+            // Nor does going back to a place that has changed hands since: contact gives a place
+            // left empty to whoever stands by, and the turn goes for it again as a new place.
+            const int hands = handsChanged(o.point);
+            bool back = false;
+            if (!whereItStands && !s.before.empty() && !(o.point == s.before.back().point))
+                for (size_t i = 0; i + 1 < s.before.size(); ++i)
+                    back = back || (same(o, s.before[i]) && s.hands[i] == hands);
+            s.run = back ? s.run + 1 : 0;
+            longest(s.run, findings.swapLongest, "swap", f);
+            if (s.run == 4) ++findings.swapping;
+            if (s.run == 4 && std::getenv("MRK_WAR_WORST")) {
+                std::string was;
+                for (const OrderRecord& b : s.before) was += "; " + orderText(b);
+                std::printf("swap day %d %s: %s after%s\n", day, who(f).c_str(), orderText(o).c_str(), was.c_str());
+            }
+            s.before.push_back(o);
+            s.hands.push_back(hands);
+            if (s.before.size() > SwapWindow) {
+                s.before.erase(s.before.begin());
+                s.hands.erase(s.hands.begin());
+            }
+            now[f] = std::move(s);
+        });
+        orders_.swap(now);
+    }
 
     template <class Visit>
     void forEach(uint8_t side, Visit visit) {
@@ -132,10 +259,306 @@ private:
         }
     }
 
-    bool enemyNear(const MapPoint& at) const {
-        for (const MapPoint& e : enemyBrigades_)
-            if (campaignDistance(e, at) < EnemyNear) return true;
+    // --- names ----------------------------------------------------------------------------
+    std::string who(const Formation* f) const {
+        const char* name = f->name(true);
+        char ref[16];
+        std::snprintf(ref, sizeof ref, " [%x]", encodeUnitRef(game_.world->sides, f));
+        return std::string(name && *name ? name : "?") + ref;
+    }
+    // How often the place at the point has changed hands in the war; -1 for no place there.
+    int handsChanged(const MapPoint& at) const {
+        const Facility* p = nearestFacility(game_.world->places, at, cityEntryDistance);
+        const size_t i = p ? game_.world->places.indexOf(p) : handsChanged_.size();
+        return i < handsChanged_.size() ? handsChanged_[i] : -1;
+    }
+    std::string placeNear(const MapPoint& at) const {
+        const Facility* p = nearestFacility(game_.world->places, at, 60 * MapUnit);
+        if (!p) {
+            char xy[40];
+            std::snprintf(xy, sizeof xy, "(%.0f, %.0f)", at.x / 65536.0, at.y / 65536.0);
+            return xy;
+        }
+        const char* side = p->owner() == computer_ ? "own" : p->owner() ? "enemy" : "nobody's";
+        const bool on = campaignDistance(p->position, at) < cityEntryDistance;
+        return std::string(on ? "" : "near ") + p->name() + " (" + side + ")";
+    }
+    static std::string placeName(const Facility* p) { return p ? p->name() : "none"; }
+    std::string orderText(const OrderRecord& o) const {
+        static const char* const types[] = {"march", "advance", "attack", "hold", "defend", "entrench",
+                                            "fall back", "withdraw", "retreat"};
+        static const char* const ways[] = {"", " by rail", " by water"};
+        const char* type = o.type >= 0 && o.type < OrderTypeCount ? types[o.type] : "?";
+        return std::string(type) + (o.transport < 3 ? ways[o.transport] : " by ?") + " to " + placeNear(o.point);
+    }
+    static const char* taskName(uint8_t task) {
+        static const char* const tasks[] = {"none", "defend", "seize", "engage", "garrison", "offensive"};
+        return task <= AiTaskOffensive ? tasks[task] : "?";
+    }
+    std::string dateOfNight(int night) const {
+        // The war's nights count from 12 April 1861.
+        GameTime t;
+        t.day = uint16_t(CampaignStartDay + night);
+        CalendarDate d;
+        t.toDate(d);
+        char text[32];
+        std::snprintf(text, sizeof text, "%d %s %d", d.dayOfMonth, d.monthAbbreviation, d.year);
+        return text;
+    }
+    std::string describeGroup(const Formation* g, int nights, int since) const {
+        const AiUnitState* s = g->aiState.get();
+        std::string line = who(g) + " at " + placeNear(g->position) + ", order " + orderText(g->currentOrder);
+        if (s) {
+            line += std::string(", task ") + taskName(s->task);
+            if (s->target) line += " " + placeName(s->target);
+            if (s->flags & AiPosted) line += ", posted";
+        }
+        static const char* const attachments[] = {"", ", garrison of ", ", besieging ", ", halted at "};
+        if (g->place && g->attachment > 0 && g->attachment < 4) line += attachments[g->attachment] + placeName(g->place);
+        // The review of the turn passes over a formation that follows its parent's orders.
+        if (!g->hasOwnOrders()) line += ", no orders of its own";
+        return line + ", " + std::to_string(nights) + " nights since " + dateOfNight(since);
+    }
+
+    // --- the rules that rest a formation of the computer ----------------------------------------
+    Formation* enemyWithin(const MapPoint& at, uint16_t steps) const {
+        return game_.opponent ? game_.opponent->nearestFormation(uint8_t(computer_ ^ 3), at, steps) : nullptr;
+    }
+    // The place not the side's own nearest to the point, any distance (the offensive's search
+    // in its phase), the place left out when given. The marks a turn leaves on places are not
+    // read: they stand for what the turn did, not for what it looked at when.
+    const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr) const {
+        const Facility* best = nullptr;
+        int32_t bestDistance = 0;
+        for (const auto& p : game_.world->places) {
+            if (!p || p->owner() == computer_ || p.get() == besides) continue;
+            const int32_t d = campaignDistance(p->position, at);
+            if (!best || d < bestDistance) best = p.get(), bestDistance = d;
+        }
+        return best;
+    }
+    // An enemy formation heading within its threat reach of the place (70 steps for a division
+    // and above, 60 for a brigade, from the point of its order): the defence of the turn's first
+    // phase stands the place's garrison to it again every turn.
+    const Formation* threatTo(const Facility& place) const {
+        const SideRoot* root = game_.world->sides.find(uint8_t(computer_ ^ 3));
+        const Formation* found = nullptr;
+        std::function<void(const Formation*)> visit = [&](const Formation* e) {
+            for (; e && !found; e = e->nextSibling) {
+                const uint16_t reach = e->level <= LevelDivision ? ThreatSteps : BrigadeThreatSteps;
+                if (e->aiState && withinSteps(campaignDistance(e->currentOrder.point, place.position), reach))
+                    found = e;
+                else if (e->level < LevelBrigade && e->hasDescendantWithOwnOrders())
+                    visit(e->firstChild);
+            }
+        };
+        if (root) visit(root->firstChild);
+        return found;
+    }
+    // The enemy's objective place nearest to the point: what a posted formation keeps watch on.
+    const Facility* nearestEnemyCity(const MapPoint& at) const {
+        const Facility* best = nullptr;
+        int32_t bestDistance = 0;
+        for (const auto& p : game_.world->places) {
+            if (!p || p->owner() != uint8_t(computer_ ^ 3) || !p->objectiveValue) continue;
+            const int32_t d = campaignDistance(p->position, at);
+            if (!best || d < bestDistance) best = p.get(), bestDistance = d;
+        }
+        return best;
+    }
+    // What a gathering could send to the point in the phase: the computer's brigades within its
+    // reach whose own, division's, corps' and army's tasks leave them free for the phase.
+    int64_t gatherable(const MapPoint& at, uint8_t phase) {
+        int64_t total = 0;
+        forEach(computer_, [&](Formation* b) {
+            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherSteps))
+                return;
+            for (const Formation* f = b; f && f->level >= LevelArmy; f = f->parent)
+                if (f->aiState && f->aiState->task != AiTaskNone && f->aiState->task <= phase) return;
+            total += combatValue(b);
+        });
+        return total;
+    }
+    // The group sent against the place by itself: only the odds against its garrison hold it back.
+    bool mayStrike(Formation* g, const Facility& c) const {
+        return !c.garrison || oddsAnswers(g->commander.get(), combatValue(g), combatValue(c.garrison), 0).act();
+    }
+    // A force gathered against the place.
+    bool mayGather(Formation* g, const Facility& c) {
+        const int64_t need = (c.garrison ? combatValue(c.garrison) : 0) + fortificationValue(&c);
+        return oddsAnswers(AiPlayer::topCommander(g), gatherable(c.position, AiTaskOffensive), need,
+                           game_.opponent->placeBonus(&c))
+            .go;
+    }
+
+    // What the turn could send a group on no task to do, in why; false when every search of the
+    // turn finds nothing it may go for.
+    bool couldAct(Formation* g, std::string& why) {
+        const uint8_t enemySide = uint8_t(computer_ ^ 3);
+        // The engagement: the enemy formation nearest within its reach, answered by the group or
+        // by the brigades gathered near it.
+        if (Formation* e = enemyWithin(g->position, EngageSteps)) {
+            const int64_t need = combatValue(e);
+            if ((g->level < LevelBrigade && oddsAnswers(AiPlayer::topCommander(g), combatValue(g), need, 0).act()) ||
+                oddsAnswers(AiPlayer::topCommander(g), gatherable(e->position, AiTaskEngage), need, 0).go) {
+                why = "could engage " + who(e);
+                return true;
+            }
+        }
+        const PersonalityTraits& traits = personalityTraits(game_.opponent->personality);
+        if (traits.hunts)
+            if (Formation* e = enemyWithin(g->position, UnlimitedSteps))
+                if (oddsAnswers(g->commander.get(), combatValue(g), combatValue(e), 0).act()) {
+                    why = "could hunt " + who(e);
+                    return true;
+                }
+        const Facility* first = nearestForeign(g->position);
+        if (!first) return false;
+        if (g->level > LevelArmy) {
+            // A detachment seizes a place near it that no enemy stands by, and strikes at the
+            // nearest place in the offensive.
+            const bool near = withinSteps(campaignDistance(first->position, g->position), GatherSteps) &&
+                              !game_.opponent->nearestFormation(enemySide, first->position, 30);
+            if (near && oddsAnswers(AiPlayer::topCommander(g), combatValue(g),
+                                    first->garrison ? combatValue(first->garrison) : 0, 0)
+                            .act()) {
+                why = "could seize " + placeName(first);
+                return true;
+            }
+            if (mayStrike(g, *first)) {
+                why = "could strike at " + placeName(first);
+                return true;
+            }
+            return false;
+        }
+        // An army's offensive: with fewer than two extra tries it attacks the nearest place
+        // itself; with more, a gathered force goes first and the army then attacks the next.
+        const int leastExtra = traits.extraTriesBase;
+        const int mostExtra = traits.extraTriesBase + std::max(int(traits.extraTriesSpread) - 1, 0);
+        if (leastExtra < 2 && mayStrike(g, *first)) {
+            why = "could attack " + placeName(first);
+            return true;
+        }
+        if (mostExtra >= 2 && mayGather(g, *first))
+            if (const Facility* next = nearestForeign(g->position, first); next && mayStrike(g, *next)) {
+                why = "could gather against " + placeName(first) + " and attack " + placeName(next);
+                return true;
+            }
         return false;
+    }
+
+    // The rule that rests the group, or empty with the reason none does in why.
+    std::string restingRule(Formation* g, std::string& why) {
+        const AiUnitState* s = g->aiState.get();
+        const OrderRecord& o = g->currentOrder;
+        if (g->attachment == AttachedBesieging && g->place && g->place->garrison) return "a siege";
+        // A march, advance or attack touching an enemy place that is held ends in a battle, a
+        // siege or an assault within the hour.
+        if (o.category() == 0)
+            for (const auto& p : game_.world->places)
+                if (p && p->owner() == uint8_t(computer_ ^ 3) && p->garrison &&
+                    campaignDistance(p->position, g->position) < cityEntryDistance) {
+                    why = "its order stands at " + placeName(p.get()) + ", held by " + who(p->garrison) +
+                          ", with neither battle nor siege";
+                    return {};
+                }
+        if (!s) {
+            why = "no record of the computer";
+            return {};
+        }
+        if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
+            why = "waiting for its transport, or aboard, all that time";
+            return {};
+        }
+        if (s->flags & AiPosted) {
+            // The turn's last step releases posts below the armies only.
+            if (g->level == LevelArmy) return "a post held by an army";
+            if (enemyWithin(g->position, EngageSteps)) return "a post with the enemy near";
+            const Facility* city = nearestEnemyCity(g->currentOrder.point);
+            if (!city || distanceInSteps(campaignDistance(city->position, g->position)) < PostSteps)
+                return "a post near the enemy's city";
+            why = "posted, but the enemy's nearest city " + placeName(city) + " lies " +
+                  std::to_string(distanceInSteps(campaignDistance(city->position, g->position))) +
+                  " steps away and no enemy within 60: the post is to be given up";
+            return {};
+        }
+        switch (s->task) {
+        case AiTaskDefend: {
+            // The review goes on with a defence short of supply or with the enemy near its place,
+            // unless a tenth of the men are away (the formation then holds and the task ends); the
+            // defence of the turn's first phase gives it again while the place is threatened.
+            const StrengthSummary sum = summaryOf(g);
+            const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
+            if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
+                if (supply < 100) return "a defence short of supply";
+                if (s->target && enemyWithin(s->target->position, DefendSteps)) return "a defence with the enemy near";
+            }
+            for (const Facility* p : {s->target, g->attachment == AttachedGarrison ? g->place : nullptr})
+                if (p && threatTo(*p)) return "a defence of a threatened place";
+            why = "defends " + placeName(s->target) + " with no enemy within 60 steps of it, nor heading for it";
+            return {};
+        }
+        case AiTaskGarrison:
+            if (s->target) return "a garrison task at its place";
+            why = "garrison task without a place";
+            return {};
+        case AiTaskNone:
+            if (couldAct(g, why)) {
+                if (g->isCommandWithoutTroops()) why += " (its troops have all gone their own ways: the code sends it nowhere)";
+                return {};
+            }
+            return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
+        default:
+            why = std::string("on the ") + taskName(s->task) + " task, and nothing moves it";
+            return {};
+        }
+    }
+
+    // Every group of the computer: how long it has rested, and whether a rule rests it.
+    void watchRests(Formation* g, Runs& r, bool moved, int night) {
+        const bool foughtToday = fought.count(g) > 0;
+        if (moved || foughtToday) {
+            r.rest = 0;
+        } else if (++r.rest == 1) {
+            r.restSince = night;
+        }
+        findings.restLongest = std::max(findings.restLongest, r.rest);
+        if (r.rest > RestLimit) {
+            std::string why, rule;
+            if (const auto j = judged_.find(g); j != judged_.end()) {
+                rule = j->second.rule;
+                why = j->second.why;
+                // The day's contacts may have taken the task the turn gave.
+                const AiUnitState* s = g->aiState.get();
+                if (s && j->second.task != std::string(taskName(s->task)) + " " + placeName(s->target))
+                    why += " (as the turn left it: task " + j->second.task + ")";
+            } else {
+                rule = restingRule(g, why);
+            }
+            if (!rule.empty()) {
+                if (r.rest == RestLimit + 1) ++findings.restedBy[rule];
+                if (r.rest == RestLimit + 1 && std::getenv("MRK_WAR_WORST"))
+                    std::printf("rested %s: %s\n", describeGroup(g, r.rest, r.restSince).c_str(), rule.c_str());
+            } else {
+                // One line a formation, kept to its latest night.
+                const auto [line, added] = restLines_.try_emplace(g, findings.unexplainedRests.size());
+                if (added) findings.unexplainedRests.emplace_back();
+                findings.unexplainedRests[line->second] = describeGroup(g, r.rest, r.restSince) + ": " + why;
+            }
+        }
+        // Halted on an enemy place that nobody holds: the place is there to be taken.
+        const bool open = g->attachment == AttachedHalted && g->place && g->place->owner() != computer_ &&
+                          !g->place->garrison;
+        r.haltedOpen = open ? r.haltedOpen + 1 : 0;
+        findings.haltedLongest = std::max(findings.haltedLongest, r.haltedOpen);
+        if (r.haltedOpen <= HaltLimit) {
+            haltLines_.erase(g);
+        } else {
+            // One line a halt, kept to its latest night.
+            const auto [line, added] = haltLines_.try_emplace(g, findings.haltedOpen.size());
+            if (added) findings.haltedOpen.emplace_back();
+            findings.haltedOpen[line->second] = describeGroup(g, r.haltedOpen, night - r.haltedOpen + 1);
+        }
     }
 
     void countBounded(const CampaignWorld& world) {
@@ -166,24 +589,36 @@ private:
         most(findings.maxTrains, std::max(world.railNetwork.trains.size(), world.railNetwork.requests.size()));
     }
 
+    // The regiments of the computer's pool last night that are in its brigades now.
+    void countPlaced() {
+        const SideRoot* root = game_.world->sides.find(computer_);
+        if (!root) return;
+        std::set<const Formation*> inBrigades;
+        forEach(computer_, [&](Formation* f) {
+            if (f->level == LevelBrigade)
+                for (const Formation* r = f->firstChild; r; r = r->nextSibling) inBrigades.insert(r);
+        });
+        for (const Formation* r : pool_) findings.regimentsPlaced += int(inBrigades.count(r));
+        pool_.clear();
+        for (const Formation* u = root->firstUnassigned; u; u = u->nextSibling) pool_.insert(u);
+    }
+
     void longest(int run, int& most, const char* what = nullptr, const Formation* f = nullptr) {
         if (run <= most) return;
         most = run;
         if (!what || !f || !std::getenv("MRK_WAR_WORST")) return;
-        const char* name = f->name(true);
-        char ref[16];
-        std::snprintf(ref, sizeof ref, " [%x]", encodeUnitRef(game_.world->sides, f));
-        worst_[what] = std::string(name ? name : "?") + ref + " to day " + std::to_string(day_);
+        worst_[what] = who(f) + " to day " + std::to_string(day_);
     }
     std::map<std::string, std::string> worst_;
     // The last day each formation was stuck: on one task for ever, in transit or on a journey
     // that does not go on, halted below half strength for a month.
-    std::map<const Formation*, int> stuckLast_;
+    std::map<const Formation*, int> stuckLast_, movedLast_;
     void stuck(const Formation* f) { stuckLast_[f] = day_; }
     int day_ = 0;
 
     void look(int day, bool first) {
         day_ = day;
+        night_ = day;
         CampaignWorld& world = *game_.world;
         // Places.
         std::vector<uint8_t> owners;
@@ -192,6 +627,8 @@ private:
             const int year = game_.date.year;
             for (size_t i = 0; i < owners.size() && i < owners_.size(); ++i) {
                 if (owners[i] == owners_[i]) continue;
+                if (handsChanged_.size() < owners.size()) handsChanged_.resize(owners.size());
+                ++handsChanged_[i];
                 if (owners[i] == computer_) ++findings.placesByYear[year].first;
                 if (owners_[i] == computer_) ++findings.placesByYear[year].second;
                 changes_.push_back(day);
@@ -200,34 +637,40 @@ private:
                 findings.balanceLastMoved = day;
                 balanceMoves_.push_back(day);
             }
+            if (game_.points.usa != points_.usa || game_.points.csa != points_.csa) findings.pointsLastMoved = day;
         }
         owners_ = owners;
         balance_ = game_.balance;
+        points_ = game_.points;
         // The whole map as it was two nights before, and not as it was last night.
         const uint64_t h = campaignHash(game_);
         hashes_.push_back(h);
         const size_t n = hashes_.size();
         if (n >= 3 && hashes_[n - 1] == hashes_[n - 3] && hashes_[n - 1] != hashes_[n - 2]) ++findings.mapSwapNights;
         countBounded(world);
+        countPlaced();
 
-        enemyBrigades_.clear();
-        forEach(uint8_t(computer_ ^ 3), [&](Formation* f) {
-            if (f->level == LevelBrigade) enemyBrigades_.push_back(f->position);
-        });
         std::unordered_map<const Formation*, Runs> now;
         forEach(computer_, [&](Formation* f) {
             const auto was = runs_.find(f);
             Runs r = was != runs_.end() ? was->second : Runs{f->position};
             const bool still = was != runs_.end() && r.position == f->position;
             const OrderRecord& o = f->currentOrder;
-            if (f->level == LevelBrigade) {
-                // Its group has come to rest with a march, advance or attack still its order and
-                // nothing to fight near: a group still under way (waiting for a halted brigade
-                // of its own) is not counted.
-                const Formation* g = f->independentAncestor();
-                const OrderRecord& go = g->currentOrder;
-                r.ownGround = still && g->movementState == MovementAtRest && go.category() == 0 &&
-                                      go.transport == TransportRoad && !enemyNear(g->position)
+            if (!first && isGroup(f)) {
+                watchRests(f, r, !still, day);
+                if (was != runs_.end() && !still) {
+                    findings.lastMove = movedLast_[f] = day;
+                    if (day > movesShownAfter_)
+                        std::printf("move day %d %s: from %s to %s\n", day, who(f).c_str(), placeNear(r.position).c_str(),
+                                    describeGroup(f, 0, day).c_str());
+                }
+            }
+            if (isGroup(f)) {
+                // At rest with a march, advance or attack on the road still taking it elsewhere.
+                r.ownGround = still && f->movementState == MovementAtRest && o.category() == 0 &&
+                                      o.transport == TransportRoad &&
+                                      campaignDistance(o.point, f->position) >= cityEntryDistance &&
+                                      f->attachment != AttachedBesieging
                                   ? r.ownGround + 1
                                   : 0;
                 longest(r.ownGround, findings.ownGroundLongest, "own ground", f);
@@ -249,9 +692,7 @@ private:
                 r.seize = 0;
             r.seizeTarget = goingFor ? s->target : nullptr;
             if (f->level == LevelBrigade) {
-                StrengthSummary sum;
-                sum.setFilter(1, 0);
-                f->strengthSummary(sum);
+                const StrengthSummary sum = summaryOf(f);
                 const bool low = (static_cast<const Brigade&>(*f).state & BrigadeHaltedFromExhaustion) &&
                                  sum.men * 2 < sum.men + sum.absent;
                 r.halted = low ? r.halted + 1 : 0;
@@ -266,26 +707,19 @@ private:
         runs_.swap(now);
     }
 
-public:
-    // The figures of the last 400 nights, once the war is over.
-    void closeWindow(int lastDay) {
-        for (const auto& [what, who] : worst_) findings.worst += std::string("; ") + what + ": " + who;
-        for (int d : changes_)
-            if (d > lastDay - 400) ++findings.changesLast400;
-        for (int d : balanceMoves_)
-            if (d > lastDay - 400) ++findings.balanceMovesLast400;
-        for (const auto& [f, d] : stuckLast_)
-            if (d > lastDay - 400) ++findings.stuckLast400;
-    }
-
-private:
     CampaignGame& game_;
     uint8_t computer_;
+    int night_ = 0;
+    // MRK_WAR_MOVES_AFTER=N prints every move of the computer's formations after night N.
+    const int movesShownAfter_ = std::getenv("MRK_WAR_MOVES_AFTER") ? std::atoi(std::getenv("MRK_WAR_MOVES_AFTER")) : 1 << 30;
     std::vector<uint8_t> owners_;
+    std::vector<int> handsChanged_;  // by place index
     uint8_t balance_ = 0;
+    VictoryPoints points_;
     std::vector<uint64_t> hashes_;
     std::vector<int> changes_, balanceMoves_;
-    std::vector<MapPoint> enemyBrigades_;
+    std::set<const Formation*> pool_;
+    std::map<const Formation*, size_t> restLines_, haltLines_;
     std::unordered_map<const Formation*, Seen> orders_;
     std::unordered_map<const Formation*, Runs> runs_;
 };
@@ -312,26 +746,38 @@ inline std::string describe(const WarFindings& f) {
         std::snprintf(part, sizeof part, "%s%d +%d/-%d", years.empty() ? "" : ", ", year, n.first, n.second);
         years += part;
     }
-    char line[1200];
+    std::string rested;
+    for (const auto& [rule, n] : f.restedBy) rested += (rested.empty() ? "" : ", ") + std::to_string(n) + " " + rule;
+    const double per100 = f.days > 0 ? 100.0 / f.days : 0;
+    char line[1600];
     std::snprintf(line, sizeof line,
-                  "war: computer %s preset %d, %d days, ended %s; places %s; balance last moved day %d (%d moves and "
-                  "%d places changing hands and %d formations stuck in the last 400); own ground %d (longest %d), hq in transit over 30 days "
-                  "%d (longest %d), journeys stuck %d (longest %d), seize or offensive on one target over 60 days %d (longest %d), orders swapping "
-                  "%d (longest %d), map swaps %d, halted below half %d; most unassigned %d, generals %d, queued %d, fleets "
-                  "%d (%d at a node), ships of a class %d, water journeys %d, trains %d, formations %d; saves %d failed "
-                  "%d (first day %d), loads %d differing %d (first day %d)",
-                  f.computer == 1 ? "USA" : "CSA", f.preset, f.days,
-                  !f.end ? "not"
+                  "war: computer %s preset %d seed %u, %d days, ended %s; battles %.1f and assaults %.1f a hundred "
+                  "nights, the last on day %d; places %s; its formations last moved day %d, %d of them in the last 400; points last moved day %d, balance day %d; pool %d at the end (most %d), "
+                  "regiments placed %.1f a hundred nights; rests over %d nights %d unexplained (longest %d; rested by "
+                  "rule: %s), halted on an open place over %d nights %d (longest %d); %d moves and %d places changing "
+                  "hands and %d formations stuck in the last 400; marching on the spot %d (longest %d), hq in transit "
+                  "over 30 days %d (longest %d), journeys stuck %d (longest %d), seize or offensive on one target over "
+                  "60 days %d (longest %d), orders coming back %d (longest %d), map swaps %d, halted below half %d; "
+                  "generals %d, queued %d, fleets %d (%d at a node), ships of a class %d, water journeys %d, trains "
+                  "%d, formations %d; saves %d failed %d (first day %d), loads %d differing %d (first day %d)",
+                  f.computer == 1 ? "USA" : "CSA", f.preset, unsigned(f.seed), f.days,
+                  !f.end                       ? "not"
                   : f.end->kind == WarEndEarly ? (f.end->winner == f.computer ? "early, computer won" : "early, player won")
                   : f.end->winner == f.computer ? "on the calendar, computer won"
                                                 : "on the calendar, player won",
-                  years.c_str(), f.balanceLastMoved, f.balanceMovesLast400, f.changesLast400, f.stuckLast400, f.ownGroundOver2,
-                  f.ownGroundLongest, f.hqTransitOver30, f.transitLongest, f.journeyStuckOver10, f.journeyStuckLongest,
-                  f.seizeOver60, f.seizeLongest, f.swapping, f.swapLongest, f.mapSwapNights, f.haltedLow,
-                  f.maxUnassigned, f.maxGenerals, f.maxQueue, f.maxFleets, f.maxNodeFleets, f.maxShips, f.maxTransports,
-                  f.maxTrains, f.maxFormations, f.saves, f.saveFailures, f.firstSaveFailure, f.loads, f.loadMismatches,
-                  f.firstLoadMismatch);
-    return line + f.worst;
+                  f.battles * per100, f.assaults * per100, f.lastBattle, years.c_str(), f.lastMove, f.movedLast400, f.pointsLastMoved, f.balanceLastMoved,
+                  f.unassignedAtEnd, f.maxUnassigned, f.regimentsPlaced * per100, RestLimit,
+                  int(f.unexplainedRests.size()), f.restLongest, rested.empty() ? "none" : rested.c_str(), HaltLimit,
+                  int(f.haltedOpen.size()), f.haltedLongest, f.balanceMovesLast400, f.changesLast400, f.stuckLast400,
+                  f.ownGroundOver2, f.ownGroundLongest, f.hqTransitOver30, f.transitLongest, f.journeyStuckOver10,
+                  f.journeyStuckLongest, f.seizeOver60, f.seizeLongest, f.swapping, f.swapLongest, f.mapSwapNights,
+                  f.haltedLow, f.maxGenerals, f.maxQueue, f.maxFleets, f.maxNodeFleets, f.maxShips, f.maxTransports,
+                  f.maxTrains, f.maxFormations, f.saves, f.saveFailures, f.firstSaveFailure, f.loads,
+                  f.loadMismatches, f.firstLoadMismatch);
+    std::string text = line + f.worst;
+    for (const std::string& r : f.unexplainedRests) text += "\n  rest: " + r;
+    for (const std::string& h : f.haltedOpen) text += "\n  halted: " + h;
+    return text;
 }
 
 } // namespace theatre_data

@@ -1,14 +1,19 @@
-// Whole wars against a player who gives no orders: the computer on either side, at several
-// realism presets, to the calendar's end, saved every few nights. Every save must succeed,
-// and each one, loaded as the main menu loads it in a program just started (the generators
-// elsewhere), must play on night by night with the hashes of the unbroken war. The opponent
-// must not stall: no brigade marches on its own ground, no journey or seize task lasts for
-// ever, no formation's orders swap back and forth night after night. CI plays short wars;
-// MRK_LONG_WARS=1 plays the six wars to November 1864 and prints a line of figures for each.
+// Whole wars against a player who gives no orders, played as the game plays them headless (the
+// game's own day, every battle question left to its time-out): the computer on either side, at
+// several realism presets and seeds, to the calendar's end, saved every few nights. Every save
+// must succeed, and each one, loaded as the main menu loads it in a program just started (the
+// generators elsewhere), must play on night by night with the hashes of the unbroken war. The
+// opponent must not stall (war_watch.h): no formation of the computer stands unmoved and
+// unfought for more than a hundred nights unless a rule of the campaign rests it, none stays
+// halted on an enemy place nobody holds, no journey or headquarters stays in transit for ever,
+// no formation's orders come back night after night. CI plays short wars; MRK_LONG_WARS=1 plays
+// the thirty wars to November 1864 and prints a line of figures for each.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,40 +28,67 @@ struct WarPlan {
     uint8_t computer = 1;
     int preset = 0;
     int days = 0;        // to the calendar's end when longer than the war
-    int saveEvery = 20;
+    int saveEvery = 20;  // 0: no saves
     int nightsAfterLoad = 2;
     uint32_t seed = 1861;
+    bool frozen = false;  // the computer takes no turn
+    // Before the first night, on the new campaign.
+    std::function<void(CampaignGame&)> setUp;
+    // A frozen computer's orders of the night (day counts from 1), given in place of its turn.
+    std::function<void(CampaignGame&, int)> orders;
 };
+
+// The seeds of the long wars: MRK_WAR_SEED names one.
+std::vector<uint32_t> warSeeds() {
+    if (const char* seed = std::getenv("MRK_WAR_SEED")) return {uint32_t(std::strtoul(seed, nullptr, 10))};
+    return {1861, 1862, 1863, 1864, 1865};
+}
 
 class WholeWar : public theatre_data::ComputerWar {
 protected:
-    // One day as the day loop plays it: the turn, the day, the night's flags.
-    void playNight(CampaignGame& game, WarWatch* watch, int day) {
-        game.startMorning();
-        if (game.opponent) game.opponent->takeTurn(*game.world, &game.clock);
-        if (watch) watch->afterTurn(day);
-        theatre_data::playRestOfDay(game);
-        game.balance = CampaignGame::balanceOf(game.points);
-        game.firstAdvance = 1;
-        game.flags |= CampaignNight;
+    // One night and day as the game plays them; a frozen computer takes no turn, and has the
+    // plan's orders instead when it gives some.
+    void playNight(CampaignGame& game, theatre_data::IdlePlayer& screen, const WarPlan* frozen = nullptr, int day = 0) {
+        std::unique_ptr<ComputerOpponent> asleep;
+        if (frozen) {
+            asleep = std::move(game.opponent);
+            if (frozen->orders) {
+                frozen->orders(game, day);
+                screen.turnTaken();
+            }
+        }
+        theatre_data::playNightAndDay(game, screen);
+        if (frozen) game.opponent = std::move(asleep);
     }
 
     WarFindings playWar(const WarPlan& plan) {
         for (auto& setting : options_.options.realism) setting.set(uint8_t(plan.preset));
         CampaignGame& game = start(uint8_t(plan.computer ^ 3), plan.seed);
+        if (plan.setUp) plan.setUp(game);
         WarWatch watch(game, plan.computer);
         watch.findings.computer = plan.computer;
         watch.findings.preset = plan.preset;
+        watch.findings.seed = plan.seed;
+        // MRK_WAR_HASHES=FILE: the night lines `mrk` writes to MRK_HASH, to compare the two wars.
+        const char* hashFile = std::getenv("MRK_WAR_HASHES");
+        FILE* hashOut = hashFile && *hashFile ? std::fopen(hashFile, "a") : nullptr;
+        auto writeHash = [&] {
+            if (hashOut)
+                std::fprintf(hashOut, "night %u %016llx\n", unsigned(game.clock.day),
+                             static_cast<unsigned long long>(campaignHash(game)));
+        };
+        writeHash();
         std::vector<uint64_t> hashes{campaignHash(game)};
         std::vector<int> saved;
         int day = 0;
         while (day < plan.days) {
             ++day;
-            playNight(game, &watch, day);
+            playNight(game, watch, plan.frozen ? &plan : nullptr, day);
             hashes.push_back(campaignHash(game));
             watch.endOfDay(day);
             const bool over = game.endOfWar().has_value();
-            if (!over && day % plan.saveEvery == 0) {
+            if (!over) writeHash();
+            if (!over && plan.saveEvery && day % plan.saveEvery == 0) {
                 ++watch.findings.saves;
                 try {
                     saveCampaign(saveName(day).c_str(), game);
@@ -68,6 +100,7 @@ protected:
             }
             if (over) break;
         }
+        if (hashOut) std::fclose(hashOut);
         watch.finish(day);
         watch.closeWindow(day);
         WarFindings f = watch.findings;
@@ -81,7 +114,7 @@ protected:
                 CampaignGame& loaded = theatre_data::loadSavedWar(saveName(at).c_str(), &reports_);
                 same = campaignHash(loaded) == hashes[size_t(at)];
                 for (int k = 1; same && k <= plan.nightsAfterLoad && size_t(at + k) < hashes.size(); ++k) {
-                    playNight(loaded, nullptr, at + k);
+                    playNight(loaded, idle_);
                     same = campaignHash(loaded) == hashes[size_t(at + k)];
                 }
             } catch (const Error&) {
@@ -110,6 +143,22 @@ void expectSavedAndLoaded(const WarFindings& f) {
     EXPECT_LE(f.maxGenerals, MaxUnassigned);
 }
 
+std::string lines(const std::vector<std::string>& all) {
+    std::string text;
+    for (const std::string& l : all) text += "\n  " + l;
+    return text;
+}
+
+// The computer does not stall: what rests, a rule rests; nothing halts on an open place; no
+// journey, headquarters or order goes round for ever.
+void expectNoStall(const WarFindings& f) {
+    EXPECT_TRUE(f.unexplainedRests.empty()) << "resting with no rule to rest them:" << lines(f.unexplainedRests);
+    EXPECT_TRUE(f.haltedOpen.empty()) << "halted on places nobody holds:" << lines(f.haltedOpen);
+    EXPECT_EQ(f.hqTransitOver30, 0) << "longest " << f.transitLongest;
+    EXPECT_EQ(f.swapping, 0) << "longest " << f.swapLongest;
+    EXPECT_EQ(f.seizeOver60, 0) << "longest " << f.seizeLongest;
+}
+
 // The computer playing the Union at General filled its pool of unassigned regiments in about a
 // year, and from then on no save of the war could be written.
 TEST_F(WholeWar, AGeneralWarPastItsSixHundredthDaySavesAndLoadsEveryFiftyDays) {
@@ -120,8 +169,10 @@ TEST_F(WholeWar, AGeneralWarPastItsSixHundredthDaySavesAndLoadsEveryFiftyDays) {
     plan.saveEvery = 50;
     const WarFindings f = playWar(plan);
     expectSavedAndLoaded(f);
+    expectNoStall(f);
     EXPECT_EQ(f.saves, 12);
     EXPECT_GE(f.maxUnassigned, 200) << "the war fills its pool";
+    EXPECT_GT(f.battles, 0);
 }
 
 // Saved at many nights, both sides and several presets, each save loaded in a program just
@@ -136,36 +187,138 @@ TEST_F(WholeWar, ASavedWarPlaysOnAsTheUnbrokenWar) {
             plan.days = 120;
             plan.saveEvery = 10;
             plan.nightsAfterLoad = 3;
-            expectSavedAndLoaded(playWar(plan));
+            const WarFindings f = playWar(plan);
+            expectSavedAndLoaded(f);
+            expectNoStall(f);
         }
 }
 
-// The six wars to the calendar's end, saved every 20 days. MRK_WAR=computer,preset plays one
-// of them, MRK_WAR_SEED another seed; MRK_WAR_WORST=1 names who held each longest run.
-TEST_F(WholeWar, SixWarsToTheCalendarsEnd) {
-    if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
-    for (const uint8_t computer : {uint8_t(1), uint8_t(2)})
-        for (const int preset : {0, 2, 4}) {
-            int onlyComputer = 0, onlyPreset = 0;
-            if (const char* w = std::getenv("MRK_WAR"); w && std::sscanf(w, "%d,%d", &onlyComputer, &onlyPreset) == 2 &&
-                                                         (onlyComputer != computer || onlyPreset != preset))
-                continue;
-            SCOPED_TRACE(testing::Message() << "computer " << int(computer) << " preset " << preset);
-            WarPlan plan;
-            plan.computer = computer;
-            plan.preset = preset;
-            plan.days = 2000;
-            if (const char* seed = std::getenv("MRK_WAR_SEED")) plan.seed = uint32_t(std::atoi(seed));
-            const WarFindings f = playWar(plan);
-            std::printf("%s\n", theatre_data::describe(f).c_str());
-            std::fflush(stdout);
-            expectSavedAndLoaded(f);
-            // In its last 400 nights places still change hands, or nobody is stuck.
-            EXPECT_TRUE(f.changesLast400 > 0 || f.stuckLast400 == 0) << f.stuckLast400 << " stuck";
-            EXPECT_EQ(f.ownGroundOver2, 0) << "longest " << f.ownGroundLongest;
-            EXPECT_EQ(f.hqTransitOver30, 0) << "longest " << f.transitLongest;
-            EXPECT_EQ(f.swapping, 0) << "longest " << f.swapLongest;
+// A computer that never takes its turn leaves its armies where the war began: the check names
+// them once they have stood for more than a hundred nights.
+TEST_F(WholeWar, AComputerThatGivesNoOrdersFailsTheCheck) {
+    for (const uint8_t computer : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "computer " << int(computer));
+        WarPlan plan;
+        plan.computer = computer;
+        plan.days = theatre_data::RestLimit + 2;
+        plan.saveEvery = 0;
+        plan.frozen = true;
+        const WarFindings f = playWar(plan);
+        EXPECT_FALSE(f.unexplainedRests.empty()) << theatre_data::describe(f);
+    }
+}
+
+// A formation of the computer halted on an enemy place that nobody holds is named after the
+// fourth night, with the place; on a place the enemy holds it is not.
+TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "open");
+        std::string where;
+        WarPlan plan;
+        plan.computer = 2;
+        plan.days = theatre_data::HaltLimit + 2;
+        plan.saveEvery = 0;
+        plan.frozen = true;
+        plan.setUp = [&](CampaignGame& game) {
+            // The computer's first army on the player's place nearest to it, with or without a
+            // garrison.
+            Formation* army = game.world->sides.find(2)->firstChild;
+            Facility* place = nullptr;
+            for (const auto& p : game.world->places)
+                if (p && p->owner() == 1 && bool(p->garrison) == held &&
+                    (!place || campaignDistance(p->position, army->position) <
+                                   campaignDistance(place->position, army->position)))
+                    place = p.get();
+            ASSERT_NE(place, nullptr);
+            where = place->name();
+            OrderRecord hold;
+            hold.set(OrderHold, TransportRoad, place->position);
+            army->setPositionDown(place->position);
+            army->setOrdersDown(hold);
+            attachToPlace(place, army, AttachedHalted);
+        };
+        const WarFindings f = playWar(plan);
+        if (held) {
+            EXPECT_TRUE(f.haltedOpen.empty()) << lines(f.haltedOpen);
+        } else {
+            ASSERT_EQ(f.haltedOpen.size(), 1u) << theatre_data::describe(f);
+            EXPECT_NE(f.haltedOpen[0].find(where), std::string::npos) << f.haltedOpen[0];
         }
+    }
+}
+
+// A formation of the computer sent round two or four places, one a night, is named; one sent
+// to a new place every night is not.
+TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
+    // A round of marches fails; sent somewhere new every night it does not, nor does a hold
+    // where it stands at a point that shifts by a fraction each night (a headquarters stands at
+    // the mean of its brigades, which shuffle), nor a round of places that change hands between.
+    struct Case {
+        const char* what;
+        int8_t type;
+        size_t places;  // the round's places; none: where it stands
+        bool changeHands;
+        int swapping;
+    } cases[] = {
+        {"a march round two places", OrderMarch, 2, false, 1},
+        {"a march round four places", OrderMarch, 4, false, 1},
+        {"a march to a new place each night", OrderMarch, 12, false, 0},
+        {"a hold where it stands", OrderHold, 0, false, 0},
+        {"a march round two places that change hands", OrderMarch, 2, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarPlan plan;
+        plan.computer = 2;
+        plan.days = 12;
+        plan.saveEvery = 0;
+        plan.frozen = true;
+        MapPoint stands;
+        plan.orders = [&](CampaignGame& game, int day) {
+            Formation* army = game.world->sides.find(2)->firstChild;
+            if (day == 1) stands = army->position;
+            std::vector<Facility*> places;
+            for (const auto& p : game.world->places)
+                if (p && places.size() < c.places) places.push_back(p.get());
+            if (c.changeHands)
+                for (Facility* p : places) p->setOwner(p->owner() == 1 ? 2 : 1);
+            if (places.empty()) army->position.x = stands.x + day % 3;
+            const MapPoint to = places.empty() ? army->position : places[size_t(day) % places.size()]->position;
+            OrderRecord order;
+            order.set(c.type, TransportRoad, to);
+            army->giveOrder(order);
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(f.swapping, c.swapping) << theatre_data::describe(f);
+    }
+}
+
+// The thirty wars to the calendar's end, saved every 20 days: both sides, presets 0, 2 and 4,
+// seeds 1861 to 1865. MRK_WAR=computer,preset plays one side and preset, MRK_WAR_SEED one seed;
+// MRK_WAR_WORST=1 names who held each longest run.
+TEST_F(WholeWar, TheWarsToTheCalendarsEnd) {
+    if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
+    for (const uint32_t seed : warSeeds())
+        for (const uint8_t computer : {uint8_t(1), uint8_t(2)})
+            for (const int preset : {0, 2, 4}) {
+                int onlyComputer = 0, onlyPreset = 0;
+                if (const char* w = std::getenv("MRK_WAR");
+                    w && std::sscanf(w, "%d,%d", &onlyComputer, &onlyPreset) == 2 &&
+                    (onlyComputer != computer || onlyPreset != preset))
+                    continue;
+                SCOPED_TRACE(testing::Message() << "computer " << int(computer) << " preset " << preset << " seed "
+                                                << seed);
+                WarPlan plan;
+                plan.computer = computer;
+                plan.preset = preset;
+                plan.days = 2000;
+                plan.seed = seed;
+                const WarFindings f = playWar(plan);
+                std::printf("%s\n", theatre_data::describe(f).c_str());
+                std::fflush(stdout);
+                expectSavedAndLoaded(f);
+                expectNoStall(f);
+            }
 }
 
 } // namespace
