@@ -86,6 +86,38 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
     EXPECT_FALSE(f.division->flags & FormationPendingDispatch);
 }
 
+// An order to a formation gone its own way whose siblings all follow orders of their own goes
+// to its parent: the formation comes back and carries it out with its parent. Left going its
+// own way, it would keep its old order for good, every later order handed up past it, and its
+// command (its troops all gone) would stand with it. A detached sibling ordered nothing stays.
+TEST_F(StallsTest, AFormationWhoseOrderGoesToItsParentComesBackToCarryItOut) {
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> brigades;  // the first is ordered, every one is detached
+    } cases[] = {
+        {"the only brigade of its command", {at(100, 100)}},
+        {"one of two detached brigades", {at(100, 100), at(100, 160)}},
+    };
+    for (const Case& c : cases) {
+        Forces f = standingForces(world().sides, 1, c.brigades);
+        for (Formation* b : f.brigades) b->setOwnCurrentOrder(OrderHold, b->position);
+        Formation* ordered = f.brigades[0];
+        orderTo(ordered, OrderMarch, at(150, 100));
+        // Each command above has but one child: the order goes up to the army.
+        EXPECT_TRUE(f.army->flags & FormationPendingDispatch) << c.what;
+        EXPECT_FALSE(ordered->hasOwnOrders()) << c.what;
+        day();
+        EXPECT_FALSE(ordered->isIndependent()) << c.what;
+        EXPECT_FALSE(ordered->isSeparated()) << c.what;
+        EXPECT_GT(ordered->position.x, at(130, 100).x) << c.what;
+        for (size_t i = 1; i < f.brigades.size(); ++i) {
+            EXPECT_TRUE(f.brigades[i]->isIndependent()) << c.what;
+            EXPECT_EQ(f.brigades[i]->position, c.brigades[i]) << c.what;
+        }
+        emptyWorld();
+    }
+}
+
 // A rail journey that cannot start yet is neither refused nor marched on foot: with no route
 // the formation stands with its order, from a place without trains it waits there for one.
 TEST_F(StallsTest, ARailJourneyWithNoRouteOrNoTrainStaysPut) {
