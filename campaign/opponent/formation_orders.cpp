@@ -57,10 +57,8 @@ int8_t retreatType(const Formation* f) {
     return r < 0 ? 6 : r == 0 ? 7 : 8;
 }
 
-// An order on foot, without the ordered mark; none for a command whose troops have all gone
-// their own ways (it stands with its first child whatever it is told).
+// An order on foot, without the ordered mark.
 void orderDirectly(Formation* f, int8_t type, MapPoint point) {
-    if (f->isCommandWithoutTroops()) return;
     OrderRecord order;
     order.set(type, TransportRoad, point);
     f->giveOrder(order);
@@ -125,9 +123,7 @@ Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point
 } // namespace
 
 bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
-    // A command whose troops have all gone their own ways cannot march anywhere: sent, it
-    // would hold its task for ever where it stands.
-    if (!f || f->isCommandWithoutTroops()) return false;
+    if (!f) return false;
     AiUnitState* memory = aiOf(f);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;

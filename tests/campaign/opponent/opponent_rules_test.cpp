@@ -415,9 +415,10 @@ TEST_F(OpponentRules, ATargetOutOfReachIsGivenUp) {
     }
 }
 
-// A command whose troops have all gone their own ways is sent nowhere; a force sent to A and
-// then to B is not sent back to A to attack it for ten days, and may be afterwards.
-TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
+// A command whose troops have all gone their own ways is sent as any other (its troops carry the
+// order out when they come back); a force sent to A and then to B is not sent back to A to
+// attack it for ten days, and may be afterwards.
+TEST_F(OpponentRules, TheComputerSendsAnEmptyCommandButNoForceBackAndForth) {
     Forces own = addForces(world.sides, 2, {at(100, 100)});
     addForces(world.sides, 1, {at(900, 900)});
     Facility* a = addPlace(world, "Fairmont", 1, at(140, 100));
@@ -426,8 +427,8 @@ TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
     GameTime night(600, 0);
     ai.turnClock = &night;
     own.brigades[0]->setIndependent(true);
-    EXPECT_FALSE(ai.sendFormation(own.army, 0, a->position));
-    EXPECT_FALSE(own.army->flags & FormationPendingDispatch);
+    EXPECT_TRUE(ai.sendFormation(own.army, 0, a->position));
+    EXPECT_TRUE(own.army->flags & FormationPendingDispatch);
     own.brigades[0]->setIndependent(false);
 
     EXPECT_TRUE(ai.attackWith(a, own.army, nullptr));

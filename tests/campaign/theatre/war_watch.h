@@ -447,6 +447,9 @@ private:
             why = "no record of the computer";
             return {};
         }
+        // Its headquarters goes where its first child stands, all its children going their own
+        // ways: each of them is judged as a group of its own.
+        if (g->isCommandWithoutTroops()) return "a command whose troops have all gone their own ways";
         if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
             why = "waiting for its transport, or aboard, all that time";
             return {};
@@ -484,10 +487,7 @@ private:
             why = "garrison task without a place";
             return {};
         case AiTaskNone:
-            if (couldAct(g, why)) {
-                if (g->isCommandWithoutTroops()) why += " (its troops have all gone their own ways: the code sends it nowhere)";
-                return {};
-            }
+            if (couldAct(g, why)) return {};
             return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
         default:
             why = std::string("on the ") + taskName(s->task) + " task, and nothing moves it";
