@@ -170,10 +170,13 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
 void ComputerOpponent::goInWhereStopped(Formation* f) {
     AiUnitState* memory = aiOf(f);
     if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return;
-    Facility* place = placeOfSideAt(*world, uint8_t(ownSide ^ 3), memory->sentTo);
-    if (!place) return;
-    const bool halted = f->attachment == AttachedHalted && f->place == place;
-    if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
+    const uint8_t enemySide = uint8_t(ownSide ^ 3);
+    Facility* place = placeOfSideAt(*world, enemySide, memory->sentTo);
+    const bool halted = place && f->attachment == AttachedHalted && f->place == place;
+    if (!halted && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
+        place = placeOfSideAt(*world, enemySide, f->position);
+        if (!place || !place->garrison) return;
+    }
     if (!sendFormation(f, OrderMarch, place->position)) return;
     memory->task = AiTaskSeize;
     memory->target = place;

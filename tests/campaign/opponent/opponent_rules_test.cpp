@@ -450,8 +450,10 @@ namespace {
 
 // Contact stops an advance at an enemy place without taking it (halted at an undefended one,
 // held beside the garrison's brigades at another) and the task that sent it is forgotten. A
-// group we sent to the place goes in as a march on the next turn, to seize it; one on its way,
-// one we sent elsewhere or never sent, or at a place of its own, is left to the turn's rules.
+// group we sent to the place goes in as a march on the next turn, to seize it, and so does one
+// we sent elsewhere that stands beside the garrison (its advance out would stop there again);
+// one on its way, one we sent elsewhere from an undefended place, or at a place of its own, is
+// left to the turn's rules.
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
@@ -466,7 +468,8 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
         {"halted, still walking in", 1, false, true, 10, true, true},
         {"held beside the garrison", 1, true, false, 2, true, true},
         {"on its way", 1, false, false, 40, true, false},
-        {"sent elsewhere", 1, true, false, 2, false, false},
+        {"sent elsewhere, held beside the garrison", 1, true, false, 2, false, true},
+        {"sent elsewhere from an undefended place", 1, false, false, 2, false, false},
         {"at a place of its own", 2, false, false, 0, true, false},
     };
     for (const Case& c : cases) {
