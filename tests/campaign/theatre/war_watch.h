@@ -196,6 +196,13 @@ private:
         return s;
     }
 
+    // The group's men and supply as the turn's review finds them: as the last day left them.
+    StrengthSummary reviewed(const Formation* g) const {
+        const auto r = reviewed_.find(g);
+        return r != reviewed_.end() ? r->second : summaryOf(g);
+    }
+    std::unordered_map<const Formation*, StrengthSummary> reviewed_;
+
     // Stands on the map as a whole: an army, or a formation gone its own way.
     static bool isGroup(const Formation* f) {
         return f->level >= LevelArmy && f->level <= LevelBrigade && (f->level == LevelArmy || f->isIndependent());
@@ -432,7 +439,12 @@ private:
     std::string restingRule(Formation* g, std::string& why) {
         const AiUnitState* s = g->aiState.get();
         const OrderRecord& o = g->currentOrder;
-        if (g->attachment == AttachedBesieging && g->place && g->place->garrison) return "a siege";
+        if (g->attachment == AttachedBesieging && g->place) {
+            if (g->place->garrison) return "a siege";
+            // Its assault on the works failed; the turn sends it in again.
+            if (s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target == g->place)
+                return "a siege of works that held against its assault";
+        }
         // A march, advance or attack touching an enemy place that is held ends in a battle, a
         // siege or an assault within the hour.
         if (o.category() == 0)
@@ -471,17 +483,36 @@ private:
             // The review goes on with a defence short of supply or with the enemy near its place,
             // unless a tenth of the men are away (the formation then holds and the task ends); the
             // defence of the turn's first phase gives it again while the place is threatened.
-            const StrengthSummary sum = summaryOf(g);
-            const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
-            if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
-                if (supply < 100) return "a defence short of supply";
-                if (s->target && enemyWithin(s->target->position, DefendSteps)) return "a defence with the enemy near";
+            // The review reads the men and supply as the night left them, before the turn's
+            // building placed new regiments.
+            for (const StrengthSummary& sum : {reviewed(g), summaryOf(g)}) {
+                const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
+                if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
+                    if (supply < 100) return "a defence short of supply";
+                    if (s->target && enemyWithin(s->target->position, DefendSteps))
+                        return "a defence with the enemy near";
+                }
             }
             for (const Facility* p : {s->target, g->attachment == AttachedGarrison ? g->place : nullptr})
                 if (p && threatTo(*p)) return "a defence of a threatened place";
             why = "defends " + placeName(s->target) + " with no enemy within 60 steps of it, nor heading for it";
             return {};
         }
+        case AiTaskSeize: {
+            // A careful commander answers a seize with a hold where he stands (the seize's
+            // ladder); the review gives the task up on the next turn.
+            const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
+            if (given.category() == 1) return "a seize its commander answered with a hold";
+            why = "on the seize task, and nothing moves it";
+            return {};
+        }
+        case AiTaskEngage:
+            // The garrison of a threatened place the turn's defence cannot relieve answers the
+            // threat (holds, goes out or falls back) every turn.
+            if (g->attachment == AttachedGarrison && g->place && threatTo(*g->place))
+                return "a garrison's answer to a threat on its place";
+            why = "on the engage task, and nothing moves it";
+            return {};
         case AiTaskGarrison:
             if (s->target) return "a garrison task at its place";
             why = "garrison task without a place";
@@ -630,7 +661,9 @@ private:
         countPlaced();
 
         std::unordered_map<const Formation*, Runs> now;
+        reviewed_.clear();
         forEach(computer_, [&](Formation* f) {
+            if (isGroup(f)) reviewed_[f] = summaryOf(f);
             const auto was = runs_.find(f);
             Runs r = was != runs_.end() ? was->second : Runs{f->position};
             const bool still = was != runs_.end() && r.position == f->position;
