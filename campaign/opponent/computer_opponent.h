@@ -157,10 +157,13 @@ public:
     // forgotten. A group we sent there goes in now as a march, the next bolder order, which
     // storms the place or gives battle for it: sent again as it was, it would only stop again,
     // and the turn's rules need not send it there again at all. So does a group we sent
-    // elsewhere that stands beside an enemy garrison: every advance out is stopped there again
-    // by the garrison's brigades in its first hour, and a group without a commander is sent
-    // nowhere but by advance.
-    void goInWhereStopped(Formation* f);
+    // elsewhere that contact stopped at another enemy place: halted at it on its way (sent back
+    // to its command, it follows its command's order there and halts again), or standing beside
+    // its garrison (every advance out is stopped there again by the garrison's brigades in its
+    // first hour, and a group without a commander is sent nowhere but by advance).
+    // True when it sent the group in. The review tries it before sending a group whose task
+    // ended back to its command.
+    bool goInWhereStopped(Formation* f);
     void reviewFormation(Formation* f);
     void sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy);
     void settleGarrison(Facility* place, Formation* f);

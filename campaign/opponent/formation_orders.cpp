@@ -167,19 +167,25 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
            turnClock->day - memory->sentBeforeDay <= NoReturnDays;
 }
 
-void ComputerOpponent::goInWhereStopped(Formation* f) {
+bool ComputerOpponent::goInWhereStopped(Formation* f) {
     AiUnitState* memory = aiOf(f);
-    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return;
+    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return false;
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     Facility* place = placeOfSideAt(*world, enemySide, memory->sentTo);
-    const bool halted = place && f->attachment == AttachedHalted && f->place == place;
-    if (!halted && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
-        place = placeOfSideAt(*world, enemySide, f->position);
-        if (!place || !place->garrison) return;
+    const bool haltedThere = place && f->attachment == AttachedHalted && f->place == place;
+    if (!haltedThere && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
+        // Stopped on its way at another enemy place: halted at it, or held beside its garrison.
+        if (f->attachment == AttachedHalted && f->place && f->place->owner() == enemySide) {
+            place = f->place;
+        } else {
+            place = placeOfSideAt(*world, enemySide, f->position);
+            if (!place || !place->garrison) return false;
+        }
     }
-    if (!sendFormation(f, OrderMarch, place->position)) return;
+    if (!sendFormation(f, OrderMarch, place->position)) return false;
     memory->task = AiTaskSeize;
     memory->target = place;
+    return true;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {
@@ -277,7 +283,9 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         if (!goesOn) {
             s->flags &= uint8_t(~AiOrdered);
             s->task = AiTaskNone;
-            if (!(s->flags & AiAtTarget) && f->level > LevelArmy) f->rejoinParent();
+            // Stopped by contact at an enemy place, it goes in rather than back to its command:
+            // sent back, it takes up its command's order, which may lead it there to stop again.
+            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f)) f->rejoinParent();
         }
     }
     if (f->level < LevelBrigade)

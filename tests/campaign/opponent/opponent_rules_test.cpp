@@ -451,9 +451,10 @@ namespace {
 // Contact stops an advance at an enemy place without taking it (halted at an undefended one,
 // held beside the garrison's brigades at another) and the task that sent it is forgotten. A
 // group we sent to the place goes in as a march on the next turn, to seize it, and so does one
-// we sent elsewhere that stands beside the garrison (its advance out would stop there again);
-// one on its way, one we sent elsewhere from an undefended place, or at a place of its own, is
-// left to the turn's rules.
+// we sent elsewhere that was halted there or stands beside the garrison (it would stop there
+// again); one on its way, one we sent elsewhere that stands by an undefended place, or at a place
+// of its own, is left to the turn's rules. A division so stopped whose task the review ends goes
+// in rather than back to its command (it would take up the command's order and stop there again).
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
@@ -469,29 +470,40 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
         {"held beside the garrison", 1, true, false, 2, true, true},
         {"on its way", 1, false, false, 40, true, false},
         {"sent elsewhere, held beside the garrison", 1, true, false, 2, false, true},
-        {"sent elsewhere from an undefended place", 1, false, false, 2, false, false},
+        {"sent elsewhere, halted at an undefended place", 1, false, true, 0, false, true},
+        {"sent elsewhere, halted, still walking in", 1, false, true, 10, false, true},
+        {"sent elsewhere, standing by an undefended place", 1, false, false, 2, false, false},
         {"at a place of its own", 2, false, false, 0, true, false},
     };
-    for (const Case& c : cases) {
-        CampaignWorld w;
-        Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
-        Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
-        Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
-        Forces enemy = addForces(w.sides, 1, {at(900, 900)});
-        if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
-        Formation* f = own.army;
-        f->setOwnCurrentOrder(OrderAdvance, f->position);
-        if (c.halted) attachToPlace(place, f, AttachedHalted);
-        f->aiState->sent = 1;
-        f->aiState->sentTo = c.sentThere ? place->position : other->position;
-        ai.setUp(w, 2, true);
-        ai.goInWhereStopped(f);
-        EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
-        if (!c.goesIn) continue;
-        EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
-        EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
-        EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
-        EXPECT_EQ(f->aiState->target, place) << c.what;
+    for (const bool byReview : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(byReview ? "a division whose task the review ends" : "an army");
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
+            Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
+            Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
+            Forces enemy = addForces(w.sides, 1, {at(900, 900)});
+            if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
+            Formation* f = byReview ? own.division : own.army;
+            f->setOwnCurrentOrder(OrderAdvance, f->position);
+            // A sibling following its command keeps the order with the division.
+            if (byReview) own.corps->createChild(own.corps->position, nullptr);
+            if (c.halted) attachToPlace(place, f, AttachedHalted);
+            f->aiState->sent = 1;
+            f->aiState->sentTo = c.sentThere ? place->position : other->position;
+            ai.setUp(w, 2, true);
+            if (byReview)
+                ai.reviewFormation(own.army);
+            else
+                ai.goInWhereStopped(f);
+            EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
+            if (byReview) EXPECT_EQ(f->hasOwnOrders(), c.goesIn) << c.what;  // else back to its command
+            if (!c.goesIn) continue;
+            EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
+            EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
+            EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
+            EXPECT_EQ(f->aiState->target, place) << c.what;
+        }
     }
 }
 
