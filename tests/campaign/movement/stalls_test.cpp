@@ -5,7 +5,7 @@
 // brigade's journey handed up to its command, a group on its way back to its command caught in
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
-// to rejoin.
+// to rejoin, a column at the least speed walking backwards.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -300,6 +300,25 @@ TEST_F(StallsTest, AFormationThatChoseABoatBesideAnOwnLandingIsNotLetIn) {
         EXPECT_EQ(stranded->currentOrder.transport, TransportWater) << side;
         emptyWorld();
         world().waterNetwork.clear();
+    }
+}
+
+// A command advancing in column at the least speed (on ground nobody can cross, with no boat or
+// train to take) goes on toward its point: its leading brigade keeps a step ahead of the
+// headquarters, which stays behind at its brigades' mean, and never steps back to it. Stepping
+// back, the column walked away from its point for good, in the end off the map.
+TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
+    for (const size_t brigades : {size_t(2), size_t(3)}) {
+        SCOPED_TRACE(testing::Message() << brigades << " brigades");
+        const MapPoint start = at(220, 100);  // on the water
+        Forces f = standingForces(world().sides, 1, std::vector<MapPoint>(brigades, start));
+        f.division->setIndependent(true);
+        orderTo(f.division, OrderAdvance, at(255, 100));
+        const int32_t before = campaignDistance(start, at(255, 100));
+        for (int d = 0; d < 3; ++d) day();
+        for (Formation* g : {f.division, f.brigades[0]})
+            EXPECT_LT(campaignDistance(g->position, at(255, 100)), before) << g->level;
+        emptyWorld();
     }
 }
 
