@@ -38,6 +38,11 @@ void placeFollower(Formation* formation, SiblingGroup& group);
 Formation* leadingBrigade(Formation* formation);
 Formation* rearmostBrigade(Formation* formation);
 
+// Whether the water network would carry a formation of the side from the one place to the
+// other: a journey whose way leads through water the enemy holds ends at a port there, at
+// once when the first node is his.
+bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, uint16_t toPlace);
+
 // A formation standing on ground it cannot cross: an order by water or rail toward its
 // target when a landing or station serves it; else it stops where it is and the computer
 // opponent is told, unless no station is near at all (then it walks on).

@@ -33,13 +33,31 @@ bool byWater(const CampaignWorld& world, Formation* f, uint8_t side, const MapPo
     // A brigade lands only where its side may; a headquarters goes to any place on the water.
     const uint16_t to =
         f->level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
-    if (to == NoPlaceId || to == from || !world.waterRouteExists(placeOf(world, from), placeOf(world, to)))
-        return false;
+    // Joined by water the enemy holds, the boat would land it again at once, or part of the way
+    // at a port of his water, and it would choose the boat again day after day.
+    if (to == NoPlaceId || to == from || !waterCarries(world, side, from, to)) return false;
     orderJourney(f, TransportWater, from, to);
     return true;
 }
 
 } // namespace
+
+bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, uint16_t toPlace) {
+    const uint16_t to = placeOf(world, toPlace)->waterNode;
+    uint16_t at = placeOf(world, fromPlace)->waterNode;
+    if (at == NoPlaceId || to == NoPlaceId) return false;
+    const WaterNetwork& network = world.waterNetwork;
+    // Node by node as the boat goes: on by its own side's waters where it can, else by any,
+    // landing where it reaches a node the enemy holds or finds no way on.
+    for (uint32_t steps = 0; steps <= network.nodeCount(); ++steps) {
+        if (at == to) return true;
+        uint16_t hop = waterRoute(network, at, to, false, nullptr, nullptr);
+        if (hop == NoRoute) hop = waterRoute(network, at, to, true, nullptr, nullptr);
+        if (hop == NoRoute || ((network.nodeAt(at).owner ^ side) & 3) == 3) return false;
+        at = hop;
+    }
+    return false;
+}
 
 void chooseTransport(const Hour& hour, Formation* f) {
     const CampaignWorld& world = hour.world;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "campaign/army/strength_summary.h"
+#include "campaign/movement/hour_steps.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
@@ -140,10 +141,11 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
-        // Both ends must lie on the water network for the ships to carry the march.
-        if (s1 && s2 && s1 != s2 && s1->waterNode != NoPlaceId && s2->waterNode != NoPlaceId &&
-            withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
-            withinSteps(campaignDistance(s2->position, point), PortReach)) {
+        // The ships must carry the march all the way: by water the enemy holds they would land
+        // it again at a port of his, and it would be sent so again night after night.
+        if (s1 && s2 && s1 != s2 && withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
+            withinSteps(campaignDistance(s2->position, point), PortReach) &&
+            waterCarries(*world, ownSide, uint16_t(world->places.indexOf(s1)), uint16_t(world->places.indexOf(s2)))) {
             order.transport = TransportWater;
             order.originPlace = int16_t(world->places.indexOf(s1));
             order.destinationPlace = int16_t(world->places.indexOf(s2));

@@ -12,6 +12,7 @@
 #include "data/texts/names.h"
 #include "framework/files/language.h"
 #include "tests/campaign/world/forces_fixture.h"
+#include "tests/campaign/world/scenario_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/files/language_writer.h"
 
@@ -585,6 +586,41 @@ TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
             EXPECT_EQ(f->destinationOrder.originPlace, 1) << c.what;
             EXPECT_EQ(f->destinationOrder.destinationPlace, 0) << c.what;
         }
+    }
+}
+
+// A long march goes by water only when the ships carry it all the way: on by its own or nobody's
+// waters; through a node the enemy holds, the first or one on the way, they would land it at a
+// port there, and it marches on foot.
+TEST_F(OpponentRules, ALongMarchGoesByWaterOnlyWhereTheEnemyHoldsNoneOfTheWay) {
+    struct Case {
+        const char* what;
+        uint8_t first, middle;  // the owners of the nodes before the last, the computer's
+        uint8_t transport;
+    } cases[] = {
+        {"its own waters", 2, 2, TransportWater},
+        {"by nobody's waters", 2, 0, TransportWater},
+        {"through the enemy's waters", 2, 1, TransportRoad},
+        {"from the enemy's waters", 1, 2, TransportRoad},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* west = addPlace(w, "Alexandria", 2, at(100, 110));
+        Facility* east = addPlace(w, "Beaufort", 2, at(400, 110));
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        west->typeFlags |= PlacePort;
+        east->typeFlags |= PlacePort;
+        addWaterNode(w, at(100, 120), {1}, {uint16_t(w.places.indexOf(west))});
+        addWaterNode(w, at(250, 120), {0, 2}, {});
+        addWaterNode(w, at(400, 120), {1}, {uint16_t(w.places.indexOf(east))});
+        w.linkPortsToWaterNodes();
+        w.waterNetwork.nodeAt(0).owner = c.first;
+        w.waterNetwork.nodeAt(1).owner = c.middle;
+        w.waterNetwork.nodeAt(2).owner = 2;
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(ai.sendFormation(own.army, OrderMarch, at(400, 100))) << c.what;
+        EXPECT_EQ(own.army->destinationOrder.transport, c.transport) << c.what;
     }
 }
 
