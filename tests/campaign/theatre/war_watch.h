@@ -184,6 +184,7 @@ private:
         MapPoint position;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
+        const Facility* besieged = nullptr;  // as the day left it
         int rest = 0, restSince = 0, haltedOpen = 0;
     };
     // An order coming back within this many nights counts as swapping.
@@ -439,10 +440,15 @@ private:
     std::string restingRule(Formation* g, std::string& why) {
         const AiUnitState* s = g->aiState.get();
         const OrderRecord& o = g->currentOrder;
-        if (g->attachment == AttachedBesieging && g->place) {
-            if (g->place->garrison) return "a siege";
+        // Besieging, or besieging when the day ended and sent in from its siege by the turn.
+        const Facility* siege = g->attachment == AttachedBesieging ? g->place : nullptr;
+        if (const auto r = runs_.find(g); !siege && r != runs_.end() && r->second.besieged &&
+                                          r->second.besieged->owner() == uint8_t(computer_ ^ 3))
+            siege = r->second.besieged;
+        if (siege) {
+            if (siege->garrison) return "a siege";
             // Its assault on the works failed; the turn sends it in again.
-            if (s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target == g->place)
+            if (s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target == siege)
                 return "a siege of works that held against its assault";
         }
         // A march, advance or attack touching an enemy place that is held ends in a battle, a
@@ -714,6 +720,7 @@ private:
             longest(r.seize, findings.seizeLongest, "seize", f);
             if (r.seize == 61) ++findings.seizeOver60;
             r.position = f->position;
+            r.besieged = f->attachment == AttachedBesieging ? f->place : nullptr;
             now[f] = r;
         });
         runs_.swap(now);
