@@ -30,6 +30,7 @@
 #include "campaign/army/formation_classes.h"
 #include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
+#include "campaign/movement/hour_steps.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -468,6 +469,12 @@ private:
         // Its headquarters goes where its first child stands, all its children going their own
         // ways: each of them is judged as a group of its own.
         if (g->isCommandWithoutTroops()) return "a command whose troops have all gone their own ways";
+        // On ground nobody can cross, with a station near that leads nowhere and no boat to
+        // take: the hourly movement stops it where it stands whatever it is told.
+        const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
+        if (g->isIndependent() && given.transport == TransportRoad && game_.world->isImpassable(g->position) &&
+            strandedJourney(*game_.world, *g, given.point).stops)
+            return "stranded on ground nobody can cross, with no boat or train to take";
         if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
             why = "waiting for its transport, or aboard, all that time";
             return {};
@@ -507,7 +514,6 @@ private:
         case AiTaskSeize: {
             // A careful commander answers a seize with a hold where he stands (the seize's
             // ladder); the review gives the task up on the next turn.
-            const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
             if (given.category() == 1) return "a seize its commander answered with a hold";
             why = "on the seize task, and nothing moves it";
             return {};
