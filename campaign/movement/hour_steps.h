@@ -40,12 +40,13 @@ void placeFollower(Formation* formation, SiblingGroup& group);
 Formation* leadingBrigade(Formation* formation);
 Formation* rearmostBrigade(Formation* formation);
 
-// Whether the water network would carry a formation of the side from the one place to the
-// other: a journey whose way leads through water the enemy holds ends at a port there, at
-// once when the first node is his.
+// Whether the water network would carry a formation of the side from the one place toward the
+// other: joined by water at all, and not boarding in water the enemy holds (there it is landed
+// again at once).
 bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, uint16_t toPlace);
 
-// The journey a formation standing on ground it cannot cross takes toward its order's point: by water or rail when a landing or station serves it (the means and its two places);
+// The journey a formation standing on ground it cannot cross takes toward its order's point:
+// by water or rail when a landing or station serves it (the means and its two places);
 // else on foot, stopping where it is (the computer opponent is told) unless no station is near
 // at all (then it walks on).
 struct StrandedJourney {

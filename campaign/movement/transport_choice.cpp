@@ -35,8 +35,8 @@ bool byWater(const CampaignWorld& world, const Formation& f, uint8_t side, const
     // A brigade lands only where its side may; a headquarters goes to any place on the water.
     const uint16_t to =
         f.level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
-    // Joined by water the enemy holds, the boat would land it again at once, or part of the way
-    // at a port of his water, and it would choose the boat again day after day.
+    // Boarding in water the enemy holds, the boat would land it again at once, and it would
+    // choose the boat again hour after hour.
     if (to == NoPlaceId || to == from || !waterCarries(world, side, from, to)) return false;
     journey = {TransportWater, from, to, false};
     return true;
@@ -45,20 +45,11 @@ bool byWater(const CampaignWorld& world, const Formation& f, uint8_t side, const
 } // namespace
 
 bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, uint16_t toPlace) {
-    const uint16_t to = placeOf(world, toPlace)->waterNode;
-    uint16_t at = placeOf(world, fromPlace)->waterNode;
-    if (at == NoPlaceId || to == NoPlaceId) return false;
-    const WaterNetwork& network = world.waterNetwork;
-    // Node by node as the boat goes: on by its own side's waters where it can, else by any,
-    // landing where it reaches a node the enemy holds or finds no way on.
-    for (uint32_t steps = 0; steps <= network.nodeCount(); ++steps) {
-        if (at == to) return true;
-        uint16_t hop = waterRoute(network, at, to, false, nullptr, nullptr);
-        if (hop == NoRoute) hop = waterRoute(network, at, to, true, nullptr, nullptr);
-        if (hop == NoRoute || ((network.nodeAt(at).owner ^ side) & 3) == 3) return false;
-        at = hop;
-    }
-    return false;
+    const Facility* from = placeOf(world, fromPlace);
+    const Facility* to = placeOf(world, toPlace);
+    if (!world.waterRouteExists(from, to)) return false;
+    // Boarding in water the enemy holds, it is landed again at once at a port there.
+    return from->waterNode == to->waterNode || ((world.waterNetwork.nodeAt(from->waterNode).owner ^ side) & 3) != 3;
 }
 
 StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, const MapPoint& target) {

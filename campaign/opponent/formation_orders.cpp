@@ -141,8 +141,8 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
-        // The ships must carry the march all the way: by water the enemy holds they would land
-        // it again at a port of his, and it would be sent so again night after night.
+        // The ships must carry the march: boarding in water the enemy holds, it would be landed
+        // again at once where it boarded, and sent so again night after night.
         if (s1 && s2 && s1 != s2 && withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
             withinSteps(campaignDistance(s2->position, point), PortReach) &&
             waterCarries(*world, ownSide, uint16_t(world->places.indexOf(s1)), uint16_t(world->places.indexOf(s2)))) {

@@ -322,12 +322,12 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
     }
 }
 
-// A brigade stranded on the water takes a boat only when the ships carry it all the way: through
-// a node the enemy holds they would land it at a port there, and it would choose the boat again
-// day after day.
-TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThroughTheEnemysWaters) {
-    for (const uint8_t middle : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
-        SCOPED_TRACE(testing::Message() << "the middle node held by " << int(middle));
+// A brigade stranded on the water takes a boat from a landing whose water the enemy does not
+// hold, on through his waters if it must; boarding in his water it would be landed again at
+// once, and would choose the boat again hour after hour.
+TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatWhereTheEnemyHoldsTheWater) {
+    for (const uint8_t first : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "the landing's water held by " << int(first));
         const uint16_t west = world().places.count();
         addPlace(world(), "West Landing", 1, at(195, 100))->landing = 1;
         addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
@@ -335,14 +335,14 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThroughTheEnemysWaters) {
         addWaterNode(world(), at(232, 100), {0, 2}, {});
         addWaterNode(world(), at(262, 100), {1}, {uint16_t(west + 1)});
         world().linkPortsToWaterNodes();
-        world().waterNetwork.nodeAt(0).owner = 1;
-        world().waterNetwork.nodeAt(1).owner = middle;
+        world().waterNetwork.nodeAt(0).owner = first;
+        world().waterNetwork.nodeAt(1).owner = 2;  // the enemy's on the way
         Forces f = standingForces(world().sides, 1, {at(210, 100)});
         Formation* stranded = f.brigades[0];
         stranded->setIndependent(true);
         stranded->setOwnCurrentOrder(0, at(300, 100));
         hour(7);
-        EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, middle != 2);
+        EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, first != 2);
         emptyWorld();
         world().waterNetwork.clear();
     }

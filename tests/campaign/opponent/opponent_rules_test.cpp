@@ -589,10 +589,10 @@ TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
     }
 }
 
-// A long march goes by water only when the ships carry it all the way: on by its own or nobody's
-// waters; through a node the enemy holds, the first or one on the way, they would land it at a
-// port there, and it marches on foot.
-TEST_F(OpponentRules, ALongMarchGoesByWaterOnlyWhereTheEnemyHoldsNoneOfTheWay) {
+// A long march goes by water from a port whose water the enemy does not hold, on through his
+// waters if it must (landed at a port of his on the way); boarding in his water it would be
+// landed again at once where it boarded, and it marches on foot.
+TEST_F(OpponentRules, ALongMarchGoesByWaterUnlessItWouldBoardInTheEnemysWater) {
     struct Case {
         const char* what;
         uint8_t first, middle;  // the owners of the nodes before the last, the computer's
@@ -600,8 +600,9 @@ TEST_F(OpponentRules, ALongMarchGoesByWaterOnlyWhereTheEnemyHoldsNoneOfTheWay) {
     } cases[] = {
         {"its own waters", 2, 2, TransportWater},
         {"by nobody's waters", 2, 0, TransportWater},
-        {"through the enemy's waters", 2, 1, TransportRoad},
-        {"from the enemy's waters", 1, 2, TransportRoad},
+        {"on through the enemy's waters", 2, 1, TransportWater},
+        {"boarding in the enemy's waters", 1, 2, TransportRoad},
+        {"boarding in the enemy's waters, on by nobody's", 1, 0, TransportRoad},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
