@@ -185,7 +185,8 @@ private:
         MapPoint position;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
-        const Facility* besieged = nullptr;  // as the day left it
+        const Facility* besieged = nullptr;    // as the day left it
+        const Facility* garrisoned = nullptr;  // likewise
         int rest = 0, restSince = 0, haltedOpen = 0;
     };
     // An order coming back within this many nights counts as swapping.
@@ -518,13 +519,16 @@ private:
             why = "on the seize task, and nothing moves it";
             return {};
         }
-        case AiTaskEngage:
+        case AiTaskEngage: {
             // The garrison of a threatened place the turn's defence cannot relieve answers the
-            // threat (holds, goes out or falls back) every turn.
-            if (g->attachment == AttachedGarrison && g->place && threatTo(*g->place))
-                return "a garrison's answer to a threat on its place";
+            // threat (holds, goes out or falls back) every turn; sent by its answer, it has left
+            // the place the day left it garrisoning.
+            const Facility* post = g->attachment == AttachedGarrison ? g->place : nullptr;
+            if (const auto r = runs_.find(g); !post && r != runs_.end()) post = r->second.garrisoned;
+            if (post && post->owner() == computer_ && threatTo(*post)) return "a garrison's answer to a threat on its place";
             why = "on the engage task, and nothing moves it";
             return {};
+        }
         case AiTaskGarrison:
             if (s->target) return "a garrison task at its place";
             why = "garrison task without a place";
@@ -727,6 +731,7 @@ private:
             if (r.seize == 61) ++findings.seizeOver60;
             r.position = f->position;
             r.besieged = f->attachment == AttachedBesieging ? f->place : nullptr;
+            r.garrisoned = f->attachment == AttachedGarrison ? f->place : nullptr;
             now[f] = r;
         });
         runs_.swap(now);
