@@ -713,7 +713,10 @@ private:
             longest(r.journey, findings.journeyStuckLongest, "journey", f);
             if (r.journey == 11) ++findings.journeyStuckOver10;
             const AiUnitState* s = f->aiState.get();
-            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target;
+            // A command whose troops have all gone their own ways stands with its first child,
+            // whatever it is sent to take (the headquarters' rule): its children are watched.
+            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target &&
+                                  !f->isCommandWithoutTroops();
             if (goingFor && s->target == r.seizeTarget)
                 ++r.seize;
             else
