@@ -713,9 +713,12 @@ private:
             longest(r.journey, findings.journeyStuckLongest, "journey", f);
             if (r.journey == 11) ++findings.journeyStuckOver10;
             const AiUnitState* s = f->aiState.get();
-            // A command whose troops have all gone their own ways stands with its first child,
-            // whatever it is sent to take (the headquarters' rule): its children are watched.
+            // Going for its target: its last order points there (hunting gives the offensive task
+            // and sends it at an enemy formation, the target of an earlier offensive left as it
+            // was). A command whose troops have all gone their own ways stands with its first
+            // child, whatever it is sent to take (the headquarters' rule): its children are watched.
             const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target &&
+                                  campaignDistance(f->destinationOrder.point, s->target->position) < cityEntryDistance &&
                                   !f->isCommandWithoutTroops();
             if (goingFor && s->target == r.seizeTarget)
                 ++r.seize;
