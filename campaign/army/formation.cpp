@@ -305,6 +305,10 @@ void Formation::giveOrder(const OrderRecord& order) {
     Formation* f = this;
     while (f->level > LevelArmy && f->parent && everySiblingHasOwnOrders(f)) {
         f->setOwnOrders(false);
+        // Gone its own way, it comes back to carry the order out with its parent: left going its
+        // own way without orders of its own it would keep its old order for good, every later
+        // order handed up past it.
+        if (f->flags & FormationIndependent) f->flags |= FormationSeparated;
         f = f->parent;
     }
     f->giveOwnOrder(order);

@@ -145,7 +145,8 @@ public:
 
     // --- orders down the tree ---------------------------------------------------------------
     // The night's order: to this formation, or up to the parent while every sibling already
-    // follows an order of its own (never above army level).
+    // follows an order of its own (never above army level); one it passes up past that had gone
+    // its own way comes back to its parent.
     void giveOrder(const OrderRecord& order);
     // The same order to this formation itself, never handed up.
     void giveOwnOrder(const OrderRecord& order);

@@ -126,10 +126,14 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
         const int32_t speed = marchSpeed(hour, b, s.speed);
         if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
         MapPoint goal = b.waypoint;
-        // Skirmishers keep one step ahead of their parent toward their own place.
+        // Skirmishers keep one step ahead of their parent toward their own place, and never
+        // back to it: at the least speed a step is shorter than half the column's spacing, the
+        // headquarters at the brigades' mean stays that far behind, and the column would walk
+        // away from its place for good.
         if (!b.isIndependent() && b.currentOrder.type == 1 && b.parent) {
             goal = b.parent->position;
             stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
+            if (campaignDistance(goal, b.waypoint) >= campaignDistance(b.position, b.waypoint)) goal = b.waypoint;
         }
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.

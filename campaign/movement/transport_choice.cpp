@@ -27,34 +27,50 @@ void orderJourney(Formation* f, uint8_t transport, uint16_t a, uint16_t b) {
     f->currentOrder.point = f->position;
 }
 
-bool byWater(const CampaignWorld& world, Formation* f, uint8_t side, const MapPoint& nearTarget) {
-    const uint16_t from = nearestLanding(world, *f, side);
+// The boat from the landing nearest the formation toward the point, or none.
+bool byWater(const CampaignWorld& world, const Formation& f, uint8_t side, const MapPoint& nearTarget,
+             StrandedJourney& journey) {
+    const uint16_t from = nearestLanding(world, f, side);
     if (from == NoPlaceId) return false;
     // A brigade lands only where its side may; a headquarters goes to any place on the water.
     const uint16_t to =
-        f->level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
-    if (to == NoPlaceId || to == from || !world.waterRouteExists(placeOf(world, from), placeOf(world, to)))
-        return false;
-    orderJourney(f, TransportWater, from, to);
+        f.level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
+    // Boarding in water the enemy holds, the boat would land it again at once, and it would
+    // choose the boat again hour after hour.
+    if (to == NoPlaceId || to == from || !waterCarries(world, side, from, to)) return false;
+    journey = {TransportWater, from, to, false};
     return true;
 }
 
 } // namespace
 
-void chooseTransport(const Hour& hour, Formation* f) {
-    const CampaignWorld& world = hour.world;
-    const uint8_t side = f->side();
-    const MapPoint target = f->currentOrder.point;
-    const MapPoint nearTarget = target - (target - f->position) / 8;
-    if (byWater(world, f, side, nearTarget)) return;
-    const uint16_t from = nearestRailStation(world, *f, side);
+bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, uint16_t toPlace) {
+    const Facility* from = placeOf(world, fromPlace);
+    const Facility* to = placeOf(world, toPlace);
+    if (!world.waterRouteExists(from, to)) return false;
+    // Boarding in water the enemy holds, it is landed again at once at a port there.
+    return from->waterNode == to->waterNode || ((world.waterNetwork.nodeAt(from->waterNode).owner ^ side) & 3) != 3;
+}
+
+StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, const MapPoint& target) {
+    const uint8_t side = f.side();
+    const MapPoint nearTarget = target - (target - f.position) / 8;
+    StrandedJourney journey;
+    if (byWater(world, f, side, nearTarget, journey)) return journey;
+    const uint16_t from = nearestRailStation(world, f, side);
     const uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
-    if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute) {
-        orderJourney(f, TransportRail, from, to);
-        return;
-    }
+    if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute)
+        return {TransportRail, from, to, false};
     // A station within reach that leads nowhere useful: it stops and waits for new orders.
-    if (from != to) {
+    journey.stops = from != to;
+    return journey;
+}
+
+void chooseTransport(const Hour& hour, Formation* f) {
+    const StrandedJourney journey = strandedJourney(hour.world, *f, f->currentOrder.point);
+    if (journey.transport != TransportRoad) {
+        orderJourney(f, journey.transport, journey.from, journey.to);
+    } else if (journey.stops) {
         f->currentOrder.point = f->position;
         hour.reportStuck(f);
     }

@@ -146,7 +146,6 @@ public:
     int32_t placeBonus(const Facility* place) const;
 
     // --- formation orders (formation_orders.cpp) ---------------------------------------------
-    // False, with nothing ordered, for a command whose troops have all gone their own ways.
     // During a turn with the campaign's clock it remembers where it sent the formation.
     bool sendFormation(Formation* f, int8_t type, MapPoint point);
     // Sent to A and then to B, a formation is not sent back to A to seize or attack within ten
@@ -157,8 +156,14 @@ public:
     // held beside the garrison's brigades at another) and hands the group back, its task
     // forgotten. A group we sent there goes in now as a march, the next bolder order, which
     // storms the place or gives battle for it: sent again as it was, it would only stop again,
-    // and the turn's rules need not send it there again at all.
-    void goInWhereStopped(Formation* f);
+    // and the turn's rules need not send it there again at all. So does a group we sent
+    // elsewhere that contact stopped at another enemy place: halted at it on its way (sent back
+    // to its command, it follows its command's order there and halts again), or standing beside
+    // its garrison (every advance out is stopped there again by the garrison's brigades in its
+    // first hour, and a group without a commander is sent nowhere but by advance).
+    // True when it sent the group in. The review tries it before sending a group whose task
+    // ended back to its command.
+    bool goInWhereStopped(Formation* f);
     void reviewFormation(Formation* f);
     // What the review ordered as it ended a task this turn (a hold while a tenth of the men
     // are away, a march home for supply) stands for the day: the turn's later rules count the

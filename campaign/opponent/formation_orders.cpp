@@ -7,11 +7,11 @@
 #include <iterator>
 
 #include "campaign/army/strength_summary.h"
+#include "campaign/movement/hour_steps.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
-#include "campaign/transport/water_network.h"
 #include "campaign/world/campaign_world.h"
 
 namespace {
@@ -22,21 +22,6 @@ constexpr uint16_t BusyReach = 60;
 constexpr uint16_t OffensiveReach = 90;
 constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
 constexpr int NoReturnDays = 10;         // a formation is not sent back where it came from sooner
-
-// The ships carry a side's formation from node to node as the hourly movement does: hop by hop,
-// landing it wherever it stands in the other side's waters or finds no way on.
-bool shipsCarry(const WaterNetwork& network, uint16_t from, uint16_t to, uint8_t side) {
-    uint16_t n = from;
-    for (uint32_t hops = 0; hops <= network.nodeCount(); ++hops) {
-        if (n == to) return true;
-        if (((network.nodeAt(n).owner ^ side) & 3) == 3) return false;
-        uint16_t hop = waterRoute(network, n, to, false, nullptr, nullptr);
-        if (hop == NoRoute) hop = waterRoute(network, n, to, true, nullptr, nullptr);
-        if (hop == NoRoute) return false;
-        n = hop;
-    }
-    return false;
-}
 
 // Order types by a commander's result h: 5 or more, 3 or 4, below 3.
 constexpr int8_t LadderA[3] = {0, 1, 3};
@@ -73,10 +58,8 @@ int8_t retreatType(const Formation* f) {
     return r < 0 ? 6 : r == 0 ? 7 : 8;
 }
 
-// An order on foot, without the ordered mark; none for a command whose troops have all gone
-// their own ways (it stands with its first child whatever it is told).
+// An order on foot, without the ordered mark.
 void orderDirectly(Formation* f, int8_t type, MapPoint point) {
-    if (f->isCommandWithoutTroops()) return;
     OrderRecord order;
     order.set(type, TransportRoad, point);
     f->giveOrder(order);
@@ -141,9 +124,8 @@ Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point
 } // namespace
 
 bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
-    // A command whose troops have all gone their own ways cannot march anywhere: sent, it
-    // would hold its task for ever where it stands.
-    if (!f || f->isCommandWithoutTroops() || heldToday(f)) return false;
+    // What the review ordered as it ended a task stands for the night.
+    if (!f || heldToday(f)) return false;
     AiUnitState* memory = aiOf(f);
     if (f->place) setAttachment(f, nullptr, 0, true);
     OrderRecord order;
@@ -160,14 +142,11 @@ bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) 
     } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
         Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
         Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
-        // Both ends must lie on the water network, and the ships must get through from one to
-        // the other: a journey they would break off lands the formation back at a port, and
-        // the turn, finding the same place nearest again, would send it aboard night after
-        // night, arriving nowhere.
-        if (s1 && s2 && s1 != s2 && s1->waterNode != NoPlaceId && s2->waterNode != NoPlaceId &&
-            withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
+        // The ships must carry the march: boarding in water the enemy holds, it would be landed
+        // again at once where it boarded, and sent so again night after night.
+        if (s1 && s2 && s1 != s2 && withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
             withinSteps(campaignDistance(s2->position, point), PortReach) &&
-            waterNetwork && shipsCarry(*waterNetwork, s1->waterNode, s2->waterNode, ownSide)) {
+            waterCarries(*world, ownSide, uint16_t(world->places.indexOf(s1)), uint16_t(world->places.indexOf(s2)))) {
             order.transport = TransportWater;
             order.originPlace = int16_t(world->places.indexOf(s1));
             order.destinationPlace = int16_t(world->places.indexOf(s2));
@@ -191,18 +170,27 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
            turnClock->day - memory->sentBeforeDay <= NoReturnDays;
 }
 
-void ComputerOpponent::goInWhereStopped(Formation* f) {
+bool ComputerOpponent::goInWhereStopped(Formation* f) {
     AiUnitState* memory = aiOf(f);
-    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return;
-    Facility* place = placeOfSideAt(*world, uint8_t(ownSide ^ 3), memory->sentTo);
-    if (!place) return;
-    const bool halted = f->attachment == AttachedHalted && f->place == place;
-    if (!halted && campaignDistance(f->position, place->position) >= cityEntryDistance) return;
+    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return false;
+    const uint8_t enemySide = uint8_t(ownSide ^ 3);
+    Facility* place = placeOfSideAt(*world, enemySide, memory->sentTo);
+    const bool haltedThere = place && f->attachment == AttachedHalted && f->place == place;
+    if (!haltedThere && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
+        // Stopped on its way at another enemy place: halted at it, or held beside its garrison.
+        if (f->attachment == AttachedHalted && f->place && f->place->owner() == enemySide) {
+            place = f->place;
+        } else {
+            place = placeOfSideAt(*world, enemySide, f->position);
+            if (!place || !place->garrison) return false;
+        }
+    }
     // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
     heldToday_.erase(std::remove(heldToday_.begin(), heldToday_.end(), f), heldToday_.end());
-    if (!sendFormation(f, OrderMarch, place->position)) return;
+    if (!sendFormation(f, OrderMarch, place->position)) return false;
     memory->task = AiTaskSeize;
     memory->target = place;
+    return true;
 }
 
 void ComputerOpponent::reviewFormation(Formation* f) {
@@ -309,7 +297,9 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         if (!goesOn) {
             s->flags &= uint8_t(~AiOrdered);
             s->task = AiTaskNone;
-            if (!(s->flags & AiAtTarget) && f->level > LevelArmy) f->rejoinParent();
+            // Stopped by contact at an enemy place, it goes in rather than back to its command:
+            // sent back, it takes up its command's order, which may lead it there to stop again.
+            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f)) f->rejoinParent();
         }
     }
     if (f->level < LevelBrigade)

@@ -111,7 +111,8 @@ TEST_F(LowMemorySession, RunsOnADataTreeWithoutAnyEncyclopediaFile) {
 // each night that follows is the same whichever build loaded it.
 TEST_F(LowMemorySession, ACampaignSavedByOneBuildLoadsInTheOtherWithTheSameWorld) {
     if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/start.cam")) GTEST_SKIP() << "no campaign data yet";
-    const std::string twoNights = "click 193 425\nwait 2500\nclick 193 425\nwait 2500\n";
+    // Its second day ends on a report (a fort shelled from the sea), which goes with a key.
+    const std::string twoNights = "click 193 425\nwait 2500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\n";
     const std::string save = "click 451 425\nwait 1000\ntext \"camp1\"\nkey Enter\nwait 1000\n";
     const std::string resolvedDay = "click 193 425\nwait 2500\nclick 594 401\nwait 1500\nkey Enter\nwait 2500\n";
     const std::string load = "wait 3000\nclick 451 425\nwait 1500\nclick 340 366\nwait 300\nclick 546 346\nwait 3000\n";

@@ -1,12 +1,12 @@
 // A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
-// nights ended at once. On the third day the Confederacy's army comes upon the Union's guns at
-// Fort Pickens: guns that cannot take the field, so no battle is offered and it is resolved at
-// once, its report shown. On the twelfth day the Union's II Corps comes upon a Confederate
-// brigade at Fort Monroe and the player chooses to fight: the field is prepared and fought, the end
-// screen shows the outcome until a key, the campaign is read back from the work file, the day's
-// second question (the Union's army against a brigade at Washington) is resolved, and the next
-// night follows; the low-memory build fights it alike. The linked game's battles, fought
-// and left, are in the campaign pair's test.
+// nights ended at once. On the second day a fort is shelled from the sea; on the third the
+// Confederacy's army comes upon the Union's guns at Fort Pickens: guns that cannot take the
+// field, so no battle is offered and it is resolved at once, its report shown. On the
+// twenty-first day the Union's II Corps comes upon a Confederate brigade at Fort Monroe and the
+// player chooses to fight: the field is prepared and fought, the end screen shows the outcome
+// until a key, the campaign is read back from the work file, and the next night follows; the
+// low-memory build fights it alike. The linked game's battles, fought and left, are in the
+// campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -35,29 +35,27 @@ struct FoughtRun {
 const char* const AwaitQuestion = "await pixel 600 383 d3c7aa 120000\n";
 const char* const AwaitEndScreen = "await pixel 320 2 d3d3cb 600000\n";
 const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
-// Three nights ended at once; the third day brings Fort Pickens, resolved without a question:
-// its report goes with a key.
-const char* const ToTheThirdDay = "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nclick 193 425\n";
+// Three nights ended at once, the second day's report going with a key; the third day brings
+// Fort Pickens, resolved without a question: its report goes with a key.
+const char* const ToTheThirdDay =
+    "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\nclick 193 425\n";
 const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
-// The day the question comes on.
-constexpr int QuestionDay = 12;
+// The day the question comes on, and the reports of the days before it (places taken and held,
+// each going with a key) from the fourth on.
+constexpr int QuestionDay = 21;
+int reportsOn(int day) { return day == 15 ? 2 : day == 5 || day == 8 || day == 14 ? 1 : 0; }
 // A night ended and the day's reports of places taken and held, each going with a key.
 std::string endNight(int reports) {
     std::string s = "wait 500\nclick 193 425\nwait 2500\n";
     for (int k = 0; k < reports; ++k) s += "key Enter\nwait 1000\n";
     return s;
 }
-// The nights up to it ended, the reports of the fourth to the sixth day (one, two and one) each
-// going with a key; its day brings the question of Fort Monroe at once.
+// The nights up to it ended; its day brings the question of Fort Monroe.
 std::string toTheQuestion() {
-    constexpr int Reports[QuestionDay] = {0, 0, 0, 0, 1, 2, 1};
     std::string s = "await pixel 591 389 d7c7a6 120000\n";
-    for (int day = 4; day < QuestionDay; ++day) s += endNight(Reports[day]) + "await pixel 591 389 d7c7a6 120000\n";
+    for (int day = 4; day < QuestionDay; ++day) s += endNight(reportsOn(day)) + "await pixel 591 389 d7c7a6 120000\n";
     return s + endNight(0);
 }
-// The day's second question, at Washington, resolved: its report goes with a key.
-const char* const SecondResolved =
-    "await pixel 600 383 d3c7aa 120000\nwait 500\nclick 594 401\nawait pixel 600 420 d7c7a6 60000\nkey Enter\n";
 const char* const BackAndQuit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
 
 class MrkCampaignBattle : public ::testing::Test {
@@ -81,7 +79,7 @@ protected:
         for (const char* file : {"install.dat", "sndsetup.dat"})
             if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
         const std::string script = std::string(ToTheThirdDay) + PickensResolved + toTheQuestion() + AwaitQuestion +
-                                   "wait 500\nshot question\n" + answer + SecondResolved + AwaitNight +
+                                   "wait 500\nshot question\n" + answer + AwaitNight +
                                    "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
         const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt");
         FoughtRun r;

@@ -374,7 +374,8 @@ TEST_F(MrkCampaign, TheOrganisationScreenShowsTheWholeArmyAndGivesTheOrdersScree
 
 TEST_F(MrkCampaign, ACampaignSavedOnTheOrdersScreenLoadsFromTheMainMenuAsItWas) {
     if (!campaignDataBuilt()) GTEST_SKIP() << "the data tree has no campaign yet";
-    RunResult saved = run("wait 3000\n" + nights(2) +
+    // The second day's report (a fort shelled from the sea) goes with a key.
+    RunResult saved = run("wait 3000\n" + nights(2) + "key Enter\nwait 1000\n" +
                               "move 600 200\nwait 200\nshot before\n"
                               "click 451 425\nwait 1000\ntext \"camp1\"\nkey Enter\nwait 1000\n"  // save
                               "click 64 425\nwait 1000\nkey Enter\nwait 2000\n"

@@ -5,7 +5,7 @@
 // brigade's journey handed up to its command, a group on its way back to its command caught in
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
-// to rejoin.
+// to rejoin, a column at the least speed walking backwards.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -84,6 +84,38 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
     hour(8);
     EXPECT_EQ(f.division->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(f.division->flags & FormationPendingDispatch);
+}
+
+// An order to a formation gone its own way whose siblings all follow orders of their own goes
+// to its parent: the formation comes back and carries it out with its parent. Left going its
+// own way, it would keep its old order for good, every later order handed up past it, and its
+// command (its troops all gone) would stand with it. A detached sibling ordered nothing stays.
+TEST_F(StallsTest, AFormationWhoseOrderGoesToItsParentComesBackToCarryItOut) {
+    struct Case {
+        const char* what;
+        std::vector<MapPoint> brigades;  // the first is ordered, every one is detached
+    } cases[] = {
+        {"the only brigade of its command", {at(100, 100)}},
+        {"one of two detached brigades", {at(100, 100), at(100, 160)}},
+    };
+    for (const Case& c : cases) {
+        Forces f = standingForces(world().sides, 1, c.brigades);
+        for (Formation* b : f.brigades) b->setOwnCurrentOrder(OrderHold, b->position);
+        Formation* ordered = f.brigades[0];
+        orderTo(ordered, OrderMarch, at(150, 100));
+        // Each command above has but one child: the order goes up to the army.
+        EXPECT_TRUE(f.army->flags & FormationPendingDispatch) << c.what;
+        EXPECT_FALSE(ordered->hasOwnOrders()) << c.what;
+        day();
+        EXPECT_FALSE(ordered->isIndependent()) << c.what;
+        EXPECT_FALSE(ordered->isSeparated()) << c.what;
+        EXPECT_GT(ordered->position.x, at(130, 100).x) << c.what;
+        for (size_t i = 1; i < f.brigades.size(); ++i) {
+            EXPECT_TRUE(f.brigades[i]->isIndependent()) << c.what;
+            EXPECT_EQ(f.brigades[i]->position, c.brigades[i]) << c.what;
+        }
+        emptyWorld();
+    }
 }
 
 // A rail journey that cannot start yet is neither refused nor marched on foot: with no route
@@ -266,6 +298,51 @@ TEST_F(StallsTest, AFormationThatChoseABoatBesideAnOwnLandingIsNotLetIn) {
         EXPECT_FALSE(isEngaged(stranded)) << side;
         hour(8);
         EXPECT_EQ(stranded->currentOrder.transport, TransportWater) << side;
+        emptyWorld();
+        world().waterNetwork.clear();
+    }
+}
+
+// A command advancing in column at the least speed (on ground nobody can cross, with no boat or
+// train to take) goes on toward its point: its leading brigade keeps a step ahead of the
+// headquarters, which stays behind at its brigades' mean, and never steps back to it. Stepping
+// back, the column walked away from its point for good, in the end off the map.
+TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
+    for (const size_t brigades : {size_t(2), size_t(3)}) {
+        SCOPED_TRACE(testing::Message() << brigades << " brigades");
+        const MapPoint start = at(220, 100);  // on the water
+        Forces f = standingForces(world().sides, 1, std::vector<MapPoint>(brigades, start));
+        f.division->setIndependent(true);
+        orderTo(f.division, OrderAdvance, at(255, 100));
+        const int32_t before = campaignDistance(start, at(255, 100));
+        for (int d = 0; d < 3; ++d) day();
+        for (Formation* g : {f.division, f.brigades[0]})
+            EXPECT_LT(campaignDistance(g->position, at(255, 100)), before) << g->level;
+        emptyWorld();
+    }
+}
+
+// A brigade stranded on the water takes a boat from a landing whose water the enemy does not
+// hold, on through his waters if it must; boarding in his water it would be landed again at
+// once, and would choose the boat again hour after hour.
+TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatWhereTheEnemyHoldsTheWater) {
+    for (const uint8_t first : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "the landing's water held by " << int(first));
+        const uint16_t west = world().places.count();
+        addPlace(world(), "West Landing", 1, at(195, 100))->landing = 1;
+        addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+        addWaterNode(world(), at(205, 100), {1}, {west});
+        addWaterNode(world(), at(232, 100), {0, 2}, {});
+        addWaterNode(world(), at(262, 100), {1}, {uint16_t(west + 1)});
+        world().linkPortsToWaterNodes();
+        world().waterNetwork.nodeAt(0).owner = first;
+        world().waterNetwork.nodeAt(1).owner = 2;  // the enemy's on the way
+        Forces f = standingForces(world().sides, 1, {at(210, 100)});
+        Formation* stranded = f.brigades[0];
+        stranded->setIndependent(true);
+        stranded->setOwnCurrentOrder(0, at(300, 100));
+        hour(7);
+        EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, first != 2);
         emptyWorld();
         world().waterNetwork.clear();
     }

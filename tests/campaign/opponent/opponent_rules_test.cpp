@@ -12,6 +12,7 @@
 #include "data/texts/names.h"
 #include "framework/files/language.h"
 #include "tests/campaign/world/forces_fixture.h"
+#include "tests/campaign/world/scenario_fixture.h"
 #include "tests/framework/data_dir_fixture.h"
 #include "tools/kit/files/language_writer.h"
 
@@ -450,9 +451,10 @@ TEST_F(OpponentRules, ATargetOutOfReachIsGivenUp) {
     }
 }
 
-// A command whose troops have all gone their own ways is sent nowhere; a force sent to A and
-// then to B is not sent back to A to attack it for ten days, and may be afterwards.
-TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
+// A command whose troops have all gone their own ways is sent as any other (its troops carry the
+// order out when they come back); a force sent to A and then to B is not sent back to A to
+// attack it for ten days, and may be afterwards.
+TEST_F(OpponentRules, TheComputerSendsAnEmptyCommandButNoForceBackAndForth) {
     Forces own = addForces(world.sides, 2, {at(100, 100)});
     addForces(world.sides, 1, {at(900, 900)});
     Facility* a = addPlace(world, "Fairmont", 1, at(140, 100));
@@ -461,8 +463,8 @@ TEST_F(OpponentRules, TheComputerSendsNoEmptyCommandAndNoForceBackAndForth) {
     GameTime night(600, 0);
     ai.turnClock = &night;
     own.brigades[0]->setIndependent(true);
-    EXPECT_FALSE(ai.sendFormation(own.army, 0, a->position));
-    EXPECT_FALSE(own.army->flags & FormationPendingDispatch);
+    EXPECT_TRUE(ai.sendFormation(own.army, 0, a->position));
+    EXPECT_TRUE(own.army->flags & FormationPendingDispatch);
     own.brigades[0]->setIndependent(false);
 
     EXPECT_TRUE(ai.attackWith(a, own.army, nullptr));
@@ -484,8 +486,11 @@ namespace {
 
 // Contact stops an advance at an enemy place without taking it (halted at an undefended one,
 // held beside the garrison's brigades at another) and the task that sent it is forgotten. A
-// group we sent to the place goes in as a march on the next turn, to seize it; one on its way,
-// one we sent elsewhere or never sent, or at a place of its own, is left to the turn's rules.
+// group we sent to the place goes in as a march on the next turn, to seize it, and so does one
+// we sent elsewhere that was halted there or stands beside the garrison (it would stop there
+// again); one on its way, one we sent elsewhere that stands by an undefended place, or at a place
+// of its own, is left to the turn's rules. A division so stopped whose task the review ends goes
+// in rather than back to its command (it would take up the command's order and stop there again).
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
@@ -500,29 +505,41 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
         {"halted, still walking in", 1, false, true, 10, true, true},
         {"held beside the garrison", 1, true, false, 2, true, true},
         {"on its way", 1, false, false, 40, true, false},
-        {"sent elsewhere", 1, true, false, 2, false, false},
+        {"sent elsewhere, held beside the garrison", 1, true, false, 2, false, true},
+        {"sent elsewhere, halted at an undefended place", 1, false, true, 0, false, true},
+        {"sent elsewhere, halted, still walking in", 1, false, true, 10, false, true},
+        {"sent elsewhere, standing by an undefended place", 1, false, false, 2, false, false},
         {"at a place of its own", 2, false, false, 0, true, false},
     };
-    for (const Case& c : cases) {
-        CampaignWorld w;
-        Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
-        Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
-        Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
-        Forces enemy = addForces(w.sides, 1, {at(900, 900)});
-        if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
-        Formation* f = own.army;
-        f->setOwnCurrentOrder(OrderAdvance, f->position);
-        if (c.halted) attachToPlace(place, f, AttachedHalted);
-        f->aiState->sent = 1;
-        f->aiState->sentTo = c.sentThere ? place->position : other->position;
-        ai.setUp(w, 2, true);
-        ai.goInWhereStopped(f);
-        EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
-        if (!c.goesIn) continue;
-        EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
-        EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
-        EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
-        EXPECT_EQ(f->aiState->target, place) << c.what;
+    for (const bool byReview : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(byReview ? "a division whose task the review ends" : "an army");
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Fairmont", c.placeOwner, at(300, 100));
+            Facility* other = addPlace(w, "Philippi", 1, at(300, 300));
+            Forces own = addForces(w.sides, 2, {at(300 + c.standsOff, 100)});
+            Forces enemy = addForces(w.sides, 1, {at(900, 900)});
+            if (c.garrisoned) attachToPlace(place, enemy.army, AttachedGarrison);
+            Formation* f = byReview ? own.division : own.army;
+            f->setOwnCurrentOrder(OrderAdvance, f->position);
+            // A sibling following its command keeps the order with the division.
+            if (byReview) own.corps->createChild(own.corps->position, nullptr);
+            if (c.halted) attachToPlace(place, f, AttachedHalted);
+            f->aiState->sent = 1;
+            f->aiState->sentTo = c.sentThere ? place->position : other->position;
+            ai.setUp(w, 2, true);
+            if (byReview)
+                ai.reviewFormation(own.army);
+            else
+                ai.goInWhereStopped(f);
+            EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
+            if (byReview) EXPECT_EQ(f->hasOwnOrders(), c.goesIn) << c.what;  // else back to its command
+            if (!c.goesIn) continue;
+            EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
+            EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
+            EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
+            EXPECT_EQ(f->aiState->target, place) << c.what;
+        }
     }
 }
 
@@ -607,50 +624,38 @@ TEST_F(OpponentRules, AFormationOnItsWayByBoatIsNotSentBackToTheRoad) {
     }
 }
 
-} // namespace
-
-namespace {
-
-// A long march goes by water only when the ships get through from the port by the formation to
-// the port by its goal: through waters of its side or nobody's, not through the enemy's, where
-// the journey would be broken off and the formation landed back.
-TEST_F(OpponentRules, AFormationGoesByWaterOnlyWhereTheShipsGetThrough) {
+// A long march goes by water from a port whose water the enemy does not hold, on through his
+// waters if it must (landed at a port of his on the way); boarding in his water it would be
+// landed again at once where it boarded, and it marches on foot.
+TEST_F(OpponentRules, ALongMarchGoesByWaterUnlessItWouldBoardInTheEnemysWater) {
     struct Case {
         const char* what;
-        uint8_t startOwner, middleOwner;
+        uint8_t first, middle;  // the owners of the nodes before the last, the computer's
         uint8_t transport;
     } cases[] = {
-        {"through its own waters", 2, 2, TransportWater},
-        {"through nobody's waters", 0, 0, TransportWater},
-        {"through the enemy's waters", 2, 1, TransportRoad},
-        {"from the enemy's waters", 1, 2, TransportRoad},
+        {"its own waters", 2, 2, TransportWater},
+        {"by nobody's waters", 2, 0, TransportWater},
+        {"on through the enemy's waters", 2, 1, TransportWater},
+        {"boarding in the enemy's waters", 1, 2, TransportRoad},
+        {"boarding in the enemy's waters, on by nobody's", 1, 0, TransportRoad},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
-        Facility* from = addPlace(w, "Fort Pickens", 2, at(105, 100));
-        Facility* to = addPlace(w, "Paducah", 2, at(395, 100));
-        for (Facility* p : {from, to}) p->typeFlags |= PlacePort;
+        Facility* west = addPlace(w, "Alexandria", 2, at(100, 110));
+        Facility* east = addPlace(w, "Beaufort", 2, at(400, 110));
         Forces own = addForces(w.sides, 2, {at(100, 100)});
         addForces(w.sides, 1, {at(900, 900)});
-        WaterNetwork& net = w.waterNetwork;
-        const uint8_t owners[] = {c.startOwner, c.middleOwner, 2};
-        for (int n = 0; n < 3; ++n) {
-            auto node = std::make_unique<WaterNode>();
-            node->owner = owners[n];
-            node->waterType = 1;
-            node->position = at(110 + 140 * n, 110);
-            net.nodes.push_back(std::move(node));
-        }
-        const std::vector<std::vector<uint16_t>> links = {{1}, {0, 2}, {1}};
-        for (size_t n = 0; n < links.size(); ++n) {
-            net.nodes[n]->firstLink = uint16_t(net.links.size());
-            net.nodes[n]->linkCount = uint8_t(links[n].size());
-            for (uint16_t m : links[n]) net.links.push_back(m);
-        }
-        from->waterNode = 0;
-        to->waterNode = 2;
+        west->typeFlags |= PlacePort;
+        east->typeFlags |= PlacePort;
+        addWaterNode(w, at(100, 120), {1}, {uint16_t(w.places.indexOf(west))});
+        addWaterNode(w, at(250, 120), {0, 2}, {});
+        addWaterNode(w, at(400, 120), {1}, {uint16_t(w.places.indexOf(east))});
+        w.linkPortsToWaterNodes();
+        w.waterNetwork.nodeAt(0).owner = c.first;
+        w.waterNetwork.nodeAt(1).owner = c.middle;
+        w.waterNetwork.nodeAt(2).owner = 2;
         ai.setUp(w, 2, true);
-        ASSERT_TRUE(ai.sendFormation(own.army, OrderAdvance, at(400, 100))) << c.what;
+        ASSERT_TRUE(ai.sendFormation(own.army, OrderMarch, at(400, 100))) << c.what;
         EXPECT_EQ(own.army->destinationOrder.transport, c.transport) << c.what;
     }
 }

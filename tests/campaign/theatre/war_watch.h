@@ -30,6 +30,7 @@
 #include "campaign/army/formation_classes.h"
 #include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
+#include "campaign/movement/hour_steps.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -185,6 +186,8 @@ private:
         MapPoint position;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
+        const Facility* besieged = nullptr;    // as the day left it
+        const Facility* garrisoned = nullptr;  // likewise
         int rest = 0, restSince = 0, haltedOpen = 0;
     };
     // An order coming back within this many nights counts as swapping.
@@ -196,6 +199,13 @@ private:
         f->strengthSummary(s);
         return s;
     }
+
+    // The group's men and supply as the turn's review finds them: as the last day left them.
+    StrengthSummary reviewed(const Formation* g) const {
+        const auto r = reviewed_.find(g);
+        return r != reviewed_.end() ? r->second : summaryOf(g);
+    }
+    std::unordered_map<const Formation*, StrengthSummary> reviewed_;
 
     // Stands on the map as a whole: an army, or a formation gone its own way.
     static bool isGroup(const Formation* f) {
@@ -451,7 +461,17 @@ private:
     std::string restingRule(Formation* g, std::string& why) {
         const AiUnitState* s = g->aiState.get();
         const OrderRecord& o = g->currentOrder;
-        if (g->attachment == AttachedBesieging && g->place && g->place->garrison) return "a siege";
+        // Besieging, or besieging when the day ended and sent in from its siege by the turn.
+        const Facility* siege = g->attachment == AttachedBesieging ? g->place : nullptr;
+        if (const auto r = runs_.find(g); !siege && r != runs_.end() && r->second.besieged &&
+                                          r->second.besieged->owner() == uint8_t(computer_ ^ 3))
+            siege = r->second.besieged;
+        if (siege) {
+            if (siege->garrison) return "a siege";
+            // Its assault on the works failed; the turn sends it in again.
+            if (s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target == siege)
+                return "a siege of works that held against its assault";
+        }
         // A march, advance or attack touching an enemy place that is held ends in a battle, a
         // siege or an assault within the hour.
         if (o.category() == 0)
@@ -466,6 +486,15 @@ private:
             why = "no record of the computer";
             return {};
         }
+        // Its headquarters goes where its first child stands, all its children going their own
+        // ways: each of them is judged as a group of its own.
+        if (g->isCommandWithoutTroops()) return "a command whose troops have all gone their own ways";
+        // On ground nobody can cross, with a station near that leads nowhere and no boat to
+        // take: the hourly movement stops it where it stands whatever it is told.
+        const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
+        if (g->isIndependent() && given.transport == TransportRoad && game_.world->isImpassable(g->position) &&
+            strandedJourney(*game_.world, *g, given.point).stops)
+            return "stranded on ground nobody can cross, with no boat or train to take";
         if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
             why = "waiting for its transport, or aboard, all that time";
             return {};
@@ -487,15 +516,36 @@ private:
             // The review goes on with a defence short of supply or with the enemy near its place,
             // unless a tenth of the men are away (the formation then holds and the task ends); the
             // defence of the turn's first phase gives it again while the place is threatened.
-            const StrengthSummary sum = summaryOf(g);
-            const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
-            if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
-                if (supply < 100) return "a defence short of supply";
-                if (s->target && enemyWithin(s->target->position, DefendSteps)) return "a defence with the enemy near";
+            // The review reads the men and supply as the night left them, before the turn's
+            // building placed new regiments.
+            for (const StrengthSummary& sum : {reviewed(g), summaryOf(g)}) {
+                const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
+                if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
+                    if (supply < 100) return "a defence short of supply";
+                    if (s->target && enemyWithin(s->target->position, DefendSteps))
+                        return "a defence with the enemy near";
+                }
             }
             for (const Facility* p : {s->target, g->attachment == AttachedGarrison ? g->place : nullptr})
                 if (p && threatTo(*p)) return "a defence of a threatened place";
             why = "defends " + placeName(s->target) + " with no enemy within 60 steps of it, nor heading for it";
+            return {};
+        }
+        case AiTaskSeize: {
+            // A careful commander answers a seize with a hold where he stands (the seize's
+            // ladder); the review gives the task up on the next turn.
+            if (given.category() == 1) return "a seize its commander answered with a hold";
+            why = "on the seize task, and nothing moves it";
+            return {};
+        }
+        case AiTaskEngage: {
+            // The garrison of a threatened place the turn's defence cannot relieve answers the
+            // threat (holds, goes out or falls back) every turn; sent by its answer, it has left
+            // the place the day left it garrisoning.
+            const Facility* post = g->attachment == AttachedGarrison ? g->place : nullptr;
+            if (const auto r = runs_.find(g); !post && r != runs_.end()) post = r->second.garrisoned;
+            if (post && post->owner() == computer_ && threatTo(*post)) return "a garrison's answer to a threat on its place";
+            why = "on the engage task, and nothing moves it";
             return {};
         }
         case AiTaskGarrison:
@@ -503,10 +553,7 @@ private:
             why = "garrison task without a place";
             return {};
         case AiTaskNone:
-            if (couldAct(g, why)) {
-                if (g->isCommandWithoutTroops()) why += " (its troops have all gone their own ways: the code sends it nowhere)";
-                return {};
-            }
+            if (couldAct(g, why)) return {};
             return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
         default:
             why = std::string("on the ") + taskName(s->task) + " task, and nothing moves it";
@@ -651,7 +698,9 @@ private:
         countPlaced();
 
         std::unordered_map<const Formation*, Runs> now;
+        reviewed_.clear();
         forEach(computer_, [&](Formation* f) {
+            if (isGroup(f)) reviewed_[f] = summaryOf(f);
             const auto was = runs_.find(f);
             Runs r = was != runs_.end() ? was->second : Runs{f->position};
             const bool still = was != runs_.end() && r.position == f->position;
@@ -685,7 +734,13 @@ private:
             longest(r.journey, findings.journeyStuckLongest, "journey", f);
             if (r.journey == 11) ++findings.journeyStuckOver10;
             const AiUnitState* s = f->aiState.get();
-            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target;
+            // Going for its target: its last order points there (hunting gives the offensive task
+            // and sends it at an enemy formation, the target of an earlier offensive left as it
+            // was). A command whose troops have all gone their own ways stands with its first
+            // child, whatever it is sent to take (the headquarters' rule): its children are watched.
+            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target &&
+                                  campaignDistance(f->destinationOrder.point, s->target->position) < cityEntryDistance &&
+                                  !f->isCommandWithoutTroops();
             if (goingFor && s->target == r.seizeTarget)
                 ++r.seize;
             else
@@ -702,6 +757,8 @@ private:
             longest(r.seize, findings.seizeLongest, "seize", f);
             if (r.seize == 61) ++findings.seizeOver60;
             r.position = f->position;
+            r.besieged = f->attachment == AttachedBesieging ? f->place : nullptr;
+            r.garrisoned = f->attachment == AttachedGarrison ? f->place : nullptr;
             now[f] = r;
         });
         runs_.swap(now);
