@@ -2,8 +2,8 @@
 // nights ended at once. On the second day a fort is shelled from the sea; on the third the
 // Confederacy's army comes upon the Union's guns at Fort Pickens: guns that cannot take the
 // field, so no battle is offered and it is resolved at once, its report shown. On the
-// twenty-first day the Union's II Corps comes upon a Confederate brigade at Fort Monroe and the
-// player chooses to fight: the field is prepared and fought, the end screen shows the outcome
+// fourteenth day the Union's II Corps comes upon the Confederacy's 1st Corps at Fort Monroe and
+// the player chooses to fight: the field is prepared and fought, the end screen shows the outcome
 // until a key, the campaign is read back from the work file, and the next night follows; the
 // low-memory build fights it alike. The linked game's battles, fought and left, are in the
 // campaign pair's test.
@@ -42,8 +42,8 @@ const char* const ToTheThirdDay =
 const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
 // The day the question comes on, and the reports of the days before it (places taken and held,
 // each going with a key) from the fourth on.
-constexpr int QuestionDay = 21;
-int reportsOn(int day) { return day == 15 ? 2 : day == 5 || day == 8 || day == 14 ? 1 : 0; }
+constexpr int QuestionDay = 14;
+int reportsOn(int day) { return day == 5 || day == 8 ? 1 : 0; }
 // A night ended and the day's reports of places taken and held, each going with a key.
 std::string endNight(int reports) {
     std::string s = "wait 500\nclick 193 425\nwait 2500\n";
@@ -99,8 +99,8 @@ protected:
 
 // Enter is the question's first button: fight it. (The question takes keys only once it has
 // flushed those typed before it: the script waits a moment.)
-// On the battle screen the clock is set to its fastest (seven clicks on it) while the brigade
-// makes off.
+// On the battle screen the clock is set to its fastest (seven clicks on it) while the battle
+// runs its course.
 const std::string Fight = std::string("key Enter\nawait pixel 600 397 14100c 60000\nwait 500\n") +
                           "click 193 425\nwait 100\nclick 193 425\nwait 100\nclick 193 425\nwait 100\n"
                           "click 193 425\nwait 100\nclick 193 425\nwait 100\nclick 193 425\nwait 100\n"
