@@ -231,8 +231,16 @@ private:
             // Nor does going back to a place that has changed hands since: contact gives a place
             // left empty to whoever stands by, and the turn goes for it again as a new place.
             const int hands = handsChanged(o.point);
+            // Nor a defence sent to an own place threatened now: the turn's first phase answers
+            // each night's threats afresh, and the enemy standing about a few places draws the
+            // defence from one to the next.
+            const AiUnitState* task = f->aiState.get();
+            const bool answersThreat = task->task == AiTaskDefend && task->target &&
+                                       task->target->owner() == computer_ &&
+                                       campaignDistance(o.point, task->target->position) < cityEntryDistance &&
+                                       threatTo(*task->target);
             bool back = false;
-            if (!whereItStands && !s.before.empty() && !(o.point == s.before.back().point))
+            if (!whereItStands && !answersThreat && !s.before.empty() && !(o.point == s.before.back().point))
                 for (size_t i = 0; i + 1 < s.before.size(); ++i)
                     back = back || (same(o, s.before[i]) && s.hands[i] == hands);
             s.run = back ? s.run + 1 : 0;

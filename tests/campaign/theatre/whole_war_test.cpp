@@ -252,19 +252,24 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
 TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
     // A round of marches fails; sent somewhere new every night it does not, nor does a hold
     // where it stands at a point that shifts by a fraction each night (a headquarters stands at
-    // the mean of its brigades, which shuffle), nor a round of places that change hands between.
+    // the mean of its brigades, which shuffle), nor a round of places that change hands between,
+    // nor a defence of own places each threatened as it is sent there.
+    enum Defence { NoDefence, Unthreatened, Threatened };
     struct Case {
         const char* what;
         int8_t type;
         size_t places;  // the round's places; none: where it stands
         bool changeHands;
+        Defence defence;
         int swapping;
     } cases[] = {
-        {"a march round two places", OrderMarch, 2, false, 1},
-        {"a march round four places", OrderMarch, 4, false, 1},
-        {"a march to a new place each night", OrderMarch, 12, false, 0},
-        {"a hold where it stands", OrderHold, 0, false, 0},
-        {"a march round two places that change hands", OrderMarch, 2, true, 0},
+        {"a march round two places", OrderMarch, 2, false, NoDefence, 1},
+        {"a march round four places", OrderMarch, 4, false, NoDefence, 1},
+        {"a march to a new place each night", OrderMarch, 12, false, NoDefence, 0},
+        {"a hold where it stands", OrderHold, 0, false, NoDefence, 0},
+        {"a march round two places that change hands", OrderMarch, 2, true, NoDefence, 0},
+        {"a defence round two own places nobody threatens", OrderMarch, 2, false, Unthreatened, 1},
+        {"a defence round two own places, each threatened", OrderMarch, 2, false, Threatened, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,14 +284,31 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
             if (day == 1) stands = army->position;
             std::vector<Facility*> places;
             for (const auto& p : game.world->places)
-                if (p && places.size() < c.places) places.push_back(p.get());
+                if (p && places.size() < c.places && (c.defence == NoDefence || p->owner() == 2))
+                    places.push_back(p.get());
             if (c.changeHands)
                 for (Facility* p : places) p->setOwner(p->owner() == 1 ? 2 : 1);
             if (places.empty()) army->position.x = stands.x + day % 3;
-            const MapPoint to = places.empty() ? army->position : places[size_t(day) % places.size()]->position;
+            Facility* place = places.empty() ? nullptr : places[size_t(day) % places.size()];
+            const MapPoint to = place ? place->position : army->position;
             OrderRecord order;
             order.set(c.type, TransportRoad, to);
             army->giveOrder(order);
+            if (c.defence != NoDefence) {
+                army->aiState->task = AiTaskDefend;
+                army->aiState->target = place;
+            }
+            // The enemy heads far off, or its first army for the place the army is sent to defend.
+            if (c.defence != NoDefence) {
+                std::function<void(Formation*)> away = [&](Formation* e) {
+                    for (; e; e = e->nextSibling) {
+                        e->currentOrder.point = MapPoint{};
+                        if (e->level < LevelBrigade) away(e->firstChild);
+                    }
+                };
+                away(game.world->sides.find(1)->firstChild);
+            }
+            if (c.defence == Threatened) game.world->sides.find(1)->firstChild->currentOrder.point = to;
         };
         const WarFindings f = playWar(plan);
         EXPECT_EQ(f.swapping, c.swapping) << theatre_data::describe(f);
