@@ -239,8 +239,17 @@ private:
                                        task->target->owner() == computer_ &&
                                        campaignDistance(o.point, task->target->position) < cityEntryDistance &&
                                        threatTo(*task->target);
+            // Nor an order at an enemy formation standing where it points: the engagement answers
+            // an enemy within its reach and hunting the nearest enemy no force is sent against,
+            // afresh each night, and which enemies count as engaged changes as the computer's
+            // formations come and go near them (an offensive on a place points at the place).
+            const bool atEnemy = o.category() == 0 &&
+                                 (task->task == AiTaskEngage ||
+                                  (task->task == AiTaskOffensive &&
+                                   !(task->target && campaignDistance(o.point, task->target->position) < cityEntryDistance))) &&
+                                 enemyStandingAt(o.point);
             bool back = false;
-            if (!whereItStands && !answersThreat && !s.before.empty() && !(o.point == s.before.back().point))
+            if (!whereItStands && !answersThreat && !atEnemy && !s.before.empty() && !(o.point == s.before.back().point))
                 for (size_t i = 0; i + 1 < s.before.size(); ++i)
                     back = back || (same(o, s.before[i]) && s.hands[i] == hands);
             s.run = back ? s.run + 1 : 0;
@@ -371,6 +380,14 @@ private:
             }
         };
         if (root) visit(root->firstChild);
+        return found;
+    }
+    // An enemy formation standing at the point.
+    bool enemyStandingAt(const MapPoint& at) {
+        bool found = false;
+        forEach(uint8_t(computer_ ^ 3), [&](Formation* e) {
+            found = found || campaignDistance(e->position, at) < cityEntryDistance;
+        });
         return found;
     }
     // The enemy's objective place nearest to the point: what a posted formation keeps watch on.

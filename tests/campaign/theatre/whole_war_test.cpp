@@ -253,23 +253,27 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
     // A round of marches fails; sent somewhere new every night it does not, nor does a hold
     // where it stands at a point that shifts by a fraction each night (a headquarters stands at
     // the mean of its brigades, which shuffle), nor a round of places that change hands between,
-    // nor a defence of own places each threatened as it is sent there.
-    enum Defence { NoDefence, Unthreatened, Threatened };
+    // nor a defence of own places each threatened as it is sent there, nor an engagement of
+    // enemy formations standing where it is sent.
+    enum Task { NoTask, Defence, Engagement };
     struct Case {
         const char* what;
         int8_t type;
         size_t places;  // the round's places; none: where it stands
         bool changeHands;
-        Defence defence;
+        Task task;
+        bool enemyThere;  // an enemy formation heads for (a defence) or stands at (an engagement) it
         int swapping;
     } cases[] = {
-        {"a march round two places", OrderMarch, 2, false, NoDefence, 1},
-        {"a march round four places", OrderMarch, 4, false, NoDefence, 1},
-        {"a march to a new place each night", OrderMarch, 12, false, NoDefence, 0},
-        {"a hold where it stands", OrderHold, 0, false, NoDefence, 0},
-        {"a march round two places that change hands", OrderMarch, 2, true, NoDefence, 0},
-        {"a defence round two own places nobody threatens", OrderMarch, 2, false, Unthreatened, 1},
-        {"a defence round two own places, each threatened", OrderMarch, 2, false, Threatened, 0},
+        {"a march round two places", OrderMarch, 2, false, NoTask, false, 1},
+        {"a march round four places", OrderMarch, 4, false, NoTask, false, 1},
+        {"a march to a new place each night", OrderMarch, 12, false, NoTask, false, 0},
+        {"a hold where it stands", OrderHold, 0, false, NoTask, false, 0},
+        {"a march round two places that change hands", OrderMarch, 2, true, NoTask, false, 0},
+        {"a defence round two own places nobody threatens", OrderMarch, 2, false, Defence, false, 1},
+        {"a defence round two own places, each threatened", OrderMarch, 2, false, Defence, true, 0},
+        {"an engagement round two points the enemy has left", OrderAdvance, 2, false, Engagement, false, 1},
+        {"an engagement round two enemy formations where they stand", OrderAdvance, 2, false, Engagement, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -284,8 +288,7 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
             if (day == 1) stands = army->position;
             std::vector<Facility*> places;
             for (const auto& p : game.world->places)
-                if (p && places.size() < c.places && (c.defence == NoDefence || p->owner() == 2))
-                    places.push_back(p.get());
+                if (p && places.size() < c.places && (c.task != Defence || p->owner() == 2)) places.push_back(p.get());
             if (c.changeHands)
                 for (Facility* p : places) p->setOwner(p->owner() == 1 ? 2 : 1);
             if (places.empty()) army->position.x = stands.x + day % 3;
@@ -294,21 +297,20 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
             OrderRecord order;
             order.set(c.type, TransportRoad, to);
             army->giveOrder(order);
-            if (c.defence != NoDefence) {
-                army->aiState->task = AiTaskDefend;
-                army->aiState->target = place;
-            }
-            // The enemy heads far off, or its first army for the place the army is sent to defend.
-            if (c.defence != NoDefence) {
-                std::function<void(Formation*)> away = [&](Formation* e) {
-                    for (; e; e = e->nextSibling) {
-                        e->currentOrder.point = MapPoint{};
-                        if (e->level < LevelBrigade) away(e->firstChild);
-                    }
-                };
-                away(game.world->sides.find(1)->firstChild);
-            }
-            if (c.defence == Threatened) game.world->sides.find(1)->firstChild->currentOrder.point = to;
+            if (c.task == NoTask) return;
+            army->aiState->task = c.task == Defence ? AiTaskDefend : AiTaskEngage;
+            army->aiState->target = c.task == Defence ? place : nullptr;
+            // The enemy stands and heads far off, but for its first army, which heads for the place
+            // the army is sent to defend, or stands where the army is sent to engage it.
+            std::function<void(Formation*)> away = [&](Formation* e) {
+                for (; e; e = e->nextSibling) {
+                    e->position = e->currentOrder.point = MapPoint{};
+                    if (e->level < LevelBrigade) away(e->firstChild);
+                }
+            };
+            Formation* enemy = game.world->sides.find(1)->firstChild;
+            away(enemy);
+            if (c.enemyThere) (c.task == Defence ? enemy->currentOrder.point : enemy->position) = to;
         };
         const WarFindings f = playWar(plan);
         EXPECT_EQ(f.swapping, c.swapping) << theatre_data::describe(f);
