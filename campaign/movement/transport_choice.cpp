@@ -58,7 +58,15 @@ StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, 
     StrandedJourney journey;
     if (byWater(world, f, side, nearTarget, journey)) return journey;
     const uint16_t from = nearestRailStation(world, f, side);
-    const uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
+    uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
+    // An end no nearer the target than the station would carry the formation away; walking back
+    // it would be stranded by the station again and ride off again, for good. The station itself
+    // is then the place along the rails nearest the target, and the formation walks on.
+    auto offTarget = [&](uint16_t id) {
+        const MapPoint at = placeOf(world, id)->position;
+        return octagonalDistance(nearTarget.x - at.x, nearTarget.y - at.y);
+    };
+    if (to != NoPlaceId && offTarget(to) >= offTarget(from)) to = from;
     if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute)
         return {TransportRail, from, to, false};
     // A station within reach that leads nowhere useful: it stops and waits for new orders.

@@ -322,6 +322,36 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
     }
 }
 
+// A brigade stranded on the water by a station takes the train only to a place nearer its target;
+// carried away from it, it would walk back to the station and ride off again, hour after hour.
+TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
+    struct Case {
+        const char* what;
+        MapPoint otherEnd;  // the station's one neighbour
+        bool rides;
+    } cases[] = {
+        {"the line leads away", at(100, 100), false},
+        {"the line leads away, as far again", at(10, 100), false},
+        {"the line leads across", at(290, 100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t station = uint16_t(world().places.count());
+        transport_test::addRailPlaces(world(), {at(190, 100), c.otherEnd}, {{uint16_t(station + 1)}, {station}});
+        Forces f = standingForces(world().sides, 1, {at(210, 100)});
+        Formation* stranded = f.brigades[0];
+        stranded->setIndependent(true);
+        stranded->setOwnCurrentOrder(0, at(300, 100));
+        hour(7);
+        EXPECT_EQ(stranded->destinationOrder.transport == TransportRail, c.rides);
+        if (!c.rides) {
+            EXPECT_EQ(stranded->currentOrder.point, at(300, 100));
+            EXPECT_GT(stranded->position.x, at(210, 100).x);
+        }
+        emptyWorld();
+    }
+}
+
 // A brigade stranded on the water takes a boat from a landing whose water the enemy does not
 // hold, on through his waters if it must; boarding in his water it would be landed again at
 // once, and would choose the boat again hour after hour.
