@@ -322,8 +322,8 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
     }
 }
 
-// A brigade stranded on the water by a station takes the train only to a place nearer its target;
-// carried away from it, it would walk back to the station and ride off again, hour after hour.
+// A brigade stranded on the water takes the train only to a place nearer its target than it
+// stands; set back, it would walk on to the water again and ride back again, hour after hour.
 TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
     struct Case {
         const char* what;
@@ -332,6 +332,7 @@ TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
     } cases[] = {
         {"the line leads away", at(100, 100), false},
         {"the line leads away, as far again", at(10, 100), false},
+        {"the line leads nearer than the station, short of the brigade", at(200, 100), false},
         {"the line leads across", at(290, 100), true},
     };
     for (const Case& c : cases) {
