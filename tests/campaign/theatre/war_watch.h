@@ -240,11 +240,12 @@ private:
                                        campaignDistance(o.point, task->target->position) < cityEntryDistance &&
                                        threatTo(*task->target);
             // Nor an order at an enemy formation standing where it points: the engagement answers
-            // an enemy within its reach and hunting the nearest enemy no force is sent against,
+            // an enemy within its reach (60 steps) and hunting the nearest enemy no force is sent against,
             // afresh each night, and which enemies count as engaged changes as the computer's
             // formations come and go near them (an offensive on a place points at the place).
             const bool atEnemy = o.category() == 0 &&
-                                 (task->task == AiTaskEngage ||
+                                 ((task->task == AiTaskEngage &&
+                                   withinSteps(campaignDistance(f->position, o.point), EngageSteps)) ||
                                   (task->task == AiTaskOffensive &&
                                    !(task->target && campaignDistance(o.point, task->target->position) < cityEntryDistance))) &&
                                  enemyStandingAt(o.point);

@@ -263,17 +263,19 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
         bool changeHands;
         Task task;
         bool enemyThere;  // an enemy formation heads for (a defence) or stands at (an engagement) it
+        int off;          // an engagement's points: this many map units east or south of the army
         int swapping;
     } cases[] = {
-        {"a march round two places", OrderMarch, 2, false, NoTask, false, 1},
-        {"a march round four places", OrderMarch, 4, false, NoTask, false, 1},
-        {"a march to a new place each night", OrderMarch, 12, false, NoTask, false, 0},
-        {"a hold where it stands", OrderHold, 0, false, NoTask, false, 0},
-        {"a march round two places that change hands", OrderMarch, 2, true, NoTask, false, 0},
-        {"a defence round two own places nobody threatens", OrderMarch, 2, false, Defence, false, 1},
-        {"a defence round two own places, each threatened", OrderMarch, 2, false, Defence, true, 0},
-        {"an engagement round two points the enemy has left", OrderAdvance, 2, false, Engagement, false, 1},
-        {"an engagement round two enemy formations where they stand", OrderAdvance, 2, false, Engagement, true, 0},
+        {"a march round two places", OrderMarch, 2, false, NoTask, false, 0, 1},
+        {"a march round four places", OrderMarch, 4, false, NoTask, false, 0, 1},
+        {"a march to a new place each night", OrderMarch, 12, false, NoTask, false, 0, 0},
+        {"a hold where it stands", OrderHold, 0, false, NoTask, false, 0, 0},
+        {"a march round two places that change hands", OrderMarch, 2, true, NoTask, false, 0, 0},
+        {"a defence round two own places nobody threatens", OrderMarch, 2, false, Defence, false, 0, 1},
+        {"a defence round two own places, each threatened", OrderMarch, 2, false, Defence, true, 0, 0},
+        {"an engagement round two points the enemy has left", OrderAdvance, 2, false, Engagement, false, 10, 1},
+        {"an engagement round two enemy formations where they stand", OrderAdvance, 2, false, Engagement, true, 10, 0},
+        {"an engagement round two enemy formations beyond its reach", OrderAdvance, 2, false, Engagement, true, 130, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,7 +295,10 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
                 for (Facility* p : places) p->setOwner(p->owner() == 1 ? 2 : 1);
             if (places.empty()) army->position.x = stands.x + day % 3;
             Facility* place = places.empty() ? nullptr : places[size_t(day) % places.size()];
-            const MapPoint to = place ? place->position : army->position;
+            MapPoint to = place ? place->position : army->position;
+            // An engagement by turns east and south of the army.
+            if (c.task == Engagement)
+                to = day % 2 ? MapPoint{stands.x + c.off * MapUnit, stands.y} : MapPoint{stands.x, stands.y + c.off * MapUnit};
             OrderRecord order;
             order.set(c.type, TransportRoad, to);
             army->giveOrder(order);
