@@ -764,7 +764,10 @@ private:
             // and sends it at an enemy formation, the target of an earlier offensive left as it
             // was). A command whose troops have all gone their own ways stands with its first
             // child, whatever it is sent to take (the headquarters' rule): its children are watched.
-            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target &&
+            // A formation with no orders of its own goes where its command goes: the task left on
+            // its record from when it had some is no order, and its command is watched.
+            const bool goingFor = s && f->hasOwnOrders() && (s->task == AiTaskSeize || s->task == AiTaskOffensive) &&
+                                  s->target &&
                                   campaignDistance(f->destinationOrder.point, s->target->position) < cityEntryDistance &&
                                   !f->isCommandWithoutTroops();
             if (goingFor && s->target == r.seizeTarget)

@@ -247,6 +247,40 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
     }
 }
 
+// A formation of the computer sent to seize one place night after night is named after the
+// sixtieth; a brigade following its command, the seize left on its record, is not.
+TEST_F(WholeWar, OneSeizeTargetGoneForMoreThanSixtyNightsFailsTheCheck) {
+    for (const bool follower : {false, true}) {
+        SCOPED_TRACE(follower ? "a follower's record" : "the army's seize");
+        WarPlan plan;
+        plan.computer = 2;
+        plan.days = 62;
+        plan.saveEvery = 0;
+        plan.frozen = true;
+        Facility* place = nullptr;
+        plan.orders = [&](CampaignGame& game, int day) {
+            // The enemy's place farthest from the computer's first army, never reached.
+            Formation* army = game.world->sides.find(2)->firstChild;
+            if (day == 1)
+                for (const auto& p : game.world->places)
+                    if (p && p->owner() == 1 && (!place || campaignDistance(p->position, army->position) >
+                                                               campaignDistance(place->position, army->position)))
+                        place = p.get();
+            OrderRecord advance;
+            advance.set(OrderAdvance, TransportRoad, place->position);
+            army->setOrdersDown(advance);
+            Formation* seizing = army;
+            while (follower && seizing->level < LevelBrigade) seizing = seizing->firstChild;
+            ASSERT_EQ(seizing->hasOwnOrders(), !follower);
+            seizing->destinationOrder.point = place->position;  // its command's way, over the place
+            seizing->aiState->task = AiTaskSeize;
+            seizing->aiState->target = place;
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(f.seizeOver60, follower ? 0 : 1) << theatre_data::describe(f);
+    }
+}
+
 // A formation of the computer sent round two or four places, one a night, is named; one sent
 // to a new place every night is not.
 TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
