@@ -11,6 +11,7 @@
 #include "campaign/movement/contact.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "tests/campaign/movement/movement_fixture.h"
+#include "tests/campaign/theatre/war_watch.h"
 #include "tests/campaign/transport/transport_fixture.h"
 
 using namespace movement_test;
@@ -349,6 +350,30 @@ TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
             EXPECT_EQ(stranded->currentOrder.point, at(300, 100));
             EXPECT_GT(stranded->position.x, at(210, 100).x);
         }
+        emptyWorld();
+    }
+}
+
+// The whole-war check rests a computer's army stranded on the water, its station's one line
+// running into the enemy's hands, by the rule that stops it: also on the nights it holds where it
+// stands, where the turn last sent it across.
+TEST_F(StallsTest, TheWarCheckRestsAnArmyStrandedWhereverTheTurnLastSentIt) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+    for (const bool sentAcross : {true, false}) {
+        SCOPED_TRACE(sentAcross ? "sent across before" : "never sent");
+        const uint16_t station = uint16_t(world().places.count());
+        transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}}, 2);
+        world().places.at(station + 1)->setOwner(1);
+        Forces f = standingForces(world().sides, 2, {at(230, 100)});
+        f.army->aiState = std::make_unique<AiUnitState>();
+        f.army->aiState->sent = sentAcross;
+        f.army->aiState->sentTo = at(300, 100);
+        theatre_data::WarWatch watch(*currentCampaign, 2);
+        for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
+            watch.turnTaken();
+            watch.endOfDay(night);
+        }
+        EXPECT_EQ(watch.findings.unexplainedRests.empty(), sentAcross) << theatre_data::describe(watch.findings);
         emptyWorld();
     }
 }

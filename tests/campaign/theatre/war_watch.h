@@ -516,10 +516,12 @@ private:
         // ways: each of them is judged as a group of its own.
         if (g->isCommandWithoutTroops()) return "a command whose troops have all gone their own ways";
         // On ground nobody can cross, with a station near that leads nowhere and no boat to
-        // take: the hourly movement stops it where it stands whatever it is told.
+        // take: the hourly movement stops it where it stands whatever it is told, for the order
+        // the turn gave or, on a night it holds where it stands, where the turn last sent it.
         const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
         if (g->isIndependent() && given.transport == TransportRoad && game_.world->isImpassable(g->position) &&
-            strandedJourney(*game_.world, *g, given.point).stops)
+            (strandedJourney(*game_.world, *g, given.point).stops ||
+             (s->sent && strandedJourney(*game_.world, *g, s->sentTo).stops)))
             return "stranded on ground nobody can cross, with no boat or train to take";
         if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
             why = "waiting for its transport, or aboard, all that time";
