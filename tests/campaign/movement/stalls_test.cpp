@@ -5,7 +5,8 @@
 // brigade's journey handed up to its command, a group on its way back to its command caught in
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
-// to rejoin, a column at the least speed walking backwards.
+// to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
+// its target and back.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
