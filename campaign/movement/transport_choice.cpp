@@ -58,7 +58,12 @@ StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, 
     StrandedJourney journey;
     if (byWater(world, f, side, nearTarget, journey)) return journey;
     const uint16_t from = nearestRailStation(world, f, side);
-    const uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
+    uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
+    // An end no nearer the target than the formation stands would carry it back; walking on from
+    // there it would be stranded here again and ride back again, for good. No journey is then to
+    // be had along the rails, and the formation walks on.
+    auto offTarget = [&](const MapPoint& at) { return octagonalDistance(nearTarget.x - at.x, nearTarget.y - at.y); };
+    if (to != NoPlaceId && offTarget(placeOf(world, to)->position) >= offTarget(f.position)) to = from;
     if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute)
         return {TransportRail, from, to, false};
     // A station within reach that leads nowhere useful: it stops and waits for new orders.

@@ -5,12 +5,14 @@
 // brigade's journey handed up to its command, a group on its way back to its command caught in
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
-// to rejoin, a column at the least speed walking backwards.
+// to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
+// its target and back.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "tests/campaign/movement/movement_fixture.h"
+#include "tests/campaign/theatre/war_watch.h"
 #include "tests/campaign/transport/transport_fixture.h"
 
 using namespace movement_test;
@@ -318,6 +320,61 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
         for (int d = 0; d < 3; ++d) day();
         for (Formation* g : {f.division, f.brigades[0]})
             EXPECT_LT(campaignDistance(g->position, at(255, 100)), before) << g->level;
+        emptyWorld();
+    }
+}
+
+// A brigade stranded on the water takes the train only to a place nearer its target than it
+// stands; set back, it would walk on to the water again and ride back again, hour after hour.
+TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
+    struct Case {
+        const char* what;
+        MapPoint otherEnd;  // the station's one neighbour
+        bool rides;
+    } cases[] = {
+        {"the line leads away", at(100, 100), false},
+        {"the line leads away, as far again", at(10, 100), false},
+        {"the line leads nearer than the station, short of the brigade", at(200, 100), false},
+        {"the line leads across", at(290, 100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t station = uint16_t(world().places.count());
+        transport_test::addRailPlaces(world(), {at(190, 100), c.otherEnd}, {{uint16_t(station + 1)}, {station}});
+        Forces f = standingForces(world().sides, 1, {at(210, 100)});
+        Formation* stranded = f.brigades[0];
+        stranded->setIndependent(true);
+        stranded->setOwnCurrentOrder(0, at(300, 100));
+        hour(7);
+        EXPECT_EQ(stranded->destinationOrder.transport == TransportRail, c.rides);
+        if (!c.rides) {
+            EXPECT_EQ(stranded->currentOrder.point, at(300, 100));
+            EXPECT_GT(stranded->position.x, at(210, 100).x);
+        }
+        emptyWorld();
+    }
+}
+
+// The whole-war check rests a computer's army stranded on the water, its station's one line
+// running into the enemy's hands, by the rule that stops it: also on the nights it holds where it
+// stands, where the turn last sent it across.
+TEST_F(StallsTest, TheWarCheckRestsAnArmyStrandedWhereverTheTurnLastSentIt) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+    for (const bool sentAcross : {true, false}) {
+        SCOPED_TRACE(sentAcross ? "sent across before" : "never sent");
+        const uint16_t station = uint16_t(world().places.count());
+        transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}}, 2);
+        world().places.at(station + 1)->setOwner(1);
+        Forces f = standingForces(world().sides, 2, {at(230, 100)});
+        f.army->aiState = std::make_unique<AiUnitState>();
+        f.army->aiState->sent = sentAcross;
+        f.army->aiState->sentTo = at(300, 100);
+        theatre_data::WarWatch watch(*currentCampaign, 2);
+        for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
+            watch.turnTaken();
+            watch.endOfDay(night);
+        }
+        EXPECT_EQ(watch.findings.unexplainedRests.empty(), sentAcross) << theatre_data::describe(watch.findings);
         emptyWorld();
     }
 }

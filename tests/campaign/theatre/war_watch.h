@@ -231,8 +231,26 @@ private:
             // Nor does going back to a place that has changed hands since: contact gives a place
             // left empty to whoever stands by, and the turn goes for it again as a new place.
             const int hands = handsChanged(o.point);
+            // Nor a defence sent to an own place threatened now: the turn's first phase answers
+            // each night's threats afresh, and the enemy standing about a few places draws the
+            // defence from one to the next.
+            const AiUnitState* task = f->aiState.get();
+            const bool answersThreat = task->task == AiTaskDefend && task->target &&
+                                       task->target->owner() == computer_ &&
+                                       campaignDistance(o.point, task->target->position) < cityEntryDistance &&
+                                       threatTo(*task->target);
+            // Nor an order at an enemy formation standing where it points: the engagement answers
+            // an enemy within its reach (60 steps) and hunting the nearest enemy no force is sent against,
+            // afresh each night, and which enemies count as engaged changes as the computer's
+            // formations come and go near them (an offensive on a place points at the place).
+            const bool atEnemy = o.category() == 0 &&
+                                 ((task->task == AiTaskEngage &&
+                                   withinSteps(campaignDistance(f->position, o.point), EngageSteps)) ||
+                                  (task->task == AiTaskOffensive &&
+                                   !(task->target && campaignDistance(o.point, task->target->position) < cityEntryDistance))) &&
+                                 enemyStandingAt(o.point);
             bool back = false;
-            if (!whereItStands && !s.before.empty() && !(o.point == s.before.back().point))
+            if (!whereItStands && !answersThreat && !atEnemy && !s.before.empty() && !(o.point == s.before.back().point))
                 for (size_t i = 0; i + 1 < s.before.size(); ++i)
                     back = back || (same(o, s.before[i]) && s.hands[i] == hands);
             s.run = back ? s.run + 1 : 0;
@@ -365,6 +383,14 @@ private:
         if (root) visit(root->firstChild);
         return found;
     }
+    // An enemy formation standing at the point.
+    bool enemyStandingAt(const MapPoint& at) {
+        bool found = false;
+        forEach(uint8_t(computer_ ^ 3), [&](Formation* e) {
+            found = found || campaignDistance(e->position, at) < cityEntryDistance;
+        });
+        return found;
+    }
     // The enemy's objective place nearest to the point: what a posted formation keeps watch on.
     const Facility* nearestEnemyCity(const MapPoint& at) const {
         const Facility* best = nullptr;
@@ -490,10 +516,12 @@ private:
         // ways: each of them is judged as a group of its own.
         if (g->isCommandWithoutTroops()) return "a command whose troops have all gone their own ways";
         // On ground nobody can cross, with a station near that leads nowhere and no boat to
-        // take: the hourly movement stops it where it stands whatever it is told.
+        // take: the hourly movement stops it where it stands whatever it is told, for the order
+        // the turn gave or, on a night it holds where it stands, where the turn last sent it.
         const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
         if (g->isIndependent() && given.transport == TransportRoad && game_.world->isImpassable(g->position) &&
-            strandedJourney(*game_.world, *g, given.point).stops)
+            (strandedJourney(*game_.world, *g, given.point).stops ||
+             (s->sent && strandedJourney(*game_.world, *g, s->sentTo).stops)))
             return "stranded on ground nobody can cross, with no boat or train to take";
         if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
             why = "waiting for its transport, or aboard, all that time";
@@ -738,7 +766,10 @@ private:
             // and sends it at an enemy formation, the target of an earlier offensive left as it
             // was). A command whose troops have all gone their own ways stands with its first
             // child, whatever it is sent to take (the headquarters' rule): its children are watched.
-            const bool goingFor = s && (s->task == AiTaskSeize || s->task == AiTaskOffensive) && s->target &&
+            // A formation with no orders of its own goes where its command goes: the task left on
+            // its record from when it had some is no order, and its command is watched.
+            const bool goingFor = s && f->hasOwnOrders() && (s->task == AiTaskSeize || s->task == AiTaskOffensive) &&
+                                  s->target &&
                                   campaignDistance(f->destinationOrder.point, s->target->position) < cityEntryDistance &&
                                   !f->isCommandWithoutTroops();
             if (goingFor && s->target == r.seizeTarget)

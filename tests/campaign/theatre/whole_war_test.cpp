@@ -247,24 +247,69 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
     }
 }
 
+// A formation of the computer sent to seize one place night after night is named after the
+// sixtieth; a brigade following its command, the seize left on its record, is not.
+TEST_F(WholeWar, OneSeizeTargetGoneForMoreThanSixtyNightsFailsTheCheck) {
+    for (const bool follower : {false, true}) {
+        SCOPED_TRACE(follower ? "a follower's record" : "the army's seize");
+        WarPlan plan;
+        plan.computer = 2;
+        plan.days = 62;
+        plan.saveEvery = 0;
+        plan.frozen = true;
+        Facility* place = nullptr;
+        plan.orders = [&](CampaignGame& game, int day) {
+            // The enemy's place farthest from the computer's first army, never reached.
+            Formation* army = game.world->sides.find(2)->firstChild;
+            if (day == 1)
+                for (const auto& p : game.world->places)
+                    if (p && p->owner() == 1 && (!place || campaignDistance(p->position, army->position) >
+                                                               campaignDistance(place->position, army->position)))
+                        place = p.get();
+            OrderRecord advance;
+            advance.set(OrderAdvance, TransportRoad, place->position);
+            army->setOrdersDown(advance);
+            Formation* seizing = army;
+            while (follower && seizing->level < LevelBrigade) seizing = seizing->firstChild;
+            ASSERT_EQ(seizing->hasOwnOrders(), !follower);
+            seizing->destinationOrder.point = place->position;  // its command's way, over the place
+            seizing->aiState->task = AiTaskSeize;
+            seizing->aiState->target = place;
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(f.seizeOver60, follower ? 0 : 1) << theatre_data::describe(f);
+    }
+}
+
 // A formation of the computer sent round two or four places, one a night, is named; one sent
 // to a new place every night is not.
 TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
     // A round of marches fails; sent somewhere new every night it does not, nor does a hold
     // where it stands at a point that shifts by a fraction each night (a headquarters stands at
-    // the mean of its brigades, which shuffle), nor a round of places that change hands between.
+    // the mean of its brigades, which shuffle), nor a round of places that change hands between,
+    // nor a defence of own places each threatened as it is sent there, nor an engagement of
+    // enemy formations standing where it is sent.
+    enum Task { NoTask, Defence, Engagement };
     struct Case {
         const char* what;
         int8_t type;
         size_t places;  // the round's places; none: where it stands
         bool changeHands;
+        Task task;
+        bool enemyThere;  // an enemy formation heads for (a defence) or stands at (an engagement) it
+        int off;          // an engagement's points: this many map units east or south of the army
         int swapping;
     } cases[] = {
-        {"a march round two places", OrderMarch, 2, false, 1},
-        {"a march round four places", OrderMarch, 4, false, 1},
-        {"a march to a new place each night", OrderMarch, 12, false, 0},
-        {"a hold where it stands", OrderHold, 0, false, 0},
-        {"a march round two places that change hands", OrderMarch, 2, true, 0},
+        {"a march round two places", OrderMarch, 2, false, NoTask, false, 0, 1},
+        {"a march round four places", OrderMarch, 4, false, NoTask, false, 0, 1},
+        {"a march to a new place each night", OrderMarch, 12, false, NoTask, false, 0, 0},
+        {"a hold where it stands", OrderHold, 0, false, NoTask, false, 0, 0},
+        {"a march round two places that change hands", OrderMarch, 2, true, NoTask, false, 0, 0},
+        {"a defence round two own places nobody threatens", OrderMarch, 2, false, Defence, false, 0, 1},
+        {"a defence round two own places, each threatened", OrderMarch, 2, false, Defence, true, 0, 0},
+        {"an engagement round two points the enemy has left", OrderAdvance, 2, false, Engagement, false, 10, 1},
+        {"an engagement round two enemy formations where they stand", OrderAdvance, 2, false, Engagement, true, 10, 0},
+        {"an engagement round two enemy formations beyond its reach", OrderAdvance, 2, false, Engagement, true, 130, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,14 +324,32 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
             if (day == 1) stands = army->position;
             std::vector<Facility*> places;
             for (const auto& p : game.world->places)
-                if (p && places.size() < c.places) places.push_back(p.get());
+                if (p && places.size() < c.places && (c.task != Defence || p->owner() == 2)) places.push_back(p.get());
             if (c.changeHands)
                 for (Facility* p : places) p->setOwner(p->owner() == 1 ? 2 : 1);
             if (places.empty()) army->position.x = stands.x + day % 3;
-            const MapPoint to = places.empty() ? army->position : places[size_t(day) % places.size()]->position;
+            Facility* place = places.empty() ? nullptr : places[size_t(day) % places.size()];
+            MapPoint to = place ? place->position : army->position;
+            // An engagement by turns east and south of the army.
+            if (c.task == Engagement)
+                to = day % 2 ? MapPoint{stands.x + c.off * MapUnit, stands.y} : MapPoint{stands.x, stands.y + c.off * MapUnit};
             OrderRecord order;
             order.set(c.type, TransportRoad, to);
             army->giveOrder(order);
+            if (c.task == NoTask) return;
+            army->aiState->task = c.task == Defence ? AiTaskDefend : AiTaskEngage;
+            army->aiState->target = c.task == Defence ? place : nullptr;
+            // The enemy stands and heads far off, but for its first army, which heads for the place
+            // the army is sent to defend, or stands where the army is sent to engage it.
+            std::function<void(Formation*)> away = [&](Formation* e) {
+                for (; e; e = e->nextSibling) {
+                    e->position = e->currentOrder.point = MapPoint{};
+                    if (e->level < LevelBrigade) away(e->firstChild);
+                }
+            };
+            Formation* enemy = game.world->sides.find(1)->firstChild;
+            away(enemy);
+            if (c.enemyThere) (c.task == Defence ? enemy->currentOrder.point : enemy->position) = to;
         };
         const WarFindings f = playWar(plan);
         EXPECT_EQ(f.swapping, c.swapping) << theatre_data::describe(f);
