@@ -176,7 +176,11 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     Facility* place = placeOfSideAt(*world, enemySide, memory->sentTo);
     const bool haltedThere = place && f->attachment == AttachedHalted && f->place == place;
-    if (!haltedThere && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
+    // Let in on its way as the garrison of a place of its own, it would stand there for good: its
+    // seize goes on while the place it was sent to is foreign, and nothing sends it on.
+    const bool letInOnItsWay = place && memory->target == place && f->attachment == AttachedGarrison && f->place &&
+                               f->place->owner() == ownSide;
+    if (!haltedThere && !letInOnItsWay && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
         // Stopped on its way at another enemy place: halted at it, or held beside its garrison.
         if (f->attachment == AttachedHalted && f->place && f->place->owner() == enemySide) {
             place = f->place;

@@ -543,6 +543,41 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
     }
 }
 
+// A group we sent to seize an enemy place that a place of its own on the way let in as its
+// garrison goes on in as a march: its seize goes on while the place is foreign and nothing else
+// sends it. Not when its task is another place's.
+TEST_F(OpponentRules, AGroupLetInAsAGarrisonOnItsWayGoesOnToThePlaceItWasSentToSeize) {
+    struct Case {
+        const char* what;
+        int ownPlaceOff;  // map units from the target
+        bool seizesIt;    // its task's target is the place it was sent to
+        bool goesOn;
+    } cases[] = {
+        {"let in a few miles short", 20, true, true},
+        {"let in just beyond entry distance", 4, true, true},
+        {"let in, its task another place's", 20, false, false},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* place = addPlace(w, "Jeffersonville", 1, at(300, 100));
+        Facility* own = addPlace(w, "Louisville", 2, at(300 - c.ownPlaceOff, 100));
+        Facility* other = addPlace(w, "Bardstown", 1, at(300, 300));
+        Forces mine = addForces(w.sides, 2, {own->position});
+        addForces(w.sides, 1, {at(900, 900)});
+        attachToPlace(own, mine.army, AttachedGarrison);
+        mine.army->aiState->sent = 1;
+        mine.army->aiState->sentTo = place->position;
+        mine.army->aiState->task = AiTaskSeize;
+        mine.army->aiState->target = c.seizesIt ? place : other;
+        ai.setUp(w, 2, true);
+        ai.goInWhereStopped(mine.army);
+        EXPECT_EQ(bool(mine.army->flags & FormationPendingDispatch), c.goesOn) << c.what;
+        if (!c.goesOn) continue;
+        EXPECT_EQ(mine.army->destinationOrder.type, OrderMarch) << c.what;
+        EXPECT_EQ(mine.army->destinationOrder.point, place->position) << c.what;
+    }
+}
+
 } // namespace
 
 namespace {
