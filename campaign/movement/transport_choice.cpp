@@ -2,6 +2,7 @@
 // short of its target.
 #include "campaign/army/formation.h"
 #include "campaign/movement/hour_steps.h"
+#include "campaign/rules/campaign_rules.h"
 #include "campaign/transport/transport_places.h"
 #include "campaign/world/campaign_world.h"
 
@@ -62,8 +63,9 @@ StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, 
     // An end no nearer the target than the formation stands would carry it back; walking on from
     // there it would be stranded here again and ride back again, for good. No journey is then to
     // be had along the rails, and the formation walks on.
-    auto offTarget = [&](const MapPoint& at) { return octagonalDistance(nearTarget.x - at.x, nearTarget.y - at.y); };
-    if (to != NoPlaceId && offTarget(placeOf(world, to)->position) >= offTarget(f.position)) to = from;
+    if (to != NoPlaceId &&
+        campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(f.position, nearTarget))
+        to = from;
     if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute)
         return {TransportRail, from, to, false};
     // A station within reach that leads nowhere useful: it stops and waits for new orders.
