@@ -11,7 +11,8 @@
 //   written with the formation, its place, order, task and nights;
 // - one halted on an enemy place that nobody holds may stand there HaltLimit nights at most.
 // Further stall signs: brigades at rest with a march still to go, journeys that never go on,
-// headquarters carried for ever, one seize target held for ever, orders that come back to
+// headquarters carried for ever, one seize target held for ever without gaining ground on it
+// (an advance in column is slow by its rule), orders that come back to
 // where they were a few nights before.
 #pragma once
 #include <algorithm>
@@ -82,7 +83,7 @@ struct WarFindings {
     int ownGroundLongest = 0, ownGroundOver2 = 0;          // groups at rest with a march still to go
     int transitLongest = 0, hqTransitOver30 = 0;           // headquarters carried by rail or water
     int journeyStuckLongest = 0, journeyStuckOver10 = 0;   // a journey's order that does not go on
-    int seizeLongest = 0, seizeOver60 = 0;                 // one seize target held
+    int seizeLongest = 0, seizeOver60 = 0;                 // one seize target held, no ground gained
     int swapLongest = 0, swapping = 0;                     // orders coming back night after night
     int mapSwapNights = 0;                                 // the world as it was two nights before
     int haltedLow = 0;                                     // brigades halted below half strength at the end
@@ -95,27 +96,47 @@ struct WarFindings {
     int loads = 0, loadMismatches = 0, firstLoadMismatch = -1;
 };
 
-// What the odds rule of the opponent (AiPlayer::oddsDecision) can answer for some draw of its
-// threshold: a rule that needs "go", or anything but "hold", from it is not stopped by the odds
-// when the answer can come.
-struct OddsAnswers {
-    bool hold = false, go = false, withdraw = false;
-    bool act() const { return go || withdraw; }
-};
-inline OddsAnswers oddsAnswers(const General* leader, int64_t own, int64_t enemy, int32_t bonus) {
-    OddsAnswers a;
+// The chance, out of 1, that the odds rule answers go (or, with anyButHold, anything but hold):
+// its threshold is a random byte, and without a commander so is his rating.
+inline double oddsChance(const General* leader, int64_t own, int64_t enemy, int32_t bonus, bool anyButHold) {
     own = std::max<int64_t>(own, 0);
     enemy = std::max<int64_t>(enemy, 0);
-    if (enemy == 0) a.go = true;
-    else if (own == 0) a.hold = true;
-    else if (own / enemy > 3) a.go = true;
-    else if (own >= enemy) a.go = a.hold = true;
-    else if (enemy / own >= 4) a.withdraw = true;
-    else if (enemy / own == 3 && leader) (int64_t(leader->ratings[1]) + bonus >= 200 ? a.go : a.hold) = true;
-    else if (enemy / own >= 2) a.go = a.hold = true;
-    else a.hold = true;
-    return a;
+    if (enemy == 0) return 1;
+    if (own == 0) return 0;
+    const int64_t q = own / enemy, p = enemy / own;
+    if (q == 0 && p >= 4) return anyButHold ? 1 : 0;
+    if (q > 3) return 1;
+    auto byteAtMost = [](int64_t x) { return double(std::clamp<int64_t>(x + 1, 0, 256)) / 256; };
+    const int first = leader ? leader->ratings[1] : 0, last = leader ? leader->ratings[1] : 255;
+    double sum = 0;
+    for (int rating = first; rating <= last; ++rating) {
+        const int64_t b = int64_t(rating) + bonus;
+        if (q == 3) sum += byteAtMost(b * 128 / 255 + 128);
+        else if (q == 2) sum += byteAtMost(b * 26 / 255 + 51);
+        else if (q == 1) sum += byteAtMost(b * 26 / 255 + 13);
+        else if (p == 3) sum += b >= 200 ? 1 : 0;
+        else if (p == 2)
+            for (uint32_t r = 0; r < 11; ++r) sum += byteAtMost(int64_t(uint32_t((26 - r) * uint32_t(b)) / 255 + 2)) / 11;
+    }
+    return sum / (last - first + 1);
 }
+
+// What the turn could send a group to do: the chance that it sends it nowhere, each thing it
+// could do counted as a draw of its own, and the likeliest of them.
+struct Chances {
+    double none = 1;
+    double best = 0;
+    std::string why;
+    void add(double chance, const std::string& what) {
+        if (chance <= 0) return;
+        none *= 1 - chance;
+        if (chance > best) best = chance, why = what;
+    }
+    bool sure() const { return none <= 0; }
+};
+
+// Rests held by rolls of the odds alone fail once every roll holding has a chance below this.
+constexpr double RollsHeldLimit = 0.01;
 
 class WarWatch : public IdlePlayer {
 public:
@@ -132,6 +153,7 @@ public:
             if (!isGroup(f) || r == runs_.end() || r->second.rest < RestLimit) return;
             Judged& j = judged_[f];
             j.rule = restingRule(f, j.why);
+            j.acts = rollChance_;
             if (f->aiState) j.task = std::string(taskName(f->aiState->task)) + " " + placeName(f->aiState->target);
         });
     }
@@ -180,15 +202,19 @@ private:
     };
     struct Judged {
         std::string rule, why, task;
+        double acts = 0;  // rested by the odds' rolls: the chance the turn sent it somewhere
     };
     std::unordered_map<const Formation*, Judged> judged_;
     struct Runs {
         MapPoint position;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
+        int32_t seizeNearest = 0;              // the nearest it has come to it in this run
         const Facility* besieged = nullptr;    // as the day left it
         const Facility* garrisoned = nullptr;  // likewise
         int rest = 0, restSince = 0, haltedOpen = 0;
+        double allHeld = 1;  // the chance that every roll of the odds in this rest held
+        int rollNights = 0;
     };
     // An order coming back within this many nights counts as swapping.
     static constexpr size_t SwapWindow = 8;
@@ -415,76 +441,74 @@ private:
         });
         return total;
     }
+    // What a seize must match: the garrison, times the works' level when it has works.
+    int64_t seizeNeed(const Facility& c) const {
+        if (!c.garrison) return 0;
+        const int64_t fort = c.fortification();
+        return combatValue(c.garrison) * std::max<int64_t>(fort, 1);
+    }
     // The group sent against the place by itself: only the odds against its garrison hold it back.
-    bool mayStrike(Formation* g, const Facility& c) const {
-        return !c.garrison || oddsAnswers(g->commander.get(), combatValue(g), combatValue(c.garrison), 0).act();
+    double strikeChance(Formation* g, const Facility& c) const {
+        return c.garrison ? oddsChance(g->commander.get(), combatValue(g), combatValue(c.garrison), 0, true) : 1;
     }
     // A force gathered against the place.
-    bool mayGather(Formation* g, const Facility& c) {
+    double gatherChance(Formation* g, const Facility& c) {
         const int64_t need = (c.garrison ? combatValue(c.garrison) : 0) + fortificationValue(&c);
-        return oddsAnswers(AiPlayer::topCommander(g), gatherable(c.position, AiTaskOffensive), need,
-                           game_.opponent->placeBonus(&c))
-            .go;
+        return oddsChance(AiPlayer::topCommander(g), gatherable(c.position, AiTaskOffensive), need,
+                          game_.opponent->placeBonus(&c), false);
     }
 
-    // What the turn could send a group on no task to do, in why; false when every search of the
-    // turn finds nothing it may go for.
-    bool couldAct(Formation* g, std::string& why) {
+    // What the turn could send a group on no task to do.
+    Chances couldAct(Formation* g) {
         const uint8_t enemySide = uint8_t(computer_ ^ 3);
+        Chances c;
         // The engagement: the enemy formation nearest within its reach, answered by the group or
         // by the brigades gathered near it.
         if (Formation* e = enemyWithin(g->position, EngageSteps)) {
             const int64_t need = combatValue(e);
-            if ((g->level < LevelBrigade && oddsAnswers(AiPlayer::topCommander(g), combatValue(g), need, 0).act()) ||
-                oddsAnswers(AiPlayer::topCommander(g), gatherable(e->position, AiTaskEngage), need, 0).go) {
-                why = "could engage " + who(e);
-                return true;
-            }
+            const General* leader = AiPlayer::topCommander(g);
+            const double itself = g->level < LevelBrigade ? oddsChance(leader, combatValue(g), need, 0, true) : 0;
+            const double gathered = oddsChance(leader, gatherable(e->position, AiTaskEngage), need, 0, false);
+            c.add(1 - (1 - itself) * (1 - gathered), "could engage " + who(e));
         }
         const PersonalityTraits& traits = personalityTraits(game_.opponent->personality);
         if (traits.hunts)
             if (Formation* e = enemyWithin(g->position, UnlimitedSteps))
-                if (oddsAnswers(g->commander.get(), combatValue(g), combatValue(e), 0).act()) {
-                    why = "could hunt " + who(e);
-                    return true;
-                }
+                c.add(oddsChance(g->commander.get(), combatValue(g), combatValue(e), 0, true), "could hunt " + who(e));
         const Facility* first = nearestForeign(g->position);
-        if (!first) return false;
+        if (!first) return c;
         if (g->level > LevelArmy) {
-            // A detachment seizes a place near it that no enemy stands by, and strikes at the
-            // nearest place in the offensive.
+            // A detachment seizes a place near it that no enemy stands by, its garrison's
+            // strength times the works' level to match; a seize tried, gone or not, leaves the
+            // place targeted for the turn, so the offensive strikes at the next place.
             const bool near = withinSteps(campaignDistance(first->position, g->position), GatherSteps) &&
                               !game_.opponent->nearestFormation(enemySide, first->position, 30);
-            if (near && oddsAnswers(AiPlayer::topCommander(g), combatValue(g),
-                                    first->garrison ? combatValue(first->garrison) : 0, 0)
-                            .act()) {
-                why = "could seize " + placeName(first);
-                return true;
-            }
-            if (mayStrike(g, *first)) {
-                why = "could strike at " + placeName(first);
-                return true;
-            }
-            return false;
+            if (near)
+                c.add(oddsChance(AiPlayer::topCommander(g), combatValue(g), seizeNeed(*first),
+                                 game_.opponent->placeBonus(first), true),
+                      "could seize " + placeName(first));
+            if (const Facility* struck = near ? nearestForeign(g->position, first) : first)
+                c.add(strikeChance(g, *struck), "could strike at " + placeName(struck));
+            return c;
         }
         // An army's offensive: with fewer than two extra tries it attacks the nearest place
         // itself; with more, a gathered force goes first and the army then attacks the next.
         const int leastExtra = traits.extraTriesBase;
         const int mostExtra = traits.extraTriesBase + std::max(int(traits.extraTriesSpread) - 1, 0);
-        if (leastExtra < 2 && mayStrike(g, *first)) {
-            why = "could attack " + placeName(first);
-            return true;
-        }
-        if (mostExtra >= 2 && mayGather(g, *first))
-            if (const Facility* next = nearestForeign(g->position, first); next && mayStrike(g, *next)) {
-                why = "could gather against " + placeName(first) + " and attack " + placeName(next);
-                return true;
-            }
-        return false;
+        if (leastExtra < 2) c.add(strikeChance(g, *first), "could attack " + placeName(first));
+        if (mostExtra >= 2)
+            if (const Facility* next = nearestForeign(g->position, first))
+                c.add(gatherChance(g, *first) * strikeChance(g, *next),
+                      "could gather against " + placeName(first) + " and attack " + placeName(next));
+        return c;
     }
 
     // The rule that rests the group, or empty with the reason none does in why.
+    static constexpr const char* RolledRule = "the odds' rolls, each holding";
+    double rollChance_ = 0;  // the last rule's, when it is RolledRule
+
     std::string restingRule(Formation* g, std::string& why) {
+        rollChance_ = 0;
         const AiUnitState* s = g->aiState.get();
         const OrderRecord& o = g->currentOrder;
         // Besieging, or besieging when the day ended and sent in from its siege by the turn.
@@ -580,9 +604,18 @@ private:
             if (s->target) return "a garrison task at its place";
             why = "garrison task without a place";
             return {};
-        case AiTaskNone:
-            if (couldAct(g, why)) return {};
+        case AiTaskNone: {
+            const Chances c = couldAct(g);
+            why = c.why;
+            if (c.sure()) return {};
+            // Each night a roll of the odds may send it: rested by rolls that held, while their
+            // all holding is not too unlikely (the rest's run reads it).
+            if (c.none < 1) {
+                rollChance_ = 1 - c.none;
+                return RolledRule;
+            }
             return nearestForeign(g->position) ? "the odds against all it could go for" : "no place left to take";
+        }
         default:
             why = std::string("on the ") + taskName(s->task) + " task, and nothing moves it";
             return {};
@@ -594,21 +627,37 @@ private:
         const bool foughtToday = fought.count(g) > 0;
         if (moved || foughtToday) {
             r.rest = 0;
+            r.allHeld = 1;
+            r.rollNights = 0;
         } else if (++r.rest == 1) {
             r.restSince = night;
         }
         findings.restLongest = std::max(findings.restLongest, r.rest);
         if (r.rest > RestLimit) {
             std::string why, rule;
+            double acts = 0;
             if (const auto j = judged_.find(g); j != judged_.end()) {
                 rule = j->second.rule;
                 why = j->second.why;
+                acts = j->second.acts;
                 // The day's contacts may have taken the task the turn gave.
                 const AiUnitState* s = g->aiState.get();
                 if (s && j->second.task != std::string(taskName(s->task)) + " " + placeName(s->target))
                     why += " (as the turn left it: task " + j->second.task + ")";
             } else {
                 rule = restingRule(g, why);
+                acts = rollChance_;
+            }
+            if (rule == RolledRule) {
+                r.allHeld *= 1 - acts;
+                ++r.rollNights;
+                if (r.allHeld < RollsHeldLimit) {
+                    char odds[96];
+                    std::snprintf(odds, sizeof odds, ", yet the odds held it %d nights running (a chance of %.2g)",
+                                  r.rollNights, r.allHeld);
+                    why += odds;
+                    rule.clear();
+                }
             }
             if (!rule.empty()) {
                 if (r.rest == RestLimit + 1) ++findings.restedBy[rule];
@@ -772,10 +821,16 @@ private:
                                   s->target &&
                                   campaignDistance(f->destinationOrder.point, s->target->position) < cityEntryDistance &&
                                   !f->isCommandWithoutTroops();
-            if (goingFor && s->target == r.seizeTarget)
+            // Ground gained on it starts the count again: an advance keeps its brigades one step
+            // ahead of their headquarters, and a long way is many nights; a headquarters at the
+            // mean of its brigades wanders by a few units as they shuffle, which is no ground.
+            const int32_t distance = goingFor ? campaignDistance(f->position, s->target->position) : 0;
+            if (goingFor && s->target == r.seizeTarget && distance > r.seizeNearest - cityEntryDistance) {
                 ++r.seize;
-            else
+            } else {
                 r.seize = 0;
+                r.seizeNearest = distance;
+            }
             r.seizeTarget = goingFor ? s->target : nullptr;
             if (f->level == LevelBrigade) {
                 const StrengthSummary sum = summaryOf(f);

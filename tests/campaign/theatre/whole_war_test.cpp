@@ -247,37 +247,82 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
     }
 }
 
-// A formation of the computer sent to seize one place night after night is named after the
-// sixtieth; a brigade following its command, the seize left on its record, is not.
+// A formation of the computer sent to seize one place night after night, gaining no ground on
+// it, is named after the sixtieth; one that gains ground as it goes is not, nor is a brigade
+// following its command, the seize left on its record.
 TEST_F(WholeWar, OneSeizeTargetGoneForMoreThanSixtyNightsFailsTheCheck) {
-    for (const bool follower : {false, true}) {
-        SCOPED_TRACE(follower ? "a follower's record" : "the army's seize");
+    struct Case {
+        const char* what;
+        bool follower, gainsGround;
+        int named;
+    } cases[] = {
+        {"the army's seize, where it stood each night", false, false, 1},
+        {"the army's seize, gaining ground", false, true, 0},
+        {"a follower's record", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         WarPlan plan;
         plan.computer = 2;
         plan.days = 62;
         plan.saveEvery = 0;
         plan.frozen = true;
         Facility* place = nullptr;
+        MapPoint stood;
         plan.orders = [&](CampaignGame& game, int day) {
             // The enemy's place farthest from the computer's first army, never reached.
             Formation* army = game.world->sides.find(2)->firstChild;
-            if (day == 1)
+            if (day == 1) {
+                stood = army->position;
                 for (const auto& p : game.world->places)
                     if (p && p->owner() == 1 && (!place || campaignDistance(p->position, army->position) >
                                                                campaignDistance(place->position, army->position)))
                         place = p.get();
+            }
+            if (!c.gainsGround) army->setPositionDown(stood);
             OrderRecord advance;
             advance.set(OrderAdvance, TransportRoad, place->position);
             army->setOrdersDown(advance);
             Formation* seizing = army;
-            while (follower && seizing->level < LevelBrigade) seizing = seizing->firstChild;
-            ASSERT_EQ(seizing->hasOwnOrders(), !follower);
+            while (c.follower && seizing->level < LevelBrigade) seizing = seizing->firstChild;
+            ASSERT_EQ(seizing->hasOwnOrders(), !c.follower);
             seizing->destinationOrder.point = place->position;  // its command's way, over the place
             seizing->aiState->task = AiTaskSeize;
             seizing->aiState->target = place;
         };
         const WarFindings f = playWar(plan);
-        EXPECT_EQ(f.seizeOver60, follower ? 0 : 1) << theatre_data::describe(f);
+        EXPECT_EQ(f.seizeOver60, c.named) << theatre_data::describe(f);
+    }
+}
+
+// The check weighs what a roll of the odds may send as the computer's rule rolls it: the share
+// of thresholds (and the rating, without a commander) that answer go, or anything but hold.
+TEST(WarWatchOdds, TheCheckReadsEachChanceAsTheComputerRollsIt) {
+    struct Case {
+        int rating;  // below 0: no commander
+        int32_t own, enemy, bonus;
+    } cases[] = {
+        {0, 100, 0, 0},    {255, 0, 100, 0},  {255, 400, 100, 0}, {255, 10, 40, 0},  {0, 100, 100, 0},
+        {255, 100, 100, 0}, {128, 150, 100, 40}, {255, 200, 100, 0}, {90, 299, 100, 0}, {0, 300, 100, 0},
+        {200, 100, 300, 0}, {199, 100, 300, 0}, {190, 100, 300, 10}, {255, 100, 150, 0}, {-1, 391, 380, 0},
+        {-1, 300, 100, 0},  {-1, 100, 300, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rating " << c.rating << ", " << c.own << " against " << c.enemy);
+        General g;
+        int go = 0, notHeld = 0, rolls = 0;
+        for (int rating = c.rating < 0 ? 0 : c.rating; rating <= (c.rating < 0 ? 255 : c.rating); ++rating) {
+            g.ratings[1] = uint8_t(rating);
+            for (int threshold = 0; threshold < 256; ++threshold, ++rolls) {
+                const uint8_t d = AiPlayer::oddsDecision(&g, c.own, c.enemy, uint8_t(threshold), c.bonus);
+                go += d == DecideAttack;
+                notHeld += d != DecideHold;
+            }
+        }
+        g.ratings[1] = uint8_t(std::max(c.rating, 0));
+        const General* leader = c.rating < 0 ? nullptr : &g;
+        EXPECT_DOUBLE_EQ(theatre_data::oddsChance(leader, c.own, c.enemy, c.bonus, false), double(go) / rolls);
+        EXPECT_DOUBLE_EQ(theatre_data::oddsChance(leader, c.own, c.enemy, c.bonus, true), double(notHeld) / rolls);
     }
 }
 
