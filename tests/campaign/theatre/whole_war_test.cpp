@@ -38,6 +38,16 @@ struct WarPlan {
     std::function<void(CampaignGame&, int)> orders;
 };
 
+// A short war of a computer that takes no turn, unsaved: what the check's fault tests play.
+WarPlan frozenWar(uint8_t computer, int days) {
+    WarPlan plan;
+    plan.computer = computer;
+    plan.days = days;
+    plan.saveEvery = 0;
+    plan.frozen = true;
+    return plan;
+}
+
 // The seeds of the long wars: MRK_WAR_SEED names one.
 std::vector<uint32_t> warSeeds() {
     if (const char* seed = std::getenv("MRK_WAR_SEED")) return {uint32_t(std::strtoul(seed, nullptr, 10))};
@@ -198,11 +208,7 @@ TEST_F(WholeWar, ASavedWarPlaysOnAsTheUnbrokenWar) {
 TEST_F(WholeWar, AComputerThatGivesNoOrdersFailsTheCheck) {
     for (const uint8_t computer : {uint8_t(1), uint8_t(2)}) {
         SCOPED_TRACE(testing::Message() << "computer " << int(computer));
-        WarPlan plan;
-        plan.computer = computer;
-        plan.days = theatre_data::RestLimit + 2;
-        plan.saveEvery = 0;
-        plan.frozen = true;
+        WarPlan plan = frozenWar(computer, theatre_data::RestLimit + 2);
         const WarFindings f = playWar(plan);
         EXPECT_FALSE(f.unexplainedRests.empty()) << theatre_data::describe(f);
     }
@@ -214,11 +220,7 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "held" : "open");
         std::string where;
-        WarPlan plan;
-        plan.computer = 2;
-        plan.days = theatre_data::HaltLimit + 2;
-        plan.saveEvery = 0;
-        plan.frozen = true;
+        WarPlan plan = frozenWar(2, theatre_data::HaltLimit + 2);
         plan.setUp = [&](CampaignGame& game) {
             // The computer's first army on the player's place nearest to it, with or without a
             // garrison.
@@ -262,11 +264,7 @@ TEST_F(WholeWar, OneSeizeTargetGoneForMoreThanSixtyNightsFailsTheCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WarPlan plan;
-        plan.computer = 2;
-        plan.days = 62;
-        plan.saveEvery = 0;
-        plan.frozen = true;
+        WarPlan plan = frozenWar(2, 62);
         Facility* place = nullptr;
         MapPoint stood;
         plan.orders = [&](CampaignGame& game, int day) {
@@ -358,11 +356,7 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WarPlan plan;
-        plan.computer = 2;
-        plan.days = 12;
-        plan.saveEvery = 0;
-        plan.frozen = true;
+        WarPlan plan = frozenWar(2, 12);
         MapPoint stands;
         plan.orders = [&](CampaignGame& game, int day) {
             Formation* army = game.world->sides.find(2)->firstChild;
