@@ -40,4 +40,7 @@ struct AiUnitState {
     uint16_t sentBeforeDay = 0;
     uint16_t sentToDay = 0;
     uint8_t sent = 0;
+    // What the review ordered this turn stands until the turn ends (never saved). Kept here, not
+    // in a list of the opponent's, so that it goes with the formation when one is deleted.
+    bool heldThisTurn = false;
 };

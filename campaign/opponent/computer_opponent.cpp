@@ -98,7 +98,7 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
         ~TurnSearches() {
             o.inTurn_ = false;
             o.enemyFiling_.forget();
-            o.heldToday_.clear();
+            if (o.ownRoot) o.releaseHeld(o.ownRoot->firstChild);
         }
     } turnSearches(*this);
     turnClock = now;
@@ -106,7 +106,7 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
     if (!ownRoot || !enemyRoot) return;
     phase = 1;
     clearPlaceMarks(false);
-    heldToday_.clear();
+    releaseHeld(ownRoot->firstChild);
     for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) reviewFormation(a);
     for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) goInWhereStoppedBelow(a);
 
@@ -197,7 +197,20 @@ void ComputerOpponent::finalRelease(Formation* f) {
 }
 
 bool ComputerOpponent::heldToday(const Formation* f) const {
-    return std::find(heldToday_.begin(), heldToday_.end(), f) != heldToday_.end();
+    const AiUnitState* s = aiOf(f);
+    return s && s->heldThisTurn;
+}
+
+void ComputerOpponent::holdToday(Formation* f, bool held) {
+    if (AiUnitState* s = aiOf(f)) s->heldThisTurn = held;
+}
+
+// Every formation from f and its younger siblings down to brigades.
+void ComputerOpponent::releaseHeld(Formation* f) {
+    for (; f; f = f->nextSibling) {
+        if (f->aiState) f->aiState->heldThisTurn = false;
+        if (f->level < LevelBrigade) releaseHeld(f->firstChild);
+    }
 }
 
 bool ComputerOpponent::freeFor(const Formation* f, uint8_t phaseNow) const {

@@ -170,6 +170,7 @@ public:
     // formation as busy. Sent on again the same night, it never holds to gather its stragglers
     // and gives up each night's choice the next, arriving nowhere.
     bool heldToday(const Formation* f) const;
+    void holdToday(Formation* f, bool held);
     // Free for the phase's rules: no task, or one of a later phase, and not held today.
     bool freeFor(const Formation* f, uint8_t phase) const;
     bool idle(const Formation* f) const { return freeFor(f, AiTaskOffensive); }
@@ -207,12 +208,12 @@ private:
     void goInWhereStoppedBelow(Formation* f);
     void drawPersonality();
     void initUnitStates(Formation* formation);
+    void releaseHeld(Formation* f);
 
     // The enemy's formations filed for the turn's searches: a turn orders only the opponent's
     // own side, so the enemy's stand as they were while it plans.
     mutable OfferedFormations enemyFiling_;
     bool inTurn_ = false;
-    std::vector<const Formation*> heldToday_;
 };
 
 // The opponent's record of a formation, null for one without (regiments, side roots).

@@ -190,7 +190,7 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
         }
     }
     // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
-    heldToday_.erase(std::remove(heldToday_.begin(), heldToday_.end(), f), heldToday_.end());
+    holdToday(f, false);
     if (!sendFormation(f, OrderMarch, place->position)) return false;
     memory->task = AiTaskSeize;
     memory->target = place;
@@ -255,11 +255,11 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
                 orderDirectly(f, 1, c->position);
-                if (stands) heldToday_.push_back(f);
+                if (stands) holdToday(f, true);
             }
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);
-            if (stands) heldToday_.push_back(f);
+            if (stands) holdToday(f, true);
         } else {
             switch (s->task) {
             case AiTaskDefend:
