@@ -384,6 +384,12 @@ struct ArmyBattle {
         for (Formation* f : regiments)
             if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
     }
+    // Each firing line fires again as its smoke ends: frame by frame its smoke runs through
+    // every stage, a gun's as a volley's.
+    void volleyWhenClear() {
+        for (Formation* f : regiments)
+            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring && r->smokeFrame == 0) r->fired = 1;
+    }
     std::vector<Formation*> regiments;
 };
 
@@ -444,6 +450,22 @@ void battleFrame(benchmark::State& state, uint8_t depthBytes) {
 }
 void BM_BattleFrame(benchmark::State& state) { battleFrame(state, 2); }
 BENCHMARK(BM_BattleFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The same frame at the zoom steps that show smoke, each firing line's smoke in all its frames
+// in turn (BM_BattleFrame draws only a volley's first).
+void BM_BattleSmokeFrame(benchmark::State& state) {
+    ArmyBattle& a = armies();
+    a.look(int(state.range(0)), 0);
+    rebuildView(a.game());
+    for (auto _ : state) {
+        a.volleyWhenClear();
+        a.view->draw();
+        benchmark::DoNotOptimize(a.screen.image->pixels);
+    }
+    state.counters["entries"] = a.game().scene->drawList.size();
+    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BattleSmokeFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Not a time: the view's own heap (the background, textures, renderer scratch, draw list pool
 // and buckets, decoration and shown objects, the units' entries and the pick list) after a
