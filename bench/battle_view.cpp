@@ -434,13 +434,13 @@ void BM_BattleFrameWithRebuild(benchmark::State& state) { battleFrameWithRebuild
 BENCHMARK(BM_BattleFrameWithRebuild)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The frame of every pass: the background copied, the units and markers into the draw list,
-// the list painted, the front face.
-void battleFrame(benchmark::State& state, uint8_t depthBytes) {
+// the list painted, the front face. Before each, the firing lines fire as `fire` has them.
+void battleFrame(benchmark::State& state, uint8_t depthBytes, void (ArmyBattle::*fire)() = &ArmyBattle::volley) {
     ArmyBattle& a = armies(depthBytes);
     a.look(int(state.range(0)), 0);
     rebuildView(a.game());
     for (auto _ : state) {
-        a.volley();
+        (a.*fire)();
         a.view->draw();
         benchmark::DoNotOptimize(a.screen.image->pixels);
     }
@@ -453,18 +453,7 @@ BENCHMARK(BM_BattleFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->Meas
 
 // The same frame at the zoom steps that show smoke, each firing line's smoke in all its frames
 // in turn (BM_BattleFrame draws only a volley's first).
-void BM_BattleSmokeFrame(benchmark::State& state) {
-    ArmyBattle& a = armies();
-    a.look(int(state.range(0)), 0);
-    rebuildView(a.game());
-    for (auto _ : state) {
-        a.volleyWhenClear();
-        a.view->draw();
-        benchmark::DoNotOptimize(a.screen.image->pixels);
-    }
-    state.counters["entries"] = a.game().scene->drawList.size();
-    state.counters["frames_per_s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
+void BM_BattleSmokeFrame(benchmark::State& state) { battleFrame(state, 2, &ArmyBattle::volleyWhenClear); }
 BENCHMARK(BM_BattleSmokeFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Not a time: the view's own heap (the background, textures, renderer scratch, draw list pool
