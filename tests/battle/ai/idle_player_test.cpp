@@ -99,9 +99,10 @@ TEST_P(IdlePlayerTest, TheComputerEngagesOrHoldsByItsPosture) {
         idlePaths.battles + "/" + GetParam(), idlePaths.campaign + "/states.txt", idlePaths.battles + "/states.txt");
     const std::string file = std::string(MRK_DATA_DIR) + "/gamedata/" + source.fileName + ".BTL";
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "the data tree has not been built";
-    // The benchmark's seeds; seed 4 gives every battle a holding posture, seed 9 one that lets
-    // the commands on the move arrive before the rest go; the seed a headless run starts with.
-    std::vector<uint32_t> seeds{1, 2, 3, 4, 9, uint32_t(platform::HeadlessClockStart)};
+    // Seed 1 gives every battle a posture that goes for the enemy, seed 4 one that holds, seed
+    // 9 one that lets the commands on the move arrive before the rest go; and the seed a
+    // headless run of the game starts with.
+    std::vector<uint32_t> seeds{1, 4, 9, uint32_t(platform::HeadlessClockStart)};
     if (longBattles()) {
         seeds.clear();
         for (uint32_t s = 1; s <= 64; ++s) seeds.push_back(s);
