@@ -28,6 +28,15 @@ uint32_t delay(uint8_t base, uint32_t span) { return uint32_t(uint8_t(base + bat
 // An enemy whose unit was deleted is no enemy.
 Formation* live(Formation* f) { return unitOf(f) ? f : nullptr; }
 
+// A command's unit moves only with its subordinates (a brigade's with its regiments): one whose
+// subordinates all left it in the battle (lent to the top command) stands for good, whatever
+// its order says, and never arrives anywhere.
+bool canMove(const Formation& x) {
+    for (const Formation* c = x.firstChild; c; c = c->nextSibling)
+        if (liveUnitOf(c)) return true;
+    return false;
+}
+
 } // namespace
 
 void BattlePlanner::issueOrder(int8_t type, MapPoint p, Formation& x, Formation* enemy) {
@@ -336,7 +345,9 @@ void BattlePlanner::flankInSlots(const OpeningPass& pass, int mode) {
                 }
                 return;
             }
-            if (pass.first && u.order.type < 3 && moving(u) > 1000) {
+            // Left to arrive, and the side's next orders wait for it: for one that cannot move
+            // the rest would wait all day.
+            if (pass.first && u.order.type < 3 && moving(u) > 1000 && canMove(x)) {
                 ++orderCounter;
                 sentByPlanner(u, true);
                 return;

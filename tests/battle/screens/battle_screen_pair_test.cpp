@@ -21,6 +21,7 @@
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
 #include "platform/devices/keyboard.h"
+#include "platform/headless/headless.h"
 #include "shell/link/link_payloads.h"
 #include "tests/battle/files/battle_files_fixture.h"
 #include "tests/battle/screens/battle_screen_fixture.h"
@@ -100,9 +101,17 @@ struct PairPlayers : IdleTask {
                 break;
             }
         }
+        // A frame's time: passes quicker than the tick would propose no steps at all. One the
+        // player paints by hand takes a tick more.
+        int32_t frame = 1;
+        if (paintEvery[m] > 0 && passes[m] % paintEvery[m] == 0 && b.viewPanel && b.viewPanel->view) {
+            b.viewPanel->view->nextPictureSeen(true);
+            b.viewPanel->view->draw();
+            ++painted[m];
+            frame = 2;
+        }
         ++passes[m];
-        // A frame's time: passes quicker than the tick would propose no steps at all.
-        tickTimer->waitTicks(1);
+        tickTimer->waitTicks(frame);
         return false;
     }
     // The side panel's button (0 organisation, 1 auto-resolve) pressed on this machine's screen.
@@ -140,6 +149,9 @@ struct PairPlayers : IdleTask {
     BattleGame* battles[2] = {};
     std::vector<Record> records[2];
     int passes[2] = {};
+    // Each machine's frames painted by hand, one every paintEvery passes (0: none).
+    int paintEvery[2] = {};
+    int painted[2] = {};
     bool stop = false;
     int orgMachine = -1;
     int32_t orgUntil = 0;
@@ -162,6 +174,7 @@ struct PairRun {
     std::string errors[2];
     Record orgOpened, orgClosed, orgReturned;
     std::vector<Record> under[2];  // each machine's at its turns while the screen stood open
+    int painted[2] = {};
 };
 
 class BattleScreenPair : public BattleScreenTest {
@@ -201,6 +214,12 @@ protected:
         }
         auto* players = new PairPlayers;
         players->steps = std::move(steps);
+        if (paintEvery[0] || paintEvery[1]) {
+            // The loop paints nothing itself (the script never looks at the screen): the
+            // players paint by hand.
+            EXPECT_TRUE(platform::loadInputScript("wait 1000000000\n"));
+            std::copy(std::begin(paintEvery), std::end(paintEvery), players->paintEvery);
+        }
         idleTaskList.add(players);
         std::unique_ptr<OpenBattle> open[2];
         pair.onTurn = [&open, players](int m) {
@@ -240,6 +259,7 @@ protected:
             run.orgClosed = players->orgClosed;
             run.orgReturned = players->orgReturned;
             run.under[m] = players->under[m];
+            run.painted[m] = players->painted[m];
             pair.machine(m).options.gameSprites = nullptr;
         }
         players->stop = true;
@@ -251,6 +271,8 @@ protected:
     }
 
     std::filesystem::path dirs[2];
+    // Frames painted by hand on each machine, one every so many passes; 0 on both: the loop's.
+    int paintEvery[2] = {};
 };
 
 void expectInStep(const PairRun& r) {
@@ -282,6 +304,28 @@ TEST_F(BattleScreenPair, OrdersFromBothSidesAndTheSlowerClockKeepBothInStepUntil
     const uint32_t slowest = uint32_t(to.tick - from.tick) * 100 / TicksPerSecond;
     EXPECT_GT(ran, 0u);
     EXPECT_LE(ran, slowest + 100);
+}
+
+// A painted frame reads the battle and changes nothing of it, and the slower machine sets the
+// pace of both: one machine painting every pass, each frame taking it a tick more, and the
+// other one pass in fifty hold the same battle after every pass until both agree to leave.
+TEST_F(BattleScreenPair, OneMachinePaintingEveryPassAndTheOtherRarelyHoldTheSameBattle) {
+    paintEvery[0] = 1;
+    paintEvery[1] = 50;
+    const PairRun r = play(Morning + 3600 * 100,
+                           {{0, 1, Act::Speed, 10}, {1, 1, Act::Speed, 10}, {0, 3, Act::Order}, {1, 3, Act::Order},
+                            {0, 300, Act::Result, BattleLeft}},
+                           {}, {0});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleLeft);
+    EXPECT_GE(r.painted[0], 300);
+    EXPECT_LE(r.painted[1], r.painted[0] / 40);
+    EXPECT_GT(r.painted[1], 0);
+    // The battle went on: the clock ran and the units moved.
+    ASSERT_GE(r.records[0].size(), 300u);
+    std::set<uint64_t> hashes;
+    for (const Record& rec : r.records[0]) hashes.insert(rec.hash);
+    EXPECT_GT(hashes.size(), 200u);
 }
 
 TEST_F(BattleScreenPair, ARefusalIsToldAndAnAgreementToResolveClosesBoth) {
