@@ -223,6 +223,16 @@ void completeArrivedMove(const Hour& hour, Formation* f) {
     f->setOwnCurrentOrder(OrderHold, f->position);
 }
 
+// A garrison at rest stays in its place unless it boards or its goal lies away (then its goal
+// took it out already). Walked out at every arrival and let in again by its own brigades'
+// contact, it stood outside while the side whose tree comes first met its place: an enemy
+// there read the town as empty, and the other side's found it held. A besieger, a formation
+// halted at a place and one in a place whose slot names another go out as before.
+bool holdsPlaceAtRest(const Formation* f) {
+    return f->attachment == AttachedGarrison && f->place->garrison == f && f->currentOrder.transport == TransportRoad &&
+           campaignDistance(f->place->position, f->waypoint) < cityEntryDistance;
+}
+
 void keepCohesion(const Hour& hour, Formation* f) {
     if (Formation* parent = f->parent) {
         const int32_t d = campaignDistance(f->position, parent->position);
@@ -238,7 +248,7 @@ void keepCohesion(const Hour& hour, Formation* f) {
         }
     }
     if (!f->isIndependent() || f->movementState != MovementAtRest) return;
-    if (f->place) attachToPlace(f->place, f, AttachedNone);
+    if (f->place && !holdsPlaceAtRest(f)) attachToPlace(f->place, f, AttachedNone);
     completeArrivedMove(hour, f);
     const OrderRecord& order = f->currentOrder;
     if (order.transport == TransportRail) {
