@@ -114,8 +114,24 @@ bool strandedOnFoot(const Hour& hour, const Formation* f) {
     return f->isIndependent() && f->currentOrder.transport == TransportRoad && hour.world.isImpassable(f->position);
 }
 
+// Where a following brigade under an advance goes this hour: one step ahead of its parent
+// toward its own place, and never back (at the least speed a step is shorter than half the
+// column's spacing, the headquarters at the brigades' mean stays that far behind, and the column
+// walked away from its place for good). A column deeper behind its lead than a step cannot go
+// on so: the lead's step ahead of the headquarters lies behind it. Then the lead goes straight
+// for its place and the column with it; the lead alone outran the others, still a step ahead of
+// a headquarters left behind, went its own way and came back, hour after hour.
+MapPoint advanceGoal(const Brigade& b, int32_t speed, uint32_t dt, SiblingGroup& group) {
+    if (group.flags & PlacementColumnMarches) return b.waypoint;
+    MapPoint goal = b.parent->position;
+    stepTowards(goal, b.waypoint, uint32_t(speed), dt);
+    if (campaignDistance(goal, b.waypoint) < campaignDistance(b.position, b.waypoint)) return goal;
+    if (group.leftEnd == &b && group.rightEnd == &b) group.flags |= PlacementColumnMarches;
+    return b.waypoint;
+}
+
 // False for a brigade without men, which does nothing more this hour.
-bool marchBrigade(const Hour& hour, Brigade& b) {
+bool marchBrigade(const Hour& hour, Brigade& b, SiblingGroup& group) {
     const MarchingStrength s = marchingStrength(b);
     if (uint64_t(s.men) + s.absent == 0) return false;
     applyHaltRule(b, s);
@@ -125,16 +141,8 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
         b.heading = int16_t(uint16_t(fixedAtan2(b.waypoint.x - b.position.x, b.waypoint.y - b.position.y)));
         const int32_t speed = marchSpeed(hour, b, s.speed);
         if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
-        MapPoint goal = b.waypoint;
-        // Skirmishers keep one step ahead of their parent toward their own place, and never
-        // back to it: at the least speed a step is shorter than half the column's spacing, the
-        // headquarters at the brigades' mean stays that far behind, and the column would walk
-        // away from its place for good.
-        if (!b.isIndependent() && b.currentOrder.type == 1 && b.parent) {
-            goal = b.parent->position;
-            stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
-            if (campaignDistance(goal, b.waypoint) >= campaignDistance(b.position, b.waypoint)) goal = b.waypoint;
-        }
+        const bool skirmishing = !b.isIndependent() && b.currentOrder.type == 1 && b.parent;
+        const MapPoint goal = skirmishing ? advanceGoal(b, speed, hour.dt, group) : b.waypoint;
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.
         for (Formation* r = b.firstChild; r; r = r->nextSibling) r->position = b.position;
@@ -166,7 +174,7 @@ bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
         setOwnGoal(hour, f);
     else
         followParent(f, group);
-    if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f));
+    if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f), group);
     commandArrival(f);
     return true;
 }
