@@ -300,8 +300,12 @@ void moveFormation(const Hour& hour, Formation* f, SiblingGroup& group) {
 // --- headquarters --------------------------------------------------------------------------------
 
 // To the mean position of the following children (summed in 64 bits, so a large command far
-// out on the map cannot wrap), else to the first child.
+// out on the map cannot wrap), else to the first child. A command holding a place as its
+// garrison stands on it: its brigades drawn up about the place do not take it off (it stood
+// there while its garrison was walked out and let in again every morning; off it, the computer
+// read it as gone from the place it was sent to and called it back to its army).
 void moveHeadquarters(const Hour& hour, Formation* hq) {
+    if (hq->attachment == AttachedGarrison && hq->place && hq->place->garrison == hq) return;
     int64_t x = 0, y = 0, n = 0;
     for (const Formation* c = hq->firstChild; c; c = c->nextSibling)
         if (!c->isIndependent()) {

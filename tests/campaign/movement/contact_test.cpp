@@ -281,8 +281,8 @@ TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
     currentCampaign->reportSink = nullptr;
 }
 
-// A column of two brigades advances on an enemy town from 8 units, a brigade holding the town
-// since the day before: whichever side advances, and whichever side's tree the hour walks
+// A column of two brigades advances on an enemy town from 8 units, three brigades holding the
+// town since the day before: whichever side advances, and whichever side's tree the hour walks
 // first, the column finds the garrison in and lays siege at its first touch (it halted there as
 // at an empty town when the garrison stood out of it in its first hour).
 TEST_F(ContactTest, AnAdvanceOnAHeldTownLaysSiegeWhicheverSideMakesIt) {
@@ -296,7 +296,7 @@ TEST_F(ContactTest, AnAdvanceOnAHeldTownLaysSiegeWhicheverSideMakesIt) {
             Forces garrison, column;
             for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
                 if (side == defender)
-                    garrison = standingForces(world().sides, side, {town->position});
+                    garrison = standingForces(world().sides, side, {town->position, town->position, town->position});
                 else
                     column = standingForces(world().sides, side, {at(108, 100), at(108, 100)});
             }
@@ -309,7 +309,9 @@ TEST_F(ContactTest, AnAdvanceOnAHeldTownLaysSiegeWhicheverSideMakesIt) {
                     hour(h);
                     Formation* group = column.brigades[0]->independentAncestor();
                     if (firstTouch == AttachedNone) firstTouch = group->attachment;
-                    for (Formation* b : garrison.brigades) EXPECT_EQ(b->independentAncestor()->place, town) << h;
+                    // Its brigades drawn up about the town, the garrison's command stands on it.
+                    EXPECT_EQ(garrison.army->position, town->position) << h;
+                    EXPECT_EQ(garrison.army->place, town) << h;
                 }
             }
             EXPECT_EQ(firstTouch, AttachedBesieging);
