@@ -231,11 +231,11 @@ void completeArrivedMove(const Hour& hour, Formation* f) {
     f->setOwnCurrentOrder(OrderHold, f->position);
 }
 
-// A garrison at rest stays in its place unless it boards or its goal lies away (then its goal
-// took it out already). Walked out at every arrival and let in again by its own brigades'
-// contact, it stood outside while the side whose tree comes first met its place: an enemy
-// there read the town as empty, and the other side's found it held. A besieger, a formation
-// halted at a place and one in a place whose slot names another go out as before.
+// A place's garrison at rest stays in it unless it boards or its goal lies away from the place
+// (as when its goal is set). Walked out at every arrival and let in again by its own brigades'
+// contact, it stood outside while the side whose tree comes first met its place: that side read
+// the town as empty, the other side found it held. A besieger, a formation halted at a place
+// and one in a place whose garrison is another go out as before.
 bool holdsPlaceAtRest(const Formation* f) {
     return f->attachment == AttachedGarrison && f->place->garrison == f && f->currentOrder.transport == TransportRoad &&
            campaignDistance(f->place->position, f->waypoint) < cityEntryDistance;
