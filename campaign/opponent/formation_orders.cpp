@@ -255,7 +255,8 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
                 orderDirectly(f, 1, c->position);
-                if (stands) holdToday(f, true);
+                // Standing there already, it gains no supply by staying: held, it stood for good.
+                if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
             }
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);

@@ -324,6 +324,26 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
     }
 }
 
+// A division of six brigades advancing in column over open ground: its headquarters, at the
+// brigades' mean, stands further behind the lead than the lead's step ahead of it, so the lead
+// cannot keep a step ahead. The column goes on as one, none of its brigades going its own way,
+// and arrives at the advance's pace (150 units in five days); the lead alone, outrunning the
+// rest, went its own way and back hour after hour.
+TEST_F(StallsTest, AColumnTooDeepToKeepAStepAheadOfItsHeadquartersAdvancesAsOne) {
+    const MapPoint target = at(170, 100);
+    Forces f = standingForces(world().sides, 1, std::vector<MapPoint>(6, at(20, 100)));
+    orderTo(f.division, OrderAdvance, target);
+    int days = 0;
+    while (days < 8 && campaignDistance(f.division->position, target) >= cityEntryDistance) {
+        ++days;
+        for (int h = 7; h < 20; ++h) {
+            hour(h);
+            for (Formation* b : f.brigades) ASSERT_FALSE(b->isIndependent()) << "day " << days << ", hour " << h;
+        }
+    }
+    EXPECT_EQ(days, 5);
+}
+
 // A brigade stranded on the water takes the train only to a place nearer its target than it
 // stands; set back, it would walk on to the water again and ride back again, hour after hour.
 TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
