@@ -135,6 +135,7 @@ public:
     Formation* nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const;
     // The side's objective place nearest to the formation's order point, not marked.
     Facility* nearestCityOf(uint8_t side, Formation* f, uint16_t radius);
+    // The place it may take (placeToTake) nearest to the formation, not marked, within its reach.
     Facility* nearestForeignPlace(const Formation* f) const;
     Facility* nearestOwnPlace(const Formation* f) const;
     // The place of the side (0: any owner) sharing a type flag with the mask, nearest the point.
@@ -218,6 +219,9 @@ private:
 
 // The opponent's record of a formation, null for one without (regiments, side roots).
 AiUnitState* aiOf(const Formation* f);
+// A place the side may go for: not its own, nor a port the other side's ships beside it would
+// take back at dawn (taken by land, it would change hands every day while they lie there).
+bool placeToTake(const CampaignWorld& world, const Facility& place, uint8_t side);
 
 // 0 do not attack, 1 nothing to fight, 2 attack: the odds of one fleet against another.
 uint8_t fleetOdds(const ShipMix& own, const ShipMix& enemy, uint8_t r);

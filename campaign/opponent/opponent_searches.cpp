@@ -169,6 +169,10 @@ Facility* ComputerOpponent::nearestCityOf(uint8_t side, Formation* f, uint16_t r
     return n.best;
 }
 
+bool placeToTake(const CampaignWorld& world, const Facility& place, uint8_t side) {
+    return place.owner() != side && !world.waterNetwork.shipsCouldTake(place, side);
+}
+
 Facility* ComputerOpponent::nearestForeignPlace(const Formation* f) const {
     if (!world || !f) return nullptr;
     const uint8_t side = f->side();
@@ -176,7 +180,7 @@ Facility* ComputerOpponent::nearestForeignPlace(const Formation* f) const {
     Nearest<Facility> n;
     for (uint16_t id = 0; id < world->places.count(); ++id) {
         Facility* p = world->places.at(id);
-        if (!p || p->owner() == side || (p->ownerByte & (PlaceTargeted | PlaceConsidered))) continue;
+        if (!p || (p->ownerByte & (PlaceTargeted | PlaceConsidered)) || !placeToTake(*world, *p, side)) continue;
         n.offer(p, campaignDistance(f->position, p->position), radius);
     }
     return n.best;

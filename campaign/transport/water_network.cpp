@@ -309,6 +309,21 @@ uint16_t fleeTarget(const WaterNetwork& network, const WaterNode& d, const ShipM
 
 } // namespace
 
+uint32_t bombardmentPower(const ShipMix& ships, uint32_t level, uint32_t regiments) {
+    uint32_t power = 0;
+    for (int c = 0; c < ShipClassCount; ++c) power += uint32_t(ShipValues[c]) * ships.ships[c];
+    power /= 10 * level + 1;
+    if (regiments) power /= regiments / 12 + 1;
+    return std::min<uint32_t>(power, 5);
+}
+
+bool WaterNetwork::shipsCouldTake(const Facility& port, uint8_t holder) const {
+    if (port.waterNode == NoPlaceId || port.waterNode >= nodeCount()) return false;
+    const WaterNode& n = *nodes[port.waterNode];
+    return (n.owner == WaterHeldBySide1 || n.owner == WaterHeldBySide2) && n.owner != holder &&
+           bombardmentPower(n.ships, port.fortification(), 0) > 0;
+}
+
 bool WaterNetwork::nodeThreatened(const WaterNode& node) const {
     for (uint32_t i = 0; i < node.linkCount; ++i) {
         const WaterNode& t = nodeAt(linkTarget(uint32_t(node.firstLink) + i));
@@ -416,11 +431,7 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignWar* war) {
                         }
                     }
                 }
-            uint32_t power = 0;
-            for (int c = 0; c < ShipClassCount; ++c) power += uint32_t(ShipValues[c]) * n.ships.ships[c];
-            power /= 10 * p.fortification() + 1;
-            if (p.garrison && regiments) power /= regiments / 12 + 1;
-            power = std::min<uint32_t>(power, 5);
+            const uint32_t power = bombardmentPower(n.ships, p.fortification(), regiments);
             const uint8_t outcome = Bombardment[power][draw() % 9];
             if (outcome == 2) continue;
             char text[200];

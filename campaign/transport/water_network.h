@@ -52,6 +52,9 @@ uint8_t shipClassWeight(int shipClass);
 uint8_t shipClassValue(int shipClass);
 // Its speed: 15, 5, 10 or 5.
 uint8_t shipClassSpeed(int shipClass);
+// The power, 0 to 5, of the ships' bombardment of a port with works of the level and a garrison
+// of so many regiments: at 0 the port never falls.
+uint32_t bombardmentPower(const ShipMix& ships, uint32_t level, uint32_t regiments);
 
 class Fleet {
 public:
@@ -156,6 +159,9 @@ public:
     void bombardPorts(CampaignWorld& world, CampaignWar* war);
     // A node linked to this one is held by another side and has ships.
     bool nodeThreatened(const WaterNode& node) const;
+    // The ships lying beside the port, of another side than holder, would take it from holder at
+    // dawn, were nobody in it: their bombardment can make it fall.
+    bool shipsCouldTake(const Facility& port, uint8_t holder) const;
     uint16_t linkTarget(uint32_t link) const;
 
     GameTime lastStep;

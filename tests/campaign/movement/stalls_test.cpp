@@ -258,6 +258,62 @@ TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceStoppedAtOrGivesBattleForIt
     currentCampaign->reportSink = nullptr;
 }
 
+// A port beside the enemy's ships, taken by land, falls to their bombardment at the next dawn.
+// The computer, finding it the nearest place not its own, sent its army back to it every night,
+// and the town changed hands every day for months. It leaves the port alone while the ships lie
+// there, whichever side it plays, and takes it once they have sailed away.
+TEST_F(StallsTest, TheComputerLeavesAPortTheEnemysShipsWouldTakeBackUntilTheySail) {
+    UnreadReports reports;
+    currentCampaign->reportSink = &reports;
+    for (const uint8_t computer : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "the computer plays side " << int(computer));
+        const uint8_t enemy = uint8_t(computer ^ 3);
+        options.options.players = 1;
+        options.options.ownSide = enemy;
+        Facility* port = addPlace(world(), "Jersey City", enemy, at(195, 100));
+        addWaterNode(world(), at(205, 100), {}, {uint16_t(world().places.count() - 1)});
+        world().linkPortsToWaterNodes();
+        WaterNode& harbour = world().waterNetwork.nodeAt(0);
+        harbour.owner = enemy;
+        harbour.ships.ships[0] = 4;
+        Forces army = standingForces(world().sides, computer, {at(150, 100), at(152, 100)});
+        for (Formation* b : army.brigades) regimentOf(b)->menPresent = 5000;
+        standingForces(world().sides, enemy, {at(450, 20)});
+        currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+        ComputerOpponent& ai = *currentCampaign->opponent;
+        ai.setUp(world(), computer, true);
+        int changes = 0;
+        uint8_t owner = port->owner();
+        auto seen = [&] {
+            changes += port->owner() != owner;
+            owner = port->owner();
+        };
+        auto nights = [&](int first, int count) {
+            for (int night = first; night < first + count; ++night) {
+                const uint16_t day = uint16_t(MovementDay + night);
+                const GameTime morning(day, 7 * CentisecondsPerHour);
+                ai.takeTurn(world(), &morning);
+                world().prepareDay(morning, [](const char*, const char*) {}, currentCampaign);
+                seen();
+                for (int h = 7; h < 20; ++h)
+                    moveOneHour(world(), currentCampaign, GameTime(day, uint32_t(h) * CentisecondsPerHour));
+                seen();
+                world().encounters.clear();
+            }
+        };
+        nights(0, 10);
+        EXPECT_EQ(changes, 0);
+        harbour.ships.clear();
+        nights(10, 4);
+        EXPECT_EQ(port->owner(), computer);
+        EXPECT_EQ(changes, 1);
+        currentCampaign->opponent.reset();
+        world().waterNetwork.clear();
+        emptyWorld();
+    }
+    currentCampaign->reportSink = nullptr;
+}
+
 // A formation told to rejoin its command after an order was given it the same night follows its
 // command: the order went with its own orders and is not taken up in the morning, nor the
 // command's destination it was handed.

@@ -378,14 +378,14 @@ private:
     Formation* enemyWithin(const MapPoint& at, uint16_t steps) const {
         return game_.opponent ? game_.opponent->nearestFormation(uint8_t(computer_ ^ 3), at, steps) : nullptr;
     }
-    // The place not the side's own nearest to the point, any distance (the offensive's search
+    // The place the side may take nearest to the point, any distance (the offensive's search
     // in its phase), the place left out when given. The marks a turn leaves on places are not
     // read: they stand for what the turn did, not for what it looked at when.
     const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr) const {
         const Facility* best = nullptr;
         int32_t bestDistance = 0;
         for (const auto& p : game_.world->places) {
-            if (!p || p->owner() == computer_ || p.get() == besides) continue;
+            if (!p || !placeToTake(*game_.world, *p, computer_) || p.get() == besides) continue;
             const int32_t d = campaignDistance(p->position, at);
             if (!best || d < bestDistance) best = p.get(), bestDistance = d;
         }

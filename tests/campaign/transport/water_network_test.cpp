@@ -257,6 +257,46 @@ TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
     }
 }
 
+// The ports the ships beside them could take from a side are those their bombardment takes
+// from it when nobody is in them: ships of the other side, on water one side holds, strong
+// enough for the works (below that the port never falls).
+TEST_F(WaterTest, ThePortsShipsCouldTakeAreThoseTheirBombardmentTakes) {
+    struct Case {
+        const char* what;
+        uint8_t water;  // who holds the node
+        ShipMix ships;
+        uint8_t works;
+        uint8_t holder;  // of the port
+        bool taken;
+    } cases[] = {
+        {"four frigates of the Union", 1, mix(4, 0, 0, 0), 0, 2, true},
+        {"four frigates of the Confederacy", 2, mix(4, 0, 0, 0), 0, 1, true},
+        {"a gunboat", 1, mix(0, 0, 1, 0), 0, 2, true},
+        {"four frigates against works they cannot batter down", 1, mix(4, 0, 0, 0), 2, 2, false},
+        {"the holder's own frigates", 2, mix(4, 0, 0, 0), 0, 2, false},
+        {"no ships", 1, mix(0, 0, 0, 0), 0, 2, false},
+        {"frigates on water both sides hold", 3, mix(4, 0, 0, 0), 0, 2, false},
+    };
+    Facility& port = *world.places.at(2);  // the one port of node 2
+    for (const Case& c : cases) {
+        node(2).owner = c.water;
+        auto lie = [&] {
+            port.setOwner(c.holder);
+            port.setFortification(c.works);
+            node(2).ships = c.ships;
+        };
+        lie();
+        EXPECT_EQ(water.shipsCouldTake(port, c.holder), c.taken) << c.what;
+        bool fell = false;
+        for (int day = 0; day < 20 && !fell; ++day) {
+            lie();
+            water.bombardPorts(world, nullptr);
+            fell = port.owner() != c.holder;
+        }
+        EXPECT_EQ(fell, c.taken) << c.what;
+    }
+}
+
 TEST_F(WaterTest, TheSameOrdersWithTheSameSeedGiveTheSameWorld) {
     auto run = [&](uint32_t seed) {
         options.options.seedGenerators(seed);
