@@ -32,6 +32,7 @@
 #include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/movement/hour_steps.h"
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -46,13 +47,6 @@ namespace theatre_data {
 // nights it may stand halted on an enemy place nobody holds.
 constexpr int RestLimit = 100;
 constexpr int HaltLimit = 3;
-// The opponent's reaches, in its steps.
-constexpr uint16_t EngageSteps = 60;    // an enemy formation this near is answered
-constexpr uint16_t DefendSteps = 60;    // a defence goes on while an enemy stands this near its place
-constexpr uint16_t ThreatSteps = 70;    // an enemy division or more heading this near threatens a place
-constexpr uint16_t BrigadeThreatSteps = 60;
-constexpr uint16_t PostSteps = 50;      // a post is left this far from the enemy's nearest city
-constexpr uint16_t GatherSteps = 200;   // brigades gathered against a place
 
 struct WarFindings {
     uint8_t computer = 0;
@@ -271,7 +265,7 @@ private:
             // formations come and go near them (an offensive on a place points at the place).
             const bool atEnemy = o.category() == 0 &&
                                  ((task->task == AiTaskEngage &&
-                                   withinSteps(campaignDistance(f->position, o.point), EngageSteps)) ||
+                                   withinSteps(campaignDistance(f->position, o.point), EngageReach)) ||
                                   (task->task == AiTaskOffensive &&
                                    !(task->target && campaignDistance(o.point, task->target->position) < cityEntryDistance))) &&
                                  enemyStandingAt(o.point);
@@ -399,7 +393,7 @@ private:
         const Formation* found = nullptr;
         std::function<void(const Formation*)> visit = [&](const Formation* e) {
             for (; e && !found; e = e->nextSibling) {
-                const uint16_t reach = e->level <= LevelDivision ? ThreatSteps : BrigadeThreatSteps;
+                const uint16_t reach = e->level <= LevelDivision ? ArmyThreatReach : BrigadeThreatReach;
                 if (e->aiState && withinSteps(campaignDistance(e->currentOrder.point, place.position), reach))
                     found = e;
                 else if (e->level < LevelBrigade && e->hasDescendantWithOwnOrders())
@@ -433,7 +427,7 @@ private:
     int64_t gatherable(const MapPoint& at, uint8_t phase) {
         int64_t total = 0;
         forEach(computer_, [&](Formation* b) {
-            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherSteps))
+            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherReach))
                 return;
             for (const Formation* f = b; f && f->level >= LevelArmy; f = f->parent)
                 if (f->aiState && f->aiState->task != AiTaskNone && f->aiState->task <= phase) return;
@@ -464,7 +458,7 @@ private:
         Chances c;
         // The engagement: the enemy formation nearest within its reach, answered by the group or
         // by the brigades gathered near it.
-        if (Formation* e = enemyWithin(g->position, EngageSteps)) {
+        if (Formation* e = enemyWithin(g->position, EngageReach)) {
             const int64_t need = combatValue(e);
             const General* leader = AiPlayer::topCommander(g);
             const double itself = g->level < LevelBrigade ? oddsChance(leader, combatValue(g), need, 0, true) : 0;
@@ -481,8 +475,8 @@ private:
             // A detachment seizes a place near it that no enemy stands by, its garrison's
             // strength times the works' level to match; a seize tried, gone or not, leaves the
             // place targeted for the turn, so the offensive strikes at the next place.
-            const bool near = withinSteps(campaignDistance(first->position, g->position), GatherSteps) &&
-                              !game_.opponent->nearestFormation(enemySide, first->position, 30);
+            const bool near = withinSteps(campaignDistance(first->position, g->position), GatherReach) &&
+                              !game_.opponent->nearestFormation(enemySide, first->position, ContestedReach);
             if (near)
                 c.add(oddsChance(AiPlayer::topCommander(g), combatValue(g), seizeNeed(*first),
                                  game_.opponent->placeBonus(first), true),
@@ -554,9 +548,9 @@ private:
         if (s->flags & AiPosted) {
             // The turn's last step releases posts below the armies only.
             if (g->level == LevelArmy) return "a post held by an army";
-            if (enemyWithin(g->position, EngageSteps)) return "a post with the enemy near";
+            if (enemyWithin(g->position, EngagedReach)) return "a post with the enemy near";
             const Facility* city = nearestEnemyCity(g->currentOrder.point);
-            if (!city || distanceInSteps(campaignDistance(city->position, g->position)) < PostSteps)
+            if (!city || distanceInSteps(campaignDistance(city->position, g->position)) < PostedReach)
                 return "a post near the enemy's city";
             why = "posted, but the enemy's nearest city " + placeName(city) + " lies " +
                   std::to_string(distanceInSteps(campaignDistance(city->position, g->position))) +
@@ -574,7 +568,7 @@ private:
                 const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
                 if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
                     if (supply < 100) return "a defence short of supply";
-                    if (s->target && enemyWithin(s->target->position, DefendSteps))
+                    if (s->target && enemyWithin(s->target->position, BusyReach))
                         return "a defence with the enemy near";
                 }
             }
