@@ -45,7 +45,7 @@ echo "$wars wars"
 # Each watch: the wars whose line names it, and the worst of its lines (most nights or times).
 for watch in 'rest' 'halted' 'on water' 'fighting still' 'storming again' 'flipping' 'round'; do
     failed=$(for f in "${all[@]}"; do awk -v w="  $watch: " '
-        /^war: /            { war = $0; sub(/,.*/, "", war) }
+        /^war: /            { war = $0; sub(/, [0-9]+ days.*/, "", war) }
         index($0, w) == 1   { print war }' "$f"; done | sort -u | wc -l)
     echo "$watch: $failed wars"
     for f in "${all[@]}"; do awk -v w="  $watch: " '

@@ -162,6 +162,16 @@ public:
             j.acts = rollChance_;
             if (f->aiState) j.task = std::string(taskName(f->aiState->task)) + " " + placeName(f->aiState->target);
         });
+        if (night_ + 1 != groupsShownAt_) return;
+        forEach(computer_, [&](Formation* f) {
+            if (!isGroup(f)) return;
+            const auto r = runs_.find(f);
+            std::string why;
+            const std::string rule = restingRule(f, why);
+            std::printf("group day %d %s %s: %s\n", night_ + 1, computer_ == 1 ? "USA" : "CSA",
+                        describeGroup(f, r != runs_.end() ? r->second.rest : 0, r != runs_.end() ? r->second.restSince : 0).c_str(),
+                        rule.empty() ? ("no rule: " + why).c_str() : rule.c_str());
+        });
     }
 
     // After the day's battles, the night to come.
@@ -842,6 +852,9 @@ private:
     int night_ = 0;
     // MRK_WAR_MOVES_AFTER=N prints every move of the computer's formations after night N.
     const int movesShownAfter_ = std::getenv("MRK_WAR_MOVES_AFTER") ? std::atoi(std::getenv("MRK_WAR_MOVES_AFTER")) : 1 << 30;
+    // MRK_WAR_GROUPS_AT=N prints, after the computer's turn of day N, each of its groups with the
+    // rule that would rest it.
+    const int groupsShownAt_ = std::getenv("MRK_WAR_GROUPS_AT") ? std::atoi(std::getenv("MRK_WAR_GROUPS_AT")) : -1;
     std::vector<uint8_t> owners_;
     std::vector<int> handsChanged_;  // by place index
     uint8_t balance_ = 0;
