@@ -379,8 +379,8 @@ TEST_F(StallsTest, TheWarCheckRestsAnArmyOnTheWaterOnlyWhereTheTransportChoiceSt
         }
         for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
             watch.turnTaken();
-            watch.endOfDay(night);
             map.endOfDay(night);
+            watch.endOfDay(night);
         }
         EXPECT_EQ(watch.findings.unexplainedRests.empty(), walked) << theatre_data::describe(watch.findings);
         EXPECT_EQ(map.findings.stoppedOnWater.size(), walked ? 1u : 0u) << theatre_data::describe(map.findings);

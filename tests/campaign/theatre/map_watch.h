@@ -60,6 +60,20 @@ struct Stand {
     }
 };
 
+// Every formation of a side's tree from its armies down to its brigades.
+template <class Visit>
+void forEachBelow(Formation* root, Visit& visit) {
+    std::vector<Formation*> stack;
+    for (Formation* a = root->firstChild; a; a = a->nextSibling) stack.push_back(a);
+    while (!stack.empty()) {
+        Formation* f = stack.back();
+        stack.pop_back();
+        visit(f);
+        if (f->level < LevelBrigade)
+            for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
+    }
+}
+
 // "Name [reference]", for the lines of the checks.
 inline std::string unitName(const CampaignWorld& world, const Formation* f) {
     const char* name = f->name(true);
@@ -190,8 +204,8 @@ private:
         bool posted;
     };
     struct Track {
+        int seen = -1;  // the last night it was looked at
         uint8_t level = 0, side = 0;
-        MapPoint at;
         bool carried = false, independent = false;
         // On the water.
         int water = 0;
@@ -232,41 +246,32 @@ private:
 
     template <class Visit>
     void forEachFormation(Visit visit) {
-        std::vector<Formation*> stack;
-        for (Formation* root = world().sides.first; root; root = root->nextSibling)
-            for (Formation* a = root->firstChild; a; a = a->nextSibling) stack.push_back(a);
-        while (!stack.empty()) {
-            Formation* f = stack.back();
-            stack.pop_back();
-            visit(f);
-            if (f->level < LevelBrigade)
-                for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
-        }
+        for (Formation* root = world().sides.first; root; root = root->nextSibling) forEachBelow(root, visit);
     }
 
     void look(int night) {
+        const int last = night_;
         night_ = night;
-        std::unordered_map<const Formation*, Track> now;
         forEachFormation([&](Formation* f) {
-            const auto was = tracks_.find(f);
+            Track& t = tracks_[f];
             // A formation raised where one was deleted starts afresh.
-            const bool known = was != tracks_.end() && was->second.level == f->level && was->second.side == f->side();
-            Track t = known ? was->second : Track{};
-            watchWater(f, t, known ? &was->second : nullptr);
+            const bool known = t.seen == last && t.level == f->level && t.side == f->side();
+            if (!known) t = Track{};
+            watchWater(f, t, known);
             if (isGroup(f)) {
                 if ((computerSides_ >> (f->side() - 1)) & 1) watchRounds(f, t, known);
                 watchSiege(f, t);
             }
+            t.seen = night;
             t.level = f->level;
             t.side = f->side();
-            t.at = f->position;
             t.carried = carried(f);
             t.independent = f->isIndependent();
-            now[f] = std::move(t);
         });
-        watchBattles(now);
+        // The formations gone since.
+        for (auto t = tracks_.begin(); t != tracks_.end();) t = t->second.seen == night ? std::next(t) : tracks_.erase(t);
+        watchBattles();
         watchOwners();
-        tracks_.swap(now);
         stoppedToday_.clear();
         assaultsToday_.clear();
         foughtYesterday_.clear();
@@ -274,17 +279,18 @@ private:
         battlesToday_.clear();
     }
 
-    // How the formation came onto the water, from the night before.
-    std::string cameOnto(const Formation* f, const Track* before) const {
-        std::string how = !before               ? "there when first seen"
-                          : before->carried     ? "set down from a train or a boat"
+    // How the formation came onto the water, from how the night before left it.
+    std::string cameOnto(const Formation* f, const Track& before, bool known) const {
+        std::string how = !known                ? "there when first seen"
+                          : before.carried      ? "set down from a train or a boat"
                           : !f->isIndependent() ? "placed beside its command"
-                          : !before->independent ? "left its command"
-                                                 : "on foot";
+                          : !before.independent ? "left its command"
+                                                : "on foot";
         return how + ", its order " + orderName(f->currentOrder.type) + " to " + placeAt(world(), f->currentOrder.point);
     }
 
-    void watchWater(const Formation* f, Track& t, const Track* before) {
+    // t is the formation's track as the night before left it (known), to be brought up to now.
+    void watchWater(const Formation* f, Track& t, bool known) {
         if (carried(f) || !world().isImpassable(f->position)) {
             t.water = 0;
             return;
@@ -297,7 +303,7 @@ private:
             t.waterStand = {f->position};
             t.stopped = false;
             t.following = following;
-            t.came = cameOnto(f, before);
+            t.came = cameOnto(f, t, known);
         }
         if (stoppedToday_.count(f)) t.stopped = true;
         if (!following && t.water > findings.waterLongest) {
@@ -361,11 +367,11 @@ private:
         findings.siegeWorst = unitName(world(), f) + " before " + place->name() + " to " + nightDate(night_);
     }
 
-    void watchBattles(const std::unordered_map<const Formation*, Track>& alive) {
+    void watchBattles() {
         std::map<std::pair<const Formation*, const Formation*>, BattleRun> runs;
         for (const auto& pair : battlesToday_) {
             const Formation *a = pair.first, *b = pair.second;
-            if (!alive.count(a) || !alive.count(b)) continue;
+            if (!tracks_.count(a) || !tracks_.count(b)) continue;
             const auto was = battleRuns_.find(pair);
             BattleRun r;
             if (was != battleRuns_.end()) {

@@ -89,9 +89,9 @@ protected:
             usa.takeTurn(*game.world, &game.clock);
             usaWatch.turnTaken();
             playCampaignDay(game, screens, false);
+            map.endOfDay(night);
             usaWatch.endOfDay(night);
             csaWatch.endOfDay(night);
-            map.endOfDay(night);
         }
         for (WarWatch* w : {&usaWatch, &csaWatch}) {
             w->finish(night);

@@ -318,17 +318,7 @@ private:
 
     template <class Visit>
     void forEach(uint8_t side, Visit visit) {
-        const SideRoot* root = game_.world->sides.find(side);
-        if (!root) return;
-        std::vector<Formation*> stack;
-        for (Formation* a = root->firstChild; a; a = a->nextSibling) stack.push_back(a);
-        while (!stack.empty()) {
-            Formation* f = stack.back();
-            stack.pop_back();
-            visit(f);
-            if (f->level < LevelBrigade)
-                for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
-        }
+        if (SideRoot* root = game_.world->sides.find(side)) forEachBelow(root, visit);
     }
 
     // --- names ----------------------------------------------------------------------------

@@ -109,8 +109,8 @@ protected:
             ++night;
             playNight(game, day, plan.frozen ? &plan : nullptr, night);
             hashes.push_back(campaignHash(game));
-            watch.endOfDay(night);
             map.endOfDay(night);
+            watch.endOfDay(night);
             const bool over = game.endOfWar().has_value();
             if (!over) writeHash();
             if (!over && plan.saveEvery && night % plan.saveEvery == 0) {
@@ -289,7 +289,7 @@ std::pair<Formation*, MapPoint> strandedWhere(const CampaignWorld& w, uint8_t si
     for (auto b = brigades.rbegin(); b != brigades.rend(); ++b) {
         Formation* brigade = *b;
         const MapPoint home = brigade->position;
-        for (const MapPoint& p : gridPoints(home, 2400, 8, [&](const MapPoint& p) { return w.isImpassable(p); })) {
+        for (const MapPoint& p : gridPoints(home, 2400, 12, [&](const MapPoint& p) { return w.isImpassable(p); })) {
             brigade->position = p;
             const bool stops = strandedJourney(w, *brigade, home).stops;
             brigade->position = home;
@@ -352,7 +352,7 @@ TEST_F(WholeWar, AComputerThatGivesNoOrdersFailsTheCheck) {
         plan.setUp = [&](CampaignGame& game) {
             const CampaignWorld& w = *game.world;
             shifting = brigadesOf(w, computer).front();
-            stood = gridPoints(shifting->position, 2400, 25, emptyGround(w)).front();
+            stood = gridPoints(shifting->position, 300, 25, emptyGround(w)).front();
             who.push_back(theatre_data::unitName(w, shifting));
             if (computer == 1) return;
             // Water from which the brigade's march to where it stands finds no boat or train.
@@ -378,12 +378,13 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
         const char* what;
         bool held, changingHands;
     } cases[] = {{"open", false, false}, {"open, changing hands", false, true}, {"held", true, false}};
-    for (const auto& [what, held, changingHands] : cases) {
-        SCOPED_TRACE(what);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool held = c.held;
         std::string where;
         WarPlan plan = frozenWar(2, theatre_data::HaltLimit + 2);
         Facility* halted = nullptr;
-        if (changingHands) {
+        if (c.changingHands) {
             plan.orders = [&](CampaignGame&, int) { halted->setOwner(1); };
             plan.hourly = [&](CampaignGame& game) {
                 if (game.clock.timeOfDay == EveningTime - CentisecondsPerHour && game.clock.day % 2) halted->setOwner(2);
@@ -601,10 +602,11 @@ TEST_F(WholeWar, StandingOnTheWaterFailsTheCheck) {
         // train, and open water far from it and from each other for the rest.
         Formation* stopped = standers[5].f;
         const MapPoint home = stopped->position;
-        ASSERT_EQ(strandedWhere(w, 2).first, stopped);
-        standers[5].at = strandedWhere(w, 2).second;
+        const auto [brigade, at] = strandedWhere(w, 2);
+        ASSERT_EQ(brigade, stopped);
+        standers[5].at = at;
         const std::vector<MapPoint> open =
-            spacedOut(gridPoints(standers[5].at, 2400, 8, [&](const MapPoint& p) { return openWater(w, p); }), 5, 100,
+            spacedOut(gridPoints(standers[5].at, 800, 16, [&](const MapPoint& p) { return openWater(w, p); }), 5, 100,
                       {standers[5].at});
         ASSERT_EQ(open.size(), 5u);
         for (size_t i = 0; i < 5; ++i) standers[i].at = open[i];
@@ -647,7 +649,7 @@ TEST_F(WholeWar, StillForcesFightingNightAfterNightFailTheCheck) {
     plan.setUp = [&](CampaignGame& game) {
         const CampaignWorld& w = *game.world;
         const std::vector<Formation*> ours = brigadesOf(w, 2), theirs = brigadesOf(w, 1);
-        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 2400, 25, emptyGround(w)), 2, 200);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25, emptyGround(w)), 2, 200);
         ASSERT_EQ(ground.size(), 2u);
         for (int i = 0; i < 2; ++i) {
             pairs[i] = {ours[size_t(i)], theirs[size_t(i)], ground[size_t(i)], i * 5, theatre_data::unitName(w, ours[size_t(i)])};
@@ -711,6 +713,7 @@ TEST_F(WholeWar, APlaceChangingHandsAgainAndAgainWithNoFightFailsTheCheck) {
     WarPlan plan = frozenWar(2, theatre_data::FlipLimit + 2);
     Facility *flipped = nullptr, *stormed = nullptr, *sixTimes = nullptr;
     Formation* stormers[3] = {};  // by side
+    std::string placeNames[3];    // kept for when the war is gone
     plan.setUp = [&](CampaignGame& game) {
         CampaignWorld& w = *game.world;
         std::vector<Facility*> open;
@@ -720,6 +723,7 @@ TEST_F(WholeWar, APlaceChangingHandsAgainAndAgainWithNoFightFailsTheCheck) {
                 open.push_back(p.get());
         ASSERT_GE(open.size(), 3u);
         flipped = open[0], stormed = open[1], sixTimes = open[2];
+        for (size_t i = 0; i < 3; ++i) placeNames[i] = open[i]->name();
         stormed->setFortification(0);
         stormers[1] = brigadesOf(w, 1)[0];
         stormers[2] = brigadesOf(w, 2)[0];
@@ -734,12 +738,12 @@ TEST_F(WholeWar, APlaceChangingHandsAgainAndAgainWithNoFightFailsTheCheck) {
         standAt(stormers[taker], MapPoint{stormed->position.x + MapUnit, stormed->position.y}, OrderAttack);
     };
     const theatre_data::MapFindings m = playWar(plan).map;
-    EXPECT_TRUE(names(m.flipping, flipped->name())) << theatre_data::describe(m);
+    EXPECT_TRUE(names(m.flipping, placeNames[0] + " changed hands")) << theatre_data::describe(m);
+    EXPECT_TRUE(names(m.flipping, placeNames[1] + " changed hands")) << theatre_data::describe(m);
+    EXPECT_FALSE(names(m.flipping, placeNames[2] + " changed hands")) << theatre_data::describe(m);
     // Each change with the rule that made it.
-    EXPECT_TRUE(names(m.flipping, std::string(stormed->name()) + " changed hands")) << theatre_data::describe(m);
     EXPECT_TRUE(names(m.flipping, "stormed, no fight")) << theatre_data::describe(m);
     EXPECT_TRUE(names(m.flipping, "no rule told of it, no fight")) << theatre_data::describe(m);
-    EXPECT_FALSE(names(m.flipping, sixTimes->name())) << theatre_data::describe(m);
 }
 
 // A brigade of the computer sent back and forth between two points comes back to the first an
@@ -757,7 +761,7 @@ TEST_F(WholeWar, AFormationComingBackToOnePointAgainAndAgainFailsTheCheck) {
     plan.setUp = [&](CampaignGame& game) {
         const CampaignWorld& w = *game.world;
         const std::vector<Formation*> ours = brigadesOf(w, 2);
-        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 2400, 25, emptyGround(w)), 3, 300);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25, emptyGround(w)), 3, 300);
         ASSERT_EQ(ground.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
             rounders[i] = {ours[i], ground[i], i == 1, i == 2, theatre_data::unitName(w, ours[i])};
