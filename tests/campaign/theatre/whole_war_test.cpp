@@ -245,14 +245,10 @@ std::function<bool(const MapPoint&)> emptyGround(const CampaignWorld& world) {
     auto taken = std::make_shared<std::vector<MapPoint>>();
     for (const auto& p : world.places)
         if (p) taken->push_back(p->position);
-    std::vector<const Formation*> stack;
-    for (const Formation* r = world.sides.first; r; r = r->nextSibling) stack.push_back(r);
-    while (!stack.empty()) {
-        const Formation* f = stack.back();
-        stack.pop_back();
+    auto brigade = [&](const Formation* f) {
         if (f->level == LevelBrigade) taken->push_back(f->position);
-        for (const Formation* c = f->firstChild; c && f->level < LevelBrigade; c = c->nextSibling) stack.push_back(c);
-    }
+    };
+    for (Formation* root = world.sides.first; root; root = root->nextSibling) theatre_data::forEachBelow(root, brigade);
     return [&world, taken](const MapPoint& p) {
         return !world.isImpassable(p) && std::all_of(taken->begin(), taken->end(), [&](const MapPoint& q) {
             return campaignDistance(p, q) >= 70 * MapUnit;
@@ -299,6 +295,7 @@ std::pair<Formation*, MapPoint> strandedWhere(const CampaignWorld& w, uint8_t si
     return {nullptr, {}};
 }
 
+// Some line names it.
 bool names(const std::vector<std::string>& lines, const std::string& who) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(who) != std::string::npos; });
 }
