@@ -9,6 +9,7 @@
 #include "campaign/army/strength_summary.h"
 #include "campaign/movement/hour_steps.h"
 #include "campaign/opponent/computer_opponent.h"
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint16_t WaterLegReach = 90;   // a march this long looks for ships
 constexpr uint16_t PortReach = 20;       // and takes them when ports lie this close to both ends
-constexpr uint16_t BusyReach = 60;
 constexpr uint16_t OffensiveReach = 90;
 constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
 constexpr int NoReturnDays = 10;         // a formation is not sent back where it came from sooner

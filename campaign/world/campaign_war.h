@@ -56,6 +56,28 @@ struct WarEnd {
     friend bool operator==(const WarEnd&, const WarEnd&) = default;
 };
 
+// How a place changed hands (WarObserver::changedHands).
+enum class HandsChange : uint8_t {
+    Entered,          // a place of nobody's entered
+    GarrisonLeaving,  // taken as the enemy's garrison marched out
+    Stormed,          // taken by an assault
+    FromTheWater,     // taken by a fleet's bombardment
+};
+
+// Told what the rules did as they do it, for a check that watches the war: it reads and changes
+// nothing, and nothing it hears is saved or hashed.
+class WarObserver {
+public:
+    virtual ~WarObserver() = default;
+    // The group stormed the place; held: the place stood.
+    virtual void assaulted(const Formation& group, const Facility& place, bool held) {}
+    // The place passed from side `from` to its owner now; lost: the garrison it had when the
+    // rule began, if any.
+    virtual void changedHands(const Facility& place, uint8_t from, HandsChange how, const Formation* lost) {}
+    // The formation stops where it stands on ground it cannot cross: no boat or train serves it.
+    virtual void stoppedStranded(const Formation& formation) {}
+};
+
 class CampaignWar {
 public:
     // Night at 20:00 on 12 April 1861, the first clock step to come, no world yet.
@@ -131,6 +153,7 @@ public:
     uint8_t usaLowerBound = 0;
     uint8_t usaUpperBound = 0;
     uint8_t balance = 0;
+    WarObserver* observer = nullptr;  // a check's, while one watches; not part of the war
 
 private:
     void makeOpponent(bool restoring);

@@ -6,7 +6,8 @@
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
-// its target and back.
+// its target and back; and the whole-war check resting a formation on the water that nothing
+// stopped there.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -375,26 +376,35 @@ TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
     }
 }
 
-// The whole-war check rests a computer's army stranded on the water, its station's one line
-// running into the enemy's hands, by the rule that stops it: also on the nights it holds where it
-// stands, where the turn last sent it across.
-TEST_F(StallsTest, TheWarCheckRestsAnArmyStrandedWhereverTheTurnLastSentIt) {
+// The whole-war check rests a computer's army on the water, its station's one line running into
+// the enemy's hands, by the rule that stops it only once the transport choice has stopped it
+// there (the nights it then holds where it stands too); one the turn last sent across but that
+// never walked, nothing stopped: it is named.
+TEST_F(StallsTest, TheWarCheckRestsAnArmyOnTheWaterOnlyWhereTheTransportChoiceStoppedIt) {
     currentCampaign->opponent = std::make_unique<ComputerOpponent>();
-    for (const bool sentAcross : {true, false}) {
-        SCOPED_TRACE(sentAcross ? "sent across before" : "never sent");
+    for (const bool walked : {true, false}) {
+        SCOPED_TRACE(walked ? "stopped by the transport choice" : "sent across, never walked");
         const uint16_t station = uint16_t(world().places.count());
         transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}}, 2);
         world().places.at(station + 1)->setOwner(1);
         Forces f = standingForces(world().sides, 2, {at(230, 100)});
         f.army->aiState = std::make_unique<AiUnitState>();
-        f.army->aiState->sent = sentAcross;
+        f.army->aiState->sent = true;
         f.army->aiState->sentTo = at(300, 100);
-        theatre_data::WarWatch watch(*currentCampaign, 2);
+        theatre_data::MapWatch map(*currentCampaign, 2);
+        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
+        if (walked) {
+            orderTo(f.army, OrderMarch, at(300, 100));
+            hour(7);
+        }
         for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
             watch.turnTaken();
+            map.endOfDay(night);
             watch.endOfDay(night);
         }
-        EXPECT_EQ(watch.findings.unexplainedRests.empty(), sentAcross) << theatre_data::describe(watch.findings);
+        EXPECT_EQ(watch.findings.unexplainedRests.empty(), walked) << theatre_data::describe(watch.findings);
+        EXPECT_EQ(map.findings.stoppedOnWater.size(), walked ? 1u : 0u) << theatre_data::describe(map.findings);
+        currentCampaign->observer = nullptr;
         emptyWorld();
     }
 }
