@@ -52,7 +52,7 @@ void takeOrders(const Hour& hour, Formation* f) {
         f->flags &= uint8_t(~FormationSeparated);
         OrderRecord& order = f->currentOrder;
         // A journey is made on the march; an order to stay is carried out where it stands.
-        if (order.transport != TransportRoad && order.category() != 0) order.type = 0;
+        if (order.transport != TransportRoad && order.category() != 0) order.type = OrderMarch;
         if (order.transport == TransportRoad && order.category() == 1) order.point = f->position;
         f->flags |= FormationNewOrder;
         f->timedOrders.erase(f->timedOrders.begin());
@@ -105,7 +105,7 @@ void applyHaltRule(Brigade& b, const MarchingStrength& s) {
 }
 
 int32_t marchSpeed(const Hour& hour, const Brigade& b, int32_t speed) {
-    const int8_t type = b.currentOrder.type;
+    const OrderType type = b.currentOrder.type;
     const int32_t percent = type >= 0 && type < OrderTypeCount ? orderSpeedPercent[type] : orderSpeedPercent[0];
     return std::max(hour.world.terrainSpeed(speed * percent / 100, b.position), minimumBrigadeSpeed);
 }
@@ -130,7 +130,7 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
         // back to it: at the least speed a step is shorter than half the column's spacing, the
         // headquarters at the brigades' mean stays that far behind, and the column would walk
         // away from its place for good.
-        if (!b.isIndependent() && b.currentOrder.type == 1 && b.parent) {
+        if (!b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent) {
             goal = b.parent->position;
             stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
             if (campaignDistance(goal, b.waypoint) >= campaignDistance(b.position, b.waypoint)) goal = b.waypoint;

@@ -281,7 +281,7 @@ TEST_F(SidePanelTest, HoverShowsOurBrigadesPanelAndAnEnemyShowsNothing) {
 }
 
 TEST_F(SidePanelTest, ALeftClickOpensTheMenuWithThePresentOrderMarked) {
-    unitOf(own)->order.type = 5;
+    unitOf(own)->order.type = OrderEntrench;
     pickOwn();
     inView(100, 100, 1);
     ASSERT_EQ(battle->orderMenuOpen, 1);
@@ -358,7 +358,7 @@ TEST_F(SidePanelTest, AGroundClickSendsTheOrderThereAsOneMessage) {
 
 TEST_F(SidePanelTest, TheConfirmButtonSendsOnlyANewTypeAtTheOldTarget) {
     FormationUnit& unit = *unitOf(own);
-    unit.order.type = 3;
+    unit.order.type = OrderHold;
     unit.order.point = {-41000, 2000};
     const Box confirm = orderConfirmSlot.rect;
 

@@ -180,7 +180,7 @@ Formation* armyMarchesOnABrigadeInTheOpen(CampaignGame& game) {
     OrderRecord order;
     order.set(OrderHold, TransportRoad, at(1240, 500));
     brigade->giveOrder(order);
-    order.set(0, TransportRoad, at(1240, 500));
+    order.set(OrderMarch, TransportRoad, at(1240, 500));
     north->giveOrder(order);
     return north;
 }
@@ -311,7 +311,7 @@ TEST_F(DayLoopTest, AUnitOrderMessageOnTheOrdersScreenGivesTheOrderAndThePeerCan
     Formation* own = game.world->sides.find(1)->firstChild;
     Formation* theirs = game.world->sides.find(2)->firstChild;
     OrderRecord order;
-    order.set(0, TransportRoad, at(1234, 567));
+    order.set(OrderMarch, TransportRoad, at(1234, 567));
     watch->orderOnFirstPass = [&] {
         sendUnitOrderMessage(*game.world, own, order);
         sendUnitOrderMessage(*game.world, theirs, order);  // not this player's to order

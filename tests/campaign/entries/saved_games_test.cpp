@@ -127,7 +127,7 @@ TEST_F(SavedGamesTest, ASaveWhoseOrderNamesNoPlaceLoadsNothing) {
     CampaignGame& game = newCampaign();
     Formation* brigade = game.world->sides.find(1)->firstChild->firstChild->firstChild->firstChild;
     OrderRecord order;
-    order.set(0, TransportWater, brigade->position);
+    order.set(OrderMarch, TransportWater, brigade->position);
     order.originPlace = 1;
     order.destinationPlace = int16_t(game.world->places.count() + 5);
     brigade->currentOrder = order;
