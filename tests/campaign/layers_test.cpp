@@ -1,13 +1,17 @@
 // The campaign's folders stand in layers: the rules, then the game object (game/), its screens
 // (screens/), and the entries that open them (entries/: the day loop, saved games). No file of a
 // rules folder includes a screen, the game object, an entry or the toolkit's dialogs; the game
-// object includes no screen and no entry; the screens include no entry. The compiler cannot see
-// this inside one library, so the sources are read.
+// object includes no screen and no entry; the screens include no entry; and what a layer
+// declares no layer above it defines. The compiler and the linker cannot see this inside one
+// library, so the sources are read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +63,82 @@ TEST(CampaignLayers, TheGameIncludesNoScreenOrEntryAndTheScreensNoEntry) {
     for (const auto& c : cases)
         for (const std::string& arrow : includesOf({c.folder}, {c.banned}))
             ADD_FAILURE() << "upward include: " << arrow;
+}
+
+// The layer of a campaign folder: the rules, the game object, its screens, the entries.
+int layerOf(const std::string& folder) {
+    if (std::count(RulesFolders.begin(), RulesFolders.end(), folder)) return 0;
+    const auto at = std::find(UpperFolders.begin(), UpperFolders.end(), folder);
+    return at == UpperFolders.end() ? -1 : int(at - UpperFolders.begin()) + 1;
+}
+
+// The lines of every file below the folder with the extension, by file (relative to the root).
+std::vector<std::pair<std::string, std::vector<std::string>>> sourceLines(const std::string& folder,
+                                                                          const char* extension) {
+    const fs::path root = MRK_SOURCE_DIR;
+    std::vector<std::pair<std::string, std::vector<std::string>>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "campaign" / folder)) {
+        if (entry.path().extension() != extension) continue;
+        std::ifstream in(entry.path());
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        files.emplace_back(fs::relative(entry.path(), root).generic_string(), std::move(lines));
+    }
+    return files;
+}
+
+// A line at namespace scope: the sources indent everything inside a class or a body, and
+// nothing inside a namespace.
+bool atNamespaceScope(const std::string& line) {
+    static const std::regex Skipped("^(class|struct|enum|using|typedef|namespace|template|friend|constexpr|inline|static)\\b");
+    return !line.empty() && (std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '_') &&
+           !std::regex_search(line, Skipped);
+}
+
+// The free functions and global objects a header declares and leaves to a source file.
+std::set<std::string> declaredNames(const std::vector<std::string>& lines) {
+    static const std::regex Function("^[\\w:<>,*& ]+?[\\s*&](\\w+)\\(");
+    static const std::regex Object("^extern\\s.*?[\\s*&](\\w+)\\s*(\\[.*\\])?;");
+    std::set<std::string> names;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!atNamespaceScope(lines[i])) continue;
+        // A declaration may run on over several lines; only one that ends without a body counts.
+        std::string whole = lines[i];
+        for (size_t j = i + 1; j < lines.size() && whole.find_first_of(";{") == std::string::npos; ++j)
+            whole += " " + lines[j];
+        std::smatch m;
+        if (std::regex_search(whole, m, Object) ||
+            (std::regex_search(whole, m, Function) && whole.find_first_of(";{") == whole.find(';')))
+            names.insert(m[1]);
+    }
+    return names;
+}
+
+// The free function or global object a source line at namespace scope defines, if any.
+std::string definedName(const std::string& line) {
+    static const std::regex Function("^[\\w:<>,*& ]+?[\\s*&](\\w+)\\(");
+    static const std::regex Object("^[\\w:<>]+\\s*[*&]?\\s+(\\w+)\\s*(;|=|\\{|\\[)");
+    std::smatch m;
+    return std::regex_search(line, m, Function) || std::regex_search(line, m, Object) ? m[1].str() : std::string();
+}
+
+TEST(CampaignLayers, WhatALayerDeclaresNoLayerAboveItDefines) {
+    // What each layer above the rules defines, by name.
+    std::vector<std::pair<int, std::pair<std::string, std::string>>> defined;  // layer, (name, file)
+    for (const std::string& upper : UpperFolders)
+        for (const auto& [source, code] : sourceLines(upper, ".cpp"))
+            for (const std::string& line : code)
+                if (atNamespaceScope(line))
+                    if (std::string name = definedName(line); !name.empty())
+                        defined.push_back({layerOf(upper), {name, source}});
+    std::vector<std::string> folders = RulesFolders;
+    folders.insert(folders.end(), UpperFolders.begin(), UpperFolders.end());
+    for (const std::string& lower : folders)
+        for (const auto& [header, lines] : sourceLines(lower, ".h"))
+            for (const std::string& name : declaredNames(lines))
+                for (const auto& [layer, where] : defined)
+                    if (layer > layerOf(lower) && where.first == name)
+                        ADD_FAILURE() << where.second << " defines " << name << " of " << header;
 }
 
 TEST(CampaignLayers, EveryFolderHasItsLayer) {
