@@ -95,6 +95,7 @@ public:
         game_.refreshDate();
         return answer;
     }
+    bool everyMachineCanFight(bool thisOneCan) override { return screen_->bothCanFight(thisOneCan); }
     void battleBegins() override { screen_.reset(); }
     void battleEnded() override {
         screen_ = std::make_unique<MovementScreen>();
