@@ -196,6 +196,34 @@ TEST_F(SavedGamesTest, ABattlesSaveSaysTheBattleIsNotAvailableYet) {
     EXPECT_EQ(currentCampaign, nullptr);
 }
 
+// A chunk file of another kind with a GAME chunk, named as a save: its options are taken, and
+// the box says that nothing else could be loaded (it waits for its key).
+TEST_F(SavedGamesTest, AFileOfAnotherKindWithAGameChunkTakesItsOptionsAndIsToldAsNotLoaded) {
+    const struct {
+        int32_t type;
+        const char* description;
+    } kinds[] = {{CampaignScenarioFile, "Campaign Scenario"}, {TemporaryCampaignFile, "Temporary Campaign"},
+                 {9, "Something Else"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.description);
+        std::vector<uint8_t> chunk = encodeGameChunk();
+        chunk[2] = uint8_t(options_->realism[0].value() == 3 ? 2 : 3);
+        {
+            ChunkWriter writer("other.sav", uint8_t(k.type), k.description, 1, 4);
+            writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
+            writer.write(chunk.data(), uint32_t(chunk.size()));
+            writer.endChunk();
+            writer.close();
+        }
+        const uint32_t before = uint32_t(tickTimer->tick);
+        script("wait 500\nkey Enter\nwait 500\n");
+        EXPECT_EQ(loadGameFile("other.sav"), 0);
+        EXPECT_GE(uint32_t(tickTimer->tick) - before, uint32_t(TicksPerSecond / 2));
+        EXPECT_EQ(currentCampaign, nullptr);
+        EXPECT_EQ(options_->realism[0].value(), chunk[2]);
+    }
+}
+
 TEST_F(SavedGamesTest, TheGameChunkRefusesValuesNoGameWrites) {
     std::vector<uint8_t> chunk = encodeGameChunk();
     EXPECT_TRUE(applyGameChunk(chunk));
