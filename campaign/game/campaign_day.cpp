@@ -55,18 +55,18 @@ void moveTheDay(CampaignGame& game, DayScreen& screen) {
     game.flags |= CampaignNight;
 }
 
-// The campaign written to its work file before a battle. A disk that cannot take it (full, or
-// gone) costs the battle its field, not the war: the player is told, and it is resolved.
-bool workFileWritten(CampaignGame& game) {
+// The campaign written to its work file before a battle: "" when it was, else what tells the
+// player why not. A disk that cannot take it (full, or gone) costs the battle its field, not
+// the war: it is resolved.
+std::string writeWorkFile(CampaignGame& game) {
     try {
         game.writeWorkFile();
-        return true;
+        return {};
     } catch (const Error& e) {
         char text[WorkFileTextSize];
         std::snprintf(text, sizeof text, checkedFormat(texts::WorkFileFailed, "%s", "The battle cannot be fought:\r%s"),
                       e.message() ? e.message() : "");
-        game.showReport(text, getString(texts::Ok));
-        return false;
+        return text;
     }
 }
 
@@ -81,10 +81,16 @@ void fightOrResolve(CampaignGame& game, DayScreen& screen, Encounter& encounter)
     // away for it.
     bool fight = false;
     if (answer == FightBattle) {
-        const bool canHere = canFightTacticalBattle() && workFileWritten(game);
+        const bool ready = canFightTacticalBattle();
+        const std::string whyNot = ready ? writeWorkFile(game) : std::string();
+        const bool canHere = ready && whyNot.empty();
         fight = screen.everyMachineCanFight(canHere);
-        if (!fight) game.dropWorkFile();
-        if (canHere && !fight) game.showReport(getString(texts::PeerCannotFight), getString(texts::Ok));
+        // Told once the other machine knows too: a box before would keep it waiting.
+        if (!fight) {
+            game.dropWorkFile();
+            if (!whyNot.empty()) game.showReport(whyNot.c_str(), getString(texts::Ok));
+            else if (canHere) game.showReport(getString(texts::PeerCannotFight), getString(texts::Ok));
+        }
     }
     if (fight) {
         screen.battleBegins();
