@@ -180,15 +180,17 @@ TEST_F(SavedGamesTest, AFailedSaveOnTheOrdersScreenIsToldAndPlayGoesOn) {
     EXPECT_NE(bytesOf("kept.sav"), before);
 }
 
+// A chunk file of the type that holds nothing but the GAME chunk.
+void writeGameChunkFile(const char* name, int32_t type, const char* description, const std::vector<uint8_t>& chunk) {
+    ChunkWriter writer(name, uint8_t(type), description, 1, 4);
+    writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
+    writer.write(chunk.data(), uint32_t(chunk.size()));
+    writer.endChunk();
+    writer.close();
+}
+
 TEST_F(SavedGamesTest, ABattlesSaveSaysTheBattleIsNotAvailableYet) {
-    {
-        ChunkWriter writer("battle.sav", SavedBattleType, "Saved Battle", 1, 5);
-        const std::vector<uint8_t> chunk = encodeGameChunk();
-        writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
-        writer.write(chunk.data(), uint32_t(chunk.size()));
-        writer.endChunk();
-        writer.close();
-    }
+    writeGameChunkFile("battle.sav", SavedBattleType, "Saved Battle", encodeGameChunk());
     const uint32_t before = uint32_t(tickTimer->tick);
     script("wait 500\nkey Enter\nwait 500\n");
     EXPECT_EQ(loadGameFile("battle.sav"), 0);
@@ -208,13 +210,7 @@ TEST_F(SavedGamesTest, AFileOfAnotherKindWithAGameChunkTakesItsOptionsAndIsToldA
         SCOPED_TRACE(k.description);
         std::vector<uint8_t> chunk = encodeGameChunk();
         chunk[2] = uint8_t(options_->realism[0].value() == 3 ? 2 : 3);
-        {
-            ChunkWriter writer("other.sav", uint8_t(k.type), k.description, 1, 4);
-            writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
-            writer.write(chunk.data(), uint32_t(chunk.size()));
-            writer.endChunk();
-            writer.close();
-        }
+        writeGameChunkFile("other.sav", k.type, k.description, chunk);
         const uint32_t before = uint32_t(tickTimer->tick);
         script("wait 500\nkey Enter\nwait 500\n");
         EXPECT_EQ(loadGameFile("other.sav"), 0);
