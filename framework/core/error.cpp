@@ -97,10 +97,11 @@ void Error::report(const char* text) {
                          fprintf(file, "%s\n", text) >= 0 && fflush(file) == 0;
     // A report is there whole or not at all: on a full disk the file goes back to what it was,
     // and a file this report made goes again (an empty one said nothing and looked like one).
-    const bool cut = !written && existed && ftruncate(fileno(file), before) == 0;
+    if (!written && existed && ftruncate(fileno(file), before) != 0) {
+        // Not even the cut was taken: the file keeps what of the report got in.
+    }
     fclose(file);
     if (!written && !existed) platform::removeFile("qfn.bug");
-    (void)cut;
 }
 
 bool Error::reported() { return errorReported; }

@@ -104,7 +104,7 @@ void ordersSeeds() {
     Formation* southBrigades = south->firstChild->firstChild->firstChild->firstChild;
     auto order = [](uint8_t transport, MapPoint point, int16_t from, int16_t to) {
         OrderRecord o;
-        o.set(0, transport, point);
+        o.set(OrderMarch, transport, point);
         o.originPlace = from;
         o.destinationPlace = to;
         return o;
