@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,39 +87,57 @@ std::vector<std::pair<std::string, std::vector<std::string>>> sourceLines(const 
     return files;
 }
 
+bool isNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 // A line at namespace scope: the sources indent everything inside a class or a body, and
-// nothing inside a namespace.
+// nothing inside a namespace. Lines that begin a type, a namespace or a template are passed.
 bool atNamespaceScope(const std::string& line) {
-    static const std::regex Skipped("^(class|struct|enum|using|typedef|namespace|template|friend|constexpr|inline|static)\\b");
-    return !line.empty() && (std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '_') &&
-           !std::regex_search(line, Skipped);
+    static const std::set<std::string> Skipped = {"class",  "struct",    "enum",   "using",  "typedef", "namespace",
+                                                  "template", "friend", "constexpr", "inline", "static"};
+    if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '_')) return false;
+    size_t end = 0;
+    while (end < line.size() && isNameChar(line[end])) ++end;
+    return !Skipped.count(line.substr(0, end));
 }
 
-// The free functions and global objects a header declares and leaves to a source file.
+// The name that ends where `at` is (blanks before it passed over) and stands after a blank, a
+// '*' or a '&', not first on the line nor after "::"; "" when there is none.
+std::string nameBefore(const std::string& text, size_t at) {
+    size_t end = at;
+    while (end > 0 && text[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > 0 && isNameChar(text[begin - 1])) --begin;
+    if (begin == end || begin == 0 || !std::strchr(" *&", text[begin - 1])) return {};
+    return text.substr(begin, end - begin);
+}
+
+// The free functions and global objects a header declares and leaves to a source file: a
+// declaration of a function (no body), or an "extern" object.
 std::set<std::string> declaredNames(const std::vector<std::string>& lines) {
-    static const std::regex Function("^[\\w:<>,*& ]+?[\\s*&](\\w+)\\(");
-    static const std::regex Object("^extern\\s.*?[\\s*&](\\w+)\\s*(\\[.*\\])?;");
     std::set<std::string> names;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (!atNamespaceScope(lines[i])) continue;
-        // A declaration may run on over several lines; only one that ends without a body counts.
+        // A declaration may run on over several lines.
         std::string whole = lines[i];
         for (size_t j = i + 1; j < lines.size() && whole.find_first_of(";{") == std::string::npos; ++j)
             whole += " " + lines[j];
-        std::smatch m;
-        if (std::regex_search(whole, m, Object) ||
-            (std::regex_search(whole, m, Function) && whole.find_first_of(";{") == whole.find(';')))
-            names.insert(m[1]);
+        const size_t end = whole.find_first_of(";{");
+        if (end == std::string::npos || whole[end] != ';') continue;
+        const size_t call = whole.find('(');
+        const std::string name = whole.rfind("extern ", 0) == 0 ? nameBefore(whole, std::min(end, whole.find('[')))
+                                 : call < end                   ? nameBefore(whole, call)
+                                                                : std::string();
+        if (!name.empty()) names.insert(name);
     }
     return names;
 }
 
 // The free function or global object a source line at namespace scope defines, if any.
 std::string definedName(const std::string& line) {
-    static const std::regex Function("^[\\w:<>,*& ]+?[\\s*&](\\w+)\\(");
-    static const std::regex Object("^[\\w:<>]+\\s*[*&]?\\s+(\\w+)\\s*(;|=|\\{|\\[)");
-    std::smatch m;
-    return std::regex_search(line, m, Function) || std::regex_search(line, m, Object) ? m[1].str() : std::string();
+    const size_t call = line.find('(');
+    if (call != std::string::npos) return nameBefore(line, call);
+    const size_t end = line.find_first_of(";={[");
+    return end == std::string::npos ? std::string() : nameBefore(line, end);
 }
 
 TEST(CampaignLayers, WhatALayerDeclaresNoLayerAboveItDefines) {
