@@ -73,6 +73,9 @@ void init() {
     if (s.initialised) return;
     s.initialised = true;
     s.realStart = std::chrono::steady_clock::now();
+    // A pipe whose reader has gone (MRK_HASH, MRK_AUDIO) fails the write, and the program says
+    // so, instead of the signal ending it.
+    signal(SIGPIPE, SIG_IGN);
     detail::checkSettings();
     if (const char* mem = getenv("MRK_FREE_MEMORY")) s.freeMemory = uint32_t(strtoul(mem, nullptr, 0));
     resetDevices();

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_day.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/screens/map_controller.h"
@@ -16,14 +15,6 @@
 #include "data/texts/names.h"
 #include "framework/files/language.h"
 #include "shell/screens/clock_widget.h"
-
-BattleServices battleServices;
-
-bool canFightTacticalBattle() {
-    // Asked first: a battle that is not ready tells the players why.
-    return battleServices.tacticalBattleReady && battleServices.tacticalBattleReady() &&
-           battleServices.fightCampaignBattle;
-}
 
 namespace {
 
@@ -104,6 +95,7 @@ public:
         game_.refreshDate();
         return answer;
     }
+    bool everyMachineCanFight(bool thisOneCan) override { return screen_->bothCanFight(thisOneCan); }
     void battleBegins() override { screen_.reset(); }
     void battleEnded() override {
         screen_ = std::make_unique<MovementScreen>();

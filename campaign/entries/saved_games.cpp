@@ -62,6 +62,9 @@ int32_t loadGameFile(const char* fileName) {
             }
             playBattle = battleServices.loadSavedBattle(reader, type);
         } else {
+            // Another kind of file with a GAME chunk: its options are taken, and the player is
+            // told that nothing else is.
+            tellCannotLoad(fileName, nullptr);
             return 0;
         }
     } catch (const Error& e) {

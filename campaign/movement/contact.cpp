@@ -34,7 +34,7 @@ void reportStuck(CampaignWar* war, Formation* f) {
     if (war) war->reportStuckUnit(f);
 }
 
-bool attacking(int8_t type) { return type == 0 || type == 2; }
+bool attacking(OrderType type) { return type == OrderMarch || type == OrderAttack; }
 
 template <class Visit>
 void forEachBrigadeBelow(Formation* f, Visit& visit) {
@@ -109,7 +109,7 @@ void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Fo
             break;
         case 1:
             if (ours != 0) break;
-            if (group->currentOrder.type == 1)
+            if (group->currentOrder.type == OrderAdvance)
                 attachToPlace(place, group, AttachedBesieging);
             else
                 assault(world, war, place, group, now);
@@ -356,6 +356,6 @@ void sendAway(Formation* formation, const MapItem& item, int32_t distance) {
     const uint16_t heading = at == item.position ? uint16_t(gameOptions ? gameOptions->random1.next() : 0)
                                                  : uint16_t(bearing(at, item.position));
     OrderRecord order;
-    order.set(6, TransportRoad, {at.x + fixedSin(distance, heading), at.y + fixedCos(distance, heading)});
+    order.set(OrderWithdrawShort, TransportRoad, {at.x + fixedSin(distance, heading), at.y + fixedCos(distance, heading)});
     formation->setOrdersDown(order);
 }

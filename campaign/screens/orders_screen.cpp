@@ -226,6 +226,10 @@ void OrdersScreen::show(const char* text) { showCampaignStatus(text && *text ? t
 
 void OrdersScreen::saveGameAs(const char* name) {
     if (!currentCampaign) return;
+    // What the night's rules told while nobody listened (a general who retired) is no part of
+    // the file: told now, it is not lost to a load.
+    for (const auto& [text, button] : currentCampaign->takeHeldReports())
+        runMessageBox(this, text.c_str(), button.c_str());
     try {
         saveCampaign(name, *currentCampaign);
         if (campaignScreenHooks.campaignSaved) campaignScreenHooks.campaignSaved(*currentCampaign);

@@ -235,7 +235,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             }
             if (t.landing) {
                 OrderRecord order;
-                order.set(0, TransportRoad, u->currentOrder.point);
+                order.set(OrderMarch, TransportRoad, u->currentOrder.point);
                 u->setOrdersDown(order);
                 u->setMovementStateDown(MovementUnderWay);
                 u->setPositionDown(waterPlaceOf(world, t.destination).position);

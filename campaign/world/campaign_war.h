@@ -136,6 +136,13 @@ public:
     // links of the formations saved as ids, and everything of the world but its side trees,
     // terrain and encounters freed. Returns the world the battle uses.
     CampaignWorld* saveWorkFile(Encounter* encounter);
+    // saveWorkFile in two steps. The first writes the file; when it throws (a full disk) no
+    // file is left and nothing of the campaign has changed. The second puts the rest of the
+    // world away for the battle.
+    void writeWorkFile();
+    CampaignWorld* putAwayForBattle();
+    // A work file written for a battle that is not fought after all.
+    void dropWorkFile();
     // After the battle: the scenario's fixed parts and the work file read back, the file
     // deleted and the place links restored. Points the battle moved are kept. Nothing without
     // a work file.

@@ -13,7 +13,8 @@ enum LinkMessageType : uint8_t {
     HelloReply = 1,
     Ack = 2,
     SyncMark = 3,
-    // 4 is discarded by the dispatcher; 5, 11 and 14 are never sent.
+    // 4 is discarded by the dispatcher; 11 and 14 are never sent.
+    BattleReady = 5,  // a campaign battle both chose to fight: whether the sender can
     HangUp = 6,
     Yes = 7,
     No = 8,

@@ -20,6 +20,7 @@ constexpr uint16_t UnitOrderSize = 18;
 constexpr uint16_t ShipOrderSize = 15;
 constexpr uint16_t CityBuildSize = 4;
 constexpr uint16_t AnswerChoiceSize = 1;
+constexpr uint16_t BattleReadySize = 1;
 constexpr uint16_t CampaignClockSize = 6;
 constexpr uint16_t BattleUnitOrderSize = 19;
 constexpr uint16_t BattleClockStepSize = 4;
@@ -99,6 +100,11 @@ bool decodeCampaignClock(const LinkMessage& message, CampaignClockPayload& out);
 // AnswerChoice: the index of the pressed button.
 uint8_t* encodeAnswerChoice(uint8_t button);
 bool decodeAnswerChoice(const LinkMessage& message, uint8_t& button);
+
+// BattleReady: 1 when the sender can fight the battle (its work file is written), 0 when not;
+// another value is no BattleReady.
+uint8_t* encodeBattleReady(bool ready);
+bool decodeBattleReady(const LinkMessage& message, bool& ready);
 
 // A name with its NUL (SaveName, FileChosen, SyncMark). Null when the name and its NUL do not
 // fit one message (length is then 0).

@@ -1,16 +1,21 @@
 // The game program end to end: `mrk` run headless in a fresh working directory (its own
 // "qfn.ini") on the built data tree, with a scripted session, checked by what it prints,
 // its exit status, the screens it shows and the settings it writes.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "shell/program/game_main.h"
 #include "tests/programs/session_files.h"
@@ -233,6 +238,47 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
         EXPECT_FALSE(fs::exists(dir_ / "never.png"));
     }
+}
+
+// MRK_HASH is one stream for the run: a program that reads a FIFO to its end gets every line
+// (opened to be checked at the start and again for each line, the FIFO gave such a reader its
+// end at once and nothing after). A file that takes nothing (a full disk) is said once.
+TEST_F(MrkSession, TheHashFileIsOneStreamForTheRunAndAWriteThatFailsIsSaidOnce) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    // The night's line, then the save's; then out through the main menu.
+    const std::string nightAndSave = "wait 3000\nclick 451 425\nwait 1000\ntext \"camp1\"\nkey Enter\nwait 1000\n"
+                                     "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
+    const fs::path fifo = dir_ / "hash.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // A reader to the end, as `cat` is (stopped within a minute whatever happens).
+    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && (timeout 60 cat hash.fifo > got.txt &)").c_str()), 0);
+    RunResult r = run(nightAndSave, "-c", "MRK_HASH=hash.fifo");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    // The reader is done once nobody reads the FIFO any more.
+    for (int i = 0; i < 500; ++i) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0 && errno == ENXIO) break;
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string got = readFile(dir_ / "got.txt");
+    EXPECT_EQ(got.find("night "), 0u) << got;
+    EXPECT_NE(got.find("\nsaved "), std::string::npos) << got;
+
+    r = run(nightAndSave, "-c", "MRK_HASH=/dev/full");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "mrk: cannot write the hash file /dev/full: No space left on device; its lines are lost\n");
+
+    // A reader that goes after the first line: the save's line is said lost, and the game goes on
+    // (the pipe's signal would end it).
+    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && (timeout 60 head -n 1 hash.fifo > first.txt; touch read) &").c_str()), 0);
+    r = run("await read 20000\nclick 451 425\nwait 1000\ntext \"camp2\"\nkey Enter\nwait 500\n", "-c",
+            "MRK_HASH=hash.fifo MRK_CLOCK=real MRK_SCRIPT_LIMIT=1");
+    EXPECT_EQ(r.status, 3) << r.errors;  // the script ran out
+    EXPECT_EQ(r.errors, "mrk: cannot write the hash file hash.fifo: Broken pipe; its lines are lost\n"
+                        "mrk: the input script ran out and nothing happened for 1 s; stopping\n");
+    EXPECT_EQ(readFile(dir_ / "first.txt").rfind("night ", 0), 0u);
 }
 
 TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndAFailureStatus) {

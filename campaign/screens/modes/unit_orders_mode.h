@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "campaign/army/orders.h"
 #include "campaign/screens/map_controller.h"
 #include "campaign/screens/route_markers.h"
 #include "campaign/transport/water_network.h"
@@ -49,7 +50,7 @@ public:
     TransportOrderState route;  // the item, transport, places, nodes and markers of the order
     WaterNode* targetNode = nullptr;
     uint8_t panelOpen = 0;
-    int8_t chosenType = 0;
+    OrderType chosenType = OrderMarch;
     int8_t panelSavedCursor = 0;
     uint8_t refreshPending = 1;
     uint32_t hoverPause = 0;

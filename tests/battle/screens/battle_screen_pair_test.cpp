@@ -67,7 +67,7 @@ struct PairPlayers : IdleTask {
                 break;
             case Act::Order:
                 // Through the army: a lone brigade ordered away from its division rejoins it.
-                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, 1, {0, 0});
+                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, OrderAdvance, {0, 0});
                 break;
             case Act::Result:
                 gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(s.value), ScreenResultSize);
@@ -97,7 +97,7 @@ struct PairPlayers : IdleTask {
                 // not poll the link: between the pass's sync point and its clock step.
                 stallTicks[m] = s.value;
                 b.screen->loop().onOrderVerdict = [this, m](OrderVerdict) { stall(m); };
-                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, 1, {0, 0});
+                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, OrderAdvance, {0, 0});
                 break;
             }
         }

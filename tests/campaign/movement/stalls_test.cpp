@@ -82,7 +82,7 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
 
     // On ground nobody can cross it waits for its troops rather than choosing a journey.
     f.division->setIndependent(true);
-    f.division->setOwnCurrentOrder(0, at(300, 100));
+    f.division->setOwnCurrentOrder(OrderMarch, at(300, 100));
     f.division->position = at(230, 100);
     hour(8);
     EXPECT_EQ(f.division->currentOrder.transport, TransportRoad);
@@ -178,7 +178,7 @@ TEST_F(StallsTest, AStrandedBrigadesJourneyIsItsOwnNotItsCommands) {
     Formation* stranded = f.brigades[0];
     for (Formation* b : f.brigades) b->setIndependent(true);
     f.brigades[1]->setOwnCurrentOrder(OrderHold, at(100, 20));  // every other brigade has an order of its own
-    stranded->setOwnCurrentOrder(0, at(300, 100));
+    stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
     hour(7);
     EXPECT_EQ(stranded->destinationOrder.transport, TransportWater);
     EXPECT_TRUE(stranded->flags & FormationPendingDispatch);
@@ -191,7 +191,7 @@ TEST_F(StallsTest, AGroupOnItsWayBackPassesAnOwnPlaceAndAnAdvanceHoldsAtAnUndefe
     Forces f = standingForces(world().sides, 1, {at(100, 100), at(400, 190)});
     Formation* straying = f.brigades[0];
     straying->setIndependent(true);
-    straying->setOwnCurrentOrder(0, own->position);
+    straying->setOwnCurrentOrder(OrderMarch, own->position);
     straying->flags |= FormationSeparated;
     cityContact(world(), currentCampaign, straying, hourOf(7));
     EXPECT_EQ(straying->place, nullptr);
@@ -200,7 +200,7 @@ TEST_F(StallsTest, AGroupOnItsWayBackPassesAnOwnPlaceAndAnAdvanceHoldsAtAnUndefe
     Formation* advancing = f.brigades[1];
     advancing->position = {theirs->position.x + cityEntryDistance / 2, theirs->position.y};
     advancing->setIndependent(true);
-    advancing->setOwnCurrentOrder(1, theirs->position);
+    advancing->setOwnCurrentOrder(OrderAdvance, theirs->position);
     cityContact(world(), currentCampaign, advancing, hourOf(7));
     EXPECT_EQ(theirs->owner(), 2);
     EXPECT_EQ(advancing->place, theirs);
@@ -294,7 +294,7 @@ TEST_F(StallsTest, AFormationThatChoseABoatBesideAnOwnLandingIsNotLetIn) {
         Formation* stranded = f.brigades[0];
         for (Formation* b : f.brigades) b->setIndependent(true);
         f.brigades[1]->setOwnCurrentOrder(OrderHold, at(100, 20));
-        stranded->setOwnCurrentOrder(0, at(300, 100));
+        stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
         hour(7);
         ASSERT_EQ(stranded->destinationOrder.transport, TransportWater) << side;
         EXPECT_EQ(stranded->place, nullptr) << side;
@@ -365,7 +365,7 @@ TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
         Forces f = standingForces(world().sides, 1, {at(210, 100)});
         Formation* stranded = f.brigades[0];
         stranded->setIndependent(true);
-        stranded->setOwnCurrentOrder(0, at(300, 100));
+        stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
         hour(7);
         EXPECT_EQ(stranded->destinationOrder.transport == TransportRail, c.rides);
         if (!c.rides) {
@@ -427,7 +427,7 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatWhereTheEnemyHoldsTheWater) {
         Forces f = standingForces(world().sides, 1, {at(210, 100)});
         Formation* stranded = f.brigades[0];
         stranded->setIndependent(true);
-        stranded->setOwnCurrentOrder(0, at(300, 100));
+        stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
         hour(7);
         EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, first != 2);
         emptyWorld();

@@ -136,8 +136,8 @@ TEST_F(OrdersPair, AnOrderThisMachineWouldRefuseIsNeitherSentNorEndsTheLink) {
     CampaignWorld& world = *game->world;
     Formation* own = firstBrigade(world.sides, 1);
     OrderRecord offTheMap, onTheMap;
-    offTheMap.set(0, TransportRoad, MapPoint{-MapUnit, 700 * MapUnit});
-    onTheMap.set(0, TransportRoad, world_test::at(1450, 750));
+    offTheMap.set(OrderMarch, TransportRoad, MapPoint{-MapUnit, 700 * MapUnit});
+    onTheMap.set(OrderMarch, TransportRoad, world_test::at(1450, 750));
     int refused = 0, sent = -9;
     bool nothingQueued = false, linked[2] = {};
     FakeOrders fake;

@@ -540,7 +540,7 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
             if (c.task == Engagement)
                 to = day % 2 ? MapPoint{stands.x + c.off * MapUnit, stands.y} : MapPoint{stands.x, stands.y + c.off * MapUnit};
             OrderRecord order;
-            order.set(c.type, TransportRoad, to);
+            order.set(OrderType(c.type), TransportRoad, to);
             army->giveOrder(order);
             if (c.task == NoTask) return;
             army->aiState->task = c.task == Defence ? AiTaskDefend : AiTaskEngage;
