@@ -84,7 +84,9 @@ void idle(uint64_t now) {
     } else {
         h.virtualNow = now + next;
     }
-    if (h.scriptLimitApplies && scriptFinished() && scriptTime(h.virtualNow) - scriptLastActivity() > h.scriptLimitMicros)
+    const uint64_t ranOut = scriptRanOutAt();
+    const uint64_t scriptAfter = scriptTime(h.virtualNow);
+    if (h.scriptLimitApplies && scriptAfter >= ranOut && scriptAfter - ranOut > h.scriptLimitMicros)
         stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
                 (unsigned long long)(h.scriptLimitMicros / 1000000));
 }
