@@ -102,6 +102,9 @@ public:
     // How often the background was read and the pane drawn: what a redraw costs.
     uint32_t backgroundLoads = 0;
     uint32_t paneDraws = 0;
+    // Counts every collection of staticItems or dynamicItems: while it stands, the lists hold
+    // the same items at the same points.
+    uint32_t itemCollections = 0;
 
 private:
     // The full-size map's bitmap, opened at its first read and kept for every scroll after.

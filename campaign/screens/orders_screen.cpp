@@ -18,7 +18,6 @@
 #include "shell/options/game_options.h"
 #include "shell/program/shared_buttons.h"
 #include "shell/screens/clock_widget.h"
-#include "shell/screens/gauges.h"
 #include "shell/screens/text_panel.h"
 
 namespace {
@@ -145,20 +144,7 @@ public:
 
 } // namespace
 
-void showCampaignStatus(const char* text) {
-    CampaignGame* game = currentCampaign;
-    if (!game || !game->statusBar) return;
-    TextPanel& bar = *game->statusBar;
-    if (text) {
-        bar.show(text);
-        return;
-    }
-    bar.show(nullptr);
-    drawVictoryGauge(bar.viewport, game->points.usa, game->points.csa, game->usaLowerBound, game->usaUpperBound,
-                     game->balance);
-}
-
-OrdersScreen::OrdersScreen() : GameScreen(OrdersName), controller(this) {
+OrdersScreen::OrdersScreen() : CampaignStatusScreen(OrdersName), controller(this) {
     CampaignGame* game = currentCampaign;
     allocateChildren(OrdersChildCount);
     auto* panel = new SidePanelGroup(this, Box(518, 0, 122, 424));
@@ -221,8 +207,6 @@ void OrdersScreen::draw() {
     backgroundColour = screenPixel(Point(10, 1));
     setStatusText("");
 }
-
-void OrdersScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
 
 void OrdersScreen::saveGameAs(const char* name) {
     if (!currentCampaign) return;
