@@ -8,6 +8,7 @@
 
 #include "platform/backend.h"
 #include "platform/date_time.h"
+#include "platform/devices/sound_device.h"
 #include "platform/machine_pace.h"
 #include "platform/headless/audio_recording.h"
 #include "platform/headless/input_script.h"
@@ -23,6 +24,7 @@ struct HeadlessState {
     bool realClock = false;   // on the real clock: two programs talking over the network
     bool scriptLimitApplies = false;
     uint64_t scriptLimitMicros = 600ull * 1000000;
+    bool recording = false;   // MRK_AUDIO's recording is made
     // On the real clock the script counts the machine's time: its waits and limits stretch on
     // a busy machine, as the work they wait for does.
     MachinePace pace;
@@ -48,11 +50,18 @@ bool open() {
     if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
         h.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
     scriptLoadFromEnvironment();
-    audioRecordingOpen();   // a recording that cannot be made is reported; the run goes on
+    // A recording that cannot be made is reported; the run goes on.
+    const char* recording = getenv("MRK_AUDIO");
+    h.recording = audioRecordingOpen() && recording && *recording;
+    // Nobody reads a program's capture: its sound is heard only when recorded.
+    keepCapturedAudio(false);
     return true;
 }
 
-void close() { audioRecordingFinish(); }
+void close() {
+    audioRecordingFinish();
+    headless().recording = false;
+}
 
 void reset() {
     HeadlessState& h = headless();
@@ -62,6 +71,8 @@ void reset() {
     h.pace = MachinePace{};
     scriptReset();
     audioRecordingFinish();
+    h.recording = false;
+    keepCapturedAudio(true);
 }
 
 uint64_t now() {
@@ -100,13 +111,15 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 // Whether the script looks at the screen in the coming yield, on its own clock.
 bool pictureWanted(uint64_t now) { return scriptWantsPicture(scriptTime(now)); }
 
+bool outputRecorded() { return headless().recording; }
+
 } // namespace
 
 uint64_t scriptClock() { return scriptTime(now()); }
 
 const Backend headlessBackend = {
     BackendKind::Headless, "headless", "", false, open, close, reset, now, runScript, present, idle, dateTime,
-    audioRecordingAdd, pictureWanted, nullptr,
+    audioRecordingAdd, outputRecorded, pictureWanted, nullptr,
 };
 
 } // namespace platform::detail

@@ -406,7 +406,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 
 const Backend sdlBackend = {
     BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
-    nullptr, pictureWanted, sleepUntil,
+    nullptr, nullptr, pictureWanted, sleepUntil,
 };
 
 } // namespace platform::detail
