@@ -44,6 +44,9 @@ struct Backend {
     // Sleeps until that time or an input (machine.h's sleepUntil); null where time does not
     // pass by itself.
     void (*sleepUntil)(uint64_t until);
+    // Runs the machine without the program (machine.h's restUntil), each routine's time through
+    // runMachineAt; null where it cannot.
+    void (*rest)(RestCheck due, void* context);
 };
 
 extern const Backend headlessBackend;
@@ -54,6 +57,14 @@ const Backend& backendInUse();
 
 // Microseconds on the host's steady clock since init.
 uint64_t realMicros();
+
+// What a yield at `now` runs besides the host's input and display: the sound up to then, the
+// serial lines, and with interrupts on the mouse routine, the timer routines due, the UARTs'
+// and IPX's completions.
+void runMachineAt(uint64_t now);
+
+// Whether a link's medium carries a connection: its bytes must not wait for the program.
+bool linkMediumInUse();
 
 // Ends the run at once: a note on stderr, the exit status for the cause (machine.h).
 [[noreturn]] void stopRun(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));

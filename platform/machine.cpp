@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/comm/serial_ports.h"
 #include "platform/internal.h"
 #include "platform/devices/sound_device.h"
 #include "platform/printable_text.h"
@@ -133,19 +134,22 @@ void yield() {
     const detail::Backend& b = *s.backend;
     uint64_t now = b.now();
     b.pumpInput(now);
-    detail::audioPump(now);   // the card plays on while time passes, interrupts or not
-    detail::serialPoll(now);
-    if (s.interrupts) {
-        detail::mouseDeliver();
-        detail::runTimerRoutines(now);
-        detail::picDeliver();
-        detail::ipxPoll();
-    }
+    detail::runMachineAt(now);
     b.present(now);
     b.idle(now);
 
     s.inYield = false;
     if (s.yieldHook) s.yieldHook();
+}
+
+void restUntil(RestCheck due, void* context) {
+    init();
+    MachineState& s = state();
+    const detail::Backend& b = *s.backend;
+    if (!b.rest || !due || s.inYield || !s.interrupts || s.yieldHook || detail::linkMediumInUse()) return;
+    s.inYield = true;
+    b.rest(due, context);
+    s.inYield = false;
 }
 
 void setYieldHook(YieldHook hook) { state().yieldHook = hook; }
@@ -278,6 +282,23 @@ void stopRun(int status, const char* format, ...) {
 const Backend& backendInUse() {
     init();
     return *state().backend;
+}
+
+void runMachineAt(uint64_t now) {
+    detail::audioPump(now);   // the card plays on while time passes, interrupts or not
+    detail::serialPoll(now);
+    if (state().interrupts) {
+        detail::mouseDeliver();
+        detail::runTimerRoutines(now);
+        detail::picDeliver();
+        detail::ipxPoll();
+    }
+}
+
+bool linkMediumInUse() {
+    for (int port = 0; port < 4; ++port)
+        if (comConnected(port)) return true;
+    return ipxSocketsOpen();
 }
 
 uint64_t realMicros() {

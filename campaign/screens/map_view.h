@@ -82,6 +82,7 @@ public:
     void drawPane(Viewport& target);
 
     void refresh() override;
+    bool drawPending() const override { return redrawRequested || WidgetGroup::drawPending(); }
 
     uint8_t mode;
     const CampaignWorld* world = nullptr;  // whose places and routes the items refer to

@@ -11,9 +11,13 @@
 #include "framework/core/error.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
+#include "framework/core/idle_task.h"
+#include "framework/core/tick_timer.h"
 #include "framework/dialogs/message_box.h"
+#include "framework/display/mouse.h"
 #include "framework/display/graphics_system.h"
 #include "framework/files/language.h"
+#include "platform/devices/keyboard.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 #include "shell/program/shared_buttons.h"
@@ -235,6 +239,22 @@ void OrdersScreen::poll() {
         if (!(game->flags & CampaignNight)) close(OrdersNightOver);
     }
     pump(false);
+}
+
+bool OrdersScreen::atRest() const {
+    const CampaignGame* game = currentCampaign;
+    if (!game || game->firstAdvance || pause || !drawnAndShown()) return false;
+    if (controller.mode && !controller.mode->atRest()) return false;
+    if (platform::keyWaiting() || (graphicsSystem.mouse && !graphicsSystem.mouse->queue.isEmpty())) return false;
+    return !gameOptions || !gameOptions->link || gameOptions->link->quiet();
+}
+
+bool OrdersScreen::restTick() {
+    CampaignGame* game = currentCampaign;
+    if (!game || !tickTimer || !idleTaskList.allWaiting()) return true;
+    if (uint32_t(tickTimer->tick) == game->lastTick) return false;
+    game->advanceClockByTicks();
+    return !(game->flags & CampaignNight) || game->clock.isAfter(nextClockMessage);
 }
 
 bool followPeerClock(CampaignGame& game, const LinkMessage& message) {

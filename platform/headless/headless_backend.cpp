@@ -18,6 +18,8 @@ namespace platform::detail {
 namespace {
 
 constexpr uint64_t IdleStepMicros = 1000;
+// A rest gives the program a pass at least this often.
+constexpr uint64_t LongestRestMicros = 1000000;
 
 struct HeadlessState {
     uint64_t virtualNow = 0;
@@ -82,6 +84,16 @@ uint64_t now() {
 
 void present(uint64_t) {}
 
+// Ends the run when its script ran out and nothing happened for the limit since.
+void checkScriptLimit() {
+    HeadlessState& h = headless();
+    const uint64_t ranOut = scriptRanOutAt();
+    const uint64_t scriptAfter = scriptTime(h.virtualNow);
+    if (h.scriptLimitApplies && scriptAfter >= ranOut && scriptAfter - ranOut > h.scriptLimitMicros)
+        stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
+                (unsigned long long)(h.scriptLimitMicros / 1000000));
+}
+
 void idle(uint64_t now) {
     HeadlessState& h = headless();
     uint64_t next = std::min(timerMicrosUntilDue(), IdleStepMicros);
@@ -95,11 +107,32 @@ void idle(uint64_t now) {
     } else {
         h.virtualNow = now + next;
     }
+    checkScriptLimit();
+}
+
+// The virtual clock runs from routine to routine, each run at its time as the yields that
+// stop at every routine would run it, up to the next thing the program must see itself.
+void rest(RestCheck due, void* context) {
+    HeadlessState& h = headless();
+    if (h.realClock) return;
+    uint64_t end = h.virtualNow + LongestRestMicros;
+    // The script's next command (an await that holds looks at the screen every yield), and the
+    // moment its limit would end the run.
+    end = std::min(end, scriptNextDue());
     const uint64_t ranOut = scriptRanOutAt();
-    const uint64_t scriptAfter = scriptTime(h.virtualNow);
-    if (h.scriptLimitApplies && scriptAfter >= ranOut && scriptAfter - ranOut > h.scriptLimitMicros)
-        stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
-                (unsigned long long)(h.scriptLimitMicros / 1000000));
+    if (h.scriptLimitApplies && ranOut != UINT64_MAX) end = std::min(end, ranOut + h.scriptLimitMicros + 1);
+    while (h.virtualNow < end && interruptsEnabled()) {
+        const uint64_t wait = timerMicrosUntilDue();
+        if (wait >= end - h.virtualNow) {
+            // What is due at the end is the next yield's.
+            h.virtualNow = end;
+            break;
+        }
+        h.virtualNow += wait;
+        runMachineAt(h.virtualNow);
+        if (due(context)) break;
+    }
+    checkScriptLimit();
 }
 
 // The zone of the headless PC is UTC: the clock reads the same wherever the run is.
@@ -119,7 +152,7 @@ uint64_t scriptClock() { return scriptTime(now()); }
 
 const Backend headlessBackend = {
     BackendKind::Headless, "headless", "", false, open, close, reset, now, runScript, present, idle, dateTime,
-    audioRecordingAdd, outputRecorded, pictureWanted, nullptr,
+    audioRecordingAdd, outputRecorded, pictureWanted, nullptr, rest,
 };
 
 } // namespace platform::detail

@@ -20,6 +20,7 @@ public:
 
     void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) override;
     void idle() override;
+    bool atRest() const override { return !refreshPending; }
 
     void highlight(Facility* place);
     void openPanel();
