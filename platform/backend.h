@@ -44,8 +44,7 @@ struct Backend {
     // Sleeps until that time or an input (machine.h's sleepUntil); null where time does not
     // pass by itself.
     void (*sleepUntil)(uint64_t until);
-    // Runs the machine without the program (machine.h's restUntil), each routine's time through
-    // runMachineAt; null where it cannot.
+    // Runs the machine without the program (machine.h's restUntil); null where it cannot.
     void (*rest)(RestCheck due, void* context);
 };
 
@@ -57,11 +56,6 @@ const Backend& backendInUse();
 
 // Microseconds on the host's steady clock since init.
 uint64_t realMicros();
-
-// What a yield at `now` runs besides the host's input and display: the sound up to then, the
-// serial lines, and with interrupts on the mouse routine, the timer routines due, the UARTs'
-// and IPX's completions.
-void runMachineAt(uint64_t now);
 
 // Whether a link's medium carries a connection: its bytes must not wait for the program.
 bool linkMediumInUse();

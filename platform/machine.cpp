@@ -134,7 +134,14 @@ void yield() {
     const detail::Backend& b = *s.backend;
     uint64_t now = b.now();
     b.pumpInput(now);
-    detail::runMachineAt(now);
+    detail::audioPump(now);   // the card plays on while time passes, interrupts or not
+    detail::serialPoll(now);
+    if (s.interrupts) {
+        detail::mouseDeliver();
+        detail::runTimerRoutines(now);
+        detail::picDeliver();
+        detail::ipxPoll();
+    }
     b.present(now);
     b.idle(now);
 
@@ -282,17 +289,6 @@ void stopRun(int status, const char* format, ...) {
 const Backend& backendInUse() {
     init();
     return *state().backend;
-}
-
-void runMachineAt(uint64_t now) {
-    detail::audioPump(now);   // the card plays on while time passes, interrupts or not
-    detail::serialPoll(now);
-    if (state().interrupts) {
-        detail::mouseDeliver();
-        detail::runTimerRoutines(now);
-        detail::picDeliver();
-        detail::ipxPoll();
-    }
 }
 
 bool linkMediumInUse() {

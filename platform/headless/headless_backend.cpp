@@ -12,14 +12,16 @@
 #include "platform/machine_pace.h"
 #include "platform/headless/audio_recording.h"
 #include "platform/headless/input_script.h"
+#include "platform/internal.h"
 #include "platform/timer_service.h"
 
 namespace platform::detail {
 namespace {
 
 constexpr uint64_t IdleStepMicros = 1000;
-// A rest gives the program a pass at least this often.
-constexpr uint64_t LongestRestMicros = 1000000;
+// A rest gives the program a pass at least this often (a night owes one every ten game
+// minutes, about ten seconds, anyway).
+constexpr uint64_t LongestRestMicros = 10000000;
 
 struct HeadlessState {
     uint64_t virtualNow = 0;
@@ -110,8 +112,11 @@ void idle(uint64_t now) {
     checkScriptLimit();
 }
 
-// The virtual clock runs from routine to routine, each run at its time as the yields that
-// stop at every routine would run it, up to the next thing the program must see itself.
+// The virtual clock runs from routine to routine, each run at its time as the yields that stop
+// at every routine would run it, up to the next thing the program must see itself. Nothing else
+// of those yields has work meanwhile: no input comes before the script's next command, no link
+// is in use, and a routine that changes the sound brings it up to its time first (the audio
+// lock), so the next yield plays what the rest leaves as the yields would have played it.
 void rest(RestCheck due, void* context) {
     HeadlessState& h = headless();
     if (h.realClock) return;
@@ -129,7 +134,7 @@ void rest(RestCheck due, void* context) {
             break;
         }
         h.virtualNow += wait;
-        runMachineAt(h.virtualNow);
+        runTimerRoutines(h.virtualNow);
         if (due(context)) break;
     }
     checkScriptLimit();
