@@ -55,7 +55,8 @@ public:
 
     MapView* mapView() const;
     // Whether the screen's passes now wait for nothing but input and the night's clock: nothing
-    // to draw or show, no key, event or message waiting, the map's mode at rest.
+    // to draw or show, no key, event or message waiting, the map's mode at rest, every idle task
+    // waiting.
     bool atRest() const;
     // A timer routine's turn while the night rests (platform::restUntil): the clock steps as a
     // pass would step it at a new tick; true when a pass is owed (07:00, a clock message due,
