@@ -20,8 +20,8 @@
 // When the script has run out (its last command run and its last wait over) and
 // MRK_SCRIPT_LIMIT virtual seconds (default 600) pass with nothing left to do, the program is
 // ended with exit status 3 and a note on stderr, so that a run that waits for input it will
-// never get cannot hang a test. A script that cannot be
-// read or has an error ends the run at once, with exit status 4 (machine.h).
+// never get cannot hang a test. A script that cannot be read or has an error ends the run at
+// once, with exit status 4 (machine.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
