@@ -8,7 +8,7 @@
 #include <string>
 
 #include "campaign/game/campaign_game.h"
-#include "campaign/screens/status_bar.h"
+#include "campaign/screens/campaign_status_screen.h"
 
 class MapItem;
 class MapView;

@@ -9,7 +9,7 @@
 
 #include "campaign/game_time.h"
 #include "campaign/screens/map_controller.h"
-#include "campaign/screens/status_bar.h"
+#include "campaign/screens/campaign_status_screen.h"
 
 class LayeredGroup;
 class MapView;

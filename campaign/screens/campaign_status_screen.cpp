@@ -1,4 +1,4 @@
-#include "campaign/screens/status_bar.h"
+#include "campaign/screens/campaign_status_screen.h"
 
 #include "campaign/game/campaign_game.h"
 #include "shell/screens/gauges.h"
