@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/comm/serial_ports.h"
 #include "platform/internal.h"
 #include "platform/devices/sound_device.h"
 #include "platform/printable_text.h"
@@ -151,6 +152,16 @@ void yield() {
     if (s.yieldHook) s.yieldHook();
 }
 
+void restUntil(RestCheck due, void* context) {
+    init();
+    MachineState& s = state();
+    const detail::Backend& b = *s.backend;
+    if (!b.rest || !due || s.inYield || !s.interrupts || s.yieldHook || detail::linkMediumInUse()) return;
+    s.inYield = true;
+    b.rest(due, context);
+    s.inYield = false;
+}
+
 void setYieldHook(YieldHook hook) { state().yieldHook = hook; }
 
 bool pictureWanted() {
@@ -281,6 +292,12 @@ void stopRun(int status, const char* format, ...) {
 const Backend& backendInUse() {
     init();
     return *state().backend;
+}
+
+bool linkMediumInUse() {
+    for (int port = 0; port < 4; ++port)
+        if (comConnected(port)) return true;
+    return ipxSocketsOpen();
 }
 
 uint64_t realMicros() {

@@ -14,6 +14,7 @@
 #include "campaign/screens/orders_screen.h"
 #include "data/texts/names.h"
 #include "framework/files/language.h"
+#include "platform/machine.h"
 #include "shell/screens/clock_widget.h"
 
 namespace {
@@ -49,6 +50,9 @@ bool runNight(CampaignGame& game, int32_t& result) {
         screen->step();
         if (!(screen->controller.flags & ControllerEventSeen) && screen->controller.mode)
             screen->controller.mode->idle();
+        // Headless, a night nobody touches runs on without its idle passes.
+        if (!screen->closing() && screen->atRest())
+            platform::restUntil([](void* s) { return static_cast<OrdersScreen*>(s)->restTick(); }, screen.get());
     }
     result = screen->result;
     if (result != OrdersNightOver) return false;

@@ -105,7 +105,7 @@ void highlight(Encounter* encounter, MapItem* a, MapItem* b, bool on) {
 
 } // namespace
 
-MovementScreen::MovementScreen() : GameScreen(MoveName) {
+MovementScreen::MovementScreen() : CampaignStatusScreen(MoveName) {
     CampaignGame* game = currentCampaign;
     allocateChildren(MoveChildCount);
     const MapViewState state = game ? game->viewState : MapViewState();
@@ -146,8 +146,6 @@ void MovementScreen::draw() {
     showPicture("art\\screens\\playscrn.lbm");
     WidgetGroup::draw();
 }
-
-void MovementScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
 
 void MovementScreen::onMessage(LinkMessage* message) {
     if (message->type == BattleReady && message->fromPeer) return takePeersBattleReady(*message);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "campaign/game/campaign_game.h"
-#include "shell/program/status_holder.h"
+#include "campaign/screens/campaign_status_screen.h"
 
 class MapItem;
 class MapView;
@@ -20,7 +20,7 @@ constexpr int32_t AnswerView = -1;
 
 enum MoveChild : int { MoveMapView = 0, MoveSidePanel, MoveMessagePanel, MoveClock, MoveChildCount };
 
-class MovementScreen : public GameScreen, public CampaignReportSink {
+class MovementScreen : public CampaignStatusScreen, public CampaignReportSink {
 public:
     // The children, the campaign's pointers to them, then the "CampaignMove" sync point.
     MovementScreen();
@@ -29,7 +29,6 @@ public:
 
     void draw() override;
     void onMessage(LinkMessage* message) override;
-    void show(const char* text) override;
     void showReport(const char* text, const char* button) override;
 
     // The question with its buttons ('|' between labels), asked with the encounter's

@@ -11,14 +11,17 @@
 #include "framework/core/error.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
+#include "framework/core/idle_task.h"
+#include "framework/core/tick_timer.h"
 #include "framework/dialogs/message_box.h"
+#include "framework/display/mouse.h"
 #include "framework/display/graphics_system.h"
 #include "framework/files/language.h"
+#include "platform/devices/keyboard.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 #include "shell/program/shared_buttons.h"
 #include "shell/screens/clock_widget.h"
-#include "shell/screens/gauges.h"
 #include "shell/screens/text_panel.h"
 
 namespace {
@@ -145,20 +148,7 @@ public:
 
 } // namespace
 
-void showCampaignStatus(const char* text) {
-    CampaignGame* game = currentCampaign;
-    if (!game || !game->statusBar) return;
-    TextPanel& bar = *game->statusBar;
-    if (text) {
-        bar.show(text);
-        return;
-    }
-    bar.show(nullptr);
-    drawVictoryGauge(bar.viewport, game->points.usa, game->points.csa, game->usaLowerBound, game->usaUpperBound,
-                     game->balance);
-}
-
-OrdersScreen::OrdersScreen() : GameScreen(OrdersName), controller(this) {
+OrdersScreen::OrdersScreen() : CampaignStatusScreen(OrdersName), controller(this) {
     CampaignGame* game = currentCampaign;
     allocateChildren(OrdersChildCount);
     auto* panel = new SidePanelGroup(this, Box(518, 0, 122, 424));
@@ -222,8 +212,6 @@ void OrdersScreen::draw() {
     setStatusText("");
 }
 
-void OrdersScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
-
 void OrdersScreen::saveGameAs(const char* name) {
     if (!currentCampaign) return;
     // What the night's rules told while nobody listened (a general who retired) is no part of
@@ -255,6 +243,22 @@ void OrdersScreen::poll() {
         if (!(game->flags & CampaignNight)) close(OrdersNightOver);
     }
     pump(false);
+}
+
+bool OrdersScreen::atRest() const {
+    const CampaignGame* game = currentCampaign;
+    if (!game || game->firstAdvance || pause || !drawnAndShown() || !idleTaskList.allWaiting()) return false;
+    if (controller.mode && !controller.mode->atRest()) return false;
+    if (platform::keyWaiting() || (graphicsSystem.mouse && !graphicsSystem.mouse->queue.isEmpty())) return false;
+    return !gameOptions || !gameOptions->link || gameOptions->link->quiet();
+}
+
+bool OrdersScreen::restTick() {
+    CampaignGame* game = currentCampaign;
+    if (!game || !tickTimer || !idleTaskList.allWaiting()) return true;
+    if (uint32_t(tickTimer->tick) == game->lastTick) return false;
+    game->advanceClockByTicks();
+    return !(game->flags & CampaignNight) || game->clock.isAfter(nextClockMessage);
 }
 
 bool followPeerClock(CampaignGame& game, const LinkMessage& message) {

@@ -127,6 +127,8 @@ public:
                            const std::function<bool(const LinkMessage&)>& wouldApply);
     // Waits until every queued message is acknowledged; -1 when the player gave up.
     int flush();
+    // Nothing waits to be applied, echoed or acknowledged.
+    bool quiet() const { return received.count() == 0 && echo.count() == 0 && !pendingHead; }
     // Polls, then resends what is due; -1 once when a message has used up its resends.
     int resendDue();
     void removePending(uint32_t sequence);

@@ -86,6 +86,8 @@ void closeWindow() {
     std::_Exit(ExitNormal);
 }
 
+bool WindowCloseWatch::waiting() const { return !windowClosed; }
+
 bool WindowCloseWatch::run() {
     if (!windowClosed) return false;
     windowClosed = false;

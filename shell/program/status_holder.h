@@ -13,6 +13,8 @@ class StatusHolder {
 public:
     uint8_t pinned = 0;
     char* text = nullptr;  // owned copy of the last text set, or null
+    // The line stands as setText last drew it empty: nothing was drawn over it since.
+    uint8_t shownEmpty = 0;
 
     StatusHolder() = default;
     virtual ~StatusHolder();
@@ -21,9 +23,12 @@ public:
 
     // Draws the line with the text, or empty for null.
     virtual void show(const char* text) = 0;
+    // Whether an empty line drawn now would differ from the one shown: a line that shows
+    // something of its own when empty (the campaign's victory gauge) says when that moved.
+    virtual bool emptyLineMoved() const { return false; }
 
-    // Null while a message is pinned, or the text already kept, changes nothing; otherwise the
-    // text is kept and shown and the pin is dropped.
+    // Null while a message is pinned, the text already kept, or null on the empty line as it
+    // stands, changes nothing; otherwise the text is kept and shown and the pin is dropped.
     void setText(const char* text);
     // Shows the text and pins it; the kept text stays.
     void pinMessage(const char* text);
@@ -37,6 +42,8 @@ public:
 
     // Pumps the link without a sync point.
     void poll() override;
+    // A screen drawn whole has its status line drawn over.
+    void refresh() override;
     // Keeps the text and marks the pass, so that the step does not blank the line.
     void setStatusText(const char* text) override;
     void pinStatusMessage(const char* text) override;

@@ -171,6 +171,25 @@ TEST_F(MrkSession, ADamagedBattleFileIsSaidInABoxAndTheMenuComesBack) {
     }
 }
 
+// A script that ends with a wait has not run out before the wait is over: a battle whose script
+// only waits after choosing it is fought all through the wait, its clock at 15 game seconds a
+// second whether or not anything looks at the screen, and the limit counts from the wait's end.
+TEST_F(MrkSession, AScriptEndingWithAWaitRunsToItsEndBeforeTheLimitCounts) {
+    if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/FRANKLIN.BTL")) GTEST_SKIP() << "no battles yet";
+    // Franklin, the requester's fifth row, opens at 16:00.
+    RunResult r = run("wait 3000\nmove 300 200\nwait 200\nclick 220 279\nwait 300\nclick 415 199\nwait 4000\n", "-b",
+                      "MRK_SCRIPT_LIMIT=1 MRK_HASH=hash.txt");
+    EXPECT_EQ(r.status, 3) << r.errors;
+    const std::string hashes = readFile(dir_ / "hash.txt");
+    const size_t last = hashes.rfind("battle ", hashes.size() > 1 ? hashes.size() - 2 : 0);
+    ASSERT_NE(last, std::string::npos) << hashes;
+    unsigned day = 0, timeOfDay = 0;
+    ASSERT_EQ(sscanf(hashes.c_str() + last, "battle %u %u", &day, &timeOfDay), 2);
+    // About five seconds of the clock (the wait and the limit), at least a minute of the battle.
+    EXPECT_GE(timeOfDay, 5766000u);
+    EXPECT_LT(timeOfDay, 5772000u);
+}
+
 TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     RunResult r = run(

@@ -553,6 +553,10 @@ void UnitOrdersMode::handleEvent(MapView* view, InputEvent* event, Dialog* dialo
     leavePanel();
 }
 
+bool UnitOrdersMode::atRest() const {
+    return !refreshPending && !(hoverPause && int32_t(ticksNow() - hoverPause) < 0);
+}
+
 void UnitOrdersMode::idle() {
     // A formation chosen on the organisation screen stays shown through its pause, its panel
     // drawn, as it does under the pointer; the map follows the pointer again after it.

@@ -29,6 +29,7 @@ public:
 
     void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) override;
     void idle() override;
+    bool atRest() const override;
 
     // The formation takes the highlight and the detail view centres on it; the pointer leaves
     // the highlight alone for four seconds; with openPanel its order panel opens.

@@ -415,3 +415,68 @@ TEST_F(DayLoopTest, AGeneralWhoRetiresAtNightIsToldBeforeTheNightIsSaved) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the passes of the night; lets the night rest between them when asked. On the next
+// night it leaves the campaign, as Exit does.
+class NightPasses : public IdleTask {
+public:
+    bool run() override {
+        CampaignGame* game = currentCampaign;
+        if (!game || stop) return stop;
+        if (game->reportSink) {
+            if (!dayBegan) dayBegan = platform::nowMicros();
+        } else if (game->clockWidget) {
+            if (dayBegan && !left) {
+                left = true;
+                gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(-2), ScreenResultSize);
+            } else if (!dayBegan) {
+                ++nightPasses;
+            }
+        }
+        return false;
+    }
+    bool waiting() const override { return rests; }
+    bool rests = false, stop = false, left = false;
+    uint64_t dayBegan = 0;
+    size_t nightPasses = 0;
+};
+
+// An untouched night rests between the passes it owes (headless, the virtual clock runs on from
+// timer routine to timer routine, the night's clock stepping at every tick as a pass would step
+// it): it ends at the very moment it ends with a pass every millisecond, with the same world the
+// next night, after a pass for each clock message and a few more.
+TEST_F(DayLoopTest, AnUntouchedNightRestsBetweenThePassesItOwesAndEndsAlike) {
+    idleTaskList.remove(watch);
+    struct Night {
+        uint64_t dayBegan = 0;
+        size_t passes = 0;
+        uint64_t hash = 0;
+    } nights[2];
+    for (int rests = 0; rests < 2; ++rests) {
+        SCOPED_TRACE(rests ? "resting" : "a pass every millisecond");
+        NightPasses passes;
+        passes.rests = rests == 1;
+        idleTaskList.add(&passes);
+        options_->seedGenerators(1861);
+        CampaignGame& game = newCampaign();
+        // Twenty minutes of the night left: two clock messages, each ten game minutes.
+        game.clock.day = uint16_t(game.clock.day + 1);
+        game.clock.timeOfDay = MorningTime - 20 * CentisecondsPerMinute;
+        // Both from the same point of the game tick's beat.
+        platform::advanceVirtualTime(tickTimer->microsUntilNextTick());
+        const uint64_t begun = platform::nowMicros();
+        script("wait 1000\n");
+        EXPECT_EQ(continueCampaign(game), -2);
+        idleTaskList.remove(&passes);
+        nights[rests] = {passes.dayBegan - begun, passes.nightPasses, campaignHash(game)};
+    }
+    idleTaskList.add(watch);
+    EXPECT_EQ(nights[1].dayBegan, nights[0].dayBegan);
+    EXPECT_EQ(nights[1].hash, nights[0].hash);
+    EXPECT_GT(nights[0].passes, 5000u);
+    EXPECT_LT(nights[1].passes, 100u) << nights[1].passes;
+}
+
+} // namespace
