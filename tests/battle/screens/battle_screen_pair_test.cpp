@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "campaign/army/side_list.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
+#include "framework/files/byte_order.h"
 #include "platform/devices/keyboard.h"
 #include "shell/link/link_payloads.h"
 #include "tests/battle/files/battle_files_fixture.h"
@@ -187,6 +189,7 @@ protected:
         TickTimer* graphicsTimer = tickTimer;
         auto pairStorage = std::make_unique<LinkPair>(5);
         LinkPair& pair = *pairStorage;
+        pair.holdFrame = holdFrame;
         {
             // The pair's environment loaded the link's texts alone: the battle's join them.
             std::map<int, std::string> strings = battleTexts();
@@ -251,6 +254,8 @@ protected:
     }
 
     std::filesystem::path dirs[2];
+    // Frames held on their way, for the next play (LinkPair::holdFrame).
+    std::function<int32_t(int from, const std::vector<uint8_t>& frame)> holdFrame;
 };
 
 void expectInStep(const PairRun& r) {
@@ -414,6 +419,43 @@ TEST_F(BattleScreenPair, TheSidePanelsAutoResolveAsksThePeerAndEndsBothOnlyWithC
     EXPECT_EQ(r.asked[0][1], "The other player wishes to resolve the rest.");
     ASSERT_EQ(r.asked[1].size(), 1u);
     EXPECT_EQ(r.asked[1][0], "The other player is not ready.");
+}
+
+// The answering machine's clock steps are acknowledged late (each acknowledgement held a quarter
+// of a second on its way, as a lost datagram makes it) and the asker's steps come a little after
+// the other's: the asker's step, its request and its next sync mark come in one batch while the
+// other waits for that acknowledgement, inside its wait for the asker's step. The request is
+// answered at the next pass's sync point, where its asker awaits the answer, and both close
+// alike: resolving the rest asked by the machine that is not master, leaving by the master.
+TEST_F(BattleScreenPair, ARequestThatComesWithTheClockStepIsAnsweredWhereItsAskerAwaitsIt) {
+    struct Case {
+        int asker;
+        int32_t request;
+        const char* question;
+    } cases[] = {{1, BattleResolveRest, "The other player wishes to resolve the rest."},
+                 {0, BattleLeft, "The other player wishes to leave."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asker " << c.asker << ", result " << c.request);
+        std::set<uint32_t> steps;  // the answering machine's clock steps, by sequence number
+        holdFrame = [&steps, asker = c.asker](int from, const std::vector<uint8_t>& frame) -> int32_t {
+            const uint32_t sequence = bytes::le32(&frame[4]);
+            if (from != asker) {
+                if (frame[0] == BattleClockStep) steps.insert(sequence);
+                return 0;
+            }
+            if (frame[0] == BattleClockStep) return 4;
+            return frame[0] == Ack && steps.count(sequence) ? TicksPerSecond / 4 : 0;
+        };
+        std::vector<int> answers[2];
+        answers[1 - c.asker] = {0};
+        // The second machine stops a wait it is asked about: a stall ends the run.
+        const PairRun r = play(Morning + 3600 * 100, {{c.asker, 12, Act::Result, c.request}}, answers[0], answers[1], 1);
+        expectInStep(r);
+        EXPECT_EQ(r.results[0], c.request);
+        EXPECT_TRUE(r.asked[c.asker].empty());
+        EXPECT_EQ(r.asked[1 - c.asker], std::vector<std::string>{c.question});
+        for (int m = 0; m < 2; ++m) EXPECT_FALSE(r.alone[m]) << m;
+    }
 }
 
 } // namespace
