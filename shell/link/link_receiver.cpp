@@ -312,7 +312,7 @@ void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
         }
         if (receiver->waitingForAnswer) break;
         receiver->onMessage(message);
-        // Our own request has been handled (its answer awaited, or its screen closing).
+        // Our own request is done with: its answer was awaited, or its screen had no use for it.
         if (!message->fromPeer) currentLink()->requestOut = 0;
         break;
     default:

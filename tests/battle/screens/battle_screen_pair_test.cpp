@@ -327,28 +327,53 @@ TEST_F(BattleScreenPair, AResultTheScreenDoesNotHaveIsAnsweredNoAndTheBattleGoes
     EXPECT_EQ(r.answers[1], std::vector<bool>{false});
 }
 
-TEST_F(BattleScreenPair, ASaveWritesTheSameFileOnBothMachines) {
-    const PairRun r = play(Morning + 3600 * 100, {{0, 5, Act::Save}, {1, 20, Act::Result, BattleLeft}}, {0}, {}, 0,
-                           {"pair.sv2"});
-    expectInStep(r);
-    EXPECT_EQ(r.results[0], BattleLeft);
-    // The GAME chunk holds each machine's own options (its side); the battle must be the same.
-    auto battleBytes = [](const std::filesystem::path& path) {
-        std::vector<uint8_t> bytes = battle_test::fileBytes(path.string());
-        ChunkReader reader(path.c_str(), 0);
-        for (int i = 0; i < reader.directoryCount(); ++i) {
-            const ChunkDirectoryEntry& e = reader.directoryEntry(i);
-            if (e.id == fourCC('G', 'A', 'M', 'E') && e.offset + e.length <= bytes.size())
-                std::fill(bytes.begin() + e.offset, bytes.begin() + e.offset + e.length, uint8_t(0));
+// The asking machine's frames as a slow line brings them: the other's clock steps are
+// acknowledged late (each acknowledgement held a quarter of a second on its way, as a lost
+// datagram makes it) and the asker's steps come a little after the other's. The asker's step,
+// its request and its next sync mark then come in one batch while the other waits for that
+// acknowledgement, inside its wait for the asker's step.
+std::function<int32_t(int, const std::vector<uint8_t>&)> lateStepAcknowledgements(int asker) {
+    auto steps = std::make_shared<std::set<uint32_t>>();  // the other's clock steps, by sequence
+    return [steps, asker](int from, const std::vector<uint8_t>& frame) -> int32_t {
+        const uint32_t sequence = bytes::le32(&frame[4]);
+        if (from != asker) {
+            if (frame[0] == BattleClockStep) steps->insert(sequence);
+            return 0;
         }
-        return bytes;
+        if (frame[0] == BattleClockStep) return 4;
+        return frame[0] == Ack && steps->count(sequence) ? TicksPerSecond / 4 : 0;
     };
-    const std::vector<uint8_t> first = battleBytes(dirs[0] / "pair.sv2");
-    const std::vector<uint8_t> second = battleBytes(dirs[1] / "pair.sv2");
-    EXPECT_FALSE(first.empty());
-    ASSERT_EQ(first.size(), second.size());
-    const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
-    EXPECT_TRUE(differ.first == first.end()) << "first difference at byte " << (differ.first - first.begin()) << " of " << first.size();
+}
+
+// Also when the save is asked with the clock step on a slow line: the other machine saves at
+// the same point of the battle, not inside its wait for the step.
+TEST_F(BattleScreenPair, ASaveWritesTheSameFileOnBothMachines) {
+    for (bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "a slow line" : "a quick line");
+        holdFrame = slow ? lateStepAcknowledgements(0) : nullptr;
+        const PairRun r = play(Morning + 3600 * 100, {{0, 5, Act::Save}, {1, 20, Act::Result, BattleLeft}}, {0}, {}, 0,
+                               {"pair.sv2"});
+        expectInStep(r);
+        EXPECT_EQ(r.results[0], BattleLeft);
+        // The GAME chunk holds each machine's own options (its side); the battle must be the same.
+        auto battleBytes = [](const std::filesystem::path& path) {
+            std::vector<uint8_t> bytes = battle_test::fileBytes(path.string());
+            ChunkReader reader(path.c_str(), 0);
+            for (int i = 0; i < reader.directoryCount(); ++i) {
+                const ChunkDirectoryEntry& e = reader.directoryEntry(i);
+                if (e.id == fourCC('G', 'A', 'M', 'E') && e.offset + e.length <= bytes.size())
+                    std::fill(bytes.begin() + e.offset, bytes.begin() + e.offset + e.length, uint8_t(0));
+            }
+            return bytes;
+        };
+        const std::vector<uint8_t> first = battleBytes(dirs[0] / "pair.sv2");
+        const std::vector<uint8_t> second = battleBytes(dirs[1] / "pair.sv2");
+        EXPECT_FALSE(first.empty());
+        ASSERT_EQ(first.size(), second.size());
+        const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
+        EXPECT_TRUE(differ.first == first.end())
+            << "first difference at byte " << (differ.first - first.begin()) << " of " << first.size();
+    }
 }
 
 TEST_F(BattleScreenPair, APeerThatStopsAnsweringIsGivenUpAfterTheQuestionAndTheBattleGoesOnAlone) {
@@ -421,12 +446,9 @@ TEST_F(BattleScreenPair, TheSidePanelsAutoResolveAsksThePeerAndEndsBothOnlyWithC
     EXPECT_EQ(r.asked[1][0], "The other player is not ready.");
 }
 
-// The answering machine's clock steps are acknowledged late (each acknowledgement held a quarter
-// of a second on its way, as a lost datagram makes it) and the asker's steps come a little after
-// the other's: the asker's step, its request and its next sync mark come in one batch while the
-// other waits for that acknowledgement, inside its wait for the asker's step. The request is
-// answered at the next pass's sync point, where its asker awaits the answer, and both close
-// alike: resolving the rest asked by the machine that is not master, leaving by the master.
+// A request of the asking machine on a slow line (lateStepAcknowledgements) is answered at the
+// next pass's sync point, where its asker awaits the answer, and both close alike: resolving the
+// rest asked by the machine that is not master, leaving by the master.
 TEST_F(BattleScreenPair, ARequestThatComesWithTheClockStepIsAnsweredWhereItsAskerAwaitsIt) {
     struct Case {
         int asker;
@@ -436,16 +458,7 @@ TEST_F(BattleScreenPair, ARequestThatComesWithTheClockStepIsAnsweredWhereItsAske
                  {0, BattleLeft, "The other player wishes to leave."}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "asker " << c.asker << ", result " << c.request);
-        std::set<uint32_t> steps;  // the answering machine's clock steps, by sequence number
-        holdFrame = [&steps, asker = c.asker](int from, const std::vector<uint8_t>& frame) -> int32_t {
-            const uint32_t sequence = bytes::le32(&frame[4]);
-            if (from != asker) {
-                if (frame[0] == BattleClockStep) steps.insert(sequence);
-                return 0;
-            }
-            if (frame[0] == BattleClockStep) return 4;
-            return frame[0] == Ack && steps.count(sequence) ? TicksPerSecond / 4 : 0;
-        };
+        holdFrame = lateStepAcknowledgements(c.asker);
         std::vector<int> answers[2];
         answers[1 - c.asker] = {0};
         // The second machine stops a wait it is asked about: a stall ends the run.
