@@ -8,6 +8,7 @@
 // (MRK_HASH), and go back to the main menu together.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,9 +57,14 @@ const char* const Battle[2] = {
 #undef BATTLE_REALISM
 #undef REQUESTER
 
+// By network in the suite; by cable too with MRK_CAMPAIGN_PAIR_ALL=1, as the longer pair runs (the
+// battle screen's pair tests play the same on the one machine's medium).
 class MrkBattleRequest : public TwoPrograms, public testing::WithParamInterface<LinkKind> {
 protected:
     void SetUp() override {
+        const char* all = std::getenv("MRK_CAMPAIGN_PAIR_ALL");
+        if (GetParam() == LinkKind::Cable && !(all && std::string(all) == "1"))
+            GTEST_SKIP() << "MRK_CAMPAIGN_PAIR_ALL=1 runs it";
         if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/GETTYSBG.BTL"))
             GTEST_SKIP() << "the data tree has no battles yet";
         TwoPrograms::SetUp();
