@@ -89,8 +89,7 @@ void LinkPair::send(int from, WireFrame frame) {
     if (faults.duplicatePercent && percent(random_) < faults.duplicatePercent) copies = 2;
     for (int c = 0; c < copies; ++c) {
         WireFrame f = frame;
-        f.deliverAt = baseNow();
-        f.deliverAt += held;
+        f.deliverAt = baseNow() + held;
         if (faults.maxDelayTicks > 0)
             f.deliverAt += std::uniform_int_distribution<int32_t>(0, faults.maxDelayTicks)(random_);
         if (faults.damagePercent && percent(random_) < faults.damagePercent) {
