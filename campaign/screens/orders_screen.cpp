@@ -293,13 +293,14 @@ void OrdersScreen::onMessage(LinkMessage* message) {
     CampaignGame* game = currentCampaign;
     switch (message->type) {
     case ScreenResult: {
-        if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
         // Only the night's end and leaving close the screen; anything else came from no orders
         // screen like ours: its asker is told no.
         if (r.code != OrdersNightOver && r.code != OrdersLeave)
             return refusePeerRequest(*message, "a result the orders screen does not have");
+        // Each machine's night ends at 07:00 on its own clock: the other's request may come after.
+        if (answerWhileClosing(*message, r.code == result)) return;
         int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
         if (r.code == OrdersLeave) {
             question = texts::PeerLeavesCampaign;

@@ -159,6 +159,13 @@ public:
     // or set-up this machine refuses): every wait ends at once, and the next exchange gives the
     // link up and says why.
     uint8_t peerFault = 0;
+    // Set when this machine sends a request of its screen (a ScreenResult) and cleared once its
+    // echo has been handled: an answer of the peer, or its crossing request (a refusal), that
+    // is applied before the request's wait begins is kept for that wait in keptAnswer (Yes or
+    // No; 0 for none). Each request starts with none, so an answer to an earlier one is never
+    // taken.
+    uint8_t requestOut = 0;
+    uint8_t keptAnswer = 0;
 
     // The medium says the peer is gone (its carrier dropped): as if its HangUp had come.
     void peerLeft();

@@ -30,11 +30,15 @@ constexpr uint16_t UnitRefSize = 4;   // Rejoin, RecallSubordinates, RecallAll
 // The RealismChange index that sets all nine settings at once.
 constexpr uint8_t RealismPresetIndex = 9;
 
+// Whether the catalogue gives a message of this type (4 among them: it is discarded; 5, 11, 14
+// and those after FileMissing are none).
+bool isKnownMessageType(uint8_t type);
+
 // Whether a message of this type may carry this many payload bytes. Types with a fixed layout
 // take exactly their size (ScreenResult 4 or 5), the names (SyncMark, SaveName, FileChosen)
 // and the greetings anything up to a full payload, the rest (answers, HangUp, SaveRequest,
-// FilePresent, FileMissing and the unused numbers) nothing, though a payload on them is
-// harmless and not refused.
+// FilePresent, FileMissing and 4) nothing, though a payload on them is harmless and not
+// refused. A type the catalogue does not give is refused by isKnownMessageType.
 bool payloadLengthFits(uint8_t type, uint16_t length);
 
 // Each encoder returns a new[] buffer of the type's size, for Link::sendMessage.

@@ -63,6 +63,12 @@ void GameScreen::setStatusText(const char* t) {
 
 void GameScreen::pinStatusMessage(const char* t) { pinMessage(t); }
 
+bool GameScreen::answerWhileClosing(const LinkMessage& message, bool closesSo) {
+    if (!closing() || !message.fromPeer) return false;
+    answerUnasked(message, closesSo);
+    return true;
+}
+
 // --- Front-end status line ----------------------------------------------------------------
 
 uint8_t screenPixel(Point p) {

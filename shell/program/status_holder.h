@@ -47,6 +47,13 @@ public:
     // Keeps the text and marks the pass, so that the step does not blank the line.
     void setStatusText(const char* text) override;
     void pinStatusMessage(const char* text) override;
+
+    // A request that finds the screen closing on its own (the night over at 07:00 on this
+    // machine's clock): the peer's is answered at once without asking this player, yes when it
+    // asks for what the screen closes with (closesSo), so that its asker is not left waiting
+    // (true: nothing more to do). Our own is awaited as at any time (false), and the peer's yes
+    // still decides the result.
+    bool answerWhileClosing(const LinkMessage& message, bool closesSo);
 };
 
 // The status line of "MainMenu" and "Realism": centred font-0 text in colour 240 on the
