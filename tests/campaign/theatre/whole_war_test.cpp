@@ -271,7 +271,7 @@ std::vector<Formation*> brigadesOf(const CampaignWorld& world, uint8_t side) {
 }
 
 // The formation, with those it leads, standing at the point with its own order there.
-void standAt(Formation* f, const MapPoint& at, int8_t type = OrderHold) {
+void standAt(Formation* f, const MapPoint& at, OrderType type = OrderHold) {
     OrderRecord order;
     order.set(type, TransportRoad, at);
     f->setPositionDown(at);
