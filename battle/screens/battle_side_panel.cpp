@@ -353,7 +353,7 @@ void openOrderMenu(BattleGame& battle, Dialog* dialog) {
 
 void sendOrder(BattleGame& battle, Dialog* dialog, int32_t x, int32_t z) {
     if (battle.selection && unitOf(battle.selection) && battle.sides)
-        sendBattleOrder(battle, *battle.selection, int8_t(battle.chosenOrder), MapPoint{x, z});
+        sendBattleOrder(battle, *battle.selection, OrderType(battle.chosenOrder), MapPoint{x, z});
     closeOrderMenu(battle, dialog);
 }
 

@@ -52,7 +52,7 @@ void takeOrders(const Hour& hour, Formation* f) {
         f->flags &= uint8_t(~FormationSeparated);
         OrderRecord& order = f->currentOrder;
         // A journey is made on the march; an order to stay is carried out where it stands.
-        if (order.transport != TransportRoad && order.category() != 0) order.type = 0;
+        if (order.transport != TransportRoad && order.category() != 0) order.type = OrderMarch;
         if (order.transport == TransportRoad && order.category() == 1) order.point = f->position;
         f->flags |= FormationNewOrder;
         f->timedOrders.erase(f->timedOrders.begin());
@@ -105,7 +105,7 @@ void applyHaltRule(Brigade& b, const MarchingStrength& s) {
 }
 
 int32_t marchSpeed(const Hour& hour, const Brigade& b, int32_t speed) {
-    const int8_t type = b.currentOrder.type;
+    const OrderType type = b.currentOrder.type;
     const int32_t percent = type >= 0 && type < OrderTypeCount ? orderSpeedPercent[type] : orderSpeedPercent[0];
     return std::max(hour.world.terrainSpeed(speed * percent / 100, b.position), minimumBrigadeSpeed);
 }
@@ -141,7 +141,7 @@ bool marchBrigade(const Hour& hour, Brigade& b, SiblingGroup& group) {
         b.heading = int16_t(uint16_t(fixedAtan2(b.waypoint.x - b.position.x, b.waypoint.y - b.position.y)));
         const int32_t speed = marchSpeed(hour, b, s.speed);
         if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
-        const bool skirmishing = !b.isIndependent() && b.currentOrder.type == 1 && b.parent;
+        const bool skirmishing = !b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent;
         const MapPoint goal = skirmishing ? advanceGoal(b, speed, hour.dt, group) : b.waypoint;
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.

@@ -4,6 +4,7 @@
 #include "campaign/movement/hour_steps.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/transport/transport_places.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/world/campaign_world.h"
 
 namespace {
@@ -80,5 +81,6 @@ void chooseTransport(const Hour& hour, Formation* f) {
     } else if (journey.stops) {
         f->currentOrder.point = f->position;
         hour.reportStuck(f);
+        if (hour.war && hour.war->observer) hour.war->observer->stoppedStranded(*f);
     }
 }

@@ -324,7 +324,7 @@ TEST_F(SidePanelTest, HoverShowsOurBrigadesPanelAndAnEnemyShowsNothing) {
 }
 
 TEST_F(SidePanelTest, ALeftClickOpensTheMenuWithThePresentOrderMarked) {
-    unitOf(own)->order.type = 5;
+    unitOf(own)->order.type = OrderEntrench;
     pickOwn();
     inView(100, 100, 1);
     ASSERT_EQ(battle->orderMenuOpen, 1);
@@ -401,7 +401,7 @@ TEST_F(SidePanelTest, AGroundClickSendsTheOrderThereAsOneMessage) {
 
 TEST_F(SidePanelTest, TheConfirmButtonSendsOnlyANewTypeAtTheOldTarget) {
     FormationUnit& unit = *unitOf(own);
-    unit.order.type = 3;
+    unit.order.type = OrderHold;
     unit.order.point = {-41000, 2000};
     const Box confirm = orderConfirmSlot.rect;
 

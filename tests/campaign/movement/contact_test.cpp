@@ -20,7 +20,7 @@ protected:
     Formation* loneBrigade(uint8_t side, MapPoint point, int8_t type, MapPoint target) {
         Forces f = standingForces(world().sides, side, {point, at(450, 190)});
         Formation* b = f.brigades[0];
-        b->setOwnCurrentOrder(type, target);
+        b->setOwnCurrentOrder(OrderType(type), target);
         return b;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(ContactTest, APlaceTakenCarriesItsVictoryPointsToTheTakerAndLosesItsStati
         if (c.owner != 0) {
             leaving = loneBrigade(c.owner, at(100, 100), 6, at(150, 150));
             occupyPlace(w, currentCampaign, city, leaving);
-            leaving->currentOrder.type = 6;
+            leaving->currentOrder.type = OrderWithdrawShort;
         }
         Formation* taker = loneBrigade(c.taker, at(101, 100), 0, at(100, 100));
         cityContact(w, currentCampaign, taker, hourOf(7));
@@ -142,12 +142,12 @@ TEST_F(ContactTest, AFormationLeavingAPlaceGivesUpTheGarrisonSlotOnlyWhenItNames
     // Entering a place stops a formation for the day; the day is over.
     clearEngaged(first);
     clearEngaged(second);
-    first->setOwnCurrentOrder(0, at(150, 100));
+    first->setOwnCurrentOrder(OrderMarch, at(150, 100));
     hour(7);
     EXPECT_EQ(first->place, nullptr);
     EXPECT_EQ(fort->garrison, second);
     clearEngaged(second);
-    second->setOwnCurrentOrder(0, at(100, 150));
+    second->setOwnCurrentOrder(OrderMarch, at(100, 150));
     hour(8);
     EXPECT_EQ(second->place, nullptr);
     EXPECT_EQ(fort->garrison, nullptr);
@@ -253,7 +253,7 @@ TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
         junction->setFortification(1);
         const MapPoint there = junction->position;
         Forces corps = standingForces(w.sides, 2, {there, there, there, there});
-        corps.corps->setOwnCurrentOrder(c.garrisonOrder, there);
+        corps.corps->setOwnCurrentOrder(OrderType(c.garrisonOrder), there);
         occupyPlace(w, currentCampaign, junction, corps.corps);
         if (!c.enteredToday) clearEngaged(corps.corps);
         Formation* lone = loneBrigade(1, at(130, 100), 0, there);

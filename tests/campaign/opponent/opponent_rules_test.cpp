@@ -121,7 +121,7 @@ TEST_F(OpponentRules, ShortSupplyStepsTheOrderDownTheLadderToARefugeOrOnToItsLas
         plain->objectiveValue = 3;
         static_cast<Regiment*>(own.brigades[0]->firstChild)->supply = 40;
         OrderRecord order;
-        order.set(c.type, TransportRoad, at(200, 100));
+        order.set(OrderType(c.type), TransportRoad, at(200, 100));
         own.army->giveOrder(order);
         ai.setUp(w, 2, true);
         ai.reviewFormation(own.army);
@@ -246,7 +246,7 @@ TEST_F(OpponentRules, AnEngagementTooWeakToGoCallsItsDetachmentBack) {
     Forces enemy = addForces(world.sides, 1, {});
     Formation* host = addBrigade(enemy.division, at(130, 100), 30000);
     OrderRecord order;
-    order.set(0, TransportRoad, at(120, 100));
+    order.set(OrderMarch, TransportRoad, at(120, 100));
     own.brigades[0]->giveOrder(order);
     own.brigades[1]->setDestinationDown(OrderRecord());  // the other stays with the division
     ASSERT_TRUE(own.brigades[0]->hasOwnOrders());
@@ -442,7 +442,7 @@ TEST_F(OpponentRules, ATargetOutOfReachIsGivenUp) {
         addForces(w.sides, 1, {at(900, 900)});
         Formation* f = own.division;
         OrderRecord order;
-        order.set(0, TransportRoad, target->position);
+        order.set(OrderMarch, TransportRoad, target->position);
         f->giveOwnOrder(order);
         f->setIndependent(true);
         f->movementState = c.movement;
@@ -468,7 +468,7 @@ TEST_F(OpponentRules, TheComputerSendsAnEmptyCommandButNoForceBackAndForth) {
     GameTime night(600, 0);
     ai.turnClock = &night;
     own.brigades[0]->setIndependent(true);
-    EXPECT_TRUE(ai.sendFormation(own.army, 0, a->position));
+    EXPECT_TRUE(ai.sendFormation(own.army, OrderMarch, a->position));
     EXPECT_TRUE(own.army->flags & FormationPendingDispatch);
     own.brigades[0]->setIndependent(false);
 
