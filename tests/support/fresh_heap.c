@@ -1,14 +1,14 @@
-/* A C library allocator for tests, preloaded into a game program (LD_PRELOAD): it never gives
- * an address twice, hands blocks out from the top of its space downward (the other way from
- * the C library's heap) and fills each new block with 0xA5. A rule whose course depends on
- * where memory lies (an address kept past a deletion and met again in a new object, an order
- * or a hash by address, bytes read before they were written) goes otherwise under it than
- * under the C library's allocator, which reuses freed blocks at once; a rule that does not
- * plays alike under both.
+/* A C library allocator for tests, preloaded (LD_PRELOAD) into a game program or a child of a
+ * test program (tests/support/fresh_heap.h): it never gives an address twice, hands blocks out
+ * from the top of its space downward (the other way from the C library's heap) and fills each
+ * new block with 0xA5. A rule whose course depends on where memory lies (an address kept past a
+ * deletion and met again in a new object, an order or a hash by address, bytes read before they
+ * were written) goes otherwise under it than under the C library's allocator, which reuses
+ * freed blocks at once; a rule that does not plays alike under both.
  *
- * The space is reserved, not committed: a page goes back to the system once every block on it
- * is freed, so a long run holds about what it uses. Every call takes one lock (the programs'
- * sound thread allocates too). */
+ * The space is reserved, not committed: a chunk of it goes back to the system once every block
+ * on it is freed and none will be cut from it again, so a long run holds little more than it
+ * uses. Every call takes one lock (the programs' sound thread allocates too). */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stddef.h>
@@ -20,7 +20,7 @@
 #define HEADER 16u           /* before every block: its size, keeping 16-byte alignment */
 #define PAGE 4096u
 #define CHUNK (2u << 20)     /* given back whole; a huge page each, faulted in once */
-#define SPACE (64ull << 30)  /* reserved address space: a long war allocates some tens of GB */
+#define SPACE (64ull << 30)  /* reserved addresses, far beyond what a test's run hands out */
 
 static unsigned char* base;  /* the reserved space */
 static unsigned char* top;   /* the next block ends below this; nothing below was handed out */
