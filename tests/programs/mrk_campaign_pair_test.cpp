@@ -13,6 +13,7 @@
 // side; a few of them run unless MRK_CAMPAIGN_PAIR_ALL=1 asks for all twelve. In two of them the
 // second machine runs the low-memory build (`mrk_4m`): the two builds' heaps differ, so every
 // rule both machines play, the fought battle's included, must not depend on where memory lies.
+// The suite fights the network's battle so, `mrk` with `mrk_4m`; two `mrk` fight it with the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -213,12 +214,12 @@ INSTANTIATE_TEST_SUITE_P(Links, MrkCampaignPair,
                                          PairCase{LinkKind::Modem, Answers::BothFight, false},
                                          PairCase{LinkKind::Modem, Answers::BothResolve, false},
                                          PairCase{LinkKind::Modem, Answers::Different, true},
-                                         PairCase{LinkKind::Network, Answers::BothFight, true},
+                                         PairCase{LinkKind::Network, Answers::BothFight, false},
                                          PairCase{LinkKind::Network, Answers::BothResolve, false},
                                          PairCase{LinkKind::Network, Answers::Different, false},
                                          PairCase{LinkKind::Cable, Answers::FightThenLeave, true},
-                                         PairCase{LinkKind::Cable, Answers::BothFight, true, true},
-                                         PairCase{LinkKind::Network, Answers::BothFight, false, true}),
+                                         PairCase{LinkKind::Cable, Answers::BothFight, false, true},
+                                         PairCase{LinkKind::Network, Answers::BothFight, true, true}),
                          [](const testing::TestParamInfo<PairCase>& info) { return caseName(info.param); });
 
 } // namespace
