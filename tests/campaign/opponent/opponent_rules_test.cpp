@@ -299,7 +299,9 @@ TEST_F(OpponentRules, WhatTheReviewOrdersAsItEndsATaskStandsForTheNight) {
             ai.personality = personality;
             ai.takeTurn(w);
             const OrderRecord& o = own.army->destinationOrder;
-            if (c.type >= 0) EXPECT_EQ(o.type, c.type) << c.what << ", personality " << int(personality);
+            if (c.type >= 0) {
+                EXPECT_EQ(o.type, c.type) << c.what << ", personality " << int(personality);
+            }
             EXPECT_EQ(o.point, c.to) << c.what << ", personality " << int(personality);
         }
     }
@@ -533,7 +535,9 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
             else
                 ai.goInWhereStopped(f);
             EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
-            if (byReview) EXPECT_EQ(f->hasOwnOrders(), c.goesIn) << c.what;  // else back to its command
+            if (byReview) {
+                EXPECT_EQ(f->hasOwnOrders(), c.goesIn) << c.what;  // else back to its command
+            }
             if (!c.goesIn) continue;
             EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
             EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
