@@ -13,6 +13,7 @@
 class Dialog;
 class Formation;
 class MapController;
+class MapItem;
 class MapView;
 struct InputEvent;
 
@@ -42,6 +43,8 @@ public:
     virtual void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) {}
     // A pass of the screen in which the map received no event.
     virtual void idle() {}
+    // The item is about to be deleted: nothing of the mode may point at it afterwards.
+    virtual void forgetItem(const MapItem* item) {}
 
     void setCursor(int8_t shape);
     int8_t defaultCursor() const;
