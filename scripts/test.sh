@@ -40,6 +40,8 @@ echo "== optimised build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 ninja -C build
 phase_done "optimised build"
+# Written by the tests (MrkScriptedWar), compared after the sanitizer build's run of the same war.
+rm -f build/scripted-war-nights.txt build-asan/scripted-war-nights.txt
 run_ctest build
 phase_done "optimised tests"
 
@@ -57,6 +59,15 @@ CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -
 ninja -C build-asan
 phase_done "sanitizer build"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
+# The two builds' heaps lie apart (the sanitizers bring their own allocator): the scripted war
+# both played must be the same night by night.
+echo "== the scripted war of both builds"
+if ! cmp -s build/scripted-war-nights.txt build-asan/scripted-war-nights.txt; then
+  diff build/scripted-war-nights.txt build-asan/scripted-war-nights.txt | head -n 4 || true
+  echo "the optimised and the sanitizer build played different wars (scripted-war-nights.txt)"
+  exit 1
+fi
+passed=$((passed + 1))
 phase_done "sanitizer tests"
 
 fuzzers=$(find tests/fuzz -name 'fuzz_*.cpp' | wc -l)

@@ -125,7 +125,7 @@ void appendEncounter(std::vector<uint8_t>& out, const Encounter& e, const SideLi
 
 std::unique_ptr<Encounter> takeEncounter(bytes::ByteReader& in, const SideList& sides, bool wide) {
     auto e = std::make_unique<Encounter>();
-    e->point = takePoint(in);
+    e->point = takePointInReach(in, ChunkCBAT, "point");
     e->when = takeTime(in);
     const uint8_t n = in.u8();
     e->kind = in.u8();

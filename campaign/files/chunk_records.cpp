@@ -4,6 +4,7 @@
 #include <string>
 
 #include "campaign/army/side_list.h"
+#include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
 
 namespace {
@@ -71,6 +72,12 @@ MapPoint takePoint(bytes::ByteReader& in) {
     MapPoint p;
     p.x = int32_t(in.le32());
     p.y = int32_t(in.le32());
+    return p;
+}
+
+MapPoint takePointInReach(bytes::ByteReader& in, uint32_t id, const char* what) {
+    const MapPoint p = takePoint(in);
+    if (!withinMapReach(p)) damagedChunk(id, what);
     return p;
 }
 

@@ -50,6 +50,10 @@ void checkComplete(const bytes::ByteReader& in, uint32_t id);
 void appendPoint(std::vector<uint8_t>& out, const MapPoint& p);
 void appendTime(std::vector<uint8_t>& out, const GameTime& t);
 MapPoint takePoint(bytes::ByteReader& in);
+// A point of the campaign's map read from a file: within the map's reach (withinMapReach: a
+// retreat near an edge leaves the map), else the chunk is damaged. Every distance between two
+// such points is measured without overflow.
+MapPoint takePointInReach(bytes::ByteReader& in, uint32_t id, const char* what);
 GameTime takeTime(bytes::ByteReader& in);
 // A formation reference of a rail, water or pending-battle record: 32 bits wide, or the low
 // 16 bits in the older versions (0xFFFF none). Null for one that names no formation.

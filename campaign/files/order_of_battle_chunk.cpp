@@ -316,13 +316,14 @@ private:
         }
     }
 
-    // With a world, the places must be its own and the point near the map: movement looks
-    // the places up and measures to the point. A battle file has no world to check against.
+    // The point near the map, in every file (a campaign battle's formations go back to the
+    // campaign); with a world, the places its own: movement looks them up and measures to the
+    // point. A battle file has no world to check the places against.
     OrderRecord takeOrder(bytes::ByteReader& in) const {
         OrderRecord o;
         o.type = OrderType(in.u8());
         o.transport = in.u8();
-        o.point = takePoint(in);
+        o.point = takePointInReach(in, ChunkOBAT, "order");
         o.originPlace = int16_t(in.le16());
         o.destinationPlace = int16_t(in.le16());
         if (o.transport > TransportWater) damaged("order transport");
@@ -335,8 +336,8 @@ private:
     uint8_t readCommon(bytes::ByteReader& in, Formation* f) {
         f->currentOrder = takeOrder(in);
         f->destinationOrder = takeOrder(in);
-        f->position = takePoint(in);
-        f->waypoint = takePoint(in);
+        f->position = takePointInReach(in, ChunkOBAT, "position");
+        f->waypoint = takePointInReach(in, ChunkOBAT, "position");
         f->heading = int16_t(in.le16());
         f->movementState = in.u8();
         uint8_t flags = f->flags & FormationSavedLinks;

@@ -127,9 +127,9 @@ CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
         SentMemory m;
         m.formation = decodeUnitRef(game.world->sides, in.le32());
         m.sent.sent = in.u8();
-        m.sent.sentTo = takePoint(in);
+        m.sent.sentTo = takePointInReach(in, ChunkDWLD, "state of play");
         m.sent.sentToDay = in.le16();
-        m.sent.sentBefore = takePoint(in);
+        m.sent.sentBefore = takePointInReach(in, ChunkDWLD, "state of play");
         m.sent.sentBeforeDay = in.le16();
         if (in.ok() && (!m.formation || !m.formation->aiState || m.sent.sent == 0 || m.sent.sent > 2)) damaged();
         play.sent.push_back(m);
@@ -550,7 +550,7 @@ void decodeStates(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
     world.freeStates();
     for (uint32_t i = 0; i < count; ++i) {
         auto s = std::make_unique<UsState>();
-        s->position = takePoint(in);
+        s->position = takePointInReach(in, ChunkSSTA, "position");
         s->recordByte = in.u8();
         s->nextRegimentNumber = in.u8();
         s->name = takeString(in);
@@ -589,7 +589,7 @@ void decodePlaces(const std::vector<uint8_t>& chunk, CampaignWorld& world) {
         std::string name = takeString(in);
         checkComplete(in, ChunkSFAC);
         ByteReader r(b, 37);
-        const MapPoint at = takePoint(r);
+        const MapPoint at = takePointInReach(r, ChunkSFAC, "position");
         const uint16_t supplier = r.le16();
         const uint16_t type = r.le16();
         std::unique_ptr<Facility> p;
@@ -673,7 +673,7 @@ void decodeWaterStatics(const std::vector<uint8_t>& chunk, CampaignWorld& world)
     }
     for (uint32_t i = 0; i < nodes; ++i) {
         auto n = std::make_unique<WaterNode>();
-        n->position = takePoint(in);
+        n->position = takePointInReach(in, ChunkSWAT, "position");
         in.read(n->ships.ships, ShipClassCount);
         n->owner = in.u8();
         n->waterType = in.u8();

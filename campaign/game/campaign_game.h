@@ -98,6 +98,8 @@ public:
     std::vector<std::pair<std::string, std::string>> takeHeldReports() { return std::exchange(heldReports_, {}); }
     void showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place, void* second,
                           Encounter* encounter) override;
+    // The open map view and its mode let the formation go.
+    void formationGoes(const Formation& formation) override;
 
     MapView* mapView = nullptr;                  // the open screen's, not owned
     MapViewState viewState;

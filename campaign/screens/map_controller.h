@@ -13,6 +13,7 @@
 class Dialog;
 class Formation;
 class MapController;
+class MapItem;
 class MapView;
 struct InputEvent;
 
@@ -45,6 +46,8 @@ public:
     // Whether the mode's passes now wait for nothing but input: false while something of its
     // own is to come (a panel to draw, a pause to run out).
     virtual bool atRest() const { return true; }
+    // The item is about to be deleted: nothing of the mode may point at it afterwards.
+    virtual void forgetItem(const MapItem* item) {}
 
     void setCursor(int8_t shape);
     int8_t defaultCursor() const;

@@ -17,6 +17,8 @@ public:
     // Layer 0 is never drawn and is not kept.
     void add(MapItem* item, Point screen, int8_t layer);
     void clear() { layers_.clear(); }
+    // Every entry of the item goes.
+    void remove(const MapItem* item);
     bool empty() const { return layers_.empty(); }
     // MapItem::draw of every entry with the view, the viewport and the entry's screen point.
     void draw(MapView* view, Viewport& viewport) const;

@@ -195,6 +195,16 @@ void CampaignGame::redrawMapView() {
     if (mapView) mapView->requestRedraw();
 }
 
+void CampaignGame::formationGoes(const Formation& formation) {
+    if (mapView) mapView->forgetItem(&formation);
+}
+
+void MapView::forgetItem(const MapItem* item) {
+    staticItems.remove(item);
+    dynamicItems.remove(item);
+    if (controller && controller->mode) controller->mode->forgetItem(item);
+}
+
 void MapPane::handleEvent(InputEvent* event, Dialog* dialog) {
     if (!event->inside || !view->controller) return;
     const MapPoint at = view->screenToMap(Point(event->x, event->y));

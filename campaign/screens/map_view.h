@@ -60,6 +60,8 @@ public:
     // Collects the item for this pass at its layer, unless its layer is 0 or it lies off the
     // pane without being marked to be considered always.
     void addItem(MapItem* item);
+    // The item is about to be deleted: it leaves the lists drawn and the controller's mode.
+    void forgetItem(const MapItem* item);
     // Draws what this pass collected.
     void drawItems(Viewport& viewport);
     // The pane is to be drawn again at its next refresh.

@@ -61,6 +61,11 @@ void CampaignWar::makeOpponent(bool restoring) {
 }
 
 void CampaignWar::listenToSides() {
+    // After the world's own listener (the trains and the water let the formation go).
+    world->sides.onDelete = [this, worldsOwn = world->sides.onDelete](Formation* f) {
+        if (worldsOwn) worldsOwn(f);
+        formationGoes(*f);
+    };
     // A general of the player's own side who retires for want of room in the pool is not lost
     // without a word; the other side's are no business of his.
     world->sides.onRetired = [this](const General& general) {

@@ -129,6 +129,9 @@ public:
     virtual void showReport(const char* text, const char* button) {}
     virtual void showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place,
                                   void* second, Encounter* encounter) {}
+    // Told of each formation the side trees delete, before it goes: whatever the game's screens
+    // point at lets it go (a war without screens points at nothing).
+    virtual void formationGoes(const Formation& formation) {}
 
     // "work\workfile.tmp", with the directory made when it is missing; kept as the path.
     const char* makeWorkFilePath();
@@ -164,7 +167,8 @@ public:
 
 private:
     void makeOpponent(bool restoring);
-    // A new world's side trees tell the war what the players are to hear of them.
+    // A new world's side trees tell the war what the players are to hear of them, and which
+    // formations go.
     void listenToSides();
     // The points when the campaign went into the work file.
     VictoryPoints pointsAtBattle_;

@@ -183,6 +183,31 @@ void campaignSeeds() {
         writer.close();
     }
     put("fuzz_world_chunks", "seed-scenario-running", readBack(scenario));
+    {
+        // Against the computer: its records, and where it sent two formations (one beyond the
+        // map's edge, as a retreat leaves it), for its turn.
+        options.options.players = 1;
+        CampaignGame computer;
+        computer.world = std::make_unique<CampaignWorld>();
+        files_test::buildRichWorld(*computer.world);
+        computer.clock = game.clock;
+        int sent = 0;
+        for (Formation* f = computer.world->sides.find(2)->firstChild; f && sent < 2; f = f->firstChild)
+            if (AiUnitState* s = f->aiState.get()) {
+                s->sent = uint8_t(1 + sent);
+                s->sentTo = sent ? MapPoint{-20 * 65536, 300 * 65536} : f->position;
+                s->sentToDay = 39;
+                s->sentBefore = f->currentOrder.point;
+                s->sentBeforeDay = 38;
+                ++sent;
+            }
+        ChunkWriter writer(scenario.c_str(), CampaignScenarioFile, kit::ScenarioDescription, 1, kit::ScenarioCapacity);
+        kit::writeScenarioStatics(writer, files_test::staticsOf(*computer.world));
+        writeCampaignWorldChunks(writer, computer);
+        writer.close();
+        options.options.players = 2;
+    }
+    put("fuzz_world_chunks", "seed-scenario-computer", readBack(scenario));
 
     const std::string work = root + "/workfile.tmp";
     writeTemporaryCampaign(work.c_str(), game);

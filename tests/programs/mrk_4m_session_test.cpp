@@ -245,7 +245,7 @@ const Area RealismClockArea{129, 372, 129, 107};
 
 TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
-    program = "mrk_4m";
+    programs[0] = programs[1] = "mrk_4m";
     const uint16_t port = freeports::udpRange(2);
     ASSERT_NE(port, 0);
     const std::vector<std::string> settings = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=none", "MRK_COM2=none",

@@ -4,8 +4,8 @@
 // field, so no battle is offered and it is resolved at once, its report shown. On the
 // twelfth day the Union's II Corps comes upon a Confederate brigade at Fort Monroe and the
 // player chooses to fight: the field is prepared and fought, the end screen shows the outcome
-// until a key, the campaign is read back from the work file, and the next night follows; the
-// low-memory build fights it alike. The linked game's battles, fought and left, are in the
+// until a key, the campaign is read back from the work file, and the next night follows; fought
+// again in another heap, and by the low-memory build, it goes alike. The linked game's battles, fought and left, are in the
 // campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -73,7 +73,8 @@ protected:
     }
 
     // A run in a directory of its own (named), answering the third day's question.
-    FoughtRun run(const std::string& name, const std::string& answer, const char* program = "mrk") {
+    FoughtRun run(const std::string& name, const std::string& answer, const char* program = "mrk",
+                  const std::string& environment = "") {
         const fs::path dir = dir_ / name;
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
@@ -81,7 +82,7 @@ protected:
         const std::string script = std::string(ToTheThirdDay) + PickensResolved + toTheQuestion() + AwaitQuestion +
                                    "wait 500\nshot question\n" + answer + AwaitNight +
                                    "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
-        const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt");
+        const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt " + environment);
         FoughtRun r;
         r.status = played.status;
         r.output = played.output;
@@ -129,8 +130,14 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     EXPECT_EQ(lineCount(fought.hashes), QuestionDay + 1) << fought.hashes;
     EXPECT_FALSE(fs::exists(dir_ / "fought" / "work" / "workfile.tmp"));
 
-    // The same battle fought again: the same end screen and the same world every night.
+    // The same battle fought again, in the optimised build in a heap that never gives an address
+    // twice (tests/support/fresh_heap.h): the same end screen, the same world every night and
+    // the battle's every step.
+#ifdef MRK_FRESH_HEAP
+    const FoughtRun again = run("again", Fight, "mrk", "LD_PRELOAD=" MRK_FRESH_HEAP);
+#else
     const FoughtRun again = run("again", Fight);
+#endif
     ASSERT_EQ(again.status, 0) << again.errors;
     EXPECT_EQ(again.all, fought.all);
     EXPECT_EQ(compareScreens(shot("again", "end"), end, WholeScreen).inside, 0);

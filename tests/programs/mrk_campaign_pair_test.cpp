@@ -10,7 +10,10 @@
 // quits. Or the battle is left with Exit, agreed: both are back at the main menu.
 //
 // Each link and pair of answers is a test of its own on ports of its own, so they run side by
-// side; a few of them run unless MRK_CAMPAIGN_PAIR_ALL=1 asks for all nine.
+// side; a few of them run unless MRK_CAMPAIGN_PAIR_ALL=1 asks for all twelve. In two of them the
+// second machine runs the low-memory build (`mrk_4m`): the two builds' heaps differ, so every
+// rule both machines play, the fought battle's included, must not depend on where memory lies.
+// The suite fights the network's battle so, `mrk` with `mrk_4m`; two `mrk` fight it with the rest.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +37,8 @@ enum class Answers { BothFight, BothResolve, Different, FightThenLeave };
 struct PairCase {
     LinkKind link;
     Answers answers;
-    bool inShortRun;  // run without MRK_CAMPAIGN_PAIR_ALL
+    bool inShortRun;              // run without MRK_CAMPAIGN_PAIR_ALL
+    bool lowMemorySecond = false;  // the second machine runs `mrk_4m`
 };
 
 // The night ends at the first's clock, agreed by the second once both have given their orders.
@@ -109,7 +113,7 @@ std::string script(const PairCase& c, int machine) {
 std::string caseName(const PairCase& c) {
     static const char* const links[] = {"Cable", "Modem", "Network"};
     static const char* const answers[] = {"BothFight", "BothResolve", "Different", "FightThenLeave"};
-    return std::string(links[int(c.link)]) + "_" + answers[int(c.answers)];
+    return std::string(links[int(c.link)]) + "_" + answers[int(c.answers)] + (c.lowMemorySecond ? "_LowMemory" : "");
 }
 
 void PrintTo(const PairCase& c, std::ostream* out) { *out << caseName(c); }
@@ -137,6 +141,7 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
     if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/start.cam"))
         GTEST_SKIP() << "the data tree has no campaign yet";
     patience = std::chrono::seconds(240);
+    if (c.lowMemorySecond) programs[1] = "mrk_4m";
     std::vector<std::string> settings[2];
     for (auto& s : settings) s = {"MRK_SCRIPT_LIMIT=3", "MRK_HASH=hash.txt"};
     if (c.link == LinkKind::Network) {
@@ -209,10 +214,12 @@ INSTANTIATE_TEST_SUITE_P(Links, MrkCampaignPair,
                                          PairCase{LinkKind::Modem, Answers::BothFight, false},
                                          PairCase{LinkKind::Modem, Answers::BothResolve, false},
                                          PairCase{LinkKind::Modem, Answers::Different, true},
-                                         PairCase{LinkKind::Network, Answers::BothFight, true},
+                                         PairCase{LinkKind::Network, Answers::BothFight, false},
                                          PairCase{LinkKind::Network, Answers::BothResolve, false},
                                          PairCase{LinkKind::Network, Answers::Different, false},
-                                         PairCase{LinkKind::Cable, Answers::FightThenLeave, true}),
+                                         PairCase{LinkKind::Cable, Answers::FightThenLeave, true},
+                                         PairCase{LinkKind::Cable, Answers::BothFight, false, true},
+                                         PairCase{LinkKind::Network, Answers::BothFight, true, true}),
                          [](const testing::TestParamInfo<PairCase>& info) { return caseName(info.param); });
 
 } // namespace

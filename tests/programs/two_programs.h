@@ -32,8 +32,8 @@ protected:
     // moving may take longer, up to a few times this: a loaded machine slows it but does not
     // stop it.
     std::chrono::seconds patience{60};
-    // The program both run: the game, or its low-memory build.
-    const char* program = "mrk";
+    // The program each runs: the game, or its low-memory build.
+    const char* programs[2] = {"mrk", "mrk"};
 
     void SetUp() override {
         for (fs::path& dir : dirs_) {
@@ -72,6 +72,7 @@ protected:
         std::vector<char*> environment;
         for (std::string& s : strings) environment.push_back(s.data());
         environment.push_back(nullptr);
+        const char* program = programs[machine];
         const std::string path = std::string(MRK_BIN_DIR "/") + program;
         const pid_t parent = getpid();
         pid_t pid = fork();

@@ -181,6 +181,13 @@ UnitOrdersMode::~UnitOrdersMode() {
     highlight(nullptr);
 }
 
+void UnitOrdersMode::forgetItem(const MapItem* item) {
+    std::erase(stack, item);
+    if (item != route.selected) return;
+    if (panelOpen) leavePanel();
+    highlight(nullptr);
+}
+
 Formation* UnitOrdersMode::highlightedFormation() const {
     MapItem* item = route.selected;
     return item && item->kind() == MapItemFormation ? static_cast<Formation*>(item) : nullptr;

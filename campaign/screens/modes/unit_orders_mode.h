@@ -30,6 +30,9 @@ public:
     void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) override;
     void idle() override;
     bool atRest() const override;
+    // A formation deleted (by a change on the organisation screen, or the other player's) leaves
+    // the highlight, with its open panel, and the stack under the pointer.
+    void forgetItem(const MapItem* item) override;
 
     // The formation takes the highlight and the detail view centres on it; the pointer leaves
     // the highlight alone for four seconds; with openPanel its order panel opens.

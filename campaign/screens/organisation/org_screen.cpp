@@ -1,7 +1,5 @@
 #include "campaign/screens/organisation/org_screen.h"
 
-#include <unordered_set>
-
 #include "campaign/army/army_services.h"
 #include "campaign/army/side_list.h"
 #include "data/art/game.h"
@@ -44,19 +42,6 @@ void showOnOrgScreen(Formation* formation) {
     if (formation) screen->selectPath(formation);
     screen->dialogFlags |= Dialog::FullRedraw;
 }
-
-struct Live {
-    std::unordered_set<const Formation*> formations;
-    std::unordered_set<const General*> generals;
-
-    void addTree(const Formation* f) {
-        for (; f; f = f->nextSibling) {
-            formations.insert(f);
-            if (f->commander) generals.insert(f->commander.get());
-            addTree(f->firstChild);
-        }
-    }
-};
 
 Formation* runScreen(SideList* sides, Formation* formation, uint8_t* ordersWanted, Dialog* caller, uint8_t mode) {
     const bool onePlayer = !gameOptions || gameOptions->players == 1;
@@ -104,10 +89,26 @@ OrgScreen::OrgScreen(SideList* sides_, Formation* formation, Dialog* parent, uin
     savedChanged_ = orderOfBattleServices.orderOfBattleChanged;
     orderOfBattleServices.orderOfBattleChanged = orderOfBattleChanged;
     orderOfBattleServices.showOnOrgScreen = showOnOrgScreen;
+    if (sides) {
+        savedDelete_ = sides->onDelete;
+        savedRetired_ = sides->onRetired;
+        sides->onDelete = [this](Formation* f) {
+            if (savedDelete_) savedDelete_(f);
+            forgetFormation(f);
+        };
+        sides->onRetired = [this](const General& g) {
+            if (savedRetired_) savedRetired_(g);
+            forgetGeneral(&g);
+        };
+    }
 }
 
 OrgScreen::~OrgScreen() {
     currentOrgScreen = nullptr;
+    if (sides) {
+        sides->onDelete = std::move(savedDelete_);
+        sides->onRetired = std::move(savedRetired_);
+    }
     orderOfBattleServices.orderOfBattleChanged = savedChanged_;
     orderOfBattleServices.showOnOrgScreen = savedShow_;
     if (backdrop) backdrop->release();
@@ -133,28 +134,20 @@ void OrgScreen::cancelPick() {
     pickFlags &= uint8_t(~PickStateMask);
 }
 
+void OrgScreen::forgetFormation(const Formation* formation) {
+    if (pickedUnit == formation) pickedUnit = nullptr;
+    if (menuUnit == formation) menuUnit = nullptr;
+    if (current == formation) current = sideRoot;
+    // A commander still in his command goes with it.
+    if (formation->commander) forgetGeneral(formation->commander.get());
+}
+
+void OrgScreen::forgetGeneral(const General* general) {
+    if (pickedGeneral == general) pickedGeneral = nullptr;
+    if (menuGeneral == general) menuGeneral = nullptr;
+}
+
 void OrgScreen::forgetFreed() {
-    Live live;
-    if (sides) {
-        for (Formation* root = sides->first; root; root = root->nextSibling) {
-            live.formations.insert(root);
-            live.addTree(root->firstChild);
-            auto* side = static_cast<SideRoot*>(root);
-            live.addTree(side->firstUnassigned);
-            for (const auto& g : side->unassignedGenerals) live.generals.insert(g.get());
-        }
-    }
-    auto keep = [&](Formation*& f) {
-        if (f && !live.formations.count(f)) f = nullptr;
-    };
-    auto keepGeneral = [&](General*& g) {
-        if (g && !live.generals.count(g)) g = nullptr;
-    };
-    keep(pickedUnit);
-    keep(menuUnit);
-    keepGeneral(pickedGeneral);
-    keepGeneral(menuGeneral);
-    if (current && !live.formations.count(current)) current = sideRoot;
     // A pick whose unit or general went cannot complete.
     if (picking() && (pickFlags & PickMovesUnit ? !pickedUnit : !pickedGeneral)) cancelPick();
     if (unitPool && unitPool->list) unitPool->list->hoveredEntry = nullptr;

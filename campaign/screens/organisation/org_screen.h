@@ -7,6 +7,7 @@
 // each applied message, before anything can use it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,8 +143,9 @@ public:
     void startPick() { pickFlags = uint8_t((pickFlags & ~PickStateMask) | PickWaiting); }
     bool picking() const { return (pickFlags & PickStateMask) == PickWaiting; }
     bool inCampaign() const { return mode == OrgInCampaign; }
-    // Every pointer of the screen that no longer names a formation or general of the side list
-    // is dropped; the tree's hot spots go and the panel is drawn anew.
+    // After a change that may have freed formations or generals (each left the screen's
+    // pointers as it went): a pick whose unit or general went is cancelled, the tree's hot spots
+    // go and the panel is drawn anew.
     void forgetFreed();
 
     // The p-th side root, the p-th child, and so on along the path; null when missing.
@@ -168,9 +170,18 @@ public:
     General* menuGeneral = nullptr;
 
 private:
+    // A formation the side list deletes, with its commander, and a general who retires leave the
+    // screen's pointers as they go: compared once they were freed, a formation or general made
+    // later at the same address would pass for them.
+    void forgetFormation(const Formation* formation);
+    void forgetGeneral(const General* general);
+
     // The order of battle's hooks as they were before the screen opened.
     void (*savedShow_)(Formation*) = nullptr;
     void (*savedChanged_)() = nullptr;
+    // The side list's listeners as they were: told first.
+    std::function<void(Formation*)> savedDelete_;
+    std::function<void(const General&)> savedRetired_;
 };
 
 // The open screen, null when none.

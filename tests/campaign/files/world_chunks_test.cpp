@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
+
 #include "campaign/files/campaign_files.h"
 #include "campaign/files/chunk_records.h"
 #include "campaign/files/order_of_battle_chunk.h"
+#include "campaign/rules/campaign_rules.h"
 #include "tests/campaign/files/files_fixture.h"
 #include "tests/framework/error_of.h"
 
@@ -413,10 +417,68 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
          "Array out of range (id=3)"},
         {"SWAT ports past the table", fixed(statesWith([](kit::ScenarioStatics& s) { s.waterNodes[2].portCount = 9; })),
          "(table run)"},
+        {"SSTA state beyond the map's reach",
+         fixed(statesWith([](kit::ScenarioStatics& s) { s.states[0].position.y = 2 * MapHeight; })),
+         "SSTA chunk is damaged (position)"},
+        {"SFAC place beyond the map's reach",
+         fixed(statesWith([](kit::ScenarioStatics& s) { s.places[1].position.x = -MapWidth - 1; })),
+         "SFAC chunk is damaged (position)"},
+        {"SWAT node beyond the map's reach",
+         fixed(statesWith([](kit::ScenarioStatics& s) { s.waterNodes[1].position.x = INT32_MAX; })),
+         "SWAT chunk is damaged (position)"},
     };
     for (const Case& c : cases) {
         const std::string error = errorOf(c.read);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A point of the map read from a file lies within the map's reach, or its chunk is damaged: the
+// rules measure distances to it, which overflow far beyond. A retreat near an edge leaves the
+// map, so a point as far beyond the edge as the reach allows still loads.
+TEST_F(WorldChunksTest, PointsBeyondTheMapsReachAreDamagedChunksAndPointsWithinItLoad) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    CampaignWorld& w = *game->world;
+    Formation* army = w.sides.find(2)->firstChild;
+    army->aiState = std::make_unique<AiUnitState>();  // as in a game against the computer
+    army->aiState->sent = 2;
+    auto reread = [&](bool withWorld) {
+        std::unique_ptr<CampaignGame> again = staticGame();
+        decodeOrderOfBattle(encodeOrderOfBattle(w.sides, &w, 0), 0, again->world->sides,
+                            withWorld ? again->world.get() : nullptr);
+    };
+    struct Case {
+        const char* what;
+        MapPoint* point;
+        std::function<void()> read;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"remembered destination", &army->aiState->sentTo, [&] { decodeWorldValues(encodeWorldValues(*game, true), *game); },
+         "The DWLD chunk is damaged (state of play)"},
+        {"remembered earlier destination", &army->aiState->sentBefore,
+         [&] { decodeWorldValues(encodeWorldValues(*game, true), *game); }, "The DWLD chunk is damaged (state of play)"},
+        {"position", &army->position, [&] { reread(true); }, "The OBAT chunk is damaged (position)"},
+        {"waypoint", &army->waypoint, [&] { reread(true); }, "The OBAT chunk is damaged (position)"},
+        {"order in a battle's file", &army->currentOrder.point, [&] { reread(false); },
+         "The OBAT chunk is damaged (order)"},
+        {"pending battle", &w.encounters.first()->point, [&] {
+             CampaignWorld read;
+             decodePendingBattles(encodePendingBattles(w), read, w.sides);
+         }, "The CBAT chunk is damaged (point)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MapPoint kept = *c.point;
+        for (const MapPoint within : {MapPoint{-MapWidth, 2 * MapHeight - 1}, MapPoint{2 * MapWidth - 1, -MapHeight}}) {
+            *c.point = within;
+            EXPECT_EQ(errorOf(c.read), "<no error>");
+        }
+        for (const MapPoint beyond : {MapPoint{-MapWidth - 1, 0}, MapPoint{0, 2 * MapHeight}, MapPoint{INT32_MIN, INT32_MAX}}) {
+            *c.point = beyond;
+            EXPECT_EQ(errorOf(c.read), c.error);
+        }
+        *c.point = kept;
     }
 }
 

@@ -1,7 +1,8 @@
 // The map's two modes on the small scenario: the unit-orders mode's order panel and the orders it
 // sends (a destination clicked with a category-1 type goes as a march, a rail order without a
-// station sends nothing, another side's formation opens nothing), and city mode's build panel
-// opening only on the player's own places.
+// station sends nothing, another side's formation opens nothing, a formation deleted under the
+// highlight leaves the mode and the map), and city mode's build panel opening only on the
+// player's own places.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -155,6 +156,37 @@ TEST_F(MapModesTest, TheOtherSidesFormationsAndPlacesOpenNothing) {
     // Leaving the mode takes the highlight away.
     controller->setMode(true);
     for (uint16_t id = 0; id < game->world->places.count(); ++id) EXPECT_FALSE(game->world->places.at(id)->selected());
+}
+
+// A formation deleted while the orders screen points at it (by the player's change on the
+// organisation screen, or the other player's) leaves the highlight, the stack under the pointer
+// and the map's drawn items as it goes: followed later (the highlight let go, the stack offered)
+// it would be freed memory, or a formation made since at its address.
+TEST_F(MapModesTest, AFormationDeletedWhileHighlightedLeavesTheModeAndTheMap) {
+    Formation* brigade = firstBrigade(1);
+    ASSERT_NE(brigade, nullptr);
+    // A new brigade beside it takes its regiments.
+    Formation* other = game->world->sides.createSubordinate(brigade->parent, brigade->position, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    controller->orderUnit(brigade, false);
+    auto* mode = static_cast<UnitOrdersMode*>(controller->mode.get());
+    ASSERT_EQ(mode->highlightedFormation(), brigade);
+    look(brigade->position);
+    mode->stack = {brigade};
+    auto drawn = [&](const void* item) {
+        bool found = false;
+        view->dynamicItems.forEach([&](MapItem* i, Point) { found = found || i == item; });
+        return found;
+    };
+    ASSERT_TRUE(drawn(brigade));
+    const void* deleted = brigade;
+    // Its regiments leave it: the emptied brigade is deleted with the last.
+    std::vector<Formation*> regiments;
+    for (Formation* r = brigade->firstChild; r; r = r->nextSibling) regiments.push_back(r);
+    for (Formation* r : regiments) game->world->sides.transferUnit(r, other);
+    EXPECT_EQ(mode->route.selected, nullptr);
+    EXPECT_TRUE(mode->stack.empty());
+    EXPECT_FALSE(drawn(deleted));
 }
 
 TEST_F(MapModesTest, AClickOnABuildRowAsksTheAmountAndTheOrderIsMadeAtThePump) {

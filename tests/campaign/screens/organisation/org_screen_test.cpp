@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -181,6 +182,30 @@ TEST_F(OrgScreenTest, FreedFormationsLeaveNoPointerOnTheScreen) {
     screen.drawNow();
     for (int i = 0; i < screen.tree->hotSpotCount(); ++i) screen.tree->hotSpotAt(i)->hover(screen);
     EXPECT_GT(screen.tree->hotSpotCount(), 0);
+}
+
+// What a change frees leaves the screen as it goes, wherever the change puts what it makes
+// next: a regiment merged away and one raised in the same change (the C library's allocator
+// mostly puts it where the merged one stood) is not taken for the one the player picked.
+TEST_F(OrgScreenTest, AFormationFreedLeavesTheScreenThoughANewOneTakesItsPlaceInMemory) {
+    Formation* brigade = firstOf(1, LevelBrigade);
+    ASSERT_NE(brigade, nullptr);
+    Formation* from = sides->createSubordinate(brigade, brigade->position, nullptr, nullptr);
+    Formation* into = brigade->firstChild;
+    ASSERT_TRUE(asRegiment(from) && asRegiment(into) && from != into);
+    OrgScreen screen(sides, from, nullptr, OrgInCampaign);
+    screen.pickedUnit = from;
+    screen.menuUnit = from;
+    screen.pickFlags = PickMovesUnit | PickWaiting;
+    const void* freed = from;
+    sides->mergeRegiments(from, into);
+    const Formation* made = sides->createSubordinate(brigade, brigade->position, nullptr, nullptr);
+    screen.forgetFreed();
+    EXPECT_EQ(screen.pickedUnit, nullptr);
+    EXPECT_EQ(screen.menuUnit, nullptr);
+    EXPECT_EQ(screen.current, screen.sideRoot);
+    EXPECT_FALSE(screen.picking());
+    if (made != freed) std::printf("the new regiment did not take the merged one's place in memory\n");
 }
 
 TEST_F(OrgScreenTest, APickCompletedOnTheTreeSendsOneMoveAndEndsThePick) {
