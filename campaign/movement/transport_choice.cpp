@@ -1,5 +1,7 @@
 // A formation on ground it cannot cross looks for a boat, then a train, toward a point just
 // short of its target.
+#include "campaign/movement/transport_choice.h"
+
 #include "campaign/army/formation.h"
 #include "campaign/movement/hour_steps.h"
 #include "campaign/rules/campaign_rules.h"

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "campaign/army/strength_summary.h"
-#include "campaign/movement/hour_steps.h"
+#include "campaign/movement/transport_choice.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
