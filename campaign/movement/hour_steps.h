@@ -38,5 +38,5 @@ void placeFollower(Formation* formation, SiblingGroup& group);
 Formation* leadingBrigade(Formation* formation);
 Formation* rearmostBrigade(Formation* formation);
 
-// That journey toward the current order's point ordered, or the stop made.
+// That journey toward the current order's point ordered, or the stop made on the nearest ground.
 void chooseTransport(const Hour& hour, Formation* formation);

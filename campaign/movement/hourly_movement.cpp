@@ -223,6 +223,14 @@ void completeArrivedMove(const Hour& hour, Formation* f) {
     f->setOwnCurrentOrder(OrderHold, f->position);
 }
 
+// A formation that has reached a point on ground nobody can cross (a retreat's, or a hold where
+// it stood on the water) would stand there for good: its transport choice is made only on the
+// march, toward a point it has reached. It goes on to the nearest ground.
+void goAshore(const Hour& hour, Formation* f) {
+    if (strandedOnFoot(hour, f) && hour.world.isImpassable(f->currentOrder.point))
+        f->currentOrder.point = hour.world.nearestGround(f->position);
+}
+
 void keepCohesion(const Hour& hour, Formation* f) {
     if (Formation* parent = f->parent) {
         const int32_t d = campaignDistance(f->position, parent->position);
@@ -240,6 +248,7 @@ void keepCohesion(const Hour& hour, Formation* f) {
     if (!f->isIndependent() || f->movementState != MovementAtRest) return;
     if (f->place) attachToPlace(f->place, f, AttachedNone);
     completeArrivedMove(hour, f);
+    goAshore(hour, f);
     const OrderRecord& order = f->currentOrder;
     if (order.transport == TransportRail) {
         if (!hour.world.railNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace)))

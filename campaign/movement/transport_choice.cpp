@@ -80,7 +80,9 @@ void chooseTransport(const Hour& hour, Formation* f) {
     if (journey.transport != TransportRoad) {
         orderJourney(f, journey.transport, journey.from, journey.to);
     } else if (journey.stops) {
-        f->currentOrder.point = f->position;
+        // Its ground cannot be crossed: stopped where it stands, it would stand in the water for
+        // good, nothing taking it off. It stops on the nearest ground instead.
+        f->currentOrder.point = hour.world.nearestGround(f->position);
         hour.reportStuck(f);
     }
 }

@@ -19,8 +19,8 @@ bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, 
 
 // The journey a formation standing on ground it cannot cross takes toward its order's point:
 // by water or rail when a landing or station serves it (the means and its two places);
-// else on foot, stopping where it is (the computer opponent is told) unless no station is near
-// at all (then it walks on).
+// else on foot, stopping (on the nearest ground; the computer opponent is told) unless no
+// station is near at all (then it walks on).
 struct StrandedJourney {
     uint8_t transport = TransportRoad;
     uint16_t from = NoPlaceId, to = NoPlaceId;

@@ -329,16 +329,26 @@ TEST_F(HourlyMovementTest, ABrigadeOnTheWaterTakesABoatFromTheNearestLandingToOn
     EXPECT_EQ(b->waypoint, at(195, 100));
 }
 
-TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereStops) {
+// It stops on the nearest ground (a quarter of a cell within the shore's cell), not in the water
+// where nothing would ever take it off.
+TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereStopsOnTheNearestGround) {
     addPlace(world(), "Siding", 1, at(150, 100))->railStation = 1;
     Forces f = standingForces(world().sides, 1, {at(210, 100), at(100, 20)});
     Formation* b = f.brigades[0];
     orderTo(b, 0, at(300, 100));
-    const MapPoint start = b->position;
     hour(7);
-    EXPECT_EQ(b->currentOrder.point, start);
+    // The shore's cell of the row above is as near as its own (the octagonal distance).
+    const int32_t within = 1 + TerrainCellSize / 4;
+    const MapPoint shore{at(WaterFirstColumn * 5, 0).x - within, at(0, 100).y - within};
+    EXPECT_EQ(b->currentOrder.point, shore);
     EXPECT_EQ(b->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(b->flags & FormationPendingDispatch);
+    // At the least speed on the water it reaches that ground the next morning.
+    for (int h = 8; h < 20; ++h) hour(h);
+    for (int h = 7; h < 9; ++h)
+        moveOneHour(world(), currentCampaign, GameTime(MovementDay + 1, uint32_t(h) * CentisecondsPerHour));
+    EXPECT_EQ(b->position, shore);
+    EXPECT_FALSE(world().isImpassable(b->position));
 }
 
 // Counts the reports of the hour.

@@ -6,7 +6,7 @@
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
-// its target and back.
+// its target and back, a formation left on the water.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -59,6 +59,37 @@ TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
         EXPECT_EQ(b->currentOrder.type, c.after) << c.what;
         EXPECT_EQ(b->currentOrder.point, at(30, 20)) << c.what;
         EXPECT_EQ(b->aiState->task, AiTaskSeize) << c.what;
+        emptyWorld();
+    }
+}
+
+// A formation of either side that has reached a point on the water (a retreat's end, a hold where
+// a battle caught it crossing) goes on to the nearest ground; on land it stays where it was sent.
+TEST_F(StallsTest, AFormationLeftOnTheWaterGoesOnToTheNearestGround) {
+    struct Case {
+        const char* what;
+        uint8_t side;
+        int8_t type;
+        MapPoint point;
+    } cases[] = {
+        {"the player's retreat", 1, 6, at(225, 100)},
+        {"the computer's hold", 2, OrderHold, at(225, 100)},
+        {"a hold on land", 1, OrderHold, at(190, 100)},
+    };
+    options.options.players = 1;
+    options.options.ownSide = 1;
+    for (const Case& c : cases) {
+        Forces f = standingForces(world().sides, c.side, {c.point, at(100, 20)});
+        Formation* b = f.brigades[0];
+        b->setOwnCurrentOrder(c.type, c.point);
+        for (int d = 0; d < 3; ++d) day();
+        EXPECT_FALSE(world().isImpassable(b->position)) << c.what;
+        EXPECT_EQ(b->position, b->currentOrder.point) << c.what;
+        if (world().isImpassable(c.point)) {
+            EXPECT_LT(b->position.x, at(WaterFirstColumn * 5, 0).x) << c.what << ": the nearer shore";
+        } else {
+            EXPECT_EQ(b->position, c.point) << c.what;
+        }
         emptyWorld();
     }
 }
