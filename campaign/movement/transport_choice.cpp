@@ -41,6 +41,10 @@ bool byWater(const CampaignWorld& world, const Formation& f, uint8_t side, const
     // Boarding in water the enemy holds, the boat would land it again at once, and it would
     // choose the boat again hour after hour.
     if (to == NoPlaceId || to == from || !waterCarries(world, side, from, to)) return false;
+    // A landing no nearer the target than the formation stands would carry it back, as a rail
+    // end would: walking on from there it would be stranded again and sail back, day after day.
+    if (campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(f.position, nearTarget))
+        return false;
     journey = {TransportWater, from, to, false};
     return true;
 }

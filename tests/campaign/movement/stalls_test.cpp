@@ -355,6 +355,37 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
     }
 }
 
+// A brigade stranded on the water takes the boat only to a landing nearer its target than it
+// stands; landed short, it would walk on to the water again and sail back again, day after day.
+TEST_F(StallsTest, AStrandedBrigadeSailsOnlyTowardItsTarget) {
+    struct Case {
+        const char* what;
+        MapPoint target;
+        bool sails;
+    } cases[] = {
+        {"the landing nearest the target lies farther from it than the brigade", at(240, 190), false},
+        {"the landing nearest the target lies nearer it", at(150, 100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t near = world().places.count();
+        addPlace(world(), "Near Landing", 1, at(262, 75))->landing = 1;
+        addPlace(world(), "Far Landing", 1, at(195, 100))->landing = 1;
+        addWaterNode(world(), at(258, 75), {1}, {near});
+        addWaterNode(world(), at(205, 100), {0}, {uint16_t(near + 1)});
+        world().linkPortsToWaterNodes();
+        Forces f = standingForces(world().sides, 1, {at(240, 95)});
+        Formation* stranded = f.brigades[0];
+        stranded->setIndependent(true);
+        stranded->setOwnCurrentOrder(0, c.target);
+        hour(7);
+        EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.sails);
+        EXPECT_EQ(stranded->currentOrder.point == c.target, !c.sails);
+        emptyWorld();
+        world().waterNetwork.clear();
+    }
+}
+
 // A brigade stranded on the water takes the train only to a place nearer its target than it
 // stands; set back, it would walk on to the water again and ride back again, hour after hour.
 TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
