@@ -228,6 +228,12 @@ bool ComputerOpponent::forgetFormation(Formation* formation) {
     return true;
 }
 
+bool ComputerOpponent::releaseFormation(Formation* formation) {
+    if (!forgetFormation(formation)) return false;
+    formation->aiState->sent = 0;
+    return true;
+}
+
 void ComputerOpponent::clearPlaceMarks(bool consideredOnly) {
     if (!world) return;
     const uint8_t marks = consideredOnly ? PlaceConsidered : uint8_t(PlaceConsidered | PlaceDefended | PlaceTargeted);

@@ -182,7 +182,7 @@ uint8_t CampaignWar::reportStuckUnit(Formation* formation) {
 }
 
 bool CampaignWar::releaseComputerUnit(Formation* formation) {
-    return opponent && opponent->forgetFormation(formation);
+    return opponent && opponent->releaseFormation(formation);
 }
 
 // --- the work file ------------------------------------------------------------------------------
