@@ -31,8 +31,9 @@ struct SiblingGroup {
 };
 
 // The way point of a following formation: the first takes the parent's, every later one goes
-// beside the left and right ends in turn (in a column, behind them).
-void placeFollower(Formation* formation, SiblingGroup& group);
+// beside the left and right ends in turn (in a column, behind them), or onto the brigade it
+// goes by where that stands ashore and its place would be in the water.
+void placeFollower(const CampaignWorld& world, Formation* formation, SiblingGroup& group);
 // The brigade at the head of a formation (down the first following child at every level), and
 // the one at its tail (down the last following child, else the first); null when none.
 Formation* leadingBrigade(Formation* formation);

@@ -89,10 +89,10 @@ void setOwnGoal(const Hour& hour, Formation* f) {
         attachToPlace(f->place, f, AttachedNone);
 }
 
-void followParent(Formation* f, SiblingGroup& group) {
+void followParent(const Hour& hour, Formation* f, SiblingGroup& group) {
     if (f->place) setAttachment(f, nullptr, AttachedNone, true);
     if (f->parent) f->currentOrder = f->parent->currentOrder;
-    placeFollower(f, group);
+    placeFollower(hour.world, f, group);
 }
 
 void applyHaltRule(Brigade& b, const MarchingStrength& s) {
@@ -165,7 +165,7 @@ bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
     if (f->isIndependent())
         setOwnGoal(hour, f);
     else
-        followParent(f, group);
+        followParent(hour, f, group);
     if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f));
     commandArrival(f);
     return true;
