@@ -224,11 +224,13 @@ void completeArrivedMove(const Hour& hour, Formation* f) {
 }
 
 // A formation that has reached a point on ground nobody can cross (a retreat's, or a hold where
-// it stood on the water) would stand there for good: its transport choice is made only on the
-// march, toward a point it has reached. It goes on to the nearest ground.
+// it stood on the water; a command's first brigade stands on its point) would stand there for
+// good: its transport choice is made only on the march, toward a point it has reached. It goes
+// on to the nearest ground.
 void goAshore(const Hour& hour, Formation* f) {
-    if (strandedOnFoot(hour, f) && hour.world.isImpassable(f->currentOrder.point))
-        f->currentOrder.point = hour.world.nearestGround(f->position);
+    const OrderRecord& order = f->currentOrder;
+    if (order.transport == TransportRoad && hour.world.isImpassable(order.point))
+        f->currentOrder.point = hour.world.nearestGround(order.point);
 }
 
 void keepCohesion(const Hour& hour, Formation* f) {

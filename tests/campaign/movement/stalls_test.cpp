@@ -64,31 +64,35 @@ TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
 }
 
 // A formation of either side that has reached a point on the water (a retreat's end, a hold where
-// a battle caught it crossing) goes on to the nearest ground; on land it stays where it was sent.
+// a battle caught it crossing; a division's, where its first brigade stands) goes on to the
+// nearest ground; on land it stays where it was sent.
 TEST_F(StallsTest, AFormationLeftOnTheWaterGoesOnToTheNearestGround) {
     struct Case {
         const char* what;
         uint8_t side;
         int8_t type;
         MapPoint point;
+        bool division;  // else a brigade, standing on the point
     } cases[] = {
-        {"the player's retreat", 1, 6, at(225, 100)},
-        {"the computer's hold", 2, OrderHold, at(225, 100)},
-        {"a hold on land", 1, OrderHold, at(190, 100)},
+        {"the player's retreat", 1, 6, at(225, 100), false},
+        {"the computer's hold", 2, OrderHold, at(225, 100), false},
+        {"a hold on land", 1, OrderHold, at(190, 100), false},
+        {"a division's retreat to the water's edge", 1, 6, at(201, 100), true},
     };
     options.options.players = 1;
     options.options.ownSide = 1;
     for (const Case& c : cases) {
-        Forces f = standingForces(world().sides, c.side, {c.point, at(100, 20)});
-        Formation* b = f.brigades[0];
-        b->setOwnCurrentOrder(c.type, c.point);
+        // A column of three: with its head in the water, its headquarters stands ashore.
+        Forces f = c.division ? standingForces(world().sides, c.side, {at(190, 100), at(190, 102), at(190, 104)})
+                              : standingForces(world().sides, c.side, {c.point, at(100, 20)});
+        Formation* g = c.division ? f.division : f.brigades[0];
+        g->setOwnCurrentOrder(c.type, c.point);
         for (int d = 0; d < 3; ++d) day();
-        EXPECT_FALSE(world().isImpassable(b->position)) << c.what;
-        EXPECT_EQ(b->position, b->currentOrder.point) << c.what;
-        if (world().isImpassable(c.point)) {
+        EXPECT_EQ(g->currentOrder.point == c.point, !world().isImpassable(c.point)) << c.what;
+        for (Formation* b : c.division ? f.brigades : std::vector<Formation*>{g}) {
+            EXPECT_FALSE(world().isImpassable(b->position)) << c.what;
+            EXPECT_EQ(b->movementState, MovementAtRest) << c.what;
             EXPECT_LT(b->position.x, at(WaterFirstColumn * 5, 0).x) << c.what << ": the nearer shore";
-        } else {
-            EXPECT_EQ(b->position, c.point) << c.what;
         }
         emptyWorld();
     }
