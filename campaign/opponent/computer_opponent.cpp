@@ -230,7 +230,11 @@ bool ComputerOpponent::forgetFormation(Formation* formation) {
 
 bool ComputerOpponent::releaseFormation(Formation* formation) {
     if (!forgetFormation(formation)) return false;
-    formation->aiState->sent = 0;
+    // All of it, as a saved game that does not remember it brings it back.
+    AiUnitState& memory = *formation->aiState;
+    memory.sent = 0;
+    memory.sentTo = memory.sentBefore = MapPoint();
+    memory.sentToDay = memory.sentBeforeDay = 0;
     return true;
 }
 
