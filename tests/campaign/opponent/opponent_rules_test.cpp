@@ -546,18 +546,20 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
 }
 
 // A battle's outcome gives a group its orders and the opponent plans it afresh. Beaten or held
-// in a battle beside the garrison of the place we sent it to, it is not sent in again the next
+// to a draw beside the garrison of the place we sent it to, it is not sent in again the next
 // night: it fought the same battle there night after night, never withdrawing. Held there by
-// contact alone, it goes in.
+// contact alone, or the battle won, it goes in.
 TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
     struct Case {
         const char* what;
         bool battle;
         uint8_t result;
+        bool goesIn;
     } cases[] = {
-        {"held by contact", false, ResultDraw},
-        {"a drawn battle", true, ResultDraw},
-        {"beaten", true, 1},
+        {"held by contact", false, ResultDraw, true},
+        {"a drawn battle", true, ResultDraw, false},
+        {"beaten", true, 1, false},
+        {"the battle won", true, 2, true},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
@@ -581,8 +583,8 @@ TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
         war.opponent->goInWhereStopped(f);
         const OrderRecord& order = f->destinationOrder;
         const bool sentIn = order.type == OrderMarch && order.point == place->position;
-        EXPECT_EQ(sentIn, !c.battle) << c.what;
-        EXPECT_EQ(f->aiState->task == AiTaskSeize, !c.battle) << c.what;
+        EXPECT_EQ(sentIn, c.goesIn) << c.what;
+        EXPECT_EQ(f->aiState->task == AiTaskSeize, c.goesIn) << c.what;
     }
 }
 
