@@ -130,7 +130,7 @@ std::string play(const Case& c, bool withHash) {
         if (opened) battle->aiPlanner = std::move(planner);
         if (c.player == Player::Attack)
             if (Formation* top = playerTop(*battle->sides, options.ownSide))
-                unitOf(top)->queueOrder(TimedBattleOrder(2, sideCentre(*battle->sides, c.computer), battle->clock));
+                unitOf(top)->queueOrder(TimedBattleOrder(OrderAttack, sideCentre(*battle->sides, c.computer), battle->clock));
         // A pass every two ticks of the game's clock (40 a second), as a quick machine plays.
         const uint32_t step = battle->clock.ticksToCentiseconds(2);
         int32_t result = BattleGoesOn;

@@ -64,7 +64,7 @@ void buildSides(SideList& sides, int units) {
     makeUnits(sides);
     // Every army charges the other side, so the units march into contact and fight.
     for (uint8_t side = 1; side <= 2; ++side)
-        unitOf(pathOf(sides, side, {1}))->setOrder(BattleOrder(2, {side == 1 ? 40000 : -40000, 0}));
+        unitOf(pathOf(sides, side, {1}))->setOrder(BattleOrder(OrderAttack, {side == 1 ? 40000 : -40000, 0}));
 }
 
 // The graphics headless on the bare data, a one-player battle of that many units on the screen.

@@ -79,7 +79,7 @@ public:
             if (f->level == LevelBrigade && f->battleUnit) static_cast<BrigadeUnit*>(f->battleUnit.get())->placeRegiments();
         for (uint8_t side = 1; side <= 2; ++side) {
             Formation* army = pathOf(*battle->sides, side, {1});
-            unitOf(army)->setOrder(BattleOrder(2, {side == 1 ? 40000 : -40000, 0}));
+            unitOf(army)->setOrder(BattleOrder(OrderAttack, {side == 1 ? 40000 : -40000, 0}));
         }
         loop = std::make_unique<BattleLoop>(*battle, receiver);
         for (Formation* f : army_test::everyFormation(*battle->sides))

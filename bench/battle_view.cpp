@@ -384,6 +384,12 @@ struct ArmyBattle {
         for (Formation* f : regiments)
             if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring) r->fired = 1;
     }
+    // Each firing line fires again as its smoke ends: frame by frame its smoke runs through
+    // every stage, a gun's as a volley's.
+    void volleyWhenClear() {
+        for (Formation* f : regiments)
+            if (RegimentUnit* r = regimentUnitOf(f); r && r->engagement == EngagementFiring && r->smokeFrame == 0) r->fired = 1;
+    }
     std::vector<Formation*> regiments;
 };
 
@@ -428,13 +434,13 @@ void BM_BattleFrameWithRebuild(benchmark::State& state) { battleFrameWithRebuild
 BENCHMARK(BM_BattleFrameWithRebuild)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // The frame of every pass: the background copied, the units and markers into the draw list,
-// the list painted, the front face.
-void battleFrame(benchmark::State& state, uint8_t depthBytes) {
+// the list painted, the front face. Before each, the firing lines fire as `fire` has them.
+void battleFrame(benchmark::State& state, uint8_t depthBytes, void (ArmyBattle::*fire)() = &ArmyBattle::volley) {
     ArmyBattle& a = armies(depthBytes);
     a.look(int(state.range(0)), 0);
     rebuildView(a.game());
     for (auto _ : state) {
-        a.volley();
+        (a.*fire)();
         a.view->draw();
         benchmark::DoNotOptimize(a.screen.image->pixels);
     }
@@ -444,6 +450,11 @@ void battleFrame(benchmark::State& state, uint8_t depthBytes) {
 }
 void BM_BattleFrame(benchmark::State& state) { battleFrame(state, 2); }
 BENCHMARK(BM_BattleFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The same frame at the zoom steps that show smoke, each firing line's smoke in all its frames
+// in turn (BM_BattleFrame draws only a volley's first).
+void BM_BattleSmokeFrame(benchmark::State& state) { battleFrame(state, 2, &ArmyBattle::volleyWhenClear); }
+BENCHMARK(BM_BattleSmokeFrame)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 // Not a time: the view's own heap (the background, textures, renderer scratch, draw list pool
 // and buckets, decoration and shown objects, the units' entries and the pick list) after a

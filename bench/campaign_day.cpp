@@ -84,7 +84,7 @@ void buildWorld(CampaignWorld& world) {
                     Formation* division = corps->createChild(corps->position, nullptr);
                     for (int b = 0; b < BrigadesPerDivision; ++b) {
                         Formation* brigade = division->createChild(somewhere(seed), nullptr);
-                        brigade->currentOrder.type = int8_t(nextRandom(seed) % OrderTypeCount);
+                        brigade->currentOrder.type = OrderType(nextRandom(seed) % OrderTypeCount);
                         for (int r = 0; r < RegimentsPerBrigade; ++r) {
                             auto* regiment = static_cast<Regiment*>(brigade->createChild(brigade->position, "Regiment"));
                             regiment->type = regimentType(uint8_t(r % 3), uint8_t(r % 4));

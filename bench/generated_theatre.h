@@ -113,10 +113,10 @@ inline void addSide(CampaignWorld& world, uint8_t side, int scale, uint32_t& see
         // The army marches on the enemy's half; one division goes for a place of its own.
         OrderRecord march;
         const MapPoint ahead = {MapWidth * MapUnitRaw - army->position.x, army->position.y};
-        march.set(int8_t(a % 3), TransportRoad, front ? ahead : inHalf(uint8_t(side ^ 3), seed));
+        march.set(OrderType(a % 3), TransportRoad, front ? ahead : inHalf(uint8_t(side ^ 3), seed));
         army->giveOrder(march);
         OrderRecord detour;
-        detour.set(1, TransportRoad, world.places.at(int32_t(nextRandom(seed) % Places))->position);
+        detour.set(OrderAdvance, TransportRoad, world.places.at(int32_t(nextRandom(seed) % Places))->position);
         army->firstChild->nextSibling->firstChild->giveOrder(detour);
     }
 }

@@ -34,13 +34,18 @@ struct Backend {
     // The PC's date and time: seconds since 1970 and the local time they are.
     void (*dateTime)(std::time_t& seconds, std::tm& local);
     // Clock-driven output as it is mixed (stereo frames at the rate); `audible` is false for
-    // the silent device, whose output nobody hears. Null when the back-end keeps none.
+    // output nobody hears (the silent device's), which is silence. Null when the back-end keeps
+    // none.
     void (*audioOut)(const int16_t* stereo, uint32_t frames, uint32_t rate, bool audible);
+    // Whether audioOut keeps what it is given (a headless run's recording); null for never.
+    bool (*outputRecorded)();
     // Whether a picture drawn now would be seen (machine.h's pictureWanted).
     bool (*pictureWanted)(uint64_t now);
     // Sleeps until that time or an input (machine.h's sleepUntil); null where time does not
     // pass by itself.
     void (*sleepUntil)(uint64_t until);
+    // Runs the machine without the program (machine.h's restUntil); null where it cannot.
+    void (*rest)(RestCheck due, void* context);
 };
 
 extern const Backend headlessBackend;
@@ -51,6 +56,9 @@ const Backend& backendInUse();
 
 // Microseconds on the host's steady clock since init.
 uint64_t realMicros();
+
+// Whether a link's medium carries a connection: its bytes must not wait for the program.
+bool linkMediumInUse();
 
 // Ends the run at once: a note on stderr, the exit status for the cause (machine.h).
 [[noreturn]] void stopRun(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/comm/serial_ports.h"
 #include "platform/internal.h"
 #include "platform/devices/sound_device.h"
 #include "platform/printable_text.h"
@@ -73,6 +74,9 @@ void init() {
     if (s.initialised) return;
     s.initialised = true;
     s.realStart = std::chrono::steady_clock::now();
+    // A pipe whose reader has gone (MRK_HASH, MRK_AUDIO) fails the write, and the program says
+    // so, instead of the signal ending it.
+    signal(SIGPIPE, SIG_IGN);
     detail::checkSettings();
     if (const char* mem = getenv("MRK_FREE_MEMORY")) s.freeMemory = uint32_t(strtoul(mem, nullptr, 0));
     resetDevices();
@@ -146,6 +150,16 @@ void yield() {
 
     s.inYield = false;
     if (s.yieldHook) s.yieldHook();
+}
+
+void restUntil(RestCheck due, void* context) {
+    init();
+    MachineState& s = state();
+    const detail::Backend& b = *s.backend;
+    if (!b.rest || !due || s.inYield || !s.interrupts || s.yieldHook || detail::linkMediumInUse()) return;
+    s.inYield = true;
+    b.rest(due, context);
+    s.inYield = false;
 }
 
 void setYieldHook(YieldHook hook) { state().yieldHook = hook; }
@@ -278,6 +292,12 @@ void stopRun(int status, const char* format, ...) {
 const Backend& backendInUse() {
     init();
     return *state().backend;
+}
+
+bool linkMediumInUse() {
+    for (int port = 0; port < 4; ++port)
+        if (comConnected(port)) return true;
+    return ipxSocketsOpen();
 }
 
 uint64_t realMicros() {

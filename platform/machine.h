@@ -63,6 +63,18 @@ bool pictureWanted();
 // must not wait). Headless, where time moves only with the program's yields, nothing happens.
 void sleepUntil(uint64_t micros);
 
+// The program waits for nothing but `due` (context passed to it): every pass it would make
+// before due returns true would do nothing that one made then does not, and due does what such
+// passes would (the screen's clock step, say). Headless on the virtual clock the machine runs
+// on without the program: each timer routine at its own time (the sound brought up to a
+// routine that changes it, as every change does), due asked after each; it comes back as soon
+// as due returns true, the script's next command or its limit comes, or ten virtual seconds
+// have passed, leaving what is due at that moment to the program's next yield. Elsewhere (the
+// window, the real clock, interrupts off, a link's medium carrying a connection, a yield hook
+// set) it comes back at once.
+using RestCheck = bool (*)(void* context);
+void restUntil(RestCheck due, void* context);
+
 // Called at the end of every yield, once the yield is over: a test that runs several machines
 // on threads hands the processor to the next one there. Null for none; resetHeadless clears it.
 using YieldHook = void (*)();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/state/planner_calls.h"
+#include "campaign/army/orders.h"
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 #include "campaign/opponent/ai_player.h"
@@ -76,7 +77,7 @@ public:
     // --- the reactions' shared operations ---------------------------------------------------------
     void support(Formation& threatened, Formation& attacker, int8_t mode);
     // Sends the group's ready children at the attacker until they outweigh it.
-    bool commitReserves(Formation& group, Formation& attacker, int8_t type);
+    bool commitReserves(Formation& group, Formation& attacker, OrderType type);
     // The nearest idle unit of the commands at the level or deeper.
     Formation* pickSupport(const Formation& near, uint8_t level) const;
     void holdOrFallBack(Formation& group, int32_t enemyStrength);
@@ -107,13 +108,13 @@ public:
 
     // --- orders -------------------------------------------------------------------------------
     void openingOrders(bool first);
-    void issueOrder(int8_t type, MapPoint at, Formation& formation, Formation* enemy);
+    void issueOrder(OrderType type, MapPoint at, Formation& formation, Formation* enemy);
     // Mode 0 the nearest enemy brigade, 1 the last on the field, 2 and more a flank brigade.
     Formation* pickEnemy(const Formation* from, int mode, const Formation* near) const;
     bool isDisengaged(const Formation* formation) const;
     MapPoint slotOffset(int index, MapPoint at) const;
     MapPoint axisChildOffset(const Formation& formation, MapPoint at) const;
-    void flankOrders(Formation& formation, int8_t type, MapPoint at);
+    void flankOrders(Formation& formation, OrderType type, MapPoint at);
     bool enemyAhead(const Formation& formation, uint16_t bearing) const;
 
     // --- state --------------------------------------------------------------------------------

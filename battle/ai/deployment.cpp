@@ -242,8 +242,8 @@ void BattlePlanner::placeUnit(MapPoint at, Formation& f) {
 void BattlePlanner::placeWithOrder(MapPoint at, Formation& f, bool plain) {
     FormationUnit* unit = unitOf(&f);
     if (!unit) return;
-    const int8_t destinationType = topCommand ? topCommand->destinationOrder.type : 0;
-    int8_t t = destinationType;
+    const OrderType destinationType = topCommand ? topCommand->destinationOrder.type : OrderMarch;
+    OrderType t = destinationType;
     if (!hasFlag(PlannerGroupInside) || !allOnGrid(f)) t = OrderAdvance;
     else if (destinationType > OrderAttack) placeUnit(at, f);
     if (plain || !hasFlag(PlannerGroupInside)) t = OrderAdvance;
@@ -273,7 +273,7 @@ void BattlePlanner::placeCommand(Formation& f, std::optional<MapPoint> at) {
     unit->position = {int32_t(sx / c) * 64, int32_t(sy / c) * 64};
     const MapPoint o{fixedCos(27927, axis), fixedSin(27927, axis)};
     if (at) markOwnOrders(f, false);
-    int8_t t = OrderAdvance;
+    OrderType t = OrderAdvance;
     if (const FormationUnit* first = unitOf(f.firstChild))
         if (octagonalDistance(first->order.point.x - first->position.x, first->order.point.y - first->position.y) < 2500) t = OrderDefend;
     if (at || f.level == LevelArmy) {

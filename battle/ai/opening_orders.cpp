@@ -28,9 +28,18 @@ uint32_t delay(uint8_t base, uint32_t span) { return uint32_t(uint8_t(base + bat
 // An enemy whose unit was deleted is no enemy.
 Formation* live(Formation* f) { return unitOf(f) ? f : nullptr; }
 
+// A command's unit moves only with its subordinates (a brigade's with its regiments): one whose
+// subordinates all left it in the battle (lent to the top command) stands for good, whatever
+// its order says, and never arrives anywhere.
+bool canMove(const Formation& x) {
+    for (const Formation* c = x.firstChild; c; c = c->nextSibling)
+        if (liveUnitOf(c)) return true;
+    return false;
+}
+
 } // namespace
 
-void BattlePlanner::issueOrder(int8_t type, MapPoint p, Formation& x, Formation* enemy) {
+void BattlePlanner::issueOrder(OrderType type, MapPoint p, Formation& x, Formation* enemy) {
     if (p.x == -1 || p.y == -1) return;
     FormationUnit* xu = unitOf(&x);
     if (!xu) return;
@@ -38,7 +47,7 @@ void BattlePlanner::issueOrder(int8_t type, MapPoint p, Formation& x, Formation*
     MapPoint q = p;
     if (enemy && type < OrderHold) {
         const FormationUnit& eu = unitRef(enemy);
-        const int8_t et = eu.order.type;
+        const OrderType et = eu.order.type;
         if (moving(eu) != 0 && (et < OrderHold || et > OrderEntrench)) {
             const uint16_t g = bearingOf(eu.position, eu.order.point), h = bearingOf(xu->position, eu.position);
             const int32_t diff = std::abs(int32_t(g) - int32_t(h));
@@ -146,7 +155,7 @@ MapPoint stepBack(MapPoint q, uint16_t a, int32_t n) {
 
 } // namespace
 
-void BattlePlanner::flankOrders(Formation& x, int8_t type, MapPoint p) {
+void BattlePlanner::flankOrders(Formation& x, OrderType type, MapPoint p) {
     const int32_t n = grid().cells();
     for (Formation* y = x.firstChild; y; y = y->nextSibling) {
         FormationUnit* yu = unitOf(y);
@@ -233,11 +242,11 @@ void BattlePlanner::closeOnTargets(const OpeningPass& pass) {
             }
             if (pass.first && moving(u) < 2000) {
                 sentByPlanner(u, false);
-                issueOrder(4, u.position, x, e);
+                issueOrder(OrderDefend, u.position, x, e);
                 dueIn(i, veryLong);
                 return;
             }
-            issueOrder(1, u.order.point, x, e);
+            issueOrder(OrderAdvance, u.order.point, x, e);
             noReplan(i);
             sentByPlanner(u, true);
         });
@@ -246,9 +255,9 @@ void BattlePlanner::closeOnTargets(const OpeningPass& pass) {
     fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
         if (u.hasPendingMoveOrder()) return;
         if (pass.attacking)
-            issueOrder(1, slotOffset(i, unitRef(e).position), x, e);
+            issueOrder(OrderAdvance, slotOffset(i, unitRef(e).position), x, e);
         else
-            issueOrder(1, pass.dest, x, nullptr);
+            issueOrder(OrderAdvance, pass.dest, x, nullptr);
         controlValue(u, 2);
     });
 }
@@ -261,12 +270,12 @@ void BattlePlanner::swingToFlank(const OpeningPass& pass, int mode) {
         fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
             if (pass.first && moving(u) < 1800) {
                 sentByPlanner(u, false);
-                issueOrder(4, u.position, x, pass.e0);
+                issueOrder(OrderDefend, u.position, x, pass.e0);
             } else if (isDisengaged(&x)) {
                 dueIn(i, longDelay);
-                issueOrder(4, u.position, x, pass.e0);
+                issueOrder(OrderDefend, u.position, x, pass.e0);
             } else if (!u.hasPendingMoveOrder()) {
-                issueOrder(1, u.order.point, x, pass.e0);
+                issueOrder(OrderAdvance, u.order.point, x, pass.e0);
                 if (moving(u) > 1000) sentByPlanner(u, true);
             }
         });
@@ -278,11 +287,11 @@ void BattlePlanner::swingToFlank(const OpeningPass& pass, int mode) {
     fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
         if (pass.attacking) {
             const MapPoint p = axisChildOffset(x, ep);
-            issueOrder(1, i != 0 ? p - pass.back : p, x, e);
+            issueOrder(OrderAdvance, i != 0 ? p - pass.back : p, x, e);
         } else if (axis < 0x1200 || axis > 0xe800) {
-            issueOrder(1, findApproach(x, *e), x, e);
+            issueOrder(OrderAdvance, findApproach(x, *e), x, e);
         } else {
-            issueOrder(1, pass.dest, x, e);
+            issueOrder(OrderAdvance, pass.dest, x, e);
         }
         controlValue(u, 2);
     });
@@ -301,7 +310,7 @@ void BattlePlanner::strongestToFlanks(const OpeningPass& pass) {
         }
         if (i > 1 || isDisengaged(&x)) {
             if (wave) dueIn(i, longDelay);
-            issueOrder(3, u.position, x, e);
+            issueOrder(OrderHold, u.position, x, e);
             if (!wave) {
                 controlValue(u, 2);
                 dueIn(i, longDelay);
@@ -311,7 +320,7 @@ void BattlePlanner::strongestToFlanks(const OpeningPass& pass) {
         }
         // The choice carries on to the next command, also when none was found.
         e = pickEnemy(wave ? nullptr : &x, i + 2, &x);
-        if (e) issueOrder(1, axisChildOffset(x, unitRef(e).position), x, e);
+        if (e) issueOrder(OrderAdvance, axisChildOffset(x, unitRef(e).position), x, e);
         if (wave) noReplan(i);
         sentByPlanner(u, false);
     });
@@ -336,24 +345,26 @@ void BattlePlanner::flankInSlots(const OpeningPass& pass, int mode) {
                 }
                 return;
             }
-            if (pass.first && u.order.type < 3 && moving(u) > 1000) {
+            // Left to arrive, and the side's next orders wait for it: for one that cannot move
+            // the rest would wait all day.
+            if (pass.first && u.order.type < OrderHold && moving(u) > 1000 && canMove(x)) {
                 ++orderCounter;
                 sentByPlanner(u, true);
                 return;
             }
             if (pass.first && moving(u) < 1800) {
                 sentByPlanner(u, false);
-                issueOrder(4, u.position, x, e);
+                issueOrder(OrderDefend, u.position, x, e);
                 return;
             }
             if (isDisengaged(&x)) {
                 dueIn(i, longDelay);
-                issueOrder(4, u.position, x, e);
+                issueOrder(OrderDefend, u.position, x, e);
                 return;
             }
             if (pass.first) return;
             if (i != 0) u.order.point = slotPoint(i, x, unitRef(e).position) - pass.back;
-            issueOrder(1, u.order.point, x, e);
+            issueOrder(OrderAdvance, u.order.point, x, e);
         });
         return;
     }
@@ -365,10 +376,10 @@ void BattlePlanner::flankInSlots(const OpeningPass& pass, int mode) {
             if (Formation* target = pickEnemy(nullptr, i != 0 ? mode : otherMode, nullptr)) {
                 e = target;
                 const MapPoint ep = unitRef(e).position;
-                issueOrder(1, i != 0 ? slotPoint(i, x, ep) : axisChildOffset(x, ep) - pass.back, x, e);
+                issueOrder(OrderAdvance, i != 0 ? slotPoint(i, x, ep) : axisChildOffset(x, ep) - pass.back, x, e);
             }
         } else {
-            issueOrder(1, axis < 0x1200 || axis > 0xe800 ? approach : pass.dest, x, e);
+            issueOrder(OrderAdvance, axis < 0x1200 || axis > 0xe800 ? approach : pass.dest, x, e);
         }
         controlValue(u, 2);
     });
@@ -383,7 +394,7 @@ void BattlePlanner::standOrMarch(const OpeningPass& pass) {
         const uint8_t v = posture == 8 || posture == 10 ? 3 : 1;
         fromTheWeakest(*this, [&](int32_t i, Formation& x, FormationUnit& u) {
             dueIn(i, shortDelay);
-            issueOrder(3, u.position, x, e);
+            issueOrder(OrderHold, u.position, x, e);
             controlValue(u, v);
         });
         return;
@@ -391,12 +402,12 @@ void BattlePlanner::standOrMarch(const OpeningPass& pass) {
     if (pass.first && (posture == 8 || posture == 9)) return;
     fromTheWeakest(*this, [&](int32_t, Formation& x, FormationUnit& u) {
         if (pass.attacking || posture == 9) {
-            issueOrder(4, unitRef(e).position, x, e);
+            issueOrder(OrderDefend, unitRef(e).position, x, e);
             controlValue(u, 1);
             return;
         }
         if (pass.first && posture == 10) return;
-        const int8_t type = posture == 7 ? 1 : posture == 10 ? 6 : 0;
+        const OrderType type = posture == 7 ? OrderAdvance : posture == 10 ? OrderWithdrawShort : OrderMarch;
         issueOrder(type, pass.dest, x, nullptr);
         controlValue(u, 2);
     });
@@ -413,8 +424,8 @@ void BattlePlanner::fallBackTogether(const OpeningPass& pass) {
     fromTheWeakest(*this, [&](int32_t, Formation& x, FormationUnit& u) {
         const uint16_t diff = uint16_t(c - t);
         const bool away = diff > 0xbfff || diff < 0x4001 || pass.attacking || enemyAhead(x, t);
-        issueOrder(6, away ? q : pass.dest, x, pass.e0);
-        if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, 6, q);
+        issueOrder(OrderWithdrawShort, away ? q : pass.dest, x, pass.e0);
+        if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, OrderWithdrawShort, q);
         controlValue(u, 3);
     });
 }
@@ -427,8 +438,8 @@ void BattlePlanner::fallBackEach(const OpeningPass&) {
         if (!e) return;
         const uint16_t a = bearingOf(unitRef(e).position, u.position);
         const MapPoint q = stepBack(u.position - MapPoint{fixedSin(614400, a), fixedCos(614400, a)}, a, cells);
-        issueOrder(7, q, x, e);
+        issueOrder(OrderWithdrawMedium, q, x, e);
         controlValue(u, 3);
-        if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, 7, q);
+        if (x.hasDescendantWithOwnOrders() || (x.flags & FormationDescendantIndependent)) flankOrders(x, OrderWithdrawMedium, q);
     });
 }

@@ -89,7 +89,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
         if (d == DecideWithdraw) {
             // The campaign's order too: a save keeps it, and the outcome reads it.
             setFlag(PlannerAttacking, false);
-            top->destinationOrder.type = OrderFallBack;
+            top->destinationOrder.type = OrderWithdrawShort;
         } else if (d == DecideAttack) {
             setFlag(PlannerAttacking, true);
         } else {
@@ -110,7 +110,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
     reattachIndependents();
     setFlag(PlannerOwnsReplanTimes, true);
     setFlag(PlannerFirstDeployment, false);
-    if (top->destinationOrder.type >= 3) {
+    if (top->destinationOrder.type >= OrderHold) {
         setFlag(PlannerFirstDeployment, true);
         deploySide(s, resumed);
     }
@@ -118,7 +118,7 @@ bool BattlePlanner::openingPlan(uint8_t s, uint8_t resumed) {
         setFlag(PlannerFirstDeployment, !hasFlag(PlannerFirstDeployment));
         deploySide(s ^ 3, resumed);
     }
-    if (top->destinationOrder.type < 3) {
+    if (top->destinationOrder.type < OrderHold) {
         setFlag(PlannerFirstDeployment, !hasFlag(PlannerFirstDeployment));
         deploySide(s, resumed);
     }

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <optional>
 
 #include "battle/ai/battle_planner.h"
 #include "battle/ai/planner_grid.h"
@@ -31,8 +32,8 @@ const General* commanderOf(const Formation* f) { return f ? f->commander.get() :
 Formation* liveTarget(const FormationUnit& u) { return unitOf(u.plannerTarget) ? u.plannerTarget : nullptr; }
 
 // The order type of the commander's two choices: by the leader's roll, then the top
-// commander's. Nothing (-1) when the leader holds back; a hold where no type is given.
-int8_t supportType(const Formation* t) {
+// commander's. Nothing when the leader holds back; a hold where no type is given.
+std::optional<OrderType> supportType(const Formation* t) {
     const uint8_t l = AiPlayer::leaderDecision(commanderOf(t));
     if (l == DecideAttack) {
         const uint8_t q = AiPlayer::topCommanderDecision(t);
@@ -42,7 +43,7 @@ int8_t supportType(const Formation* t) {
         const uint8_t q = AiPlayer::topCommanderDecision(t);
         return q >= 5 ? OrderMarch : q >= 3 ? OrderAdvance : OrderHold;
     }
-    return -1;
+    return std::nullopt;
 }
 
 } // namespace
@@ -162,8 +163,8 @@ void BattlePlanner::replanCommand(Formation& f, int32_t index, uint8_t nested) {
         uint16_t d = uint16_t(axis - u->heading);
         if (d > 0x8000) d = uint16_t(d + 0x8000);
         if (attacking) issueOrder(OrderDefend, u->position, f, target());
-        else if (d < 0x4000) issueOrder(OrderFallBack, u->position - MapPoint{fixedSin(5000, axis), fixedCos(5000, axis)}, f, target());
-        else issueOrder(OrderFallBack, dest, f, target());
+        else if (d < 0x4000) issueOrder(OrderWithdrawShort, u->position - MapPoint{fixedSin(5000, axis), fixedCos(5000, axis)}, f, target());
+        else issueOrder(OrderWithdrawShort, dest, f, target());
         return;
     }
     case 11:
@@ -171,10 +172,10 @@ void BattlePlanner::replanCommand(Formation& f, int32_t index, uint8_t nested) {
         const FormationUnit* group = unitOf(f.independentAncestor());
         if (!e || (group && group->hasNewOrder()) || allOutside(f)) return;
         if (posture == 11) {
-            issueOrder(OrderFallBack, dest, f, target());
+            issueOrder(OrderWithdrawShort, dest, f, target());
         } else {
             const uint16_t a = towards(unitRef(e).position, u->position);
-            issueOrder(OrderWithdraw, u->position - MapPoint{fixedSin(0x78000, a), fixedCos(0x78000, a)}, f, target());
+            issueOrder(OrderWithdrawMedium, u->position - MapPoint{fixedSin(0x78000, a), fixedCos(0x78000, a)}, f, target());
         }
         return;
     }
@@ -207,7 +208,7 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
     FormationUnit* tu = unitOf(&t);
     if (!xu || !tu) return;
     const int32_t vT = int32_t(combatValue(&t)), vX = int32_t(combatValue(&x));
-    const int8_t tX = xu->order.type, tT = tu->order.type;
+    const OrderType tX = xu->order.type, tT = tu->order.type;
     const MapPoint pX = xu->order.point;
     const General* g = (t.flags & FormationOwnOrders) ? commanderOf(&t) : commanderOf(t.parent);
 
@@ -245,7 +246,7 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
         support(t, x, 0);
         return;
     }
-    if (tX < OrderFallBack) return;
+    if (tX < OrderWithdrawShort) return;
     const bool onFlank = flank(uint16_t(towards(tu->position, pX) - tu->facing));
     if (d == DecideAttack && onFlank) {
         // Falling back past our flank: nobody chases it any more.
@@ -263,13 +264,13 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
         return;
     }
     if (d == DecideAttack) {
-        const int8_t type = supportType(&t);
-        if (type < 0) return;
+        const std::optional<OrderType> type = supportType(&t);
+        if (!type) return;
         Formation* target = &t;
         if (t.level > x.level)
             while (target->firstChild && target->level < LevelBrigade) target = target->firstChild;
         if (!unitOf(target)) return;
-        issueOrder(type, xu->position, *target, &x);
+        issueOrder(*type, xu->position, *target, &x);
         if (Formation* v = pickSupport(*target, target->level)) issueOrder(OrderAdvance, unitRef(target).position, *v, nullptr);
         return;
     }
@@ -281,22 +282,22 @@ void BattlePlanner::reactToThreat(Formation& x, Formation& t) {
 }
 
 void BattlePlanner::support(Formation& t, Formation& x, int8_t mode) {
-    const int8_t type = supportType(&t);
-    if (type < 0 || !unitOf(&x)) return;
-    if (commitReserves(t, x, type)) return;
+    const std::optional<OrderType> type = supportType(&t);
+    if (!type || !unitOf(&x)) return;
+    if (commitReserves(t, x, *type)) return;
     uint8_t level = x.level;
     if (mode != 1) level = x.level >= LevelBrigade ? uint8_t(LevelBrigade) : uint8_t(x.level - 1);
-    if (Formation* v = pickSupport(x, level)) issueOrder(type, unitRef(&x).position, *v, &x);
+    if (Formation* v = pickSupport(x, level)) issueOrder(*type, unitRef(&x).position, *v, &x);
 }
 
-bool BattlePlanner::commitReserves(Formation& t, Formation& x, int8_t type) {
+bool BattlePlanner::commitReserves(Formation& t, Formation& x, OrderType type) {
     if (t.level >= LevelBrigade || !unitOf(&x)) return false;
     const int64_t vX = combatValue(&x);
     const MapPoint target = unitRef(&x).order.point;
     int64_t sum = 0;
     auto ready = [](const Formation* f) {
         const FormationUnit* u = unitOf(f);
-        return u && u->order.type >= OrderHold && u->order.type <= OrderFallBack;
+        return u && u->order.type >= OrderHold && u->order.type <= OrderWithdrawShort;
     };
     // True once the committed outweigh the attacker.
     auto commit = [&](Formation& y) {
@@ -367,7 +368,7 @@ void BattlePlanner::holdOrFallBack(Formation& t, int32_t e) {
         }
     }
     const uint8_t q = topCommanderDecision(&t);
-    const int8_t type = q >= 5 ? OrderFallBack : q >= 3 ? OrderWithdraw : OrderRetreat;
+    const OrderType type = q >= 5 ? OrderWithdrawShort : q >= 3 ? OrderWithdrawMedium : OrderWithdrawLong;
     uint8_t marked = 0;
     if (SideRoot* root = sides ? sides->find(side ^ 3) : nullptr)
         forEachBrigade(root, [&](Formation* b) {
@@ -397,7 +398,7 @@ void BattlePlanner::reactToFallBack(Formation& t) {
         const uint16_t f = towards(dest, tu->position);
         const uint16_t diff = uint16_t(a - f);
         const bool away = diff >= 0xc000 || diff <= 0x4000 || hasFlag(PlannerAttacking) || enemyAhead(t, f);
-        issueOrder(OrderFallBack, away ? q : dest, t, e);
+        issueOrder(OrderWithdrawShort, away ? q : dest, t, e);
         return;
     }
     Formation* p = liveTarget(*tu);

@@ -97,7 +97,7 @@ bool takeTarget(RegimentUnit& r, Formation& enemy, int32_t d) {
 }
 
 // changeOrderType that says whether the type changed.
-bool change(RegimentUnit& r, int8_t type) {
+bool change(RegimentUnit& r, OrderType type) {
     if (r.order.type == type) return false;
     changeOrderType(r, type);
     return true;
@@ -145,12 +145,12 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
             const int32_t v = moraleValue(r);
             bool changed = false;
             if (isCavalry(r) && !r.canDismount()) {
-                if (v < 25) changed = change(r, OrderFallBack);
-                else if (v < 50) changed = change(r, OrderWithdraw);
-                else if (v < 75) changed = change(r, OrderRetreat);
+                if (v < 25) changed = change(r, OrderWithdrawShort);
+                else if (v < 50) changed = change(r, OrderWithdrawMedium);
+                else if (v < 75) changed = change(r, OrderWithdrawLong);
             } else if (isArtillery(r)) {
-                if (v < 25) changed = change(r, OrderFallBack);
-                else if (v < 50) changed = change(r, OrderWithdraw);
+                if (v < 25) changed = change(r, OrderWithdrawShort);
+                else if (v < 50) changed = change(r, OrderWithdrawMedium);
                 else changed = change(r, OrderHold);
             } else {
                 if (isCavalry(r)) r.combat |= CombatDeploy;
@@ -194,9 +194,9 @@ bool reactOnce(const ContactRecord& own, const ContactRecord& enemy, int32_t d) 
         }
         return false;
     }
-    case OrderFallBack:
-    case OrderWithdraw:
-    case OrderRetreat: {
+    case OrderWithdrawShort:
+    case OrderWithdrawMedium:
+    case OrderWithdrawLong: {
         if (!takeTarget(r, e, d)) return false;
         const int32_t stop = isCavalry(r) ? enemy.closeDistance : own.reach;
         if (stop < d)
@@ -215,7 +215,7 @@ void withdrawAfterScan(RegimentUnit& r) {
     if (!r.isMoving()) {
         if (!r.target()) return;
         if (isCavalry(r)) r.combat |= CombatDeploy;
-        const int8_t type = isCavalry(r) && !r.canDismount() && r.order.type != OrderRetreat ? OrderEntrench : OrderHold;
+        const OrderType type = isCavalry(r) && !r.canDismount() && r.order.type != OrderWithdrawLong ? OrderEntrench : OrderHold;
         changeOrderType(r, type);
         return;
     }
@@ -228,7 +228,7 @@ void withdrawAfterScan(RegimentUnit& r) {
         if (isCavalry(r) || isArtillery(r)) r.combat |= CombatTravel;
         return;
     }
-    if ((r.order.type == OrderFallBack && r.distanceWalked >= NearRange) || (r.order.type == OrderWithdraw && r.distanceWalked >= 6981))
+    if ((r.order.type == OrderWithdrawShort && r.distanceWalked >= NearRange) || (r.order.type == OrderWithdrawMedium && r.distanceWalked >= 6981))
         setEngagement(r, EngagementFiring);
 }
 
@@ -298,7 +298,7 @@ void setEngagement(RegimentUnit& r, uint8_t state) {
     if (state == EngagementFiring && (isCavalry(r) || isArtillery(r))) r.combat |= CombatDeploy;
 }
 
-void changeOrderType(RegimentUnit& r, int8_t type) {
+void changeOrderType(RegimentUnit& r, OrderType type) {
     if (type == r.order.type) return;
     r.order.type = type;
     r.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest | CombatOutOfReach));
@@ -308,10 +308,10 @@ void changeOrderType(RegimentUnit& r, int8_t type) {
     // out of reach would turn to fire at once instead of after its 3490 or 6981.
     r.distanceWalked = 0;
     const BrigadeUnit* brigade = brigadeUnitOf(r.formation);
-    if (brigade && brigade->order.type == OrderFallBack) return;
+    if (brigade && brigade->order.type == OrderWithdrawShort) return;
     const FormationUnit* t = unitOf(r.target());
     const uint16_t away = uint16_t((t ? bearing(r.position, t->position) : r.heading) + 0x8000);
-    const int32_t k = type == OrderFallBack ? 3490 : type == OrderWithdraw ? 6981 : 13963;
+    const int32_t k = type == OrderWithdrawShort ? 3490 : type == OrderWithdrawMedium ? 6981 : 13963;
     r.order.point = along(r.position, k, away);
     BattleState& b = r.battle();
     if (PlannerCalls* planner = b.plannerOf(r.side())) planner->reactToFallBack(*r.formation.independentAncestor());

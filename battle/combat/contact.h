@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "campaign/army/orders.h"
 #include "campaign/map_point.h"
 
 class Formation;
@@ -35,7 +36,7 @@ void dropTarget(RegimentUnit& regiment);
 // The engagement state, with the disengaged marks up the tree.
 void setEngagement(RegimentUnit& regiment, uint8_t state);
 // A new order type starts the approach afresh; a withdrawal turns away from the target.
-void changeOrderType(RegimentUnit& regiment, int8_t type);
+void changeOrderType(RegimentUnit& regiment, OrderType type);
 // The reaction of own to the enemy at distance d, by own's order type; after a change of type
 // it starts again, at most that many times.
 void reactToEnemy(const ContactRecord& own, const ContactRecord& enemy, int32_t d, int restarts = MaxReactionRestarts);

@@ -29,12 +29,12 @@ int32_t moraleValue(RegimentUnit& u) {
 
 bool moraleTestOrder(RegimentUnit& u) {
     const int32_t v = moraleValue(u);
-    const int8_t before = u.order.type;
+    const OrderType before = u.order.type;
     if (v < 10) changeOrderType(u, OrderHold);
     else if (v < 20) changeOrderType(u, OrderDefend);
-    else if (v < 30) changeOrderType(u, OrderFallBack);
-    else if (v < 40) changeOrderType(u, OrderWithdraw);
-    else if (v < 50) changeOrderType(u, OrderRetreat);
+    else if (v < 30) changeOrderType(u, OrderWithdrawShort);
+    else if (v < 40) changeOrderType(u, OrderWithdrawMedium);
+    else if (v < 50) changeOrderType(u, OrderWithdrawLong);
     else if (v < 60) markRouted(u);
     return u.order.type != before;
 }
@@ -42,14 +42,14 @@ bool moraleTestOrder(RegimentUnit& u) {
 void moraleTestType6(RegimentUnit& u) {
     const int32_t v = moraleValue(u);
     if (v <= 50) rout(u);
-    else if (v < 100) changeOrderType(u, OrderRetreat);
-    else if (v < 150) changeOrderType(u, OrderWithdraw);
+    else if (v < 100) changeOrderType(u, OrderWithdrawLong);
+    else if (v < 150) changeOrderType(u, OrderWithdrawMedium);
 }
 
 void moraleTestType7(RegimentUnit& u) {
     const int32_t v = moraleValue(u);
     if (v <= 80) rout(u);
-    else if (v < 150) changeOrderType(u, OrderRetreat);
+    else if (v < 150) changeOrderType(u, OrderWithdrawLong);
 }
 
 void moraleTestType8(RegimentUnit& u) {

@@ -9,12 +9,12 @@ namespace {
 
 class RegimentCombat final : public CombatCalls {
 public:
-    void changeOrderType(RegimentUnit& r, int8_t type) const override { ::changeOrderType(r, type); }
-    void testWithdrawal(RegimentUnit& r, int8_t type) const override {
+    void changeOrderType(RegimentUnit& r, OrderType type) const override { ::changeOrderType(r, type); }
+    void testWithdrawal(RegimentUnit& r, OrderType type) const override {
         switch (type) {
-        case OrderFallBack: moraleTestType6(r); break;
-        case OrderWithdraw: moraleTestType7(r); break;
-        case OrderRetreat: moraleTestType8(r); break;
+        case OrderWithdrawShort: moraleTestType6(r); break;
+        case OrderWithdrawMedium: moraleTestType7(r); break;
+        case OrderWithdrawLong: moraleTestType8(r); break;
         default: break;
         }
     }

@@ -135,7 +135,7 @@ void decodeBattlePlay(const std::vector<uint8_t>& record, BattleGame& battle) {
             const MapPoint point = takePoint(in);
             const GameTime due = takeTime(in);
             if (type < 0 || type >= OrderTypeCount) damaged();
-            p.queue.emplace_back(type, point, due);
+            p.queue.emplace_back(OrderType(type), point, due);
         }
         if (kindOf(u) == KindBrigade) p.mirror = in.u8();
         if (kindOf(u) == KindRegiment) {

@@ -27,7 +27,7 @@ bool decodeBattleOrder(const LinkMessage& m, BattleOrderPayload& out) {
     return true;
 }
 
-int sendBattleOrder(BattleGame& battle, const Formation& formation, int8_t type, MapPoint target) {
+int sendBattleOrder(BattleGame& battle, const Formation& formation, OrderType type, MapPoint target) {
     if (!gameOptions || !gameOptions->link) return -1;
     BattleOrderPayload o;
     o.unit = encodeUnitRef(*battle.sides, &formation);
@@ -59,7 +59,7 @@ OrderVerdict applyBattleOrder(BattleGame& battle, const LinkMessage& message, Me
     if (o.sent.day != battle.clock.day) return OrderVerdict::BadDate;
     if (unit->queue.size() >= MaxQueuedOrders) return OrderVerdict::QueueFull;
     if (use == MessageUse::Check) return OrderVerdict::Queued;
-    unit->queueOrder(TimedBattleOrder(o.type, o.target, o.sent));
+    unit->queueOrder(TimedBattleOrder(OrderType(o.type), o.target, o.sent));
     return OrderVerdict::Queued;
 }
 

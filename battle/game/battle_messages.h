@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "campaign/army/orders.h"
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 #include "shell/link/link.h"
@@ -25,7 +26,7 @@ uint8_t* encodeBattleOrder(const BattleOrderPayload& order);
 bool decodeBattleOrder(const LinkMessage& message, BattleOrderPayload& out);
 // The order for the formation at the battle clock's time, sent on the current link when this
 // machine would queue it (SendRefusedHere, nothing sent, when it would not).
-int sendBattleOrder(BattleGame& battle, const Formation& formation, int8_t type, MapPoint target);
+int sendBattleOrder(BattleGame& battle, const Formation& formation, OrderType type, MapPoint target);
 
 enum class OrderVerdict : uint8_t {
     Queued,

@@ -123,12 +123,12 @@ void BattleScreen::onMessage(LinkMessage* message) {
         loop_.onMessage(*message);
         return;
     }
-    if (closing()) return;
     ScreenResultPayload r;
     // Only leaving and resolving the rest end a battle. Anything else came from no battle screen
     // like ours: its asker is told no.
     if (!decodeScreenResult(*message, r) || r.hasMode || (r.code != BattleLeft && r.code != BattleResolveRest))
         return refusePeerRequest(*message, "a result the battle screen does not have");
+    if (answerWhileClosing(*message, r.code == result)) return;
     const bool resolve = r.code == BattleResolveRest;
     if (agreeWithPeer(*message, getString(resolve ? texts::PeerResolveQuestion : texts::PeerExitQuestion),
                       getString(resolve ? texts::PeerResolveButtons : texts::ExitButtons), [] {

@@ -220,15 +220,34 @@ std::vector<Formation*> findCandidates(const std::vector<PickRecord>& pickList, 
     return found;
 }
 
+namespace {
+
+// The formation's name in a line of the crowd menu with room for its strength: the long name
+// when it fits, else the short one, else the short one cut after a whole word.
+std::string candidateName(const Formation& f, size_t room) {
+    const char* longName = f.name(true);
+    std::string name = longName ? longName : "";
+    if (name.size() <= room) return name;
+    const char* shortName = f.name(false);
+    name = shortName ? shortName : "";
+    if (name.size() <= room) return name;
+    const std::string more = "...";
+    size_t cut = name.rfind(' ', room - more.size());
+    if (cut == std::string::npos || cut == 0) cut = room - more.size();
+    name.resize(cut);
+    while (!name.empty() && (name.back() == ',' || name.back() == ' ')) name.pop_back();
+    return name + more;
+}
+
+} // namespace
+
 std::vector<std::string> candidateLines(const std::vector<Formation*>& candidates) {
     std::vector<std::string> lines;
     const size_t n = std::min(candidates.size(), size_t(MaxCandidateLines));
     for (size_t i = 0; i < n; ++i) {
         const Formation* f = candidates[i];
-        const char* name = f->name(true);
-        char line[CandidateLineSize];
-        snprintf(line, sizeof line, "%s (%lu)", name ? name : "", static_cast<unsigned long>(f->attachedMen()));
-        lines.emplace_back(line);
+        const std::string men = " (" + std::to_string(f->attachedMen()) + ")";
+        lines.push_back(candidateName(*f, size_t(CandidateLineSize) - 1 - men.size()) + men);
     }
     return lines;
 }
@@ -334,7 +353,7 @@ void openOrderMenu(BattleGame& battle, Dialog* dialog) {
 
 void sendOrder(BattleGame& battle, Dialog* dialog, int32_t x, int32_t z) {
     if (battle.selection && unitOf(battle.selection) && battle.sides)
-        sendBattleOrder(battle, *battle.selection, int8_t(battle.chosenOrder), MapPoint{x, z});
+        sendBattleOrder(battle, *battle.selection, OrderType(battle.chosenOrder), MapPoint{x, z});
     closeOrderMenu(battle, dialog);
 }
 

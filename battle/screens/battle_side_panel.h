@@ -29,7 +29,7 @@ inline constexpr int8_t organisationZoomLimit[6] = {2, 2, 2, 2, 1, 0};
 
 // Lines offered when formations crowd under the pointer.
 constexpr int MaxCandidateLines = 10;
-// A line is cut to this many characters, whatever the names hold.
+// A line holds this many characters less one, whatever the names hold.
 constexpr int CandidateLineSize = 64;
 // The hint of an order button is cut to this size.
 constexpr int OrderHintSize = 200;
@@ -102,7 +102,8 @@ std::string orderHint(uint8_t order, bool chosen);
 // The player's formations drawn near the point (view pixels): the nearest group's, the highest
 // level first; another side's never.
 std::vector<Formation*> findCandidates(const std::vector<PickRecord>& pickList, int x, int y, uint8_t ownSide);
-// The lines of the crowd menu: at most ten, each cut to CandidateLineSize - 1 characters.
+// The lines of the crowd menu: at most ten, each a name and its strength in at most
+// CandidateLineSize - 1 characters (a name too long for it shortened, the strength whole).
 std::vector<std::string> candidateLines(const std::vector<Formation*>& candidates);
 
 // Shows a line menu and answers the line chosen (1 the first), 0 or less for none.

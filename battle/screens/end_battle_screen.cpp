@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint8_t CommandersFont = 2;
 constexpr uint8_t Ink = 240;
 constexpr uint8_t Highlight = 255;
 
@@ -54,7 +53,7 @@ void drawEndBattleScreen(const BattleOutcome& outcome) {
     Image* image = currentScreen->image->image;
 
     Viewport v(image, layout.commanders);
-    TextStyle commanders(&v, CommandersFont);
+    TextStyle commanders(&v, EndBattleCommandersFont);
     commanders.colour = Ink;
     commanders.secondColour = Highlight;
     commanders.flags = TextTransparent | TextCentreLines | TextWordWrap | TextShadow;

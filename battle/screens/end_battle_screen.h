@@ -18,7 +18,8 @@ struct EndBattleLayout {
 // By the outcome's result: 1 the Union won, 2 the Confederacy, anything else a draw.
 const EndBattleLayout& endBattleLayout(uint8_t result);
 
-// The report's font: the large one, or font 0 when the set has no font 6.
+// The commanders' font, and the report's: the large one, or font 0 when the set has no font 6.
+constexpr int EndBattleCommandersFont = 2;
 constexpr int EndBattleReportFont = 6;
 int endBattleReportFont(int fontsLoaded);
 

@@ -59,7 +59,7 @@ void CommandUnit::followStrayedParent() {
 }
 
 void CommandUnit::recallChild(FormationUnit& child) {
-    if (!isIndependent() || !isSeparated() || order.type == OrderAttack || order.type == OrderRetreat) return;
+    if (!isIndependent() || !isSeparated() || order.type == OrderAttack || order.type == OrderWithdrawLong) return;
     if (const FormationUnit* p = unitOf(formation.parent)) child.order.point = p->position;
 }
 

@@ -14,12 +14,12 @@
 
 using namespace battlegeo;
 
-int32_t orderSpeedBonus(int8_t type, int32_t speed) {
+int32_t orderSpeedBonus(OrderType type, int32_t speed) {
     switch (type) {
     case OrderMarch:
-    case OrderWithdraw: return speed / 5;
+    case OrderWithdrawMedium: return speed / 5;
     case OrderAttack:
-    case OrderRetreat: return speed / 2;
+    case OrderWithdrawLong: return speed / 2;
     default: return 0;
     }
 }
@@ -94,7 +94,7 @@ void FormationUnit::terrainSpeed(int32_t& speed) const {
 
 void FormationUnit::queueOrder(const TimedBattleOrder& timed) {
     TimedBattleOrder o = timed;
-    if (o.order.type == OrderRetreat)
+    if (o.order.type == OrderWithdrawLong)
         o.order.point = along(position, march::FarProjection, bearing(position, o.order.point));
     queue.push_back(o);
     formation.setOwnOrdersInBattle(true);
@@ -102,7 +102,7 @@ void FormationUnit::queueOrder(const TimedBattleOrder& timed) {
 
 bool FormationUnit::hasPendingMoveOrder() const {
     if (queue.empty()) return false;
-    const int8_t t = queue.front().order.type;
+    const OrderType t = queue.front().order.type;
     return t != OrderHold && t != OrderDefend && t != OrderEntrench;
 }
 

@@ -49,7 +49,7 @@ constexpr int32_t FarProjection = 983040;
 } // namespace march
 
 // The speed an order type adds: a fifth for 0 and 7, a half for 2 and 8.
-int32_t orderSpeedBonus(int8_t type, int32_t speed);
+int32_t orderSpeedBonus(OrderType type, int32_t speed);
 
 class FormationUnit : public BattleUnit {
 public:

@@ -133,7 +133,7 @@ bool RegimentUnit::slotTarget(MapPoint& point) {
         return false;
     }
     point = order.point;
-    if (order.type == OrderAttack || order.type == OrderRetreat) return false;
+    if (order.type == OrderAttack || order.type == OrderWithdrawLong) return false;
     // A regiment whose brigade has no unit is its own guide.
     if (!brigade) return false;
     const int32_t d = distance(position, brigade->position);
@@ -154,7 +154,7 @@ void RegimentUnit::setOrder(const BattleOrder& o) {
     battle().combat.changeOrderType(*this, o.type);
     orderedFacing = heading;
     battle().combat.testWithdrawal(*this, o.type);
-    if (o.type == OrderRetreat) heading = bearing(order.point, position);
+    if (o.type == OrderWithdrawLong) heading = bearing(order.point, position);
     // A hold is done once given: the regiment never moves, so never arrives, and its brigade's
     // order would stay pending for good (and with it the group's fall-back).
     if (orderCategory(o.type) == 1) control &= uint8_t(~ControlNewOrder);
@@ -216,7 +216,7 @@ bool RegimentUnit::march(uint32_t dt, bool& moved) {
 
     if (goal == position) {
         if (!slow) {
-            if (order.type == OrderFallBack)
+            if (order.type == OrderWithdrawShort)
                 wantHeading = orderedFacing;
             else if (arm() == ArmArtillery)
                 wantHeading = facing;
@@ -314,8 +314,8 @@ void RegimentUnit::reloadAndFire(uint32_t dt) {
 void TroopUnit::afterAdvance(bool moved) {
     if (arm() != ArmCavalry) return;
     if (!(combat & CombatTravel) && !moved) {
-        const int8_t t = order.type;
-        if ((combat & CombatDeploy) || (canDismount() && (order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderFallBack)))
+        const OrderType t = order.type;
+        if ((combat & CombatDeploy) || (canDismount() && (order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderWithdrawShort)))
             combat &= uint8_t(~(CombatTravel | CombatDeploy | CombatMounted));
     } else {
         combat &= uint8_t(~(CombatTravel | CombatDeploy));
@@ -325,8 +325,8 @@ void TroopUnit::afterAdvance(bool moved) {
 
 void BatteryUnit::afterAdvance(bool moved) {
     if (!(combat & CombatTravel) && !moved) {
-        const int8_t t = order.type;
-        if ((combat & CombatDeploy) || order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderFallBack) {
+        const OrderType t = order.type;
+        if ((combat & CombatDeploy) || order.category() == 1 || t == OrderMarch || t == OrderAdvance || t == OrderWithdrawShort) {
             combat &= uint8_t(~(CombatTravel | CombatDeploy));
             if (isMounted()) {
                 combat &= uint8_t(~CombatMounted);

@@ -335,7 +335,7 @@ void Formation::setOrdersDown(const OrderRecord& order) {
         if (!c->isIndependent()) c->setOrdersDown(order);
 }
 
-void Formation::setOwnCurrentOrder(int8_t type, MapPoint point) {
+void Formation::setOwnCurrentOrder(OrderType type, MapPoint point) {
     currentOrder.type = type;
     currentOrder.transport = TransportRoad;
     currentOrder.point = orderCategory(type) == 1 ? position : point;

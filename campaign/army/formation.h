@@ -153,7 +153,7 @@ public:
     void setDestinationDown(const OrderRecord& order);
     // Current and destination order of this formation and of every dependent descendant.
     void setOrdersDown(const OrderRecord& order);
-    void setOwnCurrentOrder(int8_t type, MapPoint point);
+    void setOwnCurrentOrder(OrderType type, MapPoint point);
     void setPositionDown(MapPoint point);
     void setMovementStateDown(uint8_t state);
     // Marks the formation spotted when it is not of the player's side.

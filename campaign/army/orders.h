@@ -6,8 +6,8 @@
 #include "campaign/game_time.h"
 #include "campaign/map_point.h"
 
-// The nine order types 0 to 8, named as the order menu names them; a cleared order holds.
-// Records and messages keep the type as a signed byte.
+// The nine order types 0 to 8; a cleared order holds. Records and messages keep the type as a
+// signed byte, and a type read from outside may lie beyond 8 until it is checked.
 enum OrderType : int8_t {
     OrderMarch = 0,  // in column
     OrderAdvance,    // in line
@@ -15,9 +15,11 @@ enum OrderType : int8_t {
     OrderHold,
     OrderDefend,
     OrderEntrench,
-    OrderFallBack,
-    OrderWithdraw,
-    OrderRetreat,
+    // Away from the enemy: in a battle by 3490, 6981 and 13963 units (25, 50 and 100 yards; the
+    // menu's "Fall back", "Withdraw" and "Retreat"). The campaign's withdrawals are the first.
+    OrderWithdrawShort,
+    OrderWithdrawMedium,
+    OrderWithdrawLong,
 };
 constexpr int8_t OrderTypeCount = 9;
 
@@ -33,7 +35,7 @@ uint8_t orderCategory(int8_t type);
 int32_t orderSprite(int8_t type);
 
 struct OrderRecord {
-    int8_t type = OrderHold;
+    OrderType type = OrderHold;
     uint8_t transport = TransportRoad;
     MapPoint point;
     int16_t originPlace = -1;       // rail or water place where the journey starts
@@ -42,7 +44,7 @@ struct OrderRecord {
     // Hold on the road at (0, 0), no places.
     void clear() { *this = OrderRecord(); }
     // The three fields; both places become none whatever they held.
-    void set(int8_t newType, uint8_t newTransport, MapPoint newPoint) {
+    void set(OrderType newType, uint8_t newTransport, MapPoint newPoint) {
         type = newType;
         transport = newTransport;
         point = newPoint;
@@ -60,12 +62,12 @@ struct TimedOrder {
 };
 
 struct BattleOrder {
-    int8_t type = OrderHold;
+    OrderType type = OrderHold;
     MapPoint point;  // battlefield units
 
     BattleOrder() = default;
-    BattleOrder(int8_t newType, MapPoint newPoint) : type(newType), point(newPoint) {}
-    void set(int8_t newType, MapPoint newPoint) {
+    BattleOrder(OrderType newType, MapPoint newPoint) : type(newType), point(newPoint) {}
+    void set(OrderType newType, MapPoint newPoint) {
         type = newType;
         point = newPoint;
     }
@@ -78,5 +80,5 @@ struct TimedBattleOrder {
     BattleOrder order;
     GameTime due;
 
-    TimedBattleOrder(int8_t type, MapPoint point, GameTime dueTime) : order(type, point), due(dueTime) {}
+    TimedBattleOrder(OrderType type, MapPoint point, GameTime dueTime) : order(type, point), due(dueTime) {}
 };

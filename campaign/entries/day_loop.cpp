@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "campaign/game/battle_services.h"
 #include "campaign/game/campaign_day.h"
 #include "campaign/game/campaign_game.h"
 #include "campaign/screens/map_controller.h"
@@ -15,15 +14,8 @@
 #include "campaign/screens/orders_screen.h"
 #include "data/texts/names.h"
 #include "framework/files/language.h"
+#include "platform/machine.h"
 #include "shell/screens/clock_widget.h"
-
-BattleServices battleServices;
-
-bool canFightTacticalBattle() {
-    // Asked first: a battle that is not ready tells the players why.
-    return battleServices.tacticalBattleReady && battleServices.tacticalBattleReady() &&
-           battleServices.fightCampaignBattle;
-}
 
 namespace {
 
@@ -58,6 +50,9 @@ bool runNight(CampaignGame& game, int32_t& result) {
         screen->step();
         if (!(screen->controller.flags & ControllerEventSeen) && screen->controller.mode)
             screen->controller.mode->idle();
+        // Headless, a night nobody touches runs on without its idle passes.
+        if (!screen->closing() && screen->atRest())
+            platform::restUntil([](void* s) { return static_cast<OrdersScreen*>(s)->restTick(); }, screen.get());
     }
     result = screen->result;
     if (result != OrdersNightOver) return false;
@@ -104,6 +99,7 @@ public:
         game_.refreshDate();
         return answer;
     }
+    bool everyMachineCanFight(bool thisOneCan) override { return screen_->bothCanFight(thisOneCan); }
     void battleBegins() override { screen_.reset(); }
     void battleEnded() override {
         screen_ = std::make_unique<MovementScreen>();

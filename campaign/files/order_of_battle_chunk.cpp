@@ -320,7 +320,7 @@ private:
     // the places up and measures to the point. A battle file has no world to check against.
     OrderRecord takeOrder(bytes::ByteReader& in) const {
         OrderRecord o;
-        o.type = int8_t(in.u8());
+        o.type = OrderType(in.u8());
         o.transport = in.u8();
         o.point = takePoint(in);
         o.originPlace = int16_t(in.le16());
@@ -425,8 +425,8 @@ private:
         u->position = takePoint(r);
         const uint8_t type = r.u8();
         // The type indexes the battle's order tables.
-        if (type > OrderRetreat) damaged("battle order");
-        u->order.type = int8_t(type);
+        if (type > OrderWithdrawLong) damaged("battle order");
+        u->order.type = OrderType(type);
         u->order.point = takePoint(r);
         saved.facing = r.le16();
         saved.heading = r.le16();

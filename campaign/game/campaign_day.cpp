@@ -9,12 +9,14 @@
 #include "campaign/movement/hourly_movement.h"
 #include "campaign/rules/battle_outcome.h"
 #include "data/texts/names.h"
+#include "framework/core/error.h"
 #include "framework/files/language.h"
 #include "shell/program/game_exceptions.h"
 
 namespace {
 
 constexpr size_t ProgressTextSize = 1000;
+constexpr size_t WorkFileTextSize = 600;
 constexpr uint32_t FiveMinutes = 30000;  // in hundredths of a second
 
 void moveTheDay(CampaignGame& game, DayScreen& screen) {
@@ -53,17 +55,46 @@ void moveTheDay(CampaignGame& game, DayScreen& screen) {
     game.flags |= CampaignNight;
 }
 
+// The campaign written to its work file before a battle: "" when it was, else what tells the
+// player why not. A disk that cannot take it (full, or gone) costs the battle its field, not
+// the war: it is resolved.
+std::string writeWorkFile(CampaignGame& game) {
+    try {
+        game.writeWorkFile();
+        return {};
+    } catch (const Error& e) {
+        char text[WorkFileTextSize];
+        std::snprintf(text, sizeof text, checkedFormat(texts::WorkFileFailed, "%s", "The battle cannot be fought:\r%s"),
+                      e.message() ? e.message() : "");
+        return text;
+    }
+}
+
 void fightOrResolve(CampaignGame& game, DayScreen& screen, Encounter& encounter) {
     // A battle one side cannot field (its guns stay in their works) would end at once without a
     // shot: it is not offered, but resolved here as every other resolved battle, on both linked
     // machines alike (both see the same world, so neither asks).
     const bool bothField = encounter.sideCanTakeTheField(1) && encounter.sideCanTakeTheField(2);
     const int32_t answer = bothField ? screen.askBattle(encounter) : ResolveBattle;
-    // A battle the tactical game cannot fight is resolved here, before anything of the
-    // campaign is put away for it.
-    if (answer == FightBattle && canFightTacticalBattle()) {
+    // A battle the tactical game cannot fight, or one the campaign could not be written away
+    // for (on either linked machine), is resolved here, before anything of the campaign is put
+    // away for it.
+    bool fight = false;
+    if (answer == FightBattle) {
+        const bool ready = canFightTacticalBattle();
+        const std::string whyNot = ready ? writeWorkFile(game) : std::string();
+        const bool canHere = ready && whyNot.empty();
+        fight = screen.everyMachineCanFight(canHere);
+        // Told once the other machine knows too: a box before would keep it waiting.
+        if (!fight) {
+            game.dropWorkFile();
+            if (!whyNot.empty()) game.showReport(whyNot.c_str(), getString(texts::Ok));
+            else if (canHere) game.showReport(getString(texts::PeerCannotFight), getString(texts::Ok));
+        }
+    }
+    if (fight) {
         screen.battleBegins();
-        CampaignWorld* world = game.saveWorkFile(&encounter);
+        CampaignWorld* world = game.putAwayForBattle();
         if (battleServices.fightCampaignBattle(world, &encounter) == BattleLeftCampaign) throw CampaignAborted();
         game.restoreWorkFile();
         game.balance = CampaignGame::balanceOf(game.points);

@@ -31,6 +31,9 @@ public:
     // The battle question: FightBattle, or anything else to resolve it. Nobody at the screen
     // resolves it, as the question's time-out does.
     virtual int32_t askBattle(Encounter& encounter) { return ResolveBattle; }
+    // A battle chosen to be fought is fought only where every machine of the game can fight
+    // it: told whether this one can (its work file written), true when all can.
+    virtual bool everyMachineCanFight(bool thisOneCan) { return thisOneCan; }
     // The screen gives way to a tactical battle, and comes back after it.
     virtual void battleBegins() {}
     virtual void battleEnded() {}

@@ -126,8 +126,7 @@ void CampaignGame::showReport(const char* text, const char* button) {
 
 void CampaignGame::tellHeldReports() {
     if (!reportSink) return;
-    for (const auto& [text, button] : std::exchange(heldReports_, {}))
-        reportSink->showReport(text.c_str(), button.c_str());
+    for (const auto& [text, button] : takeHeldReports()) reportSink->showReport(text.c_str(), button.c_str());
 }
 
 void CampaignGame::showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place,

@@ -93,6 +93,9 @@ public:
     void showReport(const char* text, const char* button) override;
     // The reports that waited, told to the sink that now listens.
     void tellHeldReports();
+    // The reports that waited, each once: a saved game holds none of them, so the screen that
+    // saves tells them first.
+    std::vector<std::pair<std::string, std::string>> takeHeldReports() { return std::exchange(heldReports_, {}); }
     void showBattleReport(const char* text, const char* caption, uint8_t flag, Facility* place, void* second,
                           Encounter* encounter) override;
 

@@ -34,7 +34,7 @@ void reportStuck(CampaignWar* war, Formation* f) {
     if (war) war->reportStuckUnit(f);
 }
 
-bool attacking(int8_t type) { return type == 0 || type == 2; }
+bool attacking(OrderType type) { return type == OrderMarch || type == OrderAttack; }
 
 template <class Visit>
 void forEachBrigadeBelow(Formation* f, Visit& visit) {
@@ -55,13 +55,27 @@ int64_t squareOf(int32_t v, int32_t offset) {
 int64_t cellKey(int64_t column, int64_t row) { return column * (int64_t(1) << 32) + row; }
 int64_t cellOf(const MapPoint& p) { return cellKey(squareOf(p.x, 0), squareOf(p.y, 0)); }
 
+WarObserver* observerOf(const CampaignWar* war) { return war ? war->observer : nullptr; }
+
+// The group moves in as the place's garrison; a watcher of the war hears how the place changed
+// hands, when it did.
+void takePlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, HandsChange how,
+               const Formation* lost) {
+    const uint8_t from = place->owner();
+    occupyPlace(world, war, place, group);
+    if (WarObserver* observer = observerOf(war); observer && place->owner() != from)
+        observer->changedHands(*place, from, how, lost);
+}
+
 // The group takes the place by storm: an encounter resolved on the spot. When the place falls
 // its garrison is let go (sent away when it was holding) and the group moves in; when it holds
 // the group lays siege to it.
 void assault(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, const GameTime& now) {
+    const Formation* const defender = place->garrison;
     Encounter* encounter = encounterAtCity(world, place, group, EncounterNothingToFight, now);
     const bool held = resolveCityAssault(encounter, place, war);
     raiseBattleCommanderRatings(world, *encounter);
+    if (WarObserver* observer = observerOf(war)) observer->assaulted(*group, *place, held);
     if (held) {
         attachToPlace(place, group, AttachedBesieging);
         return;
@@ -71,7 +85,7 @@ void assault(CampaignWorld& world, CampaignWar* war, Facility* place, Formation*
         if (garrison->currentOrder.category() == 1) sendAway(garrison, *place, displacementDistance);
         reportStuck(war, garrison);
     }
-    occupyPlace(world, war, place, group);
+    takePlace(world, war, place, group, HandsChange::Stormed, defender);
 }
 
 void touchOwnPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, bool near) {
@@ -83,7 +97,7 @@ void touchOwnPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Form
     const bool journey = group->currentOrder.transport != TransportRoad ||
                          ((group->flags & FormationPendingDispatch) && group->destinationOrder.transport != TransportRoad);
     if (group->isSeparated() || journey) return;
-    if (near) occupyPlace(world, war, place, group);
+    if (near) takePlace(world, war, place, group, HandsChange::Entered, place->garrison);
 }
 
 void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Formation* group, bool near, const GameTime& now) {
@@ -95,14 +109,14 @@ void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Fo
             break;
         case 1:
             if (ours != 0) break;
-            if (group->currentOrder.type == 1)
+            if (group->currentOrder.type == OrderAdvance)
                 attachToPlace(place, group, AttachedBesieging);
             else
                 assault(world, war, place, group, now);
             break;
         default:
             // The garrison is marching out.
-            if (ours == 0) occupyPlace(world, war, place, group);
+            if (ours == 0) takePlace(world, war, place, group, HandsChange::GarrisonLeaving, garrison);
             break;
         }
         return;
@@ -346,6 +360,6 @@ void sendAway(Formation* formation, const MapItem& item, int32_t distance) {
     const uint16_t heading = at == item.position ? uint16_t(gameOptions ? gameOptions->random1.next() : 0)
                                                  : uint16_t(bearing(at, item.position));
     OrderRecord order;
-    order.set(6, TransportRoad, {at.x + fixedSin(distance, heading), at.y + fixedCos(distance, heading)});
+    order.set(OrderWithdrawShort, TransportRoad, {at.x + fixedSin(distance, heading), at.y + fixedCos(distance, heading)});
     formation->setOrdersDown(order);
 }

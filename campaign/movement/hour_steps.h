@@ -22,6 +22,7 @@ struct Hour {
 // SiblingGroup::flags
 constexpr uint8_t PlacementRightWing = 0x01;  // the next one goes on the right end
 constexpr uint8_t PlacementColumn = 0x02;     // one behind the other instead of side by side
+constexpr uint8_t PlacementColumnMarches = 0x04;  // advancing, its lead could not keep a step ahead
 
 // The following children of one parent placed so far this hour: the ends of the line.
 struct SiblingGroup {

@@ -52,7 +52,7 @@ void takeOrders(const Hour& hour, Formation* f) {
         f->flags &= uint8_t(~FormationSeparated);
         OrderRecord& order = f->currentOrder;
         // A journey is made on the march; an order to stay is carried out where it stands.
-        if (order.transport != TransportRoad && order.category() != 0) order.type = 0;
+        if (order.transport != TransportRoad && order.category() != 0) order.type = OrderMarch;
         if (order.transport == TransportRoad && order.category() == 1) order.point = f->position;
         f->flags |= FormationNewOrder;
         f->timedOrders.erase(f->timedOrders.begin());
@@ -105,7 +105,7 @@ void applyHaltRule(Brigade& b, const MarchingStrength& s) {
 }
 
 int32_t marchSpeed(const Hour& hour, const Brigade& b, int32_t speed) {
-    const int8_t type = b.currentOrder.type;
+    const OrderType type = b.currentOrder.type;
     const int32_t percent = type >= 0 && type < OrderTypeCount ? orderSpeedPercent[type] : orderSpeedPercent[0];
     return std::max(hour.world.terrainSpeed(speed * percent / 100, b.position), minimumBrigadeSpeed);
 }
@@ -114,8 +114,24 @@ bool strandedOnFoot(const Hour& hour, const Formation* f) {
     return f->isIndependent() && f->currentOrder.transport == TransportRoad && hour.world.isImpassable(f->position);
 }
 
+// Where a following brigade under an advance goes this hour: one step ahead of its parent
+// toward its own place, and never back (at the least speed a step is shorter than half the
+// column's spacing, the headquarters at the brigades' mean stays that far behind, and the column
+// walked away from its place for good). A column deeper behind its lead than a step cannot go
+// on so: the lead's step ahead of the headquarters lies behind it. Then the lead goes straight
+// for its place and the column with it; the lead alone outran the others, still a step ahead of
+// a headquarters left behind, went its own way and came back, hour after hour.
+MapPoint advanceGoal(const Brigade& b, int32_t speed, uint32_t dt, SiblingGroup& group) {
+    if (group.flags & PlacementColumnMarches) return b.waypoint;
+    MapPoint goal = b.parent->position;
+    stepTowards(goal, b.waypoint, uint32_t(speed), dt);
+    if (campaignDistance(goal, b.waypoint) < campaignDistance(b.position, b.waypoint)) return goal;
+    if (group.leftEnd == &b && group.rightEnd == &b) group.flags |= PlacementColumnMarches;
+    return b.waypoint;
+}
+
 // False for a brigade without men, which does nothing more this hour.
-bool marchBrigade(const Hour& hour, Brigade& b) {
+bool marchBrigade(const Hour& hour, Brigade& b, SiblingGroup& group) {
     const MarchingStrength s = marchingStrength(b);
     if (uint64_t(s.men) + s.absent == 0) return false;
     applyHaltRule(b, s);
@@ -125,16 +141,8 @@ bool marchBrigade(const Hour& hour, Brigade& b) {
         b.heading = int16_t(uint16_t(fixedAtan2(b.waypoint.x - b.position.x, b.waypoint.y - b.position.y)));
         const int32_t speed = marchSpeed(hour, b, s.speed);
         if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
-        MapPoint goal = b.waypoint;
-        // Skirmishers keep one step ahead of their parent toward their own place, and never
-        // back to it: at the least speed a step is shorter than half the column's spacing, the
-        // headquarters at the brigades' mean stays that far behind, and the column would walk
-        // away from its place for good.
-        if (!b.isIndependent() && b.currentOrder.type == 1 && b.parent) {
-            goal = b.parent->position;
-            stepTowards(goal, b.waypoint, uint32_t(speed), hour.dt);
-            if (campaignDistance(goal, b.waypoint) >= campaignDistance(b.position, b.waypoint)) goal = b.waypoint;
-        }
+        const bool skirmishing = !b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent;
+        const MapPoint goal = skirmishing ? advanceGoal(b, speed, hour.dt, group) : b.waypoint;
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.
         for (Formation* r = b.firstChild; r; r = r->nextSibling) r->position = b.position;
@@ -166,7 +174,7 @@ bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
         setOwnGoal(hour, f);
     else
         followParent(hour, f, group);
-    if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f));
+    if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f), group);
     commandArrival(f);
     return true;
 }
@@ -233,6 +241,16 @@ void goAshore(const Hour& hour, Formation* f) {
         f->currentOrder.point = hour.world.nearestGround(order.point);
 }
 
+// A place's garrison at rest stays in it unless it boards or its goal lies away from the place
+// (as when its goal is set). Walked out at every arrival and let in again by its own brigades'
+// contact, it stood outside while the side whose tree comes first met its place: that side read
+// the town as empty, the other side found it held. A besieger, a formation halted at a place
+// and one in a place whose garrison is another go out as before.
+bool holdsPlaceAtRest(const Formation* f) {
+    return f->attachment == AttachedGarrison && f->place->garrison == f && f->currentOrder.transport == TransportRoad &&
+           campaignDistance(f->place->position, f->waypoint) < cityEntryDistance;
+}
+
 void keepCohesion(const Hour& hour, Formation* f) {
     if (Formation* parent = f->parent) {
         const int32_t d = campaignDistance(f->position, parent->position);
@@ -248,7 +266,7 @@ void keepCohesion(const Hour& hour, Formation* f) {
         }
     }
     if (!f->isIndependent() || f->movementState != MovementAtRest) return;
-    if (f->place) attachToPlace(f->place, f, AttachedNone);
+    if (f->place && !holdsPlaceAtRest(f)) attachToPlace(f->place, f, AttachedNone);
     completeArrivedMove(hour, f);
     goAshore(hour, f);
     const OrderRecord& order = f->currentOrder;
@@ -293,8 +311,12 @@ void moveFormation(const Hour& hour, Formation* f, SiblingGroup& group) {
 // --- headquarters --------------------------------------------------------------------------------
 
 // To the mean position of the following children (summed in 64 bits, so a large command far
-// out on the map cannot wrap), else to the first child.
+// out on the map cannot wrap), else to the first child. A command holding a place as its
+// garrison stands on it: its brigades drawn up about the place do not take it off (it stood
+// there while its garrison was walked out and let in again every morning; off it, the computer
+// read it as gone from the place it was sent to and called it back to its army).
 void moveHeadquarters(const Hour& hour, Formation* hq) {
+    if (hq->attachment == AttachedGarrison && hq->place && hq->place->garrison == hq) return;
     int64_t x = 0, y = 0, n = 0;
     for (const Formation* c = hq->firstChild; c; c = c->nextSibling)
         if (!c->isIndependent()) {

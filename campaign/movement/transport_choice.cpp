@@ -6,6 +6,7 @@
 #include "campaign/movement/hour_steps.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/transport/transport_places.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/world/campaign_world.h"
 
 namespace {
@@ -88,5 +89,6 @@ void chooseTransport(const Hour& hour, Formation* f) {
         // good, nothing taking it off. It stops on the nearest ground instead.
         f->currentOrder.point = hour.world.nearestGround(f->position);
         hour.reportStuck(f);
+        if (hour.war && hour.war->observer) hour.war->observer->stoppedStranded(*f);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/campaign_world.h"
 #include "shell/options/game_options.h"
@@ -13,9 +14,6 @@ Random* opponentRandom() { return gameOptions ? &gameOptions->random1 : nullptr;
 // Bits set for that many armies, all eight at most.
 uint8_t maskOfArmies(int armies) { return armies >= 8 ? 0xFF : uint8_t((1u << armies) - 1); }
 
-constexpr uint16_t EngagedReach = 60;   // an enemy this close keeps a formation busy
-constexpr uint16_t PostedReach = 50;    // a post this far from the enemy's cities is given up
-constexpr uint16_t StrayReach = 50;     // a detachment this far from its parent comes back
 constexpr uint16_t NoLimit = 5000;
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "campaign/map_point.h"
 
 #include "campaign/army/strength_summary.h"
+#include "campaign/army/orders.h"
 #include "campaign/opponent/ai_player.h"
 
 class CampaignWorld;
@@ -152,7 +153,7 @@ public:
 
     // --- formation orders (formation_orders.cpp) ---------------------------------------------
     // During a turn with the campaign's clock it remembers where it sent the formation.
-    bool sendFormation(Formation* f, int8_t type, MapPoint point);
+    bool sendFormation(Formation* f, OrderType type, MapPoint point);
     // Sent to A and then to B, a formation is not sent back to A to seize or attack within ten
     // days: two rules that each pick the place the other passed over (or the nearer of two as
     // it marches between them) would swap it between them night after night.

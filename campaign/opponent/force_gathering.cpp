@@ -8,6 +8,7 @@
 
 #include "campaign/army/strength_summary.h"
 #include "campaign/opponent/computer_opponent.h"
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -15,13 +16,7 @@
 
 namespace {
 
-constexpr uint16_t ArmyThreatReach = 70;
-constexpr uint16_t BrigadeThreatReach = 60;
-constexpr uint16_t ContestedReach = 30;
-constexpr uint16_t EngageReach = 60;
-constexpr uint16_t GatherReach = 200;
 constexpr uint16_t DivisionReach = 100;
-constexpr uint16_t StrayReach = 50;
 constexpr int32_t UnguardedFortStrength = 97000;
 
 uint8_t taskOf(const Formation* f) {

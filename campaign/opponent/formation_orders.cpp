@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 
 #include "campaign/army/strength_summary.h"
 #include "campaign/movement/transport_choice.h"
 #include "campaign/opponent/computer_opponent.h"
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -18,16 +20,15 @@ namespace {
 
 constexpr uint16_t WaterLegReach = 90;   // a march this long looks for ships
 constexpr uint16_t PortReach = 20;       // and takes them when ports lie this close to both ends
-constexpr uint16_t BusyReach = 60;
 constexpr uint16_t OffensiveReach = 90;
 constexpr uint16_t PortMask = PlaceShipyard | PlacePort;
 constexpr int NoReturnDays = 10;         // a formation is not sent back where it came from sooner
 
 // Order types by a commander's result h: 5 or more, 3 or 4, below 3.
-constexpr int8_t LadderA[3] = {0, 1, 3};
-constexpr int8_t LadderB[3] = {2, 0, 1};
-constexpr int8_t LadderC[3] = {1, 4, 3};
-int8_t onLadder(const int8_t (&ladder)[3], uint8_t h) { return ladder[h >= 5 ? 0 : h >= 3 ? 1 : 2]; }
+constexpr OrderType LadderA[3] = {OrderMarch, OrderAdvance, OrderHold};
+constexpr OrderType LadderB[3] = {OrderAttack, OrderMarch, OrderAdvance};
+constexpr OrderType LadderC[3] = {OrderAdvance, OrderDefend, OrderHold};
+OrderType onLadder(const OrderType (&ladder)[3], uint8_t h) { return ladder[h >= 5 ? 0 : h >= 3 ? 1 : 2]; }
 
 // The order types from the boldest to the most careful, then 9 and two 0s: a supply shortage
 // steps a march down the ladder, never past its last rung.
@@ -48,18 +49,18 @@ int ratingRoll(const General* c) {
     const int r = int(sharedDraw() % 100);
     return r < c->ratings[2] ? -1 : r == c->ratings[2] ? 0 : 1;
 }
-int8_t attackType(const Formation* f) {
+OrderType attackType(const Formation* f) {
     const int r = ratingRoll(f->commander.get());
-    return r < 0 ? 2 : r == 0 ? 0 : 1;
+    return r < 0 ? OrderAttack : r == 0 ? OrderMarch : OrderAdvance;
 }
-int8_t holdType(const General* rater) { return ratingRoll(rater) < 0 ? 4 : 3; }
-int8_t retreatType(const Formation* f) {
+OrderType holdType(const General* rater) { return ratingRoll(rater) < 0 ? OrderDefend : OrderHold; }
+OrderType retreatType(const Formation* f) {
     const int r = ratingRoll(f->commander.get());
-    return r < 0 ? 6 : r == 0 ? 7 : 8;
+    return r < 0 ? OrderWithdrawShort : r == 0 ? OrderWithdrawMedium : OrderWithdrawLong;
 }
 
 // An order on foot, without the ordered mark.
-void orderDirectly(Formation* f, int8_t type, MapPoint point) {
+void orderDirectly(Formation* f, OrderType type, MapPoint point) {
     OrderRecord order;
     order.set(type, TransportRoad, point);
     f->giveOrder(order);
@@ -123,7 +124,7 @@ Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point
 
 } // namespace
 
-bool ComputerOpponent::sendFormation(Formation* f, int8_t type, MapPoint point) {
+bool ComputerOpponent::sendFormation(Formation* f, OrderType type, MapPoint point) {
     // What the review ordered as it ended a task stands for the night.
     if (!f || heldToday(f)) return false;
     AiUnitState* memory = aiOf(f);
@@ -218,8 +219,8 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             if (steps) {
                 const int8_t t = FallBack[std::min(i + steps, FallBackLastRung)];
                 Formation* group = f->independentAncestor();
-                if (t < 6) {
-                    orderDirectly(group, t, f->destinationOrder.point);
+                if (t < OrderWithdrawShort) {
+                    orderDirectly(group, OrderType(t), f->destinationOrder.point);
                     s->task = AiTaskDefend;
                 } else {
                     Facility* refuge = nullptr;
@@ -234,7 +235,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                     }
                     if (marked) clearPlaceMarks(true);
                     if (refuge) {
-                        orderDirectly(group, 6, refuge->position);
+                        orderDirectly(group, OrderWithdrawShort, refuge->position);
                         setTask(group, AiTaskDefend);
                         if (AiUnitState* g = aiOf(group)) g->target = refuge;
                     }
@@ -254,8 +255,9 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const bool stands = f->attachment != AttachedHalted && way.transport == TransportRoad;
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
-                orderDirectly(f, 1, c->position);
-                if (stands) holdToday(f, true);
+                orderDirectly(f, OrderAdvance, c->position);
+                // Standing there already, it gains no supply by staying: held, it stood for good.
+                if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
             }
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);
@@ -313,7 +315,6 @@ void ComputerOpponent::reviewFormation(Formation* f) {
 void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Facility* place, Formation* enemy) {
     if (!f) return;
     const PersonalityTraits& traits = personalityTraits(personality);
-    int8_t type = -1;
     switch (code) {
     case AiTaskDefend: {
         if (!f->commander) return;
@@ -321,7 +322,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         const bool bold = d == (traits.reversedDefence ? DecideWithdraw : DecideAttack);
         // The commander's result is drawn only for a ladder that is read.
         if (d != DecideHold && !bold) return;
-        type = onLadder(bold ? LadderB : LadderA, topCommanderDecision(f));
+        const OrderType type = onLadder(bold ? LadderB : LadderA, topCommanderDecision(f));
         // A defence is turned back only on the march to the last one.
         const bool midway = f->movementState == MovementUnderWay && aiOf(f) &&
                             f->destinationOrder.point == aiOf(f)->sentTo;
@@ -331,22 +332,23 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         return;
     }
     case AiTaskSeize: {
+        std::optional<OrderType> type;
         if (traits.commanderSeizes) {
             const uint8_t h = topCommanderDecision(f);
-            type = h > 4 ? 0 : h >= 3 ? 1 : -1;
+            if (h >= 3) type = h > 4 ? OrderMarch : OrderAdvance;
         } else {
             const uint8_t d = leaderDecision(f->commander.get());
             if (d != DecideWithdraw) type = onLadder(d == DecideAttack ? LadderB : LadderA, topCommanderDecision(f));
         }
-        if (type < 0 || sendsBack(f, point) || !sendFormation(f, type, point)) return;
+        if (!type || sendsBack(f, point) || !sendFormation(f, *type, point)) return;
         setTask(f, AiTaskSeize);
         return;
     }
     case AiTaskEngage: {
         const uint8_t d = leaderDecision(f->commander.get());
         const uint8_t h = topCommanderDecision(f);
-        type = onLadder(d == DecideAttack ? LadderB : d == DecideHold ? LadderA : LadderC, h);
-        if (!sendFormation(f, type, point)) return;
+        if (!sendFormation(f, onLadder(d == DecideAttack ? LadderB : d == DecideHold ? LadderA : LadderC, h), point))
+            return;
         setTask(f, AiTaskEngage);
         return;
     }
@@ -358,7 +360,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
         if (place->garrison && oddsDecision(f->commander.get(), int32_t(combatValue(f)),
                                             int32_t(combatValue(place->garrison)), randomByte(), 0) == DecideHold)
             return;
-        const int8_t attack = attackType(f);
+        const OrderType attack = attackType(f);
         if (!sendsBack(f, place->position)) sendFormation(f, attack, place->position);
         return;
     }
@@ -411,7 +413,7 @@ bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enem
         oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),
                      0) == DecideHold)
         return false;
-    const int8_t attack = attackType(f);
+    const OrderType attack = attackType(f);
     return !sendsBack(f, target) && sendFormation(f, attack, target);
 }
 
@@ -420,7 +422,7 @@ void ComputerOpponent::garrisonStance(Facility* place) {
     if (!g) return;
     const uint32_t roll = randomBelow(5);
     const uint32_t b = place->objectiveValue + roll + topCommanderDecision(g);
-    orderDirectly(g, b > 8 ? 5 : b > 3 ? 4 : 3, place->position);
+    orderDirectly(g, b > 8 ? OrderEntrench : b > 3 ? OrderDefend : OrderHold, place->position);
     setTask(g, AiTaskGarrison);
 }
 
@@ -455,7 +457,7 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
     if (r < 0) {
         if (!sendFormation(g, OrderHold, enemy->position)) return;
     } else if (r == 0 && nearestRefuge(g->position)) {
-        if (!sendFormation(g, 0, enemy->position)) return;
+        if (!sendFormation(g, OrderMarch, enemy->position)) return;
     } else {
         if (g->hasOwnOrders() && (!g->commander || g->commander->rank() != 1)) {
             if (g->parent && g->level > LevelArmy) g->rejoinParent();
@@ -463,7 +465,7 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
         }
         const AiUnitState* s = aiOf(g);
         Facility* refuge = findRefuge(*this, g, s && s->target, s && (s->flags & AiAtTarget));
-        if (!refuge || !sendFormation(g, 6, refuge->position)) return;
+        if (!refuge || !sendFormation(g, OrderWithdrawShort, refuge->position)) return;
     }
     setTask(g, AiTaskEngage);
 }

@@ -1,6 +1,7 @@
 #include "campaign/opponent/personalities.h"
 
 #include <iterator>
+#include <optional>
 
 #include "campaign/army/formation.h"
 #include "campaign/opponent/computer_opponent.h"
@@ -46,35 +47,35 @@ bool ComputerOpponent::garrisonStand(Facility* place, Formation* enemy) {
     if (!g) return false;
     const General* leader = topCommander(g);
     if (!leader) return false;
-    int8_t type = -1;
+    std::optional<OrderType> type;
     switch (personalityTraits(personality).garrisonStand) {
     case StandValuedCity: {
         const uint32_t v = place->objectiveValue + roll() + leader->ratings[2];
-        type = v >= 200 ? 5 : v >= 100 ? 4 : 3;
+        type = v >= 200 ? OrderEntrench : v >= 100 ? OrderDefend : OrderHold;
         break;
     }
     case StandOwnCommander: {
         const General* c = g->commander.get();
         if (!c) {
-            type = 3;
+            type = OrderHold;
         } else if (ownSide == 1) {
             const uint8_t stance = leaderRating3Decision(c);
-            type = stance == 2 ? 5 : stance == 1 ? 4 : 3;
+            type = stance == 2 ? OrderEntrench : stance == 1 ? OrderDefend : OrderHold;
         } else {
             const uint32_t t = (70 * c->ratings[1] + 5 * place->objectiveValue) / 100 + 10;
-            type = roll() >= t ? 5 : 4;
+            type = roll() >= t ? OrderEntrench : OrderDefend;
         }
         break;
     }
     case StandRollAgainstRating:
-        type = roll() >= leader->ratings[2] ? 5 : 3;
+        type = roll() >= leader->ratings[2] ? OrderEntrench : OrderHold;
         break;
     default:
         break;
     }
-    if (type >= 0) {
+    if (type) {
         OrderRecord order;
-        order.set(type, TransportRoad, place->position);
+        order.set(*type, TransportRoad, place->position);
         g->giveOrder(order);
         if (AiUnitState* s = aiOf(g)) {
             s->flags |= AiOrdered;

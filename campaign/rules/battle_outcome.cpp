@@ -191,7 +191,7 @@ void orderWithdrawal(Formation* formation, MapPoint from, int32_t distance) {
     else
         bearing = uint16_t(fixedAtan2(from.x - at.x, from.y - at.y));
     OrderRecord order;
-    order.set(6, TransportRoad, {at.x + fixedSin(distance, bearing), at.y + fixedCos(distance, bearing)});
+    order.set(OrderWithdrawShort, TransportRoad, {at.x + fixedSin(distance, bearing), at.y + fixedCos(distance, bearing)});
     formation->giveOrder(order);
 }
 

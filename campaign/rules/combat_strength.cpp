@@ -130,7 +130,7 @@ int32_t modifiedValue(const Formation* f) {
     if (n) m += qualityTerm(quality / n) + fatigueTerm(fatigue / n) + moraleTerm(morale / n) + supplyTerm(supply / n);
     m += leadershipTerm(f->commander.get());
 
-    int8_t orderType = f->destinationOrder.type;
+    OrderType orderType = f->destinationOrder.type;
     if (battleGroundServices.groundModifier && f->battleUnit) {
         int32_t ground = 0;
         const BattleGround where = battleGroundServices.groundModifier(*f->battleUnit, ground);

@@ -38,12 +38,12 @@ void EndGameScreen::draw() {
     dateStyle.flags = TextTransparent | TextCentreLines | TextWordWrap;
     dateStyle.print("%d %s %d", game.date.dayOfMonth, game.date.monthAbbreviation,
                     game.date.year);
-    Viewport body(image, Box(12, 124, 616, 352));
-    TextStyle head(&body, fontSet && fontSet->count > 3 ? 3 : 0);
+    Viewport body(image, EndOfWarTextBox);
+    TextStyle head(&body, fontSet && fontSet->count > EndOfWarHeadlineFont ? EndOfWarHeadlineFont : 0);
     head.flags = TextTransparent | TextCentreLines;
     head.drawText(getString(endOfWarHeadline(kind, winner)));
     const int headHeight = head.font ? head.font->height : 8;
-    TextStyle text(&body, fontSet && fontSet->count > 2 ? 2 : 0);
+    TextStyle text(&body, fontSet && fontSet->count > EndOfWarBodyFont ? EndOfWarBodyFont : 0);
     text.flags = TextTransparent | TextWordWrap;
     text.setPen(Point(0, int16_t(head.pen.y + 2 * headHeight)));
     text.drawText(getString(endOfWarBody(kind, winner)));

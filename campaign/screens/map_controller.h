@@ -42,6 +42,9 @@ public:
     virtual void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) {}
     // A pass of the screen in which the map received no event.
     virtual void idle() {}
+    // Whether the mode's passes now wait for nothing but input: false while something of its
+    // own is to come (a panel to draw, a pause to run out).
+    virtual bool atRest() const { return true; }
 
     void setCursor(int8_t shape);
     int8_t defaultCursor() const;

@@ -157,6 +157,7 @@ void MapView::loadBackground() {
 }
 
 void MapView::runStaticPass() {
+    ++itemCollections;
     staticItems.clear();
     staticPass = 1;
     if (currentCampaign) currentCampaign->fillMapView(*this);
@@ -171,6 +172,7 @@ void MapView::drawPane(Viewport& target) {
     if (target.image && backing.image && !backing.image->empty())
         Image::blit(*target.image, *backing.image, Point(int16_t(target.x), int16_t(target.y)),
                     Box(0, 0, int16_t(std::min<int>(target.w, pane.x)), int16_t(std::min<int>(target.h, pane.y))));
+    ++itemCollections;
     dynamicItems.clear();
     staticPass = 0;
     if (currentCampaign) currentCampaign->fillMapView(*this);

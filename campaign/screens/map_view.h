@@ -82,6 +82,7 @@ public:
     void drawPane(Viewport& target);
 
     void refresh() override;
+    bool drawPending() const override { return redrawRequested || WidgetGroup::drawPending(); }
 
     uint8_t mode;
     const CampaignWorld* world = nullptr;  // whose places and routes the items refer to
@@ -102,6 +103,9 @@ public:
     // How often the background was read and the pane drawn: what a redraw costs.
     uint32_t backgroundLoads = 0;
     uint32_t paneDraws = 0;
+    // Counts every collection of staticItems or dynamicItems: while it stands, the lists hold
+    // the same items at the same points.
+    uint32_t itemCollections = 0;
 
 private:
     // The full-size map's bitmap, opened at its first read and kept for every scroll after.

@@ -105,7 +105,7 @@ void highlight(Encounter* encounter, MapItem* a, MapItem* b, bool on) {
 
 } // namespace
 
-MovementScreen::MovementScreen() : GameScreen(MoveName) {
+MovementScreen::MovementScreen() : CampaignStatusScreen(MoveName) {
     CampaignGame* game = currentCampaign;
     allocateChildren(MoveChildCount);
     const MapViewState state = game ? game->viewState : MapViewState();
@@ -147,9 +147,8 @@ void MovementScreen::draw() {
     WidgetGroup::draw();
 }
 
-void MovementScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
-
 void MovementScreen::onMessage(LinkMessage* message) {
+    if (message->type == BattleReady && message->fromPeer) return takePeersBattleReady(*message);
     uint8_t answer = 0;
     if (message->type != AnswerChoice || !message->fromPeer || !decodeAnswerChoice(*message, answer)) return;
     if (questionButtons <= 1) return refusePeerMessage(*message, "an answer to no question");
@@ -160,6 +159,30 @@ void MovementScreen::onMessage(LinkMessage* message) {
     }
     peerAnswered = 1;
     peerAnswer = answer;
+}
+
+void MovementScreen::takePeersBattleReady(const LinkMessage& message) {
+    bool ready = false;
+    // Either would leave the two machines apart: one waiting for a word that never comes, or
+    // taking this one for the next battle.
+    const char* fault = !decodeBattleReady(message, ready) ? "a battle's readiness that is neither yes nor no"
+                        : peerCanFight >= 0                ? "a second word on a battle's readiness"
+                                                           : nullptr;
+    if (fault) {
+        if (gameOptions && gameOptions->link) gameOptions->link->endForPeerFault(fault);
+        return;
+    }
+    peerCanFight = ready ? 1 : 0;
+}
+
+bool MovementScreen::bothCanFight(bool thisOneCan) {
+    Link* link = gameOptions ? gameOptions->link : nullptr;
+    if (!link || link->isLocal()) return thisOneCan;
+    link->sendToPeer(BattleReady, encodeBattleReady(thisOneCan), BattleReadySize);
+    if (!waitForPeer(this, [this] { return peerCanFight >= 0; })) return thisOneCan;
+    const bool thereToo = peerCanFight == 1;
+    peerCanFight = -1;
+    return thisOneCan && thereToo;
 }
 
 void MovementScreen::showReport(const char* text, const char* button) { ask(text, button, 0, nullptr, nullptr, nullptr); }

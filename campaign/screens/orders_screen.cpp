@@ -11,14 +11,17 @@
 #include "framework/core/error.h"
 #include "data/art/game.h"
 #include "data/texts/names.h"
+#include "framework/core/idle_task.h"
+#include "framework/core/tick_timer.h"
 #include "framework/dialogs/message_box.h"
+#include "framework/display/mouse.h"
 #include "framework/display/graphics_system.h"
 #include "framework/files/language.h"
+#include "platform/devices/keyboard.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 #include "shell/program/shared_buttons.h"
 #include "shell/screens/clock_widget.h"
-#include "shell/screens/gauges.h"
 #include "shell/screens/text_panel.h"
 
 namespace {
@@ -145,20 +148,7 @@ public:
 
 } // namespace
 
-void showCampaignStatus(const char* text) {
-    CampaignGame* game = currentCampaign;
-    if (!game || !game->statusBar) return;
-    TextPanel& bar = *game->statusBar;
-    if (text) {
-        bar.show(text);
-        return;
-    }
-    bar.show(nullptr);
-    drawVictoryGauge(bar.viewport, game->points.usa, game->points.csa, game->usaLowerBound, game->usaUpperBound,
-                     game->balance);
-}
-
-OrdersScreen::OrdersScreen() : GameScreen(OrdersName), controller(this) {
+OrdersScreen::OrdersScreen() : CampaignStatusScreen(OrdersName), controller(this) {
     CampaignGame* game = currentCampaign;
     allocateChildren(OrdersChildCount);
     auto* panel = new SidePanelGroup(this, Box(518, 0, 122, 424));
@@ -222,10 +212,12 @@ void OrdersScreen::draw() {
     setStatusText("");
 }
 
-void OrdersScreen::show(const char* text) { showCampaignStatus(text && *text ? text : nullptr); }
-
 void OrdersScreen::saveGameAs(const char* name) {
     if (!currentCampaign) return;
+    // What the night's rules told while nobody listened (a general who retired) is no part of
+    // the file: told now, it is not lost to a load.
+    for (const auto& [text, button] : currentCampaign->takeHeldReports())
+        runMessageBox(this, text.c_str(), button.c_str());
     try {
         saveCampaign(name, *currentCampaign);
         if (campaignScreenHooks.campaignSaved) campaignScreenHooks.campaignSaved(*currentCampaign);
@@ -251,6 +243,22 @@ void OrdersScreen::poll() {
         if (!(game->flags & CampaignNight)) close(OrdersNightOver);
     }
     pump(false);
+}
+
+bool OrdersScreen::atRest() const {
+    const CampaignGame* game = currentCampaign;
+    if (!game || game->firstAdvance || pause || !drawnAndShown() || !idleTaskList.allWaiting()) return false;
+    if (controller.mode && !controller.mode->atRest()) return false;
+    if (platform::keyWaiting() || (graphicsSystem.mouse && !graphicsSystem.mouse->queue.isEmpty())) return false;
+    return !gameOptions || !gameOptions->link || gameOptions->link->quiet();
+}
+
+bool OrdersScreen::restTick() {
+    CampaignGame* game = currentCampaign;
+    if (!game || !tickTimer || !idleTaskList.allWaiting()) return true;
+    if (uint32_t(tickTimer->tick) == game->lastTick) return false;
+    game->advanceClockByTicks();
+    return !(game->flags & CampaignNight) || game->clock.isAfter(nextClockMessage);
 }
 
 bool followPeerClock(CampaignGame& game, const LinkMessage& message) {
@@ -285,13 +293,14 @@ void OrdersScreen::onMessage(LinkMessage* message) {
     CampaignGame* game = currentCampaign;
     switch (message->type) {
     case ScreenResult: {
-        if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
         // Only the night's end and leaving close the screen; anything else came from no orders
         // screen like ours: its asker is told no.
         if (r.code != OrdersNightOver && r.code != OrdersLeave)
             return refusePeerRequest(*message, "a result the orders screen does not have");
+        // Each machine's night ends at 07:00 on its own clock: the other's request may come after.
+        if (answerWhileClosing(*message, r.code == result)) return;
         int16_t question = texts::PeerStartQuestion, buttons = texts::PeerQuestionButtons;
         if (r.code == OrdersLeave) {
             question = texts::PeerLeavesCampaign;

@@ -9,7 +9,7 @@
 
 #include "campaign/game_time.h"
 #include "campaign/screens/map_controller.h"
-#include "shell/program/status_holder.h"
+#include "campaign/screens/campaign_status_screen.h"
 
 class LayeredGroup;
 class MapView;
@@ -39,7 +39,7 @@ enum OrdersChild : int {
     OrdersChildCount
 };
 
-class OrdersScreen : public GameScreen {
+class OrdersScreen : public CampaignStatusScreen {
 public:
     // The children, the campaign's pointers to them, the controller in the mode of last night,
     // then the "CampaignOrder" sync point.
@@ -50,11 +50,18 @@ public:
     void draw() override;
     void poll() override;
     void onMessage(LinkMessage* message) override;
-    void show(const char* text) override;
     void saveGameAs(const char* name) override;
     bool savesGames() const override { return true; }
 
     MapView* mapView() const;
+    // Whether the screen's passes now wait for nothing but input and the night's clock: nothing
+    // to draw or show, no key, event or message waiting, the map's mode at rest, every idle task
+    // waiting.
+    bool atRest() const;
+    // A timer routine's turn while the night rests (platform::restUntil): the clock steps as a
+    // pass would step it at a new tick; true when a pass is owed (07:00, a clock message due,
+    // an idle task with work).
+    bool restTick();
 
     MapController controller;
     GameTime nextClockMessage;
@@ -62,9 +69,6 @@ public:
     // What the player was told when a save failed, empty while none has.
     std::string lastSaveFailure;
 };
-
-// The status bar of the campaign screens: the text, or the victory gauge for none.
-void showCampaignStatus(const char* text);
 
 // The night's clock follows the peer's CampaignClock message when the peer's is ahead, up to
 // the end of the night being played (the next 07:00) and never beyond; true when it moved.

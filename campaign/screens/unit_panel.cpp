@@ -94,7 +94,7 @@ void Formation::drawPanel(Viewport& v, bool battle) {
         int32_t picture;
         // In battle a formation without a battle unit shows the order menu's retreat.
         if (battle)
-            picture = battleUnit ? orderSprite(battleUnit->order.type) : gamesprite::OrderMenu + OrderRetreat;
+            picture = battleUnit ? orderSprite(battleUnit->order.type) : gamesprite::OrderMenu + OrderWithdrawLong;
         else if (destinationOrder.transport == TransportRail)
             picture = gamesprite::ByRail;
         else if (destinationOrder.transport == TransportWater)
@@ -106,7 +106,7 @@ void Formation::drawPanel(Viewport& v, bool battle) {
     }
     if (!enemy || intelligence < 3) {
         Viewport words = area(v, 0, 284, 122, 28);
-        const char* text = battle ? (battleUnit ? orderTypeWordOf(battleUnit->order) : orderTypeWord(OrderRetreat))
+        const char* text = battle ? (battleUnit ? orderTypeWordOf(battleUnit->order) : orderTypeWord(OrderWithdrawLong))
                                   : orderWord(destinationOrder);
         TextStyle style(&words, HeadingFont);
         style.colour = PanelInk;

@@ -45,7 +45,7 @@ Formation* firstDependentChild(const Formation* f) {
     return nullptr;
 }
 
-void orderTo(Formation* f, int8_t type, const MapPoint& point) {
+void orderTo(Formation* f, OrderType type, const MapPoint& point) {
     OrderRecord order;
     order.set(type, TransportRoad, point);
     f->setOrdersDown(order);
@@ -299,7 +299,7 @@ void RailNetwork::arrive(CampaignWorld& world, Train& t) {
             point = {(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2};
         }
         for (Formation* u : t.units) {
-            orderTo(u, 0, b.position);
+            orderTo(u, OrderMarch, b.position);
             u->setPositionDown(point);
             u->setMovementStateDown(MovementUnderWay);
         }
@@ -316,7 +316,7 @@ void RailNetwork::arrive(CampaignWorld& world, Train& t) {
         for (Formation* u : t.units)
             if (endsHere(u)) leaving.push_back(u);
         for (Formation* u : leaving) {
-            orderTo(u, 0, b.position);
+            orderTo(u, OrderMarch, b.position);
             u->setMovementStateDown(MovementUnderWay);
             removeUnit(t.units, u);
         }

@@ -235,7 +235,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             }
             if (t.landing) {
                 OrderRecord order;
-                order.set(0, TransportRoad, u->currentOrder.point);
+                order.set(OrderMarch, TransportRoad, u->currentOrder.point);
                 u->setOrdersDown(order);
                 u->setMovementStateDown(MovementUnderWay);
                 u->setPositionDown(waterPlaceOf(world, t.destination).position);
@@ -429,12 +429,16 @@ void WaterNetwork::bombardPorts(CampaignWorld& world, CampaignWar* war) {
             snprintf(text, sizeof text, format, p.name());
             uint8_t victor = d;
             if (outcome == 0) {
+                const Formation* const defender = p.garrison;
                 if (Formation* garrison = p.garrison) {
                     orderWithdrawal(garrison, p.position, 2 * 983040);
                     if (war) war->releaseComputerUnit(garrison);
                 }
+                const uint8_t from = p.owner();
                 setPlaceOwner(world, &p, d, points);
                 victor = p.owner();
+                if (war && war->observer && victor != from)
+                    war->observer->changedHands(p, from, HandsChange::FromTheWater, defender);
             }
             const size_t used = strlen(text);
             snprintf(text + used, sizeof text - used, "%s",

@@ -204,9 +204,24 @@ void restoreFormationLinks(CampaignWorld& world) {
 }
 
 CampaignWorld* CampaignWar::saveWorkFile(Encounter*) {
+    writeWorkFile();
+    return putAwayForBattle();
+}
+
+void CampaignWar::writeWorkFile() {
     removeWorkFile(workFilePath);
     makeWorkFilePath();
-    writeTemporaryCampaign(workFilePath.c_str(), *this);
+    try {
+        writeTemporaryCampaign(workFilePath.c_str(), *this);
+    } catch (...) {
+        dropWorkFile();
+        throw;
+    }
+}
+
+void CampaignWar::dropWorkFile() { removeWorkFile(workFilePath); }
+
+CampaignWorld* CampaignWar::putAwayForBattle() {
     pointsAtBattle_ = points;
     slotsAtBattle_.clear();
     for (uint16_t id = 0; id < world->places.count(); ++id) {

@@ -56,6 +56,28 @@ struct WarEnd {
     friend bool operator==(const WarEnd&, const WarEnd&) = default;
 };
 
+// How a place changed hands (WarObserver::changedHands).
+enum class HandsChange : uint8_t {
+    Entered,          // a place of nobody's entered
+    GarrisonLeaving,  // taken as the enemy's garrison marched out
+    Stormed,          // taken by an assault
+    FromTheWater,     // taken by a fleet's bombardment
+};
+
+// Told what the rules did as they do it, for a check that watches the war: it reads and changes
+// nothing, and nothing it hears is saved or hashed.
+class WarObserver {
+public:
+    virtual ~WarObserver() = default;
+    // The group stormed the place; held: the place stood.
+    virtual void assaulted(const Formation& group, const Facility& place, bool held) {}
+    // The place passed from side `from` to its owner now; lost: the garrison it had when the
+    // rule began, if any.
+    virtual void changedHands(const Facility& place, uint8_t from, HandsChange how, const Formation* lost) {}
+    // The formation stops where it stands on ground it cannot cross: no boat or train serves it.
+    virtual void stoppedStranded(const Formation& formation) {}
+};
+
 class CampaignWar {
 public:
     // Night at 20:00 on 12 April 1861, the first clock step to come, no world yet.
@@ -116,6 +138,13 @@ public:
     // links of the formations saved as ids, and everything of the world but its side trees,
     // terrain and encounters freed. Returns the world the battle uses.
     CampaignWorld* saveWorkFile(Encounter* encounter);
+    // saveWorkFile in two steps. The first writes the file; when it throws (a full disk) no
+    // file is left and nothing of the campaign has changed. The second puts the rest of the
+    // world away for the battle.
+    void writeWorkFile();
+    CampaignWorld* putAwayForBattle();
+    // A work file written for a battle that is not fought after all.
+    void dropWorkFile();
     // After the battle: the scenario's fixed parts and the work file read back, the file
     // deleted and the place links restored. Points the battle moved are kept. Nothing without
     // a work file.
@@ -133,6 +162,7 @@ public:
     uint8_t usaLowerBound = 0;
     uint8_t usaUpperBound = 0;
     uint8_t balance = 0;
+    WarObserver* observer = nullptr;  // a check's, while one watches; not part of the war
 
 private:
     void makeOpponent(bool restoring);

@@ -64,7 +64,7 @@ bool applyUnitOrderMessage(CampaignWorld& world, const LinkMessage& message, Mes
     Formation* formation = decodeUnitRef(world.sides, reference);
     if (!formation || formation->level == LevelSide || !formation->parent) return false;
     OrderRecord order;
-    order.type = int8_t(message.payload[4]);
+    order.type = OrderType(message.payload[4]);
     order.transport = message.payload[5];
     order.point = MapPoint{int32_t(bytes::le32(message.payload + 6)), int32_t(bytes::le32(message.payload + 10))};
     order.originPlace = int16_t(bytes::le16(message.payload + 14));

@@ -6,6 +6,9 @@
 #include <ctime>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/date_time.h"
 #include "platform/host_paths.h"
 
@@ -76,19 +79,29 @@ void Error::report(const char* text) {
     bool already = errorReported;
     errorReported = true;
     if (already) return;
+    const bool existed = platform::fileExists("qfn.bug");
     FILE* file = platform::openFile("qfn.bug", "a");
     if (!file) return;
+    struct stat st;
+    const off_t before = fstat(fileno(file), &st) == 0 ? st.st_size : 0;
     std::tm local = platform::localDateTime();
     // asctime's layout: "Sat Dec 12 13:29:37 2026"
     static const char* const Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    fprintf(file, "------------------------------------------\n");
-    fprintf(file, "General Error Report\n");
-    fprintf(file, "at %s %s %2d %02d:%02d:%02d %d\n\n", Days[local.tm_wday % 7], Months[local.tm_mon % 12],
-            local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, local.tm_year + 1900);
-    fprintf(file, "%s\n", text);
+    const bool written = fprintf(file, "------------------------------------------\n") >= 0 &&
+                         fprintf(file, "General Error Report\n") >= 0 &&
+                         fprintf(file, "at %s %s %2d %02d:%02d:%02d %d\n\n", Days[local.tm_wday % 7],
+                                 Months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                                 local.tm_year + 1900) >= 0 &&
+                         fprintf(file, "%s\n", text) >= 0 && fflush(file) == 0;
+    // A report is there whole or not at all: on a full disk the file goes back to what it was,
+    // and a file this report made goes again (an empty one said nothing and looked like one).
+    if (!written && existed && ftruncate(fileno(file), before) != 0) {
+        // Not even the cut was taken: the file keeps what of the report got in.
+    }
     fclose(file);
+    if (!written && !existed) platform::removeFile("qfn.bug");
 }
 
 bool Error::reported() { return errorReported; }

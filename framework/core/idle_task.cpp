@@ -44,3 +44,9 @@ void IdleTaskList::runAll() {
         task = following;
     }
 }
+
+bool IdleTaskList::allWaiting() const {
+    for (const IdleTask* t = head_; t; t = t->next)
+        if (!t->waiting()) return false;
+    return true;
+}

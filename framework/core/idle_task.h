@@ -12,6 +12,9 @@ public:
 
     // True when the task has finished; the list then deletes it.
     virtual bool run() = 0;
+    // Whether run would do nothing now, and go on doing nothing until the machine's routines
+    // or the player change something (a song playing): a loop may then skip its passes.
+    virtual bool waiting() const { return false; }
 
     IdleTask* next = nullptr;
 };
@@ -32,6 +35,8 @@ public:
     // opens a screen does not see the tasks run again inside it. An exception from a task
     // passes through, and the list runs again at the next call.
     void runAll();
+    // Whether every task is waiting.
+    bool allWaiting() const;
 
     IdleTask* head() const { return head_; }
 

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -96,13 +97,13 @@ std::unique_ptr<char[]> ConfigFile::getValue(const char* key) const {
     return result;
 }
 
-void ConfigFile::setValue(const char* key, const char* value) {
-    if (!key) return;
+int ConfigFile::setValue(const char* key, const char* value) {
+    if (!key) return 0;
     // Taken before the old file is read: another program's rewrite either is already in
     // place or waits until this one is.
     platform::FileRewrite rewrite(fileName_.c_str());
     FILE* out = rewrite.out();
-    if (!out) return;
+    if (!out) return rewrite.error() ? rewrite.error() : EIO;
 
     bool replaced = false;
     if (FILE* in = platform::openFile(fileName_.c_str(), "r")) {
@@ -129,7 +130,7 @@ void ConfigFile::setValue(const char* key, const char* value) {
     }
     if (!replaced) writeSetting(out, key, value);
     // A failed write or flush keeps the old file.
-    rewrite.commit();
+    return rewrite.commit() ? 0 : rewrite.error();
 }
 
 bool ConfigFile::getBool(const char* key, bool defaultValue) const {
@@ -141,7 +142,7 @@ bool ConfigFile::getBool(const char* key, bool defaultValue) const {
     return defaultValue;
 }
 
-void ConfigFile::setBool(const char* key, bool flag) { setValue(key, flag ? "On" : "Off"); }
+int ConfigFile::setBool(const char* key, bool flag) { return setValue(key, flag ? "On" : "Off"); }
 
 bool ConfigFile::getInt(const char* key, int& number) const {
     std::unique_ptr<char[]> value = getValue(key);
@@ -158,8 +159,8 @@ bool ConfigFile::getInt(const char* key, int& number) const {
     return true;
 }
 
-void ConfigFile::setInt(const char* key, int number) {
+int ConfigFile::setInt(const char* key, int number) {
     char text[16];
     snprintf(text, sizeof text, "%d", number);
-    setValue(key, text);
+    return setValue(key, text);
 }

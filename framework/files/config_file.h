@@ -15,15 +15,17 @@ public:
     // or no line has the key.
     std::unique_ptr<char[]> getValue(const char* key) const;
     // Sets or replaces every line with the key; a null or empty value writes the key alone.
-    void setValue(const char* key, const char* value);
+    // Nothing is thrown: 0 when the file holds the setting, else the system's error number of
+    // what failed (a full disk), the file then as it was. The caller tells the player.
+    [[nodiscard]] int setValue(const char* key, const char* value);
 
     // "ON", "YES", "1" are true and "OFF", "NO", "0" false, in any case; else the default.
     bool getBool(const char* key, bool defaultValue) const;
-    void setBool(const char* key, bool flag);
+    [[nodiscard]] int setBool(const char* key, bool flag);
     // True and the number when the value begins with a decimal digit; false and `number`
     // untouched otherwise.
     bool getInt(const char* key, int& number) const;
-    void setInt(const char* key, int number);
+    [[nodiscard]] int setInt(const char* key, int number);
 
 private:
     std::string fileName_;

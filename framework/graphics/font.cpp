@@ -203,6 +203,10 @@ void TextStyle::drawGlyph(int code) {
 
 void TextStyle::drawRange(const char* from, const char* to, int x) {
     pen.x = clampPen(x);
+    if (laidOut_) {
+        laidOut_->emplace_back(from, size_t(to - from));
+        return;
+    }
     for (const char* p = from; p < to; ++p) drawChar(uint8_t(*p));
 }
 
@@ -288,6 +292,16 @@ void TextStyle::drawText(const char* text) {
     // The rest: the last line, or everything left when the bottom stopped the walk.
     if (e != 0) drawRange(start, start + strlen(start), centring ? (vw - e) / 2 : margin);
     if (endedByReturn) pen.x = clampPen(margin);
+}
+
+std::vector<std::string_view> TextStyle::layOut(const char* text) {
+    std::vector<std::string_view> lines;
+    const Point start = pen;
+    laidOut_ = &lines;
+    drawText(text);
+    laidOut_ = nullptr;
+    pen = start;
+    return lines;
 }
 
 void TextStyle::print(const char* format, ...) {

@@ -5,6 +5,8 @@
 // most significant bit first. Glyph offsets are 16-bit bit positions.
 #pragma once
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "framework/graphics/rect.h"
 
@@ -91,6 +93,9 @@ public:
     void drawText(const char* text);
     // printf-style into a 2000-byte buffer (longer results are cut), then drawText.
     void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The lines drawText would draw from the pen, in order, as parts of the text, without
+    // drawing them; the pen is left where it was.
+    std::vector<std::string_view> layOut(const char* text);
 
     Viewport* target = nullptr;
     Font* font = nullptr;
@@ -102,4 +107,6 @@ public:
 private:
     void drawGlyph(int code);
     void drawRange(const char* from, const char* to, int x);
+
+    std::vector<std::string_view>* laidOut_ = nullptr;  // while layOut walks the text
 };

@@ -54,6 +54,13 @@ bool MusicJukebox::run() {
     return finished_ != 0;
 }
 
+bool MusicJukebox::waiting() const {
+    if (finished_) return false;
+    if (pauseCount_ > 0) return true;
+    if (module_) return ampStatus() & 1;
+    return namedSong_ || !musicSwitchOn();
+}
+
 void MusicJukebox::pause() {
     if (pauseCount_++ == 0) dropModule();
 }

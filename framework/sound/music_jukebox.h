@@ -17,6 +17,8 @@ public:
 
     // One step; never finishes.
     bool run() override;
+    // While paused, while its song plays, and with nothing to play.
+    bool waiting() const override;
     // The first pause stops and frees the current module.
     void pause();
     void resume();

@@ -36,8 +36,13 @@ KitState& kit() {
 
 void mixRoutine(void*, int16_t* stereo, uint32_t frames) {
     KitState& k = kit();
-    if (k.running) k.mixer.mix(stereo, frames);
-    else std::fill(stereo, stereo + size_t(frames) * 2, int16_t(0));
+    if (!stereo) {
+        if (k.running) k.mixer.advance(frames);
+    } else if (k.running) {
+        k.mixer.mix(stereo, frames);
+    } else {
+        std::fill(stereo, stereo + size_t(frames) * 2, int16_t(0));
+    }
 }
 
 bool openDevice(platform::AudioOutput output, uint32_t rate) {

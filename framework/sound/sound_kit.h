@@ -1,7 +1,7 @@
 // Our sound kit: the operations the game calls, over the software mixer and the host's audio
 // device (platform/sound_device.h). Every card plays through the one host device: the mixer
-// cards and the UltraSound alike; the silent device mixes on the machine clock and discards
-// the result, so channels and modules still end on time.
+// cards and the UltraSound alike; the silent device, and any output nobody hears, moves its
+// voices on the machine clock without mixing them, so channels and modules still end on time.
 //
 // Module player "AMP", module loader "AMF", mixer "MCP" with one "SDI" driver per mixer card,
 // the UltraSound driver "GUS", the channel layer "chan", and the memory services.

@@ -58,6 +58,7 @@ void KitMixer::stopAll() {
 bool KitMixer::playing(int channel) const { return valid(channel) && voices_[channel].playing; }
 
 void KitMixer::mix(int16_t* stereo, uint32_t frames) {
+    mixedFrames += frames;
     // One accumulator pair a frame; a full-volume voice in the middle reaches about a
     // quarter of the 16-bit range, so a few loud voices together still fit.
     static thread_local std::vector<int32_t> acc;
@@ -92,4 +93,36 @@ void KitMixer::mix(int16_t* stereo, uint32_t frames) {
     }
     for (size_t k = 0; k < size_t(frames) * 2; ++k)
         stereo[k] = int16_t(std::clamp(acc[k] >> 8, -32768, 32767));
+}
+
+void KitMixer::advance(uint32_t frames) {
+    if (frames == 0) return;
+    for (int c = 0; c < open_; ++c) {
+        KitVoice& v = voices_[c];
+        if (!v.playing) continue;
+        if (v.loopLength) {
+            // mix brings the position back into the loop before each frame and steps it after:
+            // the last frame's position, brought back, then its step.
+            const uint64_t loop = uint64_t(v.loopLength) << 32;
+            const uint64_t loopEnd = uint64_t(v.loopStart + v.loopLength) << 32;
+            uint64_t last = v.position + uint64_t(frames - 1) * v.step;
+            if (last >= loopEnd) last -= ((last - loopEnd) / loop + 1) * loop;
+            v.position = last + v.step;
+            continue;
+        }
+        // A voice that plays once ends at the first frame that finds it at its end.
+        const uint64_t end = uint64_t(v.length) << 32;
+        if (v.position >= end) {
+            v.playing = false;
+            continue;
+        }
+        if (v.step == 0) continue;
+        const uint64_t toEnd = (end - v.position + v.step - 1) / v.step;
+        if (toEnd < frames) {
+            v.position += toEnd * v.step;
+            v.playing = false;
+        } else {
+            v.position += uint64_t(frames) * v.step;
+        }
+    }
 }

@@ -43,6 +43,12 @@ public:
 
     // Adds nothing for silent channels; overwrites `out` with the mix of `frames` frames.
     void mix(int16_t* stereo, uint32_t frames);
+    // Moves every voice on by `frames` frames as mix does, without making a sample: where
+    // nobody hears the output, each voice still ends, loops and stands where it would.
+    void advance(uint32_t frames);
+
+    // Frames mixed into samples so far (what the sound costs).
+    uint64_t mixedFrames = 0;
 
 private:
     static bool valid(int channel) { return channel >= 0 && channel < KitChannels; }

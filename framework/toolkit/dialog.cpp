@@ -39,6 +39,15 @@ void Dialog::drawNow() {
     draw();
 }
 
+bool Dialog::drawnAndShown() const {
+    if (closing() || (dialogFlags & FullRedraw) || drawPending()) return false;
+    // A box run from the poll leaves its own pointer until the next pass sets the screen's.
+    const Mouse* mouse = graphicsSystem.mouse;
+    if (mouse && mouse->cursorLibrary && mouse->cursorNumber != uint8_t(passCursor)) return false;
+    const Screen* screen = currentScreen;
+    return !screen || (screen->dirtyCount() == 0 && !screen->paletteChangePending && !screen->fading);
+}
+
 int32_t Dialog::run() {
     while (!closing()) step();
     return result;

@@ -50,6 +50,10 @@ public:
         dialogFlags |= Closing;
     }
     bool closing() const { return dialogFlags & Closing; }
+    // Whether a pass would draw and show nothing: not closing, no whole redraw asked, nothing of
+    // the tree marked, the pass's pointer shown, nothing of the screen image waiting for the
+    // display.
+    bool drawnAndShown() const;
     // Draws the whole tree now, so the first update already shows it.
     void drawNow();
     // step() until the dialog closes; returns the result.

@@ -56,6 +56,13 @@ void Widget::invalidate() const {
 
 WidgetGroup::WidgetGroup(Widget* parent_, Box r) : Widget(parent_, r, 0, 0) {}
 
+bool WidgetGroup::drawPending() const {
+    if (needsRedraw()) return true;
+    for (Widget** c = children; c && *c; ++c)
+        if ((*c)->drawPending()) return true;
+    return false;
+}
+
 void WidgetGroup::refresh() {
     Widget::refresh();
     if (!children) return;

@@ -63,6 +63,9 @@ public:
     Box rect() const { return Box(x, y, w, h); }
     void markForRedraw() { flags |= NeedsRedraw; }
     bool needsRedraw() const { return flags & NeedsRedraw; }
+    // Whether the next refresh would draw something of it: it, or (in a group) a child,
+    // marked.
+    virtual bool drawPending() const { return needsRedraw(); }
 
     // The viewport every draw goes through: the screen image at the absolute position. Its
     // image is null when there is no screen (nothing is then drawn).
@@ -82,6 +85,7 @@ public:
     void refresh() override;
     void handleEvent(InputEvent* event, Dialog* dialog) override;
     void draw() override;
+    bool drawPending() const override;
 
     // A fresh zeroed array of n + 1 slots made current (any current array is destroyed first);
     // the creator fills it. Unfilled slots end the array early, so a half-built group can

@@ -127,7 +127,11 @@ bool translateScanCode(uint8_t scan, uint8_t mods, KeyCode& out) {
 
 bool keyAvailable() {
     yield();
-    KeyboardState& k = keyboard();
+    return keyWaiting();
+}
+
+bool keyWaiting() {
+    const KeyboardState& k = keyboard();
     return k.pendingScan >= 0 || k.head != k.tail;
 }
 

@@ -12,6 +12,8 @@ struct KeyCode {
 
 // True when a key waits (yields first, so keys delivered by the host are seen).
 bool keyAvailable();
+// The same without letting time pass: whether a key is in the buffer now.
+bool keyWaiting();
 // Reads one key: its character, or 0 followed, on the next call, by its scan code. Waits
 // (yielding) when no key is there.
 int readKey();

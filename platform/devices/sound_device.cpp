@@ -28,6 +28,7 @@ struct AudioState {
     uint64_t framesDone = 0;
     bool pumping = false;
     std::vector<int16_t> block;
+    bool keepCaptured = true;
     std::vector<int16_t> captured;
 };
 
@@ -53,14 +54,16 @@ void pumpTo(uint64_t now) {
     uint64_t target = (now - a.baseMicros) * a.rate / 1000000;
     if (target <= a.framesDone) return;
     a.pumping = true;
-    const bool keep = a.output == AudioOutput::Host;
+    const detail::Backend& backend = detail::backendInUse();
+    const bool keep = a.output == AudioOutput::Host && a.keepCaptured;
+    const bool heard = keep || (a.output == AudioOutput::Host && backend.outputRecorded && backend.outputRecorded());
     const size_t cap = size_t(MaxCapturedSeconds) * a.rate * 2;
     while (a.framesDone < target) {
         uint32_t n = uint32_t(std::min<uint64_t>(target - a.framesDone, 2048));
         a.block.assign(size_t(n) * 2, 0);
-        a.routine(a.user, a.block.data(), n);
+        a.routine(a.user, heard ? a.block.data() : nullptr, n);
         a.framesDone += n;
-        if (const auto out = detail::backendInUse().audioOut) out(a.block.data(), n, a.rate, keep);
+        if (backend.audioOut) backend.audioOut(a.block.data(), n, a.rate, heard);
         if (keep) {
             a.captured.insert(a.captured.end(), a.block.begin(), a.block.end());
             if (a.captured.size() > 2 * cap)
@@ -131,6 +134,14 @@ void audioLock() {
 void audioUnlock() {
     AudioState& a = audio();
     if (a.open && a.device != 0) SDL_UnlockAudioDevice(a.device);
+}
+
+void keepCapturedAudio(bool keep) {
+    AudioState& a = audio();
+    // Up to now as it was: what comes after is kept or not.
+    if (a.open) pumpTo(nowMicros());
+    a.keepCaptured = keep;
+    if (!keep) a.captured.clear();
 }
 
 std::vector<int16_t> takeCapturedAudio() {

@@ -3,9 +3,10 @@
 // The kit hands over one mixing routine; the device calls it for blocks of 16-bit stereo
 // frames. With SDL audio the routine runs on SDL's audio thread (the one real thread of the
 // program) under the device lock. Everywhere else the device is driven by the machine clock:
-// yield() and every lock bring the output up to nowMicros(), so a headless run mixes exactly
-// as much audio as virtual time has passed. Headless output is kept in a buffer that tests
-// read; silent output is mixed and thrown away, so channels still end on time.
+// yield() and every lock bring the output up to nowMicros(), so a headless run goes through
+// exactly as much audio as virtual time has passed. Headless output is kept in a buffer that
+// tests read, or recorded; output nobody hears (the silent device's, a headless program's
+// without a recording) is only moved through, so channels still end on time.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,8 @@
 
 namespace platform {
 
-// Fills `frames` stereo frames (left, right interleaved) at the device rate.
+// Fills `frames` stereo frames (left, right interleaved) at the device rate. With `stereo` null
+// nobody hears them: the routine moves on by that many frames without making them.
 using AudioMixRoutine = void (*)(void* user, int16_t* stereo, uint32_t frames);
 
 enum class AudioOutput {
@@ -45,6 +47,10 @@ public:
 // MaxCapturedSeconds. Brings the output up to the present first.
 constexpr uint32_t MaxCapturedSeconds = 60;
 std::vector<int16_t> takeCapturedAudio();
+// Whether headless output is kept for takeCapturedAudio: yes after resetHeadless (tests and
+// tools read it), no in a program's run. Output that is neither kept nor recorded (MRK_AUDIO)
+// reaches nobody and is not mixed, only moved through; the silent device's never is.
+void keepCapturedAudio(bool keep);
 
 // The cards the machine has, as the kit's detection finds them. There is no hardware to probe:
 // each card family is described by an environment variable of words "key=value" separated by

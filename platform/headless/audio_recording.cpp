@@ -17,6 +17,9 @@ constexpr uint32_t HeaderBytes = 44;
 
 struct Recording {
     FILE* file = nullptr;
+    // A pipe is not: its header goes once, when the first output gives the rate, with the
+    // largest sizes (a stream's length is not known before it ends).
+    bool seekable = false;
     uint32_t fileRate = 0;       // 0 until the first output
     uint64_t framesWritten = 0;
     // The current run of output at one rate: frames in, frames written for it.
@@ -43,7 +46,8 @@ void put32(uint8_t* p, uint32_t v) {
 
 void writeHeader(Recording& r) {
     const uint32_t rate = r.fileRate ? r.fileRate : EmptyRecordingRate;
-    const uint64_t data = r.framesWritten * 4;
+    const bool streamed = !r.seekable && r.fileRate;
+    const uint64_t data = streamed ? UINT64_MAX : r.framesWritten * 4;
     const uint32_t dataBytes = data > 0xFFFFFFFFull - HeaderBytes ? 0xFFFFFFFFu - HeaderBytes : uint32_t(data);
     uint8_t h[HeaderBytes] = {};
     memcpy(h, "RIFF", 4);
@@ -58,9 +62,9 @@ void writeHeader(Recording& r) {
     put16(h + 34, 16);
     memcpy(h + 36, "data", 4);
     put32(h + 40, dataBytes);
-    fseek(r.file, 0, SEEK_SET);
+    if (r.seekable) fseek(r.file, 0, SEEK_SET);
     fwrite(h, 1, sizeof h, r.file);
-    fseek(r.file, 0, SEEK_END);
+    if (r.seekable) fseek(r.file, 0, SEEK_END);
 }
 
 } // namespace
@@ -77,14 +81,18 @@ bool audioRecordingOpen() {
         sayOnStderr("cannot write the audio recording %s: %s", path, why.c_str());
         return false;
     }
-    writeHeader(r);
+    r.seekable = fseek(r.file, 0, SEEK_CUR) == 0;
+    if (r.seekable) writeHeader(r);
     return true;
 }
 
 void audioRecordingAdd(const int16_t* stereo, uint32_t frames, uint32_t rate, bool audible) {
     Recording& r = recording();
     if (!r.file || frames == 0 || rate == 0) return;
-    if (r.fileRate == 0) r.fileRate = rate;
+    if (r.fileRate == 0) {
+        r.fileRate = rate;
+        if (!r.seekable) writeHeader(r);
+    }
     if (rate != r.segmentRate) {
         r.segmentRate = rate;
         r.segmentIn = r.segmentOut = 0;
@@ -112,7 +120,8 @@ void audioRecordingAdd(const int16_t* stereo, uint32_t frames, uint32_t rate, bo
 void audioRecordingFinish() {
     Recording& r = recording();
     if (!r.file) return;
-    writeHeader(r);
+    // A pipe's header went with the first output; an empty recording's goes now.
+    if (r.seekable || r.fileRate == 0) writeHeader(r);
     fclose(r.file);
     r.file = nullptr;
 }

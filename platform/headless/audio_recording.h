@@ -2,7 +2,9 @@
 //
 // The file is 16-bit stereo PCM at the rate of the first output; output at another rate is
 // converted to it (nearest frame), and the silent device's output is written as silence, so
-// the file runs with the program's audio clock. Its sizes are set when the run ends.
+// the file runs with the program's audio clock. Its sizes are set when the run ends; through a
+// pipe, which cannot be rewound, the header goes once with the first output, its sizes the
+// largest the format holds.
 #pragma once
 #include <cstdint>
 

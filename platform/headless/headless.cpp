@@ -45,6 +45,9 @@ struct ScriptState {
     std::vector<Command> commands;
     size_t next = 0;
     uint64_t base = 0;
+    // When the last wait ends, counted as the commands' times are: a script that ends with a
+    // wait has not run out before it.
+    uint64_t end = 0;
     uint64_t lastActivity = 0;
     uint16_t held = 0;
     // The area an "await change" holds on, as it was when the command came due.
@@ -202,6 +205,7 @@ bool loadInputScript(const std::string& text, std::string* error) {
     s.commands = std::move(commands);
     s.next = 0;
     s.base = detail::backendInUse().kind == BackendKind::Headless ? detail::scriptClock() : nowMicros();
+    s.end = at;
     s.lastActivity = s.base;
     s.held = 0;
     s.before.clear();
@@ -346,12 +350,11 @@ bool scriptWantsPicture(uint64_t now) {
     return false;
 }
 
-bool scriptFinished() {
-    ScriptState& s = script();
-    return s.next >= s.commands.size();
+uint64_t scriptRanOutAt() {
+    const ScriptState& s = script();
+    if (s.next < s.commands.size()) return UINT64_MAX;
+    return std::max(s.lastActivity, s.base + s.end);
 }
-
-uint64_t scriptLastActivity() { return script().lastActivity; }
 
 void scriptReset() {
     ScriptState& s = script();
@@ -359,6 +362,7 @@ void scriptReset() {
     s.commands.clear();
     s.next = 0;
     s.base = 0;
+    s.end = 0;
     s.lastActivity = 0;
     s.held = 0;
     s.before.clear();

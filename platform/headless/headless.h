@@ -17,10 +17,11 @@
 //                           up, or a message from the other program), MS at the most
 //   await pixel X Y RRGGBB [MS]  hold until the screen's pixel (X, Y) shows that colour
 // An await that reaches its limit says so on stderr and the script goes on.
-// When the script has run out and MRK_SCRIPT_LIMIT virtual seconds (default 600) pass with
-// nothing left to do, the program is ended with exit status 3 and a note on stderr, so that
-// a run that waits for input it will never get cannot hang a test. A script that cannot be
-// read or has an error ends the run at once, with exit status 4 (machine.h).
+// When the script has run out (its last command run and its last wait over) and
+// MRK_SCRIPT_LIMIT virtual seconds (default 600) pass with nothing left to do, the program is
+// ended with exit status 3 and a note on stderr, so that a run that waits for input it will
+// never get cannot hang a test. A script that cannot be read or has an error ends the run at
+// once, with exit status 4 (machine.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

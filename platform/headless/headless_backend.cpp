@@ -8,21 +8,27 @@
 
 #include "platform/backend.h"
 #include "platform/date_time.h"
+#include "platform/devices/sound_device.h"
 #include "platform/machine_pace.h"
 #include "platform/headless/audio_recording.h"
 #include "platform/headless/input_script.h"
+#include "platform/internal.h"
 #include "platform/timer_service.h"
 
 namespace platform::detail {
 namespace {
 
 constexpr uint64_t IdleStepMicros = 1000;
+// A rest gives the program a pass at least this often (a night owes one every ten game
+// minutes, about ten seconds, anyway).
+constexpr uint64_t LongestRestMicros = 10000000;
 
 struct HeadlessState {
     uint64_t virtualNow = 0;
     bool realClock = false;   // on the real clock: two programs talking over the network
     bool scriptLimitApplies = false;
     uint64_t scriptLimitMicros = 600ull * 1000000;
+    bool recording = false;   // MRK_AUDIO's recording is made
     // On the real clock the script counts the machine's time: its waits and limits stretch on
     // a busy machine, as the work they wait for does.
     MachinePace pace;
@@ -48,11 +54,18 @@ bool open() {
     if (const char* limit = getenv("MRK_SCRIPT_LIMIT"))
         h.scriptLimitMicros = uint64_t(strtoull(limit, nullptr, 10)) * 1000000;
     scriptLoadFromEnvironment();
-    audioRecordingOpen();   // a recording that cannot be made is reported; the run goes on
+    // A recording that cannot be made is reported; the run goes on.
+    const char* recording = getenv("MRK_AUDIO");
+    h.recording = audioRecordingOpen() && recording && *recording;
+    // Nobody reads a program's capture: its sound is heard only when recorded.
+    keepCapturedAudio(false);
     return true;
 }
 
-void close() { audioRecordingFinish(); }
+void close() {
+    audioRecordingFinish();
+    headless().recording = false;
+}
 
 void reset() {
     HeadlessState& h = headless();
@@ -62,6 +75,8 @@ void reset() {
     h.pace = MachinePace{};
     scriptReset();
     audioRecordingFinish();
+    h.recording = false;
+    keepCapturedAudio(true);
 }
 
 uint64_t now() {
@@ -70,6 +85,16 @@ uint64_t now() {
 }
 
 void present(uint64_t) {}
+
+// Ends the run when its script ran out and nothing happened for the limit since.
+void checkScriptLimit() {
+    HeadlessState& h = headless();
+    const uint64_t ranOut = scriptRanOutAt();
+    const uint64_t scriptAfter = scriptTime(h.virtualNow);
+    if (h.scriptLimitApplies && scriptAfter >= ranOut && scriptAfter - ranOut > h.scriptLimitMicros)
+        stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
+                (unsigned long long)(h.scriptLimitMicros / 1000000));
+}
 
 void idle(uint64_t now) {
     HeadlessState& h = headless();
@@ -84,9 +109,35 @@ void idle(uint64_t now) {
     } else {
         h.virtualNow = now + next;
     }
-    if (h.scriptLimitApplies && scriptFinished() && scriptTime(h.virtualNow) - scriptLastActivity() > h.scriptLimitMicros)
-        stopRun(ScriptRanOutStatus, "the input script ran out and nothing happened for %llu s; stopping",
-                (unsigned long long)(h.scriptLimitMicros / 1000000));
+    checkScriptLimit();
+}
+
+// The virtual clock runs from routine to routine, each run at its time as the yields that stop
+// at every routine would run it, up to the next thing the program must see itself. Nothing else
+// of those yields has work meanwhile: no input comes before the script's next command, no link
+// is in use, and a routine that changes the sound brings it up to its time first (the audio
+// lock), so the next yield plays what the rest leaves as the yields would have played it.
+void rest(RestCheck due, void* context) {
+    HeadlessState& h = headless();
+    if (h.realClock) return;
+    uint64_t end = h.virtualNow + LongestRestMicros;
+    // The script's next command (an await that holds looks at the screen every yield), and the
+    // moment its limit would end the run.
+    end = std::min(end, scriptNextDue());
+    const uint64_t ranOut = scriptRanOutAt();
+    if (h.scriptLimitApplies && ranOut != UINT64_MAX) end = std::min(end, ranOut + h.scriptLimitMicros + 1);
+    while (h.virtualNow < end && interruptsEnabled()) {
+        const uint64_t wait = timerMicrosUntilDue();
+        if (wait >= end - h.virtualNow) {
+            // What is due at the end is the next yield's.
+            h.virtualNow = end;
+            break;
+        }
+        h.virtualNow += wait;
+        runTimerRoutines(h.virtualNow);
+        if (due(context)) break;
+    }
+    checkScriptLimit();
 }
 
 // The zone of the headless PC is UTC: the clock reads the same wherever the run is.
@@ -98,13 +149,15 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 // Whether the script looks at the screen in the coming yield, on its own clock.
 bool pictureWanted(uint64_t now) { return scriptWantsPicture(scriptTime(now)); }
 
+bool outputRecorded() { return headless().recording; }
+
 } // namespace
 
 uint64_t scriptClock() { return scriptTime(now()); }
 
 const Backend headlessBackend = {
     BackendKind::Headless, "headless", "", false, open, close, reset, now, runScript, present, idle, dateTime,
-    audioRecordingAdd, pictureWanted, nullptr,
+    audioRecordingAdd, outputRecorded, pictureWanted, nullptr, rest,
 };
 
 } // namespace platform::detail

@@ -6,11 +6,12 @@ namespace platform::detail {
 
 void scriptRun(uint64_t nowMicros);
 uint64_t scriptNextDue();          // UINT64_MAX when nothing is scheduled
-bool scriptFinished();
 // Whether a yield at `now` would have the script look at the screen: a shot due, or an await
 // on the screen that takes its first look or looks again; true when no script was loaded.
 bool scriptWantsPicture(uint64_t now);
-uint64_t scriptLastActivity();
+// When the script ran out, on its clock: its last command run and its last wait over (a script
+// that ends with a wait runs to its end); UINT64_MAX while it has not.
+uint64_t scriptRanOutAt();
 void scriptReset();
 void scriptLoadFromEnvironment();
 // The clock the script's times count on: the virtual clock, or on the real clock the machine's

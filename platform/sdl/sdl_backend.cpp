@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/comm/serial_ports.h"
 #include "platform/devices/host_display.h"
 #include "platform/internal.h"
 #include "platform/devices/keyboard.h"
@@ -343,14 +342,6 @@ bool pictureWanted(uint64_t now) {
     return s.window && (!s.presented || refreshOf(now) != refreshOf(s.lastPresent));
 }
 
-// Whether a link's medium carries a connection: its bytes must not wait for a batch of
-// routines.
-bool linkMediumInUse() {
-    for (int port = 0; port < 4; ++port)
-        if (comConnected(port)) return true;
-    return ipxSocketsOpen();
-}
-
 void idle(uint64_t) {
     SdlState& s = sdl();
     // Sleep only when the caller is polling: a loop that computes between its yields must not
@@ -406,7 +397,7 @@ void dateTime(std::time_t& seconds, std::tm& local) {
 
 const Backend sdlBackend = {
     BackendKind::Sdl, "sdl", "no display could be opened", true, open, close, reset, now, pumpInput, present, idle, dateTime,
-    nullptr, pictureWanted, sleepUntil,
+    nullptr, nullptr, pictureWanted, sleepUntil, nullptr,
 };
 
 } // namespace platform::detail

@@ -1,8 +1,11 @@
 #include "programs/game/game_program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "battle/entries/install_battle.h"
 #include "battle/game/battle_game.h"
@@ -59,26 +62,44 @@ namespace {
 // that two runs, or the two machines of a linked game, can be compared; and when the campaign
 // is saved, as the night's clock has run on since the night began: its load's first night
 // line is the saved one. A battle's hash follows every step of its clock.
+//
+// The file is opened once and kept for the run, so a program reading a FIFO gets one stream
+// (opened for each line, the reader saw the end after the first). Each line is flushed at
+// once; the first that cannot be written (a full disk) is said, and later ones are still tried.
+struct HashFile {
+    std::string path;
+    FILE* file = nullptr;
+    bool failed = false;
+};
+
+HashFile hashFile;
+
 void appendHashLine(const char* line) {
-    const char* path = std::getenv("MRK_HASH");
-    if (!path || !*path) return;
-    if (FILE* file = platform::openHostStream(path, "a")) {
-        std::fputs(line, file);
-        std::fclose(file);
-    }
+    if (!hashFile.file) return;
+    if (std::fputs(line, hashFile.file) >= 0 && std::fflush(hashFile.file) == 0) return;
+    const int error = errno;
+    std::clearerr(hashFile.file);
+    if (std::exchange(hashFile.failed, true)) return;
+    platform::sayOnStderr("cannot write the hash file %s: %s; its lines are lost", hashFile.path.c_str(),
+                          std::strerror(error));
 }
 
-// A hash file that cannot be written is said at the start, as a recording that cannot be made
+// A hash file that cannot be opened is said at the start, as a recording that cannot be made
 // is; the run goes on without its hashes.
-bool hashFileWritable(const char* path) {
+bool openHashFile(const char* path) {
     std::string why;
     FILE* file = platform::openHostStream(path, "a", &why);
     if (!file) {
         platform::sayOnStderr("cannot write the hash file %s: %s", path, why.c_str());
         return false;
     }
-    std::fclose(file);
+    hashFile = HashFile{path, file, false};
     return true;
+}
+
+void closeHashFile() {
+    if (hashFile.file) std::fclose(hashFile.file);
+    hashFile = HashFile{};
 }
 
 void appendHash(const char* what, const CampaignGame& game) {
@@ -120,6 +141,7 @@ struct GameEnd {
             soundSystem.stop();
         } catch (...) {
         }
+        closeHashFile();
         platform::shutdown();
     }
 };
@@ -136,8 +158,8 @@ int runGame(int argc, char** argv, const GameBuild& build) {
     }
     platform::init();
     // The hashes cost a pass over every unit: taken only for a file that asks for them.
-    const char* hashFile = std::getenv("MRK_HASH");
-    if (platform::backend() == platform::BackendKind::Headless && hashFile && *hashFile && hashFileWritable(hashFile)) {
+    const char* hashPath = std::getenv("MRK_HASH");
+    if (platform::backend() == platform::BackendKind::Headless && hashPath && *hashPath && openHashFile(hashPath)) {
         campaignScreenHooks.nightBegins = appendNightHash;
         campaignScreenHooks.campaignSaved = appendSavedHash;
         battleLoopHooks.clockStepped = appendBattleHash;

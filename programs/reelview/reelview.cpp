@@ -19,6 +19,7 @@
 #include "platform/devices/keyboard.h"
 #include "platform/host_paths.h"
 #include "platform/machine.h"
+#include "platform/printable_text.h"
 #include "programs/reelview/vga_display.h"
 
 namespace {
@@ -106,8 +107,10 @@ int play(const ReelviewCommand& command, const std::string& startDirectory, FILE
         platform::sayOnStderr("cannot read %s: %s", command.file.c_str(),
                               missingReason(command.file, startDirectory).c_str());
     }
+    // The name as the player gave it, but no byte of it reaches the terminal as a control.
+    const std::string shownName = platform::printableText(command.file);
     if (!player || player->status != FlicPlayer::Playing) {
-        fprintf(out, "Error in FLIC file %s\n", command.file.c_str());
+        fprintf(out, "Error in FLIC file %s\n", shownName.c_str());
         return ExitFatalError;
     }
     const int32_t frameDelay =
@@ -144,7 +147,7 @@ int play(const ReelviewCommand& command, const std::string& startDirectory, FILE
     }
     player.reset();
     if (failed) {
-        fprintf(out, "Error in FLIC file %s\n", command.file.c_str());
+        fprintf(out, "Error in FLIC file %s\n", shownName.c_str());
         return ExitFatalError;
     }
     return ExitNormal;

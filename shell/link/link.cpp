@@ -177,6 +177,10 @@ int Link::sendMessage(uint8_t type, uint8_t* payload, uint16_t length) {
     copy->fromPeer = 0;
     if (length) std::memcpy(copy->payload, payload, length);
     echo.append(copy);
+    if (type == ScreenResult) {
+        requestOut = 1;
+        keptAnswer = 0;
+    }
     return queueAndTransmit(type, payload, length);
 }
 

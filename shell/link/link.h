@@ -13,7 +13,8 @@ enum LinkMessageType : uint8_t {
     HelloReply = 1,
     Ack = 2,
     SyncMark = 3,
-    // 4 is discarded by the dispatcher; 5, 11 and 14 are never sent.
+    // 4 is discarded by the dispatcher; 11 and 14 are never sent.
+    BattleReady = 5,  // a campaign battle both chose to fight: whether the sender can
     HangUp = 6,
     Yes = 7,
     No = 8,
@@ -126,6 +127,8 @@ public:
                            const std::function<bool(const LinkMessage&)>& wouldApply);
     // Waits until every queued message is acknowledged; -1 when the player gave up.
     int flush();
+    // Nothing waits to be applied, echoed or acknowledged.
+    bool quiet() const { return received.count() == 0 && echo.count() == 0 && !pendingHead; }
     // Polls, then resends what is due; -1 once when a message has used up its resends.
     int resendDue();
     void removePending(uint32_t sequence);
@@ -156,6 +159,13 @@ public:
     // or set-up this machine refuses): every wait ends at once, and the next exchange gives the
     // link up and says why.
     uint8_t peerFault = 0;
+    // Set when this machine sends a request of its screen (a ScreenResult) and cleared once its
+    // echo has been handled: an answer of the peer, or its crossing request (a refusal), that
+    // is applied before the request's wait begins is kept for that wait in keptAnswer (Yes or
+    // No; 0 for none). Each request starts with none, so an answer to an earlier one is never
+    // taken.
+    uint8_t requestOut = 0;
+    uint8_t keptAnswer = 0;
 
     // The medium says the peer is gone (its carrier dropped): as if its HangUp had come.
     void peerLeft();

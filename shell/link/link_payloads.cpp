@@ -15,6 +15,8 @@ uint8_t* buffer(uint16_t size) { return new uint8_t[size](); }
 
 } // namespace
 
+bool isKnownMessageType(uint8_t type) { return type <= FileMissing && type != 5 && type != 11 && type != 14; }
+
 bool payloadLengthFits(uint8_t type, uint16_t length) {
     if (length > LinkPayloadSize) return false;
     switch (type) {
@@ -26,6 +28,7 @@ bool payloadLengthFits(uint8_t type, uint16_t length) {
     case ShipOrder: return length == ShipOrderSize;
     case CityBuild: return length == CityBuildSize;
     case AnswerChoice: return length == AnswerChoiceSize;
+    case BattleReady: return length == BattleReadySize;
     case CampaignClock: return length == CampaignClockSize;
     case BattleUnitOrder: return length == BattleUnitOrderSize;
     case BattleClockStep: return length == BattleClockStepSize;
@@ -186,6 +189,18 @@ uint8_t* encodeAnswerChoice(uint8_t button) {
 bool decodeAnswerChoice(const LinkMessage& message, uint8_t& button) {
     if (message.type != AnswerChoice || message.length != AnswerChoiceSize) return false;
     button = message.payload[0];
+    return true;
+}
+
+uint8_t* encodeBattleReady(bool ready) {
+    uint8_t* p = buffer(BattleReadySize);
+    p[0] = ready ? 1 : 0;
+    return p;
+}
+
+bool decodeBattleReady(const LinkMessage& message, bool& ready) {
+    if (message.type != BattleReady || message.length != BattleReadySize || message.payload[0] > 1) return false;
+    ready = message.payload[0] == 1;
     return true;
 }
 

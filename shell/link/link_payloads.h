@@ -20,6 +20,7 @@ constexpr uint16_t UnitOrderSize = 18;
 constexpr uint16_t ShipOrderSize = 15;
 constexpr uint16_t CityBuildSize = 4;
 constexpr uint16_t AnswerChoiceSize = 1;
+constexpr uint16_t BattleReadySize = 1;
 constexpr uint16_t CampaignClockSize = 6;
 constexpr uint16_t BattleUnitOrderSize = 19;
 constexpr uint16_t BattleClockStepSize = 4;
@@ -29,11 +30,15 @@ constexpr uint16_t UnitRefSize = 4;   // Rejoin, RecallSubordinates, RecallAll
 // The RealismChange index that sets all nine settings at once.
 constexpr uint8_t RealismPresetIndex = 9;
 
+// Whether the catalogue gives a message of this type (4 among them: it is discarded; 5, 11, 14
+// and those after FileMissing are none).
+bool isKnownMessageType(uint8_t type);
+
 // Whether a message of this type may carry this many payload bytes. Types with a fixed layout
 // take exactly their size (ScreenResult 4 or 5), the names (SyncMark, SaveName, FileChosen)
 // and the greetings anything up to a full payload, the rest (answers, HangUp, SaveRequest,
-// FilePresent, FileMissing and the unused numbers) nothing, though a payload on them is
-// harmless and not refused.
+// FilePresent, FileMissing and 4) nothing, though a payload on them is harmless and not
+// refused. A type the catalogue does not give is refused by isKnownMessageType.
 bool payloadLengthFits(uint8_t type, uint16_t length);
 
 // Each encoder returns a new[] buffer of the type's size, for Link::sendMessage.
@@ -99,6 +104,11 @@ bool decodeCampaignClock(const LinkMessage& message, CampaignClockPayload& out);
 // AnswerChoice: the index of the pressed button.
 uint8_t* encodeAnswerChoice(uint8_t button);
 bool decodeAnswerChoice(const LinkMessage& message, uint8_t& button);
+
+// BattleReady: 1 when the sender can fight the battle (its work file is written), 0 when not;
+// another value is no BattleReady.
+uint8_t* encodeBattleReady(bool ready);
+bool decodeBattleReady(const LinkMessage& message, bool& ready);
 
 // A name with its NUL (SaveName, FileChosen, SyncMark). Null when the name and its NUL do not
 // fit one message (length is then 0).

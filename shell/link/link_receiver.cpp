@@ -44,9 +44,9 @@ void handleLostPeer(LinkReceiver* receiver) {
     receiver->peerGone = 0;
 }
 
-void exchange(LinkReceiver* receiver, bool sync) {
+void exchange(LinkReceiver* receiver, bool sync, const std::function<bool()>* until = nullptr) {
     Link* link = currentLink();
-    int r = applyLockstep(link, receiver, sync);
+    int r = applyLockstep(link, receiver, sync, until);
     // The player stopped waiting, or the peer broke the rules: the link is given up, with the
     // same notice as for a peer that left. A peer that hung up is given up by the lost-peer
     // handling, which also says so.
@@ -118,6 +118,22 @@ void applySaveName(LinkReceiver* receiver, const LinkMessage* message) {
     receiver->saveGameAs(name);
 }
 
+// This machine's own request is out and not yet answered: its wait is on, or it was sent and
+// its wait has not begun.
+bool requestPending(const LinkReceiver* receiver) { return receiver->waitingForAnswer || currentLink()->requestOut; }
+
+// The peer's answer to this machine's request (a crossing request of the peer counts as no):
+// the wait's, or kept for the wait when it comes before.
+void takeAnswer(LinkReceiver* receiver, bool yes) {
+    Link* link = currentLink();
+    if (!receiver->waitingForAnswer && link->requestOut) {
+        link->keptAnswer = yes ? Yes : No;
+        return;
+    }
+    receiver->waitingForAnswer = 0;
+    receiver->answer = yes;
+}
+
 bool isOwnName(const LinkReceiver* receiver, const LinkMessage* message) {
     if (!receiver->name || message->length == 0) return false;
     if (!std::memchr(message->payload, 0, message->length)) return false;
@@ -139,7 +155,7 @@ bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done) {
     for (;;) {
         if (done()) return true;
         if (currentLink()->isLocal()) return false;
-        exchange(receiver, false);
+        exchange(receiver, false, &done);
         if (done()) return true;
         if (tickReached(deadline)) {
             if (stopWaitingFor(currentLink())) {
@@ -159,7 +175,7 @@ static bool apart(Link* link) {
     return link->givenUp || link->peerFault || (link->abandoned && !link->peerHungUp);
 }
 
-int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
+int applyLockstep(Link* link, LinkReceiver* receiver, bool sync, const std::function<bool()>* until) {
     if (link->isLocal()) sync = false;
     if (apart(link)) {
         dispatchEcho(link, receiver);
@@ -180,17 +196,17 @@ int applyLockstep(Link* link, LinkReceiver* receiver, bool sync) {
     }
     if (link->master) {
         if (!dispatchEcho(link, receiver)) return 0;
-        int r = applyPeerMessages(link, receiver, sync);
+        int r = applyPeerMessages(link, receiver, sync, until);
         if (r != 0 || replaced(link)) return replaced(link) ? 0 : r;
     } else {
-        int r = applyPeerMessages(link, receiver, sync);
+        int r = applyPeerMessages(link, receiver, sync, until);
         if (r != 0 || replaced(link)) return replaced(link) ? 0 : r;
         if (!dispatchEcho(link, receiver)) return 0;
     }
     return waitForAcknowledgement(link) != 0 ? -1 : 0;
 }
 
-int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
+int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync, const std::function<bool()>* until) {
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     // A message of ours has gone unacknowledged for as long as the acknowledgement wait allows:
     // the player is asked now, not only at the next send.
@@ -207,7 +223,7 @@ int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync) {
             if (replaced(link)) return 0;
             // Nothing more of a peer that broke the rules is applied.
             if (link->peerFault) return -1;
-            continue;
+            if (sync || !until || !(*until)()) continue;
         }
         if (!sync) return overdue && stopWaitingFor(link) ? -1 : 0;
         if (overdue || tickReached(deadline)) {
@@ -242,16 +258,17 @@ void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
     if (!payloadLengthFits(message->type, message->length)) {
         if (message->type != ScreenResult || !message->fromPeer) {
             refuseSharedMessage(*message, "a payload of the wrong length");
-        } else if (receiver->waitingForAnswer) {
+        } else if (requestPending(receiver)) {
             refusePeerMessage(*message, "a payload of the wrong length");
             // Its asker pressed at the same time as ours: it refuses this one's question.
-            receiver->waitingForAnswer = 0;
-            receiver->answer = 0;
+            takeAnswer(receiver, false);
         } else {
             receiver->refusePeerRequest(*message, "a payload of the wrong length");
         }
         return;
     }
+    // This machine sends no such message: the peer's copy is damage or mischief.
+    if (!isKnownMessageType(message->type)) return refuseSharedMessage(*message, "a message of no known type");
     switch (message->type) {
     case Hello:
     case HelloReply:
@@ -272,10 +289,7 @@ void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
         break;
     case Yes:
     case No:
-        if (message->fromPeer) {
-            receiver->waitingForAnswer = 0;
-            receiver->answer = message->type == Yes;
-        }
+        if (message->fromPeer) takeAnswer(receiver, message->type == Yes);
         break;
     case SaveRequest:
         if (!message->fromPeer)
@@ -290,15 +304,16 @@ void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message) {
         applySaveName(receiver, message);
         break;
     case ScreenResult:
-        if (receiver->waitingForAnswer) {
-            // Both players pressed at once: the other's result refuses this one's question.
-            if (message->fromPeer) {
-                receiver->waitingForAnswer = 0;
-                receiver->answer = 0;
-            }
+        // Both players pressed at once: the other's result refuses this one's question, whether
+        // its wait has begun or not, and neither player is asked the other's.
+        if (message->fromPeer && requestPending(receiver)) {
+            takeAnswer(receiver, false);
             break;
         }
+        if (receiver->waitingForAnswer) break;
         receiver->onMessage(message);
+        // Our own request is done with: its answer was awaited, or its screen had no use for it.
+        if (!message->fromPeer) currentLink()->requestOut = 0;
         break;
     default:
         if (!receiver->waitingForAnswer) receiver->onMessage(message);
@@ -316,8 +331,13 @@ bool LinkReceiver::answerPeerRequest(const char* question, const char* buttons) 
 void LinkReceiver::refusePeerRequest(const LinkMessage& message, const char* why) {
     if (!message.fromPeer) return;
     refusePeerMessage(message, why);
+    answerUnasked(message, false);
+}
+
+void LinkReceiver::answerUnasked(const LinkMessage& message, bool yes) {
+    if (!message.fromPeer) return;
     exchange(this, true);
-    currentLink()->sendToPeer(No, nullptr, 0);
+    currentLink()->sendToPeer(yes ? Yes : No, nullptr, 0);
 }
 
 bool LinkReceiver::awaitPeerAnswer() {
@@ -326,6 +346,13 @@ bool LinkReceiver::awaitPeerAnswer() {
     // the request stands and the peer is gone (with the notice that says so).
     if (applyLockstep(currentLink(), this, true) != 0) peerGone = 1;
     handleLostPeer(this);
+    // The answer may have come already, before this wait (the peer answered in the exchange
+    // that brought our request back, or before the sync point just passed): it is the answer.
+    Link* link = currentLink();
+    const uint8_t kept = link->requestOut ? link->keptAnswer : 0;
+    link->requestOut = 0;
+    link->keptAnswer = 0;
+    if (kept) return kept == Yes;
     waitingForAnswer = 1;
     uint32_t deadline = ticksFromNow(StopWaitingInterval);
     while (waitingForAnswer) {
@@ -353,6 +380,11 @@ bool LinkReceiver::agreeWithPeer(const LinkMessage& message, const char* questio
     if (message.fromPeer) return answerPeerRequest(question, buttons);
     if (awaitPeerAnswer()) return true;
     if (refused) refused();
+    return false;
+}
+
+bool LinkListener::run() {
+    if (gameOptions && gameOptions->link && !gameOptions->link->isLocal()) gameOptions->link->poll();
     return false;
 }
 

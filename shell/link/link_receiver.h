@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "framework/core/idle_task.h"
 #include "shell/link/link.h"
 
 class LinkReceiver {
@@ -33,6 +34,9 @@ public:
     // The peer's request (its screen's result) cannot be granted here: logged, then answered
     // as a player's no is, after the screen's sync point, so that the asker is told at once.
     void refusePeerRequest(const LinkMessage& message, const char* why);
+    // The peer's request answered without asking this player, after the screen's sync point as
+    // a player's answer is.
+    void answerUnasked(const LinkMessage& message, bool yes);
     // A screen's result both players must agree to: this machine's own request waits for the
     // peer's answer (a no calls `refused`); the peer's is asked of this player with the question
     // and buttons. True when both agreed.
@@ -47,10 +51,15 @@ public:
     uint8_t waitingForSaveName = 0;
 };
 
-// The exchange: 0, or -1 when the player gave up waiting.
-int applyLockstep(Link* link, LinkReceiver* receiver, bool sync);
-// Applies the peer's messages, with sync up to and including its sync mark: 0, or -1.
-int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync);
+// The exchange: 0, or -1 when the player gave up waiting. An exchange without sync that is
+// given `until` stops applying the peer's messages once it holds (see applyPeerMessages).
+int applyLockstep(Link* link, LinkReceiver* receiver, bool sync, const std::function<bool()>* until = nullptr);
+// Applies the peer's messages, with sync up to and including its sync mark: 0, or -1. Without
+// sync all that has come, or, given `until`, up to the message after which it holds: a wait for
+// one message of the peer leaves what the peer sent after it to the next exchange, so that each
+// is applied at the same sync point as on the peer (a request that followed a battle's clock step
+// is answered after the next clock step's sync point, as its asker awaits the answer).
+int applyPeerMessages(Link* link, LinkReceiver* receiver, bool sync, const std::function<bool()>* until = nullptr);
 // Applies one message and frees it.
 void dispatchLinkMessage(LinkReceiver* receiver, LinkMessage* message);
 
@@ -62,8 +71,19 @@ void refuseSharedMessage(const LinkMessage& message, const char* why);
 
 // Pumps the receiver without sync until done holds, or until the link is local (the peer was
 // lost or given up): false then. Every 20 s the player is asked whether to stop waiting;
-// stopping gives the peer up. For waits on the other player that have no sync point.
+// stopping gives the peer up. For waits on the other player that have no sync point. The wait
+// applies the peer's messages only up to the one that makes done hold.
 bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done);
+
+// The link heard while nothing pumps it. A box or a requester of its own (the link's questions
+// and notices, a file requester) runs passes that pump no receiver; this task, run at every
+// pass of every dialog, polls the link, so that what arrives is acknowledged and kept unapplied
+// for the next exchange, and the peer's acknowledgement wait never runs out because this
+// machine shows a box. The game keeps one in its idle tasks.
+class LinkListener : public IdleTask {
+public:
+    bool run() override;
+};
 
 // A name the peer may have this machine save under: a plain file name matching the pattern.
 bool acceptableSaveName(const char* name, const char* pattern);

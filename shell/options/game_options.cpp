@@ -1,8 +1,13 @@
 #include "shell/options/game_options.h"
 
 #include <cstdio>
+#include <cstring>
 
+#include "data/texts/names.h"
+#include "framework/dialogs/message_box.h"
+#include "framework/display/screen.h"
 #include "framework/files/config_file.h"
+#include "framework/files/language.h"
 #include "framework/core/idle_task.h"
 #include "framework/sound/music_jukebox.h"
 #include "framework/sound/sound_options.h"
@@ -101,7 +106,17 @@ void writeRealismKey(GameOptions* options) {
     for (int k = 0; k < RealismSettingCount; ++k)
         used += std::snprintf(text + used, sizeof text - size_t(used), k ? ",%d" : "%d",
                               int(options->realism[k].value()));
-    ConfigFile(ConfigName).setValue("Realism", text);
+    tellIfSettingNotKept(ConfigFile(ConfigName).setValue("Realism", text));
+}
+
+void tellIfSettingNotKept(int error) {
+    if (!error || !gameOptions || gameOptions->settingNotKeptTold || !::currentScreen) return;
+    gameOptions->settingNotKeptTold = 1;
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  checkedFormat(texts::SettingNotKept, "%s", "The settings could not be written to qfn.ini:\r%s"),
+                  std::strerror(error));
+    runMessageBox(nullptr, text, getString(texts::Ok));
 }
 
 void leaveTwoPlayer(GameOptions* options) {

@@ -75,12 +75,17 @@ public:
     uint8_t memory25 = 0;
     uint8_t pageSongs = 1;
     uint8_t sound = 1;
+    // The player has been told that a setting could not be written to "qfn.ini".
+    uint8_t settingNotKeptTold = 0;
 };
 
 extern GameOptions* gameOptions;
 
 // Stores the nine settings as "Realism" in "qfn.ini".
 void writeRealismKey(GameOptions* options);
+// A setting "qfn.ini" could not take (error: ConfigFile's result, 0 when it took it) holds only
+// while the game runs: the player is told so, with why, once a run, the first time.
+void tellIfSettingNotKept(int error);
 // Ends two-player play from this machine: tells the peer with HangUp, then one player again.
 void leaveTwoPlayer(GameOptions* options);
 // Ends two-player play without telling the peer.

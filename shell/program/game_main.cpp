@@ -14,6 +14,7 @@
 #include "shell/program/game_exceptions.h"
 #include "shell/options/game_options.h"
 #include "shell/link/link.h"
+#include "shell/link/link_receiver.h"
 #include "shell/screens/main_menu.h"
 #include "shell/screens/realism_screen.h"
 
@@ -86,6 +87,8 @@ void closeWindow() {
     std::_Exit(ExitNormal);
 }
 
+bool WindowCloseWatch::waiting() const { return !windowClosed; }
+
 bool WindowCloseWatch::run() {
     if (!windowClosed) return false;
     windowClosed = false;
@@ -95,16 +98,23 @@ bool WindowCloseWatch::run() {
 
 namespace {
 
-// The watch is in the idle tasks for the life of the loop.
+// The watch and the link's listener are in the idle tasks for the life of the loop.
 class WatchedWindow {
 public:
-    WatchedWindow() { idleTaskList.add(&watch_); }
-    ~WatchedWindow() { idleTaskList.remove(&watch_); }
+    WatchedWindow() {
+        idleTaskList.add(&watch_);
+        idleTaskList.add(&listener_);
+    }
+    ~WatchedWindow() {
+        idleTaskList.remove(&listener_);
+        idleTaskList.remove(&watch_);
+    }
     WatchedWindow(const WatchedWindow&) = delete;
     WatchedWindow& operator=(const WatchedWindow&) = delete;
 
 private:
     WindowCloseWatch watch_;
+    LinkListener listener_;
 };
 
 void shutDownQuietly() {

@@ -56,6 +56,8 @@ void closeWindow();
 class WindowCloseWatch : public IdleTask {
 public:
     bool run() override;
+    // Until a close comes.
+    bool waiting() const override;
 };
 
 // What `main` does after the platform is up: one of the statuses of exit_status.h. Errors are printed

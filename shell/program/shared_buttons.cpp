@@ -43,7 +43,7 @@ void sendScreenResult(int32_t value) {
 // Game sprites of the options, or null before the start-up has opened them.
 SpriteLibrary* gameSprites() { return gameOptions ? gameOptions->gameSprites : nullptr; }
 
-void saveSwitch(const char* key, bool on) { ConfigFile("qfn.ini").setBool(key, on); }
+void saveSwitch(const char* key, bool on) { tellIfSettingNotKept(ConfigFile("qfn.ini").setBool(key, on)); }
 
 } // namespace
 

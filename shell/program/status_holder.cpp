@@ -27,17 +27,22 @@ StatusHolder::~StatusHolder() { delete[] text; }
 void StatusHolder::setText(const char* t) {
     if (!t && pinned) return;
     if (t && text && strcmp(t, text) == 0) return;
+    // Every pass that no widget marks blanks the line: an empty line is drawn again only when
+    // it would look otherwise.
+    if (!t && !text && shownEmpty && !emptyLineMoved()) return;
     // Copy first: t may be the kept text itself.
     char* copy = copyText(t);
     delete[] text;
     text = copy;
     show(t ? text : nullptr);
     pinned = 0;
+    shownEmpty = !t;
 }
 
 void StatusHolder::pinMessage(const char* t) {
     show(t);
     pinned = 1;
+    shownEmpty = 0;
 }
 
 // --- GameScreen ---------------------------------------------------------------------------
@@ -46,12 +51,23 @@ GameScreen::GameScreen(const char* name, Dialog* linkedParent) : Dialog(linkedPa
 
 void GameScreen::poll() { pump(false); }
 
+void GameScreen::refresh() {
+    if (needsRedraw()) shownEmpty = 0;
+    Dialog::refresh();
+}
+
 void GameScreen::setStatusText(const char* t) {
     setText(t);
     statusSet = 1;
 }
 
 void GameScreen::pinStatusMessage(const char* t) { pinMessage(t); }
+
+bool GameScreen::answerWhileClosing(const LinkMessage& message, bool closesSo) {
+    if (!closing() || !message.fromPeer) return false;
+    answerUnasked(message, closesSo);
+    return true;
+}
 
 // --- Front-end status line ----------------------------------------------------------------
 

@@ -13,6 +13,8 @@ class StatusHolder {
 public:
     uint8_t pinned = 0;
     char* text = nullptr;  // owned copy of the last text set, or null
+    // The line stands as setText last drew it empty: nothing was drawn over it since.
+    uint8_t shownEmpty = 0;
 
     StatusHolder() = default;
     virtual ~StatusHolder();
@@ -21,9 +23,12 @@ public:
 
     // Draws the line with the text, or empty for null.
     virtual void show(const char* text) = 0;
+    // Whether an empty line drawn now would differ from the one shown: a line that shows
+    // something of its own when empty (the campaign's victory gauge) says when that moved.
+    virtual bool emptyLineMoved() const { return false; }
 
-    // Null while a message is pinned, or the text already kept, changes nothing; otherwise the
-    // text is kept and shown and the pin is dropped.
+    // Null while a message is pinned, the text already kept, or null on the empty line as it
+    // stands, changes nothing; otherwise the text is kept and shown and the pin is dropped.
     void setText(const char* text);
     // Shows the text and pins it; the kept text stays.
     void pinMessage(const char* text);
@@ -37,9 +42,18 @@ public:
 
     // Pumps the link without a sync point.
     void poll() override;
+    // A screen drawn whole has its status line drawn over.
+    void refresh() override;
     // Keeps the text and marks the pass, so that the step does not blank the line.
     void setStatusText(const char* text) override;
     void pinStatusMessage(const char* text) override;
+
+    // A request that finds the screen closing on its own (the night over at 07:00 on this
+    // machine's clock): the peer's is answered at once without asking this player, yes when it
+    // asks for what the screen closes with (closesSo), so that its asker is not left waiting
+    // (true: nothing more to do). Our own is awaited as at any time (false), and the peer's yes
+    // still decides the result.
+    bool answerWhileClosing(const LinkMessage& message, bool closesSo);
 };
 
 // The status line of "MainMenu" and "Realism": centred font-0 text in colour 240 on the

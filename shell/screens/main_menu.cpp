@@ -94,7 +94,6 @@ void MainMenu::draw() {
 void MainMenu::onMessage(LinkMessage* message) {
     switch (message->type) {
     case ScreenResult: {
-        if (closing()) return;
         ScreenResultPayload r;
         const bool read = decodeScreenResult(*message, r);
         // A result without a mode belongs to another screen. A choice the menu does not have
@@ -102,6 +101,7 @@ void MainMenu::onMessage(LinkMessage* message) {
         if (read && !r.hasMode) return;
         if (!read || (r.code != MainMenuNewGame && r.code != MainMenuLoad))
             return refusePeerRequest(*message, "a choice the menu does not have");
+        if (answerWhileClosing(*message, r.code == result && r.mode == gameOptions->mode)) return;
         const int16_t question = r.code == MainMenuLoad ? texts::PeerLoadQuestion
                                  : r.mode == 1          ? texts::PeerBattleQuestion
                                                         : texts::PeerCampaignQuestion;

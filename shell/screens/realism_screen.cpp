@@ -105,12 +105,12 @@ void RealismScreen::onMessage(LinkMessage* message) {
         break;
     }
     case ScreenResult: {
-        if (closing()) return;
         ScreenResultPayload r;
         if (!decodeScreenResult(*message, r) || r.hasMode) return;
         // A button not here: its asker is told no.
         if (r.code != RealismStartResult && r.code != RealismBackResult)
             return refusePeerRequest(*message, "a result the realism screen does not have");
+        if (answerWhileClosing(*message, r.code == result)) return;
         const bool back = r.code == RealismBackResult;
         const char* question = getString(back ? texts::PeerExitQuestion : texts::PeerStartQuestion);
         const char* buttons = getString(back ? texts::ExitButtons : texts::PeerQuestionButtons);

@@ -104,7 +104,7 @@ void ordersSeeds() {
     Formation* southBrigades = south->firstChild->firstChild->firstChild->firstChild;
     auto order = [](uint8_t transport, MapPoint point, int16_t from, int16_t to) {
         OrderRecord o;
-        o.set(0, transport, point);
+        o.set(OrderMarch, transport, point);
         o.originPlace = from;
         o.destinationPlace = to;
         return o;
@@ -355,11 +355,12 @@ int main(int argc, char** argv) {
         mkdir(dir.c_str(), 0755);
         std::string ini = dir + "/qfn.ini";
         ConfigFile config(ini.c_str());
-        config.setBool("Sound", true);
-        config.setBool("Music", false);
-        config.setValue("Realism", "1,2,3,4,0,1,2,3,4");
-        config.setInt("CommPort", 2);
-        config.setValue("Phone", "");
+        int errors = config.setBool("Sound", true);
+        errors |= config.setBool("Music", false);
+        errors |= config.setValue("Realism", "1,2,3,4,0,1,2,3,4");
+        errors |= config.setInt("CommPort", 2);
+        errors |= config.setValue("Phone", "");
+        if (errors) return 1;
         std::string text = readText(ini);
         remove(ini.c_str());
         remove((ini + ".lock").c_str());

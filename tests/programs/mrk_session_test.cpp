@@ -1,16 +1,21 @@
 // The game program end to end: `mrk` run headless in a fresh working directory (its own
 // "qfn.ini") on the built data tree, with a scripted session, checked by what it prints,
 // its exit status, the screens it shows and the settings it writes.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "shell/program/game_main.h"
 #include "tests/programs/session_files.h"
@@ -166,6 +171,25 @@ TEST_F(MrkSession, ADamagedBattleFileIsSaidInABoxAndTheMenuComesBack) {
     }
 }
 
+// A script that ends with a wait has not run out before the wait is over: a battle whose script
+// only waits after choosing it is fought all through the wait, its clock at 15 game seconds a
+// second whether or not anything looks at the screen, and the limit counts from the wait's end.
+TEST_F(MrkSession, AScriptEndingWithAWaitRunsToItsEndBeforeTheLimitCounts) {
+    if (!dataTreeBuilt() || !fs::exists(MRK_DATA_DIR "/gamedata/FRANKLIN.BTL")) GTEST_SKIP() << "no battles yet";
+    // Franklin, the requester's fifth row, opens at 16:00.
+    RunResult r = run("wait 3000\nmove 300 200\nwait 200\nclick 220 279\nwait 300\nclick 415 199\nwait 4000\n", "-b",
+                      "MRK_SCRIPT_LIMIT=1 MRK_HASH=hash.txt");
+    EXPECT_EQ(r.status, 3) << r.errors;
+    const std::string hashes = readFile(dir_ / "hash.txt");
+    const size_t last = hashes.rfind("battle ", hashes.size() > 1 ? hashes.size() - 2 : 0);
+    ASSERT_NE(last, std::string::npos) << hashes;
+    unsigned day = 0, timeOfDay = 0;
+    ASSERT_EQ(sscanf(hashes.c_str() + last, "battle %u %u", &day, &timeOfDay), 2);
+    // About five seconds of the clock (the wait and the limit), at least a minute of the battle.
+    EXPECT_GE(timeOfDay, 5766000u);
+    EXPECT_LT(timeOfDay, 5772000u);
+}
+
 TEST_F(MrkSession, TheMusicAndSoundMenuKeepsItsSwitchesInTheSettingsFile) {
     if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
     RunResult r = run(
@@ -233,6 +257,47 @@ TEST_F(MrkSession, ABadScriptOrBackEndEndsTheRunAtOnceWithItsOwnStatus) {
         EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
         EXPECT_FALSE(fs::exists(dir_ / "never.png"));
     }
+}
+
+// MRK_HASH is one stream for the run: a program that reads a FIFO to its end gets every line
+// (opened to be checked at the start and again for each line, the FIFO gave such a reader its
+// end at once and nothing after). A file that takes nothing (a full disk) is said once.
+TEST_F(MrkSession, TheHashFileIsOneStreamForTheRunAndAWriteThatFailsIsSaidOnce) {
+    if (!dataTreeBuilt()) GTEST_SKIP() << "the data tree has no game art yet";
+    // The night's line, then the save's; then out through the main menu.
+    const std::string nightAndSave = "wait 3000\nclick 451 425\nwait 1000\ntext \"camp1\"\nkey Enter\nwait 1000\n"
+                                     "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
+    const fs::path fifo = dir_ / "hash.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // A reader to the end, as `cat` is (stopped within a minute whatever happens).
+    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && (timeout 60 cat hash.fifo > got.txt &)").c_str()), 0);
+    RunResult r = run(nightAndSave, "-c", "MRK_HASH=hash.fifo");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    // The reader is done once nobody reads the FIFO any more.
+    for (int i = 0; i < 500; ++i) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0 && errno == ENXIO) break;
+        if (fd >= 0) close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const std::string got = readFile(dir_ / "got.txt");
+    EXPECT_EQ(got.find("night "), 0u) << got;
+    EXPECT_NE(got.find("\nsaved "), std::string::npos) << got;
+
+    r = run(nightAndSave, "-c", "MRK_HASH=/dev/full");
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.errors, "mrk: cannot write the hash file /dev/full: No space left on device; its lines are lost\n");
+
+    // A reader that goes after the first line: the save's line is said lost, and the game goes on
+    // (the pipe's signal would end it).
+    ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && (timeout 60 head -n 1 hash.fifo > first.txt; touch read) &").c_str()), 0);
+    r = run("await read 20000\nclick 451 425\nwait 1000\ntext \"camp2\"\nkey Enter\nwait 500\n", "-c",
+            "MRK_HASH=hash.fifo MRK_CLOCK=real MRK_SCRIPT_LIMIT=1");
+    EXPECT_EQ(r.status, 3) << r.errors;  // the script ran out
+    EXPECT_EQ(r.errors, "mrk: cannot write the hash file hash.fifo: Broken pipe; its lines are lost\n"
+                        "mrk: the input script ran out and nothing happened for 1 s; stopping\n");
+    EXPECT_EQ(readFile(dir_ / "first.txt").rfind("night ", 0), 0u);
 }
 
 TEST_F(MrkSession, AMissingGameLibraryEndsWithItsErrorAndAFailureStatus) {

@@ -244,6 +244,25 @@ TEST_F(ReelviewPlay, AFrameThatFailsEndsThePlayWithItsMessage) {
     }
 }
 
+// The file's name is printed as given, its control bytes as their codes: an escape in a name
+// cleared the player's terminal.
+TEST_F(ReelviewPlay, AFileNameIsPrintedWithItsControlBytesAsCodes) {
+    // Its second frame cut short: the play starts, and ends at that frame.
+    std::vector<uint8_t> cut = reel::animation(64, 40, 3, 100);
+    cut.resize(128 + bytes::le32(cut.data() + 128) + 20);
+    write("\x1b[2Jcut.flc", cut);
+    const struct {
+        const char* name;
+        const char* printed;
+    } cases[] = {{"\x1b[2Jmissing\n.flc", "Error in FLIC file \\x1b[2Jmissing\\x0a.flc\n"},
+                 {"\x1b[2Jcut.flc", "Error in FLIC file \\x1b[2Jcut.flc\n"}};
+    for (const auto& c : cases) {
+        printed = Printed();
+        EXPECT_EQ(run({c.name}), ExitFatalError);
+        EXPECT_EQ(printed.text, c.printed);
+    }
+}
+
 TEST_F(ReelviewPlay, TheMusicIsHeardOnlyWhenAskedAndGoesRound) {
     const std::string setup = "[SoundCard]\nID=6\nSTEREO=1\nSAMPLESIZE=2\nMINRATE=5000\nMAXRATE=44100\nRATE=22050\n";
     write("sndsetup.dat", std::vector<uint8_t>(setup.begin(), setup.end()));

@@ -6,6 +6,7 @@
 #include <set>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/art/battle.h"
@@ -167,6 +168,29 @@ TEST_F(BattleArtData, TheSelectedStandardAndEachStandardsSideCanBeFound) {
                 EXPECT_GE(std::count(p->begin(), p->end(), mine), 15);
                 EXPECT_EQ(std::count(p->begin(), p->end(), theirs), 0);
             }
+        }
+}
+
+// A gun's smoke is the same kind of cloud as a volley's: as it thins it breaks into clumps,
+// never into a screen door of lone pixels (a dither at half density leaves every pixel alone).
+TEST_F(BattleArtData, SmokeThinsInClumpsNotInAScreenDoor) {
+    SpriteLibrary battle("art\\battle");
+    for (const auto& [first, count] : {std::pair{battlesprite::BatterySmoke, battlesprite::BatterySmokeCount},
+                                       std::pair{battlesprite::RegimentSmoke, battlesprite::RegimentSmokeCount}})
+        for (int n = first; n < first + count; ++n) {
+            Sprite* s = battle.get(n);
+            auto opaque = [s](int x, int y) {
+                return x >= 0 && y >= 0 && x < s->width && y < s->height && s->pixels[y * s->width + x] != s->keyColour;
+            };
+            int pixels = 0, alone = 0;
+            for (int y = 0; y < s->height; ++y)
+                for (int x = 0; x < s->width; ++x)
+                    if (opaque(x, y)) {
+                        ++pixels;
+                        alone += !opaque(x - 1, y) && !opaque(x + 1, y) && !opaque(x, y - 1) && !opaque(x, y + 1);
+                    }
+            battle.release(s);
+            EXPECT_LE(alone * 10, pixels) << "sprite " << n;
         }
 }
 

@@ -23,7 +23,7 @@ TEST(EnglishTexts, EveryUsedNumberHasAText) {
     const std::pair<int, int> used[] = {
         {0, 38},    {40, 44},   {46, 47},   {51, 91},   {96, 148},  {150, 154}, {156, 160},
         {162, 198}, {200, 275}, {278, 288}, {291, 292}, {294, 304}, {318, 346}, {350, 353}, {355, 356},
-        {358, 364}, {366, 391}, {420, 421},
+        {358, 364}, {366, 393}, {420, 421}, {450, 453},
     };
     auto texts = englishTexts();
     for (auto [first, last] : used)
@@ -38,7 +38,8 @@ TEST(EnglishTexts, FormatsTakeTheirCallersArguments) {
         {texts::PortShelled, "%s"},     {texts::SampleRateQuestion, "%u%u"}, {texts::CannotLoad, "%s"},
         {texts::BuildCompleted, "%s%s"}, {texts::BuildQuestion, "%s%d"}, {texts::NoRailRoute, "%s"},
         {texts::TooBigForTrain, "%s"},  {texts::SaveFailed, "%s%s"},  {texts::NoLandingHere, "%s%s"},
-        {texts::PeerCannotOpenFile, "%s"}, {texts::GeneralRetired, "%s"},
+        {texts::PeerCannotOpenFile, "%s"}, {texts::GeneralRetired, "%s"}, {texts::WorkFileFailed, "%s"},
+        {texts::SettingNotKept, "%s"},
     };
     for (const auto& [number, text] : englishTexts()) {
         auto format = formats.find(number);

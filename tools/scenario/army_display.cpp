@@ -59,7 +59,7 @@ void pose(RegimentUnit& r, const Look& look) {
     if (look.moving) r.combat |= CombatMoving;
     if (look.mounted) r.combat |= CombatMounted;
     r.layoutFigures(true);
-    r.order.type = look.orderType;
+    r.order.type = OrderType(look.orderType);
     r.engagement = look.firing ? EngagementFiring : EngagementNone;
     r.fired = look.firing ? 1 : 0;
     r.reload = 64;

@@ -48,8 +48,8 @@ void footprint(const Regiment& r, int32_t& frontage, int32_t& depth) {
 
 BattleOrder orderOf(const Placement& p, MapPoint own) {
     const int8_t type = int8_t(p.order);
-    if (orderCategory(type) == 1) return {type, own};
-    return {type, {positionOfYards(p.target.x), positionOfYards(p.target.z)}};
+    if (orderCategory(type) == 1) return {OrderType(type), own};
+    return {OrderType(type), {positionOfYards(p.target.x), positionOfYards(p.target.z)}};
 }
 
 // A formation without its own order takes its parent's: a movement shifted by where it stands,
@@ -99,7 +99,7 @@ struct Builder {
         else if (parentStart) start.facing = parentStart->facing;
         if (p.place.kind == BattlePlace::Arrives) {
             start.facing = uint16_t(fixedAtan2(-start.position.x, -start.position.y));
-            start.order = {0, MapPoint{}};
+            start.order = {OrderMarch, MapPoint{}};
             start.independent = true;
         } else if (p.orderGiven) {
             start.order = orderOf(p, start.position);

@@ -222,15 +222,23 @@ void CityMode::handleEvent(MapView* view, InputEvent* event, Dialog* dialog, con
     if (!panelOpen) {
         setCursor(CursorCityMode);
         const Point pointer = view->mapToScreen(at);
-        Facility* candidate = nullptr;
-        int best = 0;
-        auto visit = [&](MapItem* item, Point p) {
-            if (item->kind() != MapItemPlace) return;
-            const int d = octagonalDistance(p.x - pointer.x, p.y - pointer.y);
-            if (!candidate || d < best) candidate = static_cast<Facility*>(item), best = d;
-        };
-        view->staticItems.forEach(visit);
-        view->dynamicItems.forEach(visit);
+        if (!searched_ || !(pointer == searchedAt_) || view->itemCollections != searchedItems_) {
+            ++searches;
+            Facility* nearest = nullptr;
+            int best = 0;
+            auto visit = [&](MapItem* item, Point p) {
+                if (item->kind() != MapItemPlace) return;
+                const int d = octagonalDistance(p.x - pointer.x, p.y - pointer.y);
+                if (!nearest || d < best) nearest = static_cast<Facility*>(item), best = d;
+            };
+            view->staticItems.forEach(visit);
+            view->dynamicItems.forEach(visit);
+            nearest_ = nearest;
+            searchedAt_ = pointer;
+            searchedItems_ = view->itemCollections;
+            searched_ = true;
+        }
+        Facility* const candidate = nearest_;
         if (candidate) {
             highlight(candidate);
             if (refreshPending && currentCampaign && currentCampaign->sidePanel) {

@@ -7,6 +7,7 @@
 
 #include "campaign/screens/map_controller.h"
 #include "campaign/screens/modes/facility_panel.h"
+#include "framework/graphics/rect.h"
 #include "framework/toolkit/widget.h"
 
 class Facility;
@@ -19,6 +20,7 @@ public:
 
     void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) override;
     void idle() override;
+    bool atRest() const override { return !refreshPending; }
 
     void highlight(Facility* place);
     void openPanel();
@@ -29,6 +31,16 @@ public:
     uint8_t panelOpen = 0;
     uint8_t refreshPending = 1;
     Facility* highlighted = nullptr;
+    // How often the map's items were searched for the place nearest the pointer.
+    uint32_t searches = 0;
+
+private:
+    // The nearest place found at the last search, where the pointer stood and which items the
+    // view held then: while neither moves, the search would find it again.
+    Facility* nearest_ = nullptr;
+    Point searchedAt_;
+    uint32_t searchedItems_ = 0;
+    bool searched_ = false;
 };
 
 // The build panel: the place's panel with a hot spot on each row that can be built.

@@ -69,7 +69,7 @@ public:
 
 class OrderTypeButton : public PanelButton {
 public:
-    OrderTypeButton(Widget* owner, UnitOrdersMode* mode, int8_t type, Box rect)
+    OrderTypeButton(Widget* owner, UnitOrdersMode* mode, OrderType type, Box rect)
         : PanelButton(owner, mode, 54 + type, rect), type(type) {}
     void draw() override {
         SpriteButton::draw();
@@ -94,7 +94,7 @@ public:
             dialog->setStatusText(text);
         }
     }
-    int8_t type;
+    OrderType type;
 };
 
 class TransportButton : public PanelButton {
@@ -235,11 +235,13 @@ void UnitOrdersMode::openPanel() {
         updateTransportMarkers(route);
         Widget** panel = new Widget*[13]();
         static const struct {
-            int8_t type;
+            OrderType type;
             Box box;
-        } types[] = {{0, Box(4, 0, 113, 52)},  {1, Box(4, 52, 57, 53)},  {2, Box(61, 52, 57, 53)},
-                     {3, Box(4, 105, 113, 52)}, {4, Box(4, 157, 57, 53)}, {5, Box(61, 157, 57, 53)},
-                     {6, Box(4, 210, 113, 52)}, {7, Box(4, 262, 57, 53)}, {8, Box(61, 262, 57, 53)}};
+        } types[] = {{OrderMarch, Box(4, 0, 113, 52)},          {OrderAdvance, Box(4, 52, 57, 53)},
+                     {OrderAttack, Box(61, 52, 57, 53)},        {OrderHold, Box(4, 105, 113, 52)},
+                     {OrderDefend, Box(4, 157, 57, 53)},        {OrderEntrench, Box(61, 157, 57, 53)},
+                     {OrderWithdrawShort, Box(4, 210, 113, 52)}, {OrderWithdrawMedium, Box(4, 262, 57, 53)},
+                     {OrderWithdrawLong, Box(61, 262, 57, 53)}};
         int n = 0;
         for (const auto& t : types) panel[n++] = new OrderTypeButton(side, this, t.type, t.box);
         panel[n++] = new TransportButton(side, this, TransportRail, Box(4, 315, 57, 53));
@@ -545,10 +547,14 @@ void UnitOrdersMode::handleEvent(MapView* view, InputEvent* event, Dialog* dialo
             cannotMarchThere(dialog);
             return;
         }
-        if (orderCategory(chosenType) == 1) chosenType = 0;
+        if (orderCategory(chosenType) == 1) chosenType = OrderMarch;
     }
     issueOrder(at);
     leavePanel();
+}
+
+bool UnitOrdersMode::atRest() const {
+    return !refreshPending && !(hoverPause && int32_t(ticksNow() - hoverPause) < 0);
 }
 
 void UnitOrdersMode::idle() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "campaign/army/orders.h"
 #include "campaign/screens/map_controller.h"
 #include "campaign/screens/route_markers.h"
 #include "campaign/transport/water_network.h"
@@ -28,6 +29,7 @@ public:
 
     void handleEvent(MapView* view, InputEvent* event, Dialog* screen, const MapPoint& at) override;
     void idle() override;
+    bool atRest() const override;
 
     // The formation takes the highlight and the detail view centres on it; the pointer leaves
     // the highlight alone for four seconds; with openPanel its order panel opens.
@@ -49,7 +51,7 @@ public:
     TransportOrderState route;  // the item, transport, places, nodes and markers of the order
     WaterNode* targetNode = nullptr;
     uint8_t panelOpen = 0;
-    int8_t chosenType = 0;
+    OrderType chosenType = OrderMarch;
     int8_t panelSavedCursor = 0;
     uint8_t refreshPending = 1;
     uint32_t hoverPause = 0;

@@ -10,6 +10,7 @@
 #include "framework/display/mouse.h"
 #include "framework/dialogs/popup_menu.h"
 #include "platform/machine.h"
+#include "shell/options/game_options.h"
 #include "data/texts/names.h"
 
 namespace {
@@ -225,13 +226,13 @@ int runSerialSetup(SerialSettings& settings) {
     settings.irq = port.irq;
     settings.uartType = port.uartType;
     ConfigFile config(ConfigName);
-    config.setInt("CommPort", form.selectedRow + 1);
-    config.setValue("BaudRate", baudNames[form.baudIndex]);
+    tellIfSettingNotKept(config.setInt("CommPort", form.selectedRow + 1));
+    tellIfSettingNotKept(config.setValue("BaudRate", baudNames[form.baudIndex]));
     for (int row = 0; row < ComPortRows; ++row) {
         if (comPorts[row].uartType == UartNone) continue;
         char key[16];
         keyFor(key, sizeof key, row);
-        config.setInt(key, comPorts[row].irq);
+        tellIfSettingNotKept(config.setInt(key, comPorts[row].irq));
     }
     return SerialSetupOk;
 }
@@ -298,9 +299,9 @@ int runModemSetup(char*& init, char*& dial, char*& answer, char*& phone) {
         *targets[i] = copyLinkString(values[i]);
     }
     ConfigFile config(ConfigName);
-    config.setValue("Dial", form.dial);
-    config.setValue("Answer", form.answer);
-    config.setValue("ModemInit", form.init);
-    config.setValue("Phone", form.phone);
+    tellIfSettingNotKept(config.setValue("Dial", form.dial));
+    tellIfSettingNotKept(config.setValue("Answer", form.answer));
+    tellIfSettingNotKept(config.setValue("ModemInit", form.init));
+    tellIfSettingNotKept(config.setValue("Phone", form.phone));
     return result;
 }

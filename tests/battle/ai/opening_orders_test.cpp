@@ -40,27 +40,27 @@ TEST_F(OrdersTest, IssueOrderChasesOrMeetsAMovingEnemy) {
         {"holding while it moves: the point itself", 4, {200000, 0}, {100000, 0}},
     };
     for (const Case& c : cases) {
-        unit(e).order.set(c.enemyType, c.enemyTarget);
-        planner->issueOrder(1, unit(e).position, *ownBrigade, e);
-        EXPECT_EQ(lastQueued(), BattleOrder(1, c.want)) << c.name;
+        unit(e).order.set(OrderType(c.enemyType), c.enemyTarget);
+        planner->issueOrder(OrderAdvance, unit(e).position, *ownBrigade, e);
+        EXPECT_EQ(lastQueued(), BattleOrder(OrderAdvance, c.want)) << c.name;
         EXPECT_EQ(own().plannerTarget, e) << c.name;
     }
 }
 
 TEST_F(OrdersTest, IssueOrderCloseByHoldsAndSkipsNoPoint) {
-    planner->issueOrder(1, {1999, 0}, *ownBrigade, nullptr);
-    EXPECT_EQ(lastQueued(), BattleOrder(4, {1999, 0}));
-    planner->issueOrder(2, {2000, 0}, *ownBrigade, nullptr);
-    EXPECT_EQ(lastQueued(), BattleOrder(2, {2000, 0}));
+    planner->issueOrder(OrderAdvance, {1999, 0}, *ownBrigade, nullptr);
+    EXPECT_EQ(lastQueued(), BattleOrder(OrderDefend, {1999, 0}));
+    planner->issueOrder(OrderAttack, {2000, 0}, *ownBrigade, nullptr);
+    EXPECT_EQ(lastQueued(), BattleOrder(OrderAttack, {2000, 0}));
     const size_t queued = own().queue.size();
-    planner->issueOrder(1, {-1, 5000}, *ownBrigade, enemies[0]);
-    planner->issueOrder(1, {5000, -1}, *ownBrigade, enemies[0]);
+    planner->issueOrder(OrderAdvance, {-1, 5000}, *ownBrigade, enemies[0]);
+    planner->issueOrder(OrderAdvance, {5000, -1}, *ownBrigade, enemies[0]);
     EXPECT_EQ(own().queue.size(), queued);
     // An enemy whose unit is gone is no enemy: no chase, no target.
-    unit(enemies[1]).order.set(1, {200000, 200000});
+    unit(enemies[1]).order.set(OrderAdvance, {200000, 200000});
     enemies[1]->battleUnit.reset();
-    planner->issueOrder(1, {60000, 0}, *ownBrigade, enemies[1]);
-    EXPECT_EQ(lastQueued(), BattleOrder(1, {60000, 0}));
+    planner->issueOrder(OrderAdvance, {60000, 0}, *ownBrigade, enemies[1]);
+    EXPECT_EQ(lastQueued(), BattleOrder(OrderAdvance, {60000, 0}));
     EXPECT_EQ(own().plannerTarget, nullptr);
 }
 
@@ -123,7 +123,7 @@ TEST_F(OrdersTest, HoldingPosturesWaitForTheSecondPass) {
     planner->openingOrders(false);
     FormationUnit& army = unit(planner->command(0));
     ASSERT_EQ(army.queue.size(), 1u);
-    EXPECT_EQ(army.queue.back().order, BattleOrder(4, unit(enemies[0]).position));
+    EXPECT_EQ(army.queue.back().order, BattleOrder(OrderDefend, unit(enemies[0]).position));
     EXPECT_EQ(army.control & ControlPlannerValue, 1 << 1);
 }
 
@@ -134,12 +134,12 @@ TEST_F(OrdersTest, TheCampaignDestinationIsMeasuredFromTheSite) {
     Formation* army = planner->command(0);
     planner->topCommand = army;
     battle->campaignSite = {90000000, 40000000};
-    army->destinationOrder.set(0, 0, battle->campaignSite + MapPoint{-150000, 30000});
+    army->destinationOrder.set(OrderMarch, 0, battle->campaignSite + MapPoint{-150000, 30000});
     planner->posture = 7;
     planner->setFlag(PlannerAttacking, false);
     planner->openingOrders(false);
     ASSERT_FALSE(unit(army).queue.empty());
-    EXPECT_EQ(unit(army).queue.back().order, BattleOrder(1, {-150000, 30000}));
+    EXPECT_EQ(unit(army).queue.back().order, BattleOrder(OrderAdvance, {-150000, 30000}));
 }
 
 TEST_F(OrdersTest, RetreatingPosturesLeaveTheField) {

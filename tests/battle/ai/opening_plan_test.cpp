@@ -124,7 +124,7 @@ TEST_F(OpeningPlanTest, AWithdrawalIsTheBattlesAndTheCampaignsToo) {
     Command north = addArmy(1, {-200000, 0}, 500);
     addArmy(2, {200000, 0}, 2000);
     makeUnits(sides());
-    north.army->destinationOrder.set(1, 0, {-300000, 0});
+    north.army->destinationOrder.set(OrderAdvance, 0, {-300000, 0});
     ASSERT_TRUE(planner->openingPlan(1, 0));
     EXPECT_FALSE(planner->hasFlag(PlannerAttacking));
     EXPECT_EQ(north.army->destinationOrder.type, 6);

@@ -56,7 +56,7 @@ TEST_F(PlannedPostureTest, OverSeedsOrdersAndOddsEveryPostureIsReached) {
                     makeUnits(sides());
                     for (uint8_t side = 1; side <= 2; ++side) {
                         Formation* army = sides().find(side)->firstChild;
-                        army->destinationOrder.type = row;
+                        army->destinationOrder.type = OrderType(row);
                         army->destinationOrder.point = {side == 1 ? 200000 : -200000, 0};
                     }
                     for (uint8_t side = 1; side <= 2; ++side) {

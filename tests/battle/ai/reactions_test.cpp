@@ -41,7 +41,7 @@ TEST_F(ReactionTest, TheLastArrivalOfAWaveRunsThePlaybookAgain) {
     EXPECT_FALSE(queued(first) || queued(second)) << "the first to arrive only clears its marks";
     planner->replanCommand(*first, 0, 0);
     ASSERT_TRUE(queued(first) && queued(second));
-    EXPECT_EQ(unit(second).queue.front().order, BattleOrder(4, unit(enemy).position));
+    EXPECT_EQ(unit(second).queue.front().order, BattleOrder(OrderDefend, unit(enemy).position));
 }
 
 TEST_F(ReactionTest, ADisengagedCommandSetsItsOwnReplanTime) {
@@ -67,21 +67,21 @@ TEST_F(ReactionTest, CommitReservesStopsOnceTheyOutweighTheAttacker) {
     for (Formation* b : brigades) {
         b->createBattleUnit();
         for (Formation* r = b->firstChild; r; r = r->nextSibling) r->createBattleUnit();
-        unit(b).order.set(3, unit(b).position);
+        unit(b).order.set(OrderHold, unit(b).position);
     }
     Formation* attacker = addBrigade(sides(), enemy->parent, {150000, 0}, {infantry(1200), infantry(1100)});
     attacker->createBattleUnit();
     for (Formation* r = attacker->firstChild; r; r = r->nextSibling) r->createBattleUnit();
     ASSERT_GT(combatValue(attacker), combatValue(brigades[0]));
     ASSERT_LT(combatValue(attacker), combatValue(brigades[0]) + combatValue(brigades[1]));
-    EXPECT_TRUE(planner->commitReserves(*division, *attacker, 1));
+    EXPECT_TRUE(planner->commitReserves(*division, *attacker, OrderAdvance));
     EXPECT_TRUE(queued(brigades[0]) && queued(brigades[1]));
     EXPECT_FALSE(queued(brigades[2]) || queued(brigades[3])) << "no more than needed";
     EXPECT_EQ(unit(brigades[1]).plannerTarget, attacker);
     // One on the march is no reserve; a brigade has none at all.
-    unit(brigades[2]).order.set(1, {0, 0});
-    unit(brigades[3]).order.set(7, {0, 0});
-    EXPECT_FALSE(planner->commitReserves(*brigades[2], *enemy, 1));
+    unit(brigades[2]).order.set(OrderAdvance, {0, 0});
+    unit(brigades[3]).order.set(OrderWithdrawMedium, {0, 0});
+    EXPECT_FALSE(planner->commitReserves(*brigades[2], *enemy, OrderAdvance));
     EXPECT_FALSE(queued(brigades[2]) || queued(brigades[3]));
 }
 
@@ -89,7 +89,7 @@ TEST_F(ReactionTest, FallBackGoesTheWayNoEnemyComesFrom) {
     noSupport();
     Formation* t = second->firstChild->firstChild->firstChild;
     FormationUnit& tu = unit(t);
-    tu.order.set(3, tu.position);
+    tu.order.set(OrderHold, tu.position);
     std::vector<Formation*> enemies{enemy};
     for (int i = 0; i < 7; ++i) {
         Formation* b = addBrigade(sides(), enemy->parent, {150000, 0}, {infantry(300)});
@@ -109,7 +109,7 @@ TEST_F(ReactionTest, FallBackGoesTheWayNoEnemyComesFrom) {
     for (const Case& c : cases) {
         for (size_t i = 0; i < enemies.size(); ++i) {
             const uint16_t a = c.from[std::min(i, c.from.size() - 1)];
-            unit(enemies[i]).order.set(3, tu.position - MapPoint{fixedCos(200000, a), fixedSin(200000, a)});
+            unit(enemies[i]).order.set(OrderHold, tu.position - MapPoint{fixedCos(200000, a), fixedSin(200000, a)});
         }
         tu.queue.clear();
         planner->holdOrFallBack(*t, 100000);
@@ -144,7 +144,7 @@ TEST_F(ReactionTest, AHoldingGroupCompletesItsOrderAndFallsBackWhenBeaten) {
     planner->posture = 11;
     Formation* t = second->firstChild->firstChild->firstChild;
     FormationUnit& tu = unit(t);
-    tu.queueOrder(TimedBattleOrder(3, tu.position, battle->clock));
+    tu.queueOrder(TimedBattleOrder(OrderHold, tu.position, battle->clock));
     later(100);
     for (Formation* f : army_test::everyFormation(sides()))
         if (FormationUnit* u = unitOf(f); u && f->side() == 1) u->advanceTo(battle->clock);
@@ -155,7 +155,7 @@ TEST_F(ReactionTest, AHoldingGroupCompletesItsOrderAndFallsBackWhenBeaten) {
     EXPECT_FALSE(tu.hasNewOrder()) << "the hold is complete";
     EXPECT_TRUE(tu.queue.empty()) << "a hold that completes asks for no new plan";
 
-    changeOrderType(regimentUnit(regimentsOf(t)[0]), 7);
+    changeOrderType(regimentUnit(regimentsOf(t)[0]), OrderWithdrawMedium);
     ASSERT_EQ(tu.queue.size(), 1u) << "the beaten group is ordered back";
     EXPECT_EQ(tu.queue.front().order.type, 6);
     battle->drivenPlanners[0].reset();
@@ -164,14 +164,14 @@ TEST_F(ReactionTest, AHoldingGroupCompletesItsOrderAndFallsBackWhenBeaten) {
 TEST_F(ReactionTest, AnOverwhelmingAttackMakesTheGroupGiveWay) {
     Formation* t = second->firstChild->firstChild->firstChild;
     FormationUnit& tu = unit(t);
-    tu.order.set(3, tu.position);
+    tu.order.set(OrderHold, tu.position);
     planner->posture = 3;
     // Four times the group's value and more: with its division free the division is sent in and
     // the group holds; with nobody to support it, it falls back.
     Formation* big = addBrigade(sides(), enemy->parent, {150000, 0}, {infantry(2000), infantry(2000), infantry(2000)});
     big->createBattleUnit();
     for (Formation* r = big->firstChild; r; r = r->nextSibling) r->createBattleUnit();
-    unit(big).order.set(1, tu.position);
+    unit(big).order.set(OrderAdvance, tu.position);
     planner->reactToThreat(*big, *t);
     ASSERT_FALSE(tu.queue.empty());
     EXPECT_EQ(tu.queue.back().order.type, 3);

@@ -204,7 +204,7 @@ TEST_F(CombatTest, MoraleTestsByValue) {
     } orderCases[] = {{9, 3, false},  {10, 4, false}, {19, 4, false}, {20, 6, false},  {29, 6, false}, {30, 7, false},
                       {39, 7, false}, {40, 8, false}, {49, 8, false}, {50, 5, true}, {59, 5, true},  {60, 5, false}};
     for (const auto& k : orderCases) {
-        r.order.type = 5;
+        r.order.type = OrderEntrench;
         r.flags &= uint8_t(~UnitRouted);
         moraleValueWillBe(r, k.value);
         EXPECT_EQ(moraleTestOrder(r), k.type != 5) << k.value;
@@ -224,7 +224,7 @@ TEST_F(CombatTest, MoraleTestsByValue) {
         {moraleTestType8, 8, 101, 8, false},
     };
     for (const auto& k : withdrawals) {
-        r.order.type = k.from;
+        r.order.type = OrderType(k.from);
         r.flags &= uint8_t(~UnitRouted);
         moraleValueWillBe(r, k.value);
         k.test(r);
@@ -288,7 +288,7 @@ TEST_F(CombatTest, AGoneTargetLeavesTheRegimentTurningOnItsOwnHeading) {
     r.setTarget(&south().formation);
     r.heading = 0x4000;
     south().formation.battleUnit.reset();
-    changeOrderType(r, 7);
+    changeOrderType(r, OrderWithdrawMedium);
     EXPECT_EQ(r.order.point, battlegeo::along(r.position, 6981, 0xC000));
     rout(r);
     EXPECT_EQ(r.facing, 0xC000);
@@ -314,11 +314,11 @@ TEST_F(CombatTest, ARegimentWithoutABrigadeUnitKeepsItsOwnOrderAndIsItsOwnGuide)
     duel(infantry(500), infantry(500), 20000);
     RegimentUnit& r = north();
     r.setTarget(&south().formation);
-    r.order = BattleOrder(1, {1000, 2000});
+    r.order = BattleOrder(OrderAdvance, {1000, 2000});
     r.slotGuide = &r.formation;
     northBrigade->battleUnit.reset();
     dropTarget(r);
-    EXPECT_EQ(r.order, BattleOrder(1, {1000, 2000}));
+    EXPECT_EQ(r.order, BattleOrder(OrderAdvance, {1000, 2000}));
     MapPoint goal;
     r.slotGuide = &south().formation;  // a guide that will be gone
     regimentsOf(southBrigade)[0]->battleUnit.reset();
@@ -334,7 +334,7 @@ TEST_F(CombatTest, AReactionThatSwingsBetweenTwoOrdersStopsAfterItsRestarts) {
     RegimentUnit& r = north();
     const ContactRecord own = contactRecord(r), enemy = contactRecord(south());
     auto reset = [&](uint8_t morale) {
-        r.order.type = 2;
+        r.order.type = OrderAttack;
         r.setTarget(nullptr);
         r.combat &= uint8_t(~(CombatApproachTest | CombatCloseTest));
         r.engagement = EngagementNone;
@@ -403,7 +403,7 @@ TEST_F(CombatTest, AWithdrawalOutOfReachCountsItsOwnWay) {
     RegimentUnit& r = north();
     r.distanceWalked = 500000;  // the march that brought it here
     moraleValueWillBe(r, 200);
-    r.setOrder(BattleOrder(6, {-20000, 0}));
+    r.setOrder(BattleOrder(OrderWithdrawShort, {-20000, 0}));
     ASSERT_EQ(r.order.type, 6);
     int outOfReach = 0;
     for (int i = 0; i < 100 && r.order.type == 6; ++i) {

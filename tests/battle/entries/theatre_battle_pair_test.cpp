@@ -93,7 +93,7 @@ void sendDue(Machine& m, BattleGame& battle) {
         if (EncounterHour * CentisecondsPerHour + o.after > battle.clock.timeOfDay) break;
         if (o.side != gameOptions->ownSide) continue;
         if (Formation* f = decodeUnitRef(*battle.sides, m.participants[o.side - 1]))
-            sendBattleOrder(battle, *f, o.type, o.target);
+            sendBattleOrder(battle, *f, OrderType(o.type), o.target);
     }
 }
 

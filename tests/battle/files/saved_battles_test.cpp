@@ -81,7 +81,7 @@ TEST_F(SavedBattlesTest, ASavedBattleComesBackAsItWasWritten) {
     battle->clock.timeOfDay = Morning + 123456;
     battle->clock.toDate(battle->date);
     FormationUnit& division = unit(pathOf(sides(), 1, {1, 1, 1}));
-    division.order.type = 2;
+    division.order.type = OrderAttack;
     division.order.point = {30000, 1000};
     // As the scenario entry fights it: for every army of both sides, which marks them engaged.
     const std::unique_ptr<Encounter> armies = makeEncounterFromSides(sides());
@@ -275,7 +275,7 @@ protected:
         return planner;
     }
     // The type the opening gives a top command that withdraws.
-    static constexpr int8_t Withdrawal = OrderFallBack;
+    static constexpr OrderType Withdrawal = OrderWithdrawShort;
     Formation* north = nullptr;
     Formation* south = nullptr;
 };

@@ -148,7 +148,7 @@ TEST_F(RolesTest, UnitsDeletedInEveryRoleAreNeverReadAgain) {
         headless.pass();
     };
     // Close in, and let everyone take targets and guides.
-    sendBattleOrder(*battle, *pathOf(sides(), 1, {1}), 2, {40000, 5000});
+    sendBattleOrder(*battle, *pathOf(sides(), 1, {1}), OrderAttack, {40000, 5000});
     for (int i = 0; i < 40; ++i) pass();
     for (Regiment* r : north) {
         if (RegimentUnit* u = regimentUnitOf(r)) u->plannerTarget = south[0];
@@ -164,7 +164,7 @@ TEST_F(RolesTest, UnitsDeletedInEveryRoleAreNeverReadAgain) {
     // The unit the cycle stands on.
     if (battle->updateCursor) battle->updateCursor->battleUnit.reset();
     for (int i = 0; i < 200; ++i) pass();
-    sendBattleOrder(*battle, *pathOf(sides(), 1, {1}), 8, {-400000, 0});
+    sendBattleOrder(*battle, *pathOf(sides(), 1, {1}), OrderWithdrawLong, {-400000, 0});
     for (int i = 0; i < 200 && !headless.loop().closing(); ++i) pass();
     // The computer's side (2) was asked about its withdrawing regiments only.
     for (Formation* f : calls.fallBacks) EXPECT_EQ(f->side(), 2);

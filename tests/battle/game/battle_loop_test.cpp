@@ -126,11 +126,11 @@ TEST_F(LoopTest, IndependentCommandsOffTheFieldMarchForItsCentre) {
     for (Formation* f : army_test::everyFormation(sides()))
         if (FormationUnit* u = unitOf(f)) u->order = BattleOrder(OrderHold, u->position);
     HeadlessBattle headless(*battle);
-    EXPECT_EQ(unit(away).order, BattleOrder(0, {0, 0}));
-    EXPECT_EQ(unit(southAway).order, BattleOrder(0, {0, 0}));  // on the edge is off the field
+    EXPECT_EQ(unit(away).order, BattleOrder(OrderMarch, {0, 0}));
+    EXPECT_EQ(unit(southAway).order, BattleOrder(OrderMarch, {0, 0}));  // on the edge is off the field
     EXPECT_EQ(unit(near).order.type, OrderHold);
     EXPECT_EQ(unit(dependent).order.type, OrderHold);
-    EXPECT_EQ(unit(north.army).order, BattleOrder(0, {0, 0}));  // armies are independent
+    EXPECT_EQ(unit(north.army).order, BattleOrder(OrderMarch, {0, 0}));  // armies are independent
     EXPECT_EQ(unit(north.corps).order.type, OrderHold);
     EXPECT_EQ(regimentUnit(regimentsOf(away)[0]).order.type, OrderHold);
 }
@@ -235,13 +235,13 @@ TEST_F(LoopTest, AnOrderTakesEffectAtItsSendersTime) {
         tickTimer->waitTicks(8);
         headless.pass();
     }
-    EXPECT_EQ(unit(brigade).order, BattleOrder(0, {0, 0}));  // armies start for the centre
+    EXPECT_EQ(unit(brigade).order, BattleOrder(OrderMarch, {0, 0}));  // armies start for the centre
     while (battle->clock.notAfter(later)) {
         tickTimer->waitTicks(8);
         headless.pass();
     }
     EXPECT_EQ(verdicts, std::vector<OrderVerdict>{OrderVerdict::Queued});
-    EXPECT_EQ(unit(brigade).order, BattleOrder(2, {0, 0}));
+    EXPECT_EQ(unit(brigade).order, BattleOrder(OrderAttack, {0, 0}));
 }
 
 TEST_F(LoopTest, ScriptedBattlesPlayToTheirEndAlikeTwice) {
@@ -303,7 +303,7 @@ TEST_F(LoopTest, ThePlannerIsAskedWhenItsSideIsThreatenedFinishesAMoveOrFallsBac
     Formation* brigade = pathOf(sides(), 1, {1, 1, 1, 2});
     std::vector<OrderVerdict> verdicts;
     headless.loop().onOrderVerdict = [&](OrderVerdict v) { verdicts.push_back(v); };
-    sendBattleOrder(*battle, *brigade, 2, {80000, -45000});
+    sendBattleOrder(*battle, *brigade, OrderAttack, {80000, -45000});
     tickTimer->waitTicks(8);
     headless.pass();
     EXPECT_EQ(verdicts, std::vector<OrderVerdict>{OrderVerdict::Queued});
@@ -315,7 +315,7 @@ TEST_F(LoopTest, ThePlannerIsAskedWhenItsSideIsThreatenedFinishesAMoveOrFallsBac
     // An independent command of the computer's side that has arrived is planned anew.
     Formation* army = pathOf(sides(), 2, {1});
     unit(army).control |= ControlNewOrder;
-    unit(army).order = BattleOrder(0, {0, 0});
+    unit(army).order = BattleOrder(OrderMarch, {0, 0});
     for (int i = 0; i < 3; ++i) {
         tickTimer->waitTicks(8);
         headless.pass();
@@ -323,12 +323,12 @@ TEST_F(LoopTest, ThePlannerIsAskedWhenItsSideIsThreatenedFinishesAMoveOrFallsBac
     EXPECT_NE(std::find(calls.replans.begin(), calls.replans.end(), army), calls.replans.end());
     // A regiment of the computer's side that turns to withdraw reports its group.
     RegimentUnit& r = regimentUnit(pathOf(sides(), 2, {1, 1, 1, 1, 1}));
-    changeOrderType(r, 7);
+    changeOrderType(r, OrderWithdrawMedium);
     ASSERT_FALSE(calls.fallBacks.empty());
     EXPECT_EQ(calls.fallBacks.back(), r.formation.independentAncestor());
     // The player's own never are.
     const size_t before = calls.fallBacks.size();
-    changeOrderType(regimentUnit(pathOf(sides(), 1, {1, 1, 1, 1, 1})), 7);
+    changeOrderType(regimentUnit(pathOf(sides(), 1, {1, 1, 1, 1, 1})), OrderWithdrawMedium);
     EXPECT_EQ(calls.fallBacks.size(), before);
     battle->aiPlanner.reset();
 }

@@ -60,7 +60,7 @@ public:
             Formation* f = pathOf(*battle.sides, o.side, o.path);
             if (!f) continue;
             if (o.side == gameOptions->ownSide) {
-                sendBattleOrder(battle, *f, o.type, o.target);
+                sendBattleOrder(battle, *f, OrderType(o.type), o.target);
             } else if (both_) {
                 LinkMessage m;
                 m.type = BattleUnitOrder;

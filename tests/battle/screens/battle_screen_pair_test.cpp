@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <memory>
@@ -20,7 +21,9 @@
 #include "campaign/army/side_list.h"
 #include "framework/core/idle_task.h"
 #include "framework/core/tick_timer.h"
+#include "framework/files/byte_order.h"
 #include "platform/devices/keyboard.h"
+#include "platform/headless/headless.h"
 #include "shell/link/link_payloads.h"
 #include "tests/battle/files/battle_files_fixture.h"
 #include "tests/battle/screens/battle_screen_fixture.h"
@@ -66,7 +69,7 @@ struct PairPlayers : IdleTask {
                 break;
             case Act::Order:
                 // Through the army: a lone brigade ordered away from its division rejoins it.
-                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, 1, {0, 0});
+                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, OrderAdvance, {0, 0});
                 break;
             case Act::Result:
                 gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(s.value), ScreenResultSize);
@@ -96,13 +99,21 @@ struct PairPlayers : IdleTask {
                 // not poll the link: between the pass's sync point and its clock step.
                 stallTicks[m] = s.value;
                 b.screen->loop().onOrderVerdict = [this, m](OrderVerdict) { stall(m); };
-                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, 1, {0, 0});
+                sendBattleOrder(b, *b.sides->find(gameOptions->ownSide)->firstChild, OrderAdvance, {0, 0});
                 break;
             }
         }
+        // A frame's time: passes quicker than the tick would propose no steps at all. One the
+        // player paints by hand takes a tick more.
+        int32_t frame = 1;
+        if (paintEvery[m] > 0 && passes[m] % paintEvery[m] == 0 && b.viewPanel && b.viewPanel->view) {
+            b.viewPanel->view->nextPictureSeen(true);
+            b.viewPanel->view->draw();
+            ++painted[m];
+            frame = 2;
+        }
         ++passes[m];
-        // A frame's time: passes quicker than the tick would propose no steps at all.
-        tickTimer->waitTicks(1);
+        tickTimer->waitTicks(frame);
         return false;
     }
     // The side panel's button (0 organisation, 1 auto-resolve) pressed on this machine's screen.
@@ -140,6 +151,9 @@ struct PairPlayers : IdleTask {
     BattleGame* battles[2] = {};
     std::vector<Record> records[2];
     int passes[2] = {};
+    // Each machine's frames painted by hand, one every paintEvery passes (0: none).
+    int paintEvery[2] = {};
+    int painted[2] = {};
     bool stop = false;
     int orgMachine = -1;
     int32_t orgUntil = 0;
@@ -162,6 +176,7 @@ struct PairRun {
     std::string errors[2];
     Record orgOpened, orgClosed, orgReturned;
     std::vector<Record> under[2];  // each machine's at its turns while the screen stood open
+    int painted[2] = {};
 };
 
 class BattleScreenPair : public BattleScreenTest {
@@ -187,6 +202,7 @@ protected:
         TickTimer* graphicsTimer = tickTimer;
         auto pairStorage = std::make_unique<LinkPair>(5);
         LinkPair& pair = *pairStorage;
+        pair.holdFrame = holdFrame;
         {
             // The pair's environment loaded the link's texts alone: the battle's join them.
             std::map<int, std::string> strings = battleTexts();
@@ -201,6 +217,12 @@ protected:
         }
         auto* players = new PairPlayers;
         players->steps = std::move(steps);
+        if (paintEvery[0] || paintEvery[1]) {
+            // The loop paints nothing itself (the script never looks at the screen): the
+            // players paint by hand.
+            EXPECT_TRUE(platform::loadInputScript("wait 1000000000\n"));
+            std::copy(std::begin(paintEvery), std::end(paintEvery), players->paintEvery);
+        }
         idleTaskList.add(players);
         std::unique_ptr<OpenBattle> open[2];
         pair.onTurn = [&open, players](int m) {
@@ -240,6 +262,7 @@ protected:
             run.orgClosed = players->orgClosed;
             run.orgReturned = players->orgReturned;
             run.under[m] = players->under[m];
+            run.painted[m] = players->painted[m];
             pair.machine(m).options.gameSprites = nullptr;
         }
         players->stop = true;
@@ -251,6 +274,10 @@ protected:
     }
 
     std::filesystem::path dirs[2];
+    // Frames painted by hand on each machine, one every so many passes; 0 on both: the loop's.
+    int paintEvery[2] = {};
+    // Frames held on their way, for the next play (LinkPair::holdFrame).
+    std::function<int32_t(int from, const std::vector<uint8_t>& frame)> holdFrame;
 };
 
 void expectInStep(const PairRun& r) {
@@ -282,6 +309,28 @@ TEST_F(BattleScreenPair, OrdersFromBothSidesAndTheSlowerClockKeepBothInStepUntil
     const uint32_t slowest = uint32_t(to.tick - from.tick) * 100 / TicksPerSecond;
     EXPECT_GT(ran, 0u);
     EXPECT_LE(ran, slowest + 100);
+}
+
+// A painted frame reads the battle and changes nothing of it, and the slower machine sets the
+// pace of both: one machine painting every pass, each frame taking it a tick more, and the
+// other one pass in fifty hold the same battle after every pass until both agree to leave.
+TEST_F(BattleScreenPair, OneMachinePaintingEveryPassAndTheOtherRarelyHoldTheSameBattle) {
+    paintEvery[0] = 1;
+    paintEvery[1] = 50;
+    const PairRun r = play(Morning + 3600 * 100,
+                           {{0, 1, Act::Speed, 10}, {1, 1, Act::Speed, 10}, {0, 3, Act::Order}, {1, 3, Act::Order},
+                            {0, 300, Act::Result, BattleLeft}},
+                           {}, {0});
+    expectInStep(r);
+    EXPECT_EQ(r.results[0], BattleLeft);
+    EXPECT_GE(r.painted[0], 300);
+    EXPECT_LE(r.painted[1], r.painted[0] / 40);
+    EXPECT_GT(r.painted[1], 0);
+    // The battle went on: the clock ran and the units moved.
+    ASSERT_GE(r.records[0].size(), 300u);
+    std::set<uint64_t> hashes;
+    for (const Record& rec : r.records[0]) hashes.insert(rec.hash);
+    EXPECT_GT(hashes.size(), 200u);
 }
 
 TEST_F(BattleScreenPair, ARefusalIsToldAndAnAgreementToResolveClosesBoth) {
@@ -322,28 +371,53 @@ TEST_F(BattleScreenPair, AResultTheScreenDoesNotHaveIsAnsweredNoAndTheBattleGoes
     EXPECT_EQ(r.answers[1], std::vector<bool>{false});
 }
 
-TEST_F(BattleScreenPair, ASaveWritesTheSameFileOnBothMachines) {
-    const PairRun r = play(Morning + 3600 * 100, {{0, 5, Act::Save}, {1, 20, Act::Result, BattleLeft}}, {0}, {}, 0,
-                           {"pair.sv2"});
-    expectInStep(r);
-    EXPECT_EQ(r.results[0], BattleLeft);
-    // The GAME chunk holds each machine's own options (its side); the battle must be the same.
-    auto battleBytes = [](const std::filesystem::path& path) {
-        std::vector<uint8_t> bytes = battle_test::fileBytes(path.string());
-        ChunkReader reader(path.c_str(), 0);
-        for (int i = 0; i < reader.directoryCount(); ++i) {
-            const ChunkDirectoryEntry& e = reader.directoryEntry(i);
-            if (e.id == fourCC('G', 'A', 'M', 'E') && e.offset + e.length <= bytes.size())
-                std::fill(bytes.begin() + e.offset, bytes.begin() + e.offset + e.length, uint8_t(0));
+// The asking machine's frames as a slow line brings them: the other's clock steps are
+// acknowledged late (each acknowledgement held a quarter of a second on its way, as a lost
+// datagram makes it) and the asker's steps come a little after the other's. The asker's step,
+// its request and its next sync mark then come in one batch while the other waits for that
+// acknowledgement, inside its wait for the asker's step.
+std::function<int32_t(int, const std::vector<uint8_t>&)> lateStepAcknowledgements(int asker) {
+    auto steps = std::make_shared<std::set<uint32_t>>();  // the other's clock steps, by sequence
+    return [steps, asker](int from, const std::vector<uint8_t>& frame) -> int32_t {
+        const uint32_t sequence = bytes::le32(&frame[4]);
+        if (from != asker) {
+            if (frame[0] == BattleClockStep) steps->insert(sequence);
+            return 0;
         }
-        return bytes;
+        if (frame[0] == BattleClockStep) return 4;
+        return frame[0] == Ack && steps->count(sequence) ? TicksPerSecond / 4 : 0;
     };
-    const std::vector<uint8_t> first = battleBytes(dirs[0] / "pair.sv2");
-    const std::vector<uint8_t> second = battleBytes(dirs[1] / "pair.sv2");
-    EXPECT_FALSE(first.empty());
-    ASSERT_EQ(first.size(), second.size());
-    const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
-    EXPECT_TRUE(differ.first == first.end()) << "first difference at byte " << (differ.first - first.begin()) << " of " << first.size();
+}
+
+// Also when the save is asked with the clock step on a slow line: the other machine saves at
+// the same point of the battle, not inside its wait for the step.
+TEST_F(BattleScreenPair, ASaveWritesTheSameFileOnBothMachines) {
+    for (bool slow : {false, true}) {
+        SCOPED_TRACE(slow ? "a slow line" : "a quick line");
+        holdFrame = slow ? lateStepAcknowledgements(0) : nullptr;
+        const PairRun r = play(Morning + 3600 * 100, {{0, 5, Act::Save}, {1, 20, Act::Result, BattleLeft}}, {0}, {}, 0,
+                               {"pair.sv2"});
+        expectInStep(r);
+        EXPECT_EQ(r.results[0], BattleLeft);
+        // The GAME chunk holds each machine's own options (its side); the battle must be the same.
+        auto battleBytes = [](const std::filesystem::path& path) {
+            std::vector<uint8_t> bytes = battle_test::fileBytes(path.string());
+            ChunkReader reader(path.c_str(), 0);
+            for (int i = 0; i < reader.directoryCount(); ++i) {
+                const ChunkDirectoryEntry& e = reader.directoryEntry(i);
+                if (e.id == fourCC('G', 'A', 'M', 'E') && e.offset + e.length <= bytes.size())
+                    std::fill(bytes.begin() + e.offset, bytes.begin() + e.offset + e.length, uint8_t(0));
+            }
+            return bytes;
+        };
+        const std::vector<uint8_t> first = battleBytes(dirs[0] / "pair.sv2");
+        const std::vector<uint8_t> second = battleBytes(dirs[1] / "pair.sv2");
+        EXPECT_FALSE(first.empty());
+        ASSERT_EQ(first.size(), second.size());
+        const auto differ = std::mismatch(first.begin(), first.end(), second.begin());
+        EXPECT_TRUE(differ.first == first.end())
+            << "first difference at byte " << (differ.first - first.begin()) << " of " << first.size();
+    }
 }
 
 TEST_F(BattleScreenPair, APeerThatStopsAnsweringIsGivenUpAfterTheQuestionAndTheBattleGoesOnAlone) {
@@ -414,6 +488,31 @@ TEST_F(BattleScreenPair, TheSidePanelsAutoResolveAsksThePeerAndEndsBothOnlyWithC
     EXPECT_EQ(r.asked[0][1], "The other player wishes to resolve the rest.");
     ASSERT_EQ(r.asked[1].size(), 1u);
     EXPECT_EQ(r.asked[1][0], "The other player is not ready.");
+}
+
+// A request of the asking machine on a slow line (lateStepAcknowledgements) is answered at the
+// next pass's sync point, where its asker awaits the answer, and both close alike: resolving the
+// rest asked by the machine that is not master, leaving by the master.
+TEST_F(BattleScreenPair, ARequestThatComesWithTheClockStepIsAnsweredWhereItsAskerAwaitsIt) {
+    struct Case {
+        int asker;
+        int32_t request;
+        const char* question;
+    } cases[] = {{1, BattleResolveRest, "The other player wishes to resolve the rest."},
+                 {0, BattleLeft, "The other player wishes to leave."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asker " << c.asker << ", result " << c.request);
+        holdFrame = lateStepAcknowledgements(c.asker);
+        std::vector<int> answers[2];
+        answers[1 - c.asker] = {0};
+        // The second machine stops a wait it is asked about: a stall ends the run.
+        const PairRun r = play(Morning + 3600 * 100, {{c.asker, 12, Act::Result, c.request}}, answers[0], answers[1], 1);
+        expectInStep(r);
+        EXPECT_EQ(r.results[0], c.request);
+        EXPECT_TRUE(r.asked[c.asker].empty());
+        EXPECT_EQ(r.asked[1 - c.asker], std::vector<std::string>{c.question});
+        for (int m = 0; m < 2; ++m) EXPECT_FALSE(r.alone[m]) << m;
+    }
 }
 
 } // namespace

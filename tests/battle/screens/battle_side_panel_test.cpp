@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/files/battle_chunks.h"
 #include "battle/game/battle_loop.h"
 #include "battle/screens/battle_panels.h"
 #include "battle/screens/battle_side_panel.h"
@@ -29,6 +30,7 @@
 #include "tools/kit/files/language_writer.h"
 #include "tools/kit/images/lbm_writer.h"
 #include "tests/battle/units/display_fixture.h"
+#include "tests/shell/link/machine_turns.h"
 
 using namespace display_test;
 using namespace battle_test;
@@ -243,6 +245,47 @@ TEST_F(SidePanelTest, TheCrowdMenuOffersTenBoundedLinesAndTheChoiceBecomesTheSel
     chooseCandidate(*battle, &dialog, [](Dialog*, const char* const*) -> int32_t { ADD_FAILURE(); return 1; });
 }
 
+// Every formation of the historical battles, as the crowd menu offers it: its line shows its
+// strength whole after its name (the menu is as wide as its widest line, so the line's length
+// is the only cut), the long name when it fits, else the short one, else the short one cut
+// after a word.
+TEST_F(BattleTest, EveryHistoricalFormationsCrowdLineShowsItsNameAndItsStrengthWhole) {
+    std::vector<std::filesystem::path> files;
+    std::error_code missing;
+    for (const auto& e : std::filesystem::directory_iterator(MRK_DATA_DIR "/gamedata", missing))
+        if (e.path().extension() == ".BTL") files.push_back(e.path());
+    if (files.empty()) GTEST_SKIP() << "the data tree has no battles yet";
+    LinkTestEnvironment env;  // a directory with the game's texts, which the reader needs
+    int shortened = 0;
+    for (const std::filesystem::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        currentBattle = nullptr;
+        battle = std::make_unique<BattleGame>(nullptr);
+        currentBattle = battle.get();
+        readBattleScenario(file.c_str(), *battle);
+        for (Formation* f : army_test::everyFormation(sides())) {
+            if (!unitOf(f)) continue;
+            const std::string line = candidateLines({f})[0];
+            const std::string men = " (" + std::to_string(f->attachedMen()) + ")";
+            const std::string longName = f->name(true), shortName = f->name(false);
+            SCOPED_TRACE(longName);
+            ASSERT_LE(line.size(), size_t(CandidateLineSize - 1));
+            ASSERT_GT(line.size(), men.size());
+            ASSERT_EQ(line.substr(line.size() - men.size()), men);
+            const std::string name = line.substr(0, line.size() - men.size());
+            if (name == longName) continue;
+            ++shortened;
+            EXPECT_GT(longName.size() + men.size(), size_t(CandidateLineSize - 1));
+            if (name == shortName) continue;
+            ASSERT_GT(name.size(), 3u);
+            EXPECT_EQ(name.substr(name.size() - 3), "...");
+            EXPECT_EQ(shortName.rfind(name.substr(0, name.size() - 3), 0), 0u);
+        }
+    }
+    // Batteries and regiments whose names fill most of a line are among them.
+    EXPECT_GT(shortened, 0);
+}
+
 TEST_F(SidePanelTest, ThePanelIsItsBackdropAndTwoButtonsWithTheirHints) {
     redraw();
     EXPECT_EQ(at(518 + 60, 150), BackdropInk);
@@ -281,7 +324,7 @@ TEST_F(SidePanelTest, HoverShowsOurBrigadesPanelAndAnEnemyShowsNothing) {
 }
 
 TEST_F(SidePanelTest, ALeftClickOpensTheMenuWithThePresentOrderMarked) {
-    unitOf(own)->order.type = 5;
+    unitOf(own)->order.type = OrderEntrench;
     pickOwn();
     inView(100, 100, 1);
     ASSERT_EQ(battle->orderMenuOpen, 1);
@@ -358,7 +401,7 @@ TEST_F(SidePanelTest, AGroundClickSendsTheOrderThereAsOneMessage) {
 
 TEST_F(SidePanelTest, TheConfirmButtonSendsOnlyANewTypeAtTheOldTarget) {
     FormationUnit& unit = *unitOf(own);
-    unit.order.type = 3;
+    unit.order.type = OrderHold;
     unit.order.point = {-41000, 2000};
     const Box confirm = orderConfirmSlot.rect;
 

@@ -4,6 +4,7 @@
 // PNGs beside the data tree (data-previews/battle-end/) to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/machine.h"
 #include "shell/options/game_options.h"
 #include "tests/battle/battle_builders.h"
+#include "tests/framework/text_setting.h"
 #include "tests/tools/data_tree_fixture.h"
 #include "tools/kit/art/modules/game_art.h"
 
@@ -104,6 +106,62 @@ TEST_F(EndBattleShots, EachResultLettersItsPictureInItsBoxes) {
         std::vector<uint8_t> palette(768);
         for (int i = 0; i < 768; ++i) palette[size_t(i)] = uint8_t(platform::displayState().dac[i] * 4);
         EXPECT_TRUE(kit::art::savePng(previews + "/battle-end-" + c.name + ".png", shown, 640, 480, 1, palette));
+    }
+}
+
+// Every text the end of a battle letters, in the game's own words and fonts, set in its box on
+// each result's screen: the commanders (the longest names the war has, and none), each result
+// and each side's losses, for either player, wrapped with no word left alone on a line but a
+// text's last, and all of it within the box.
+TEST_F(EndBattleShots, EveryResultAndLossIsSetInItsBox) {
+    SideList sides;
+    Command north = addCommand(sides, 1, {0, 0}), south = addCommand(sides, 2, {0, 0});
+    auto pieces = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t from = 0; from <= text.size();) {
+            const size_t to = std::min(text.find('\r', from), text.size());
+            if (to > from) lines.push_back(text.substr(from, to - from));
+            from = to + 1;
+        }
+        return lines;
+    };
+    for (uint8_t result : {0, 1, 2}) {
+        const EndBattleLayout& layout = endBattleLayout(result);
+        Viewport commanderBox(currentScreen->image->image, layout.commanders);
+        TextStyle commanders(&commanderBox, EndBattleCommandersFont);
+        commanders.flags = TextTransparent | TextCentreLines | TextWordWrap;
+        Viewport reportBox(currentScreen->image->image, layout.report);
+        TextStyle report(&reportBox, endBattleReportFont(fontSet->count));
+        report.flags = TextTransparent | TextCentreLines | TextWordWrap;
+        for (const char* name : {"Philip St. George Cocke", "Army of Northeastern Virginia", ""}) {
+            north.army->commander->name = name;
+            south.army->commander->name = name;
+            BattleOutcome o;
+            o.result = result;
+            o.topSide1 = north.army;
+            o.topSide2 = south.army;
+            const std::string text = o.describeCommanders();
+            SCOPED_TRACE(text);
+            for (const std::string& piece : pieces(text)) EXPECT_EQ(text_setting::faults(commanders, piece), "");
+            EXPECT_LE(int(commanders.layOut(text.c_str()).size()) * (commanders.font->height + 1) - 1, commanderBox.h);
+        }
+        for (uint8_t own : {1, 2})
+            for (uint8_t viewpoint : {1, 2})
+                for (uint8_t contested : {0, 1})
+                    for (int32_t lost1 : {0, 1, 123456})
+                        for (int32_t lost2 : {0, 1, 123456}) {
+                            options.ownSide = own;
+                            BattleOutcome o;
+                            o.result = result;
+                            o.viewpointSide = viewpoint;
+                            o.contested = contested;
+                            o.killedSide1 = lost1;
+                            o.killedSide2 = lost2;
+                            const std::string shown = o.describeResult() + "\r\r" + o.describeLosses();
+                            SCOPED_TRACE(shown);
+                            for (const std::string& piece : pieces(shown)) EXPECT_EQ(text_setting::faults(report, piece), "");
+                            EXPECT_LE(int(report.layOut(shown.c_str()).size()) * (report.font->height + 1) - 1, reportBox.h);
+                        }
     }
 }
 

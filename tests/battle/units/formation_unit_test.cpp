@@ -69,7 +69,7 @@ TEST_F(UnitTest, ANewUnitStandsAtItsCampaignPlaceHoldingOrHeadingForTheCentre) {
     EXPECT_EQ(b.facing, 0x1234);
     EXPECT_EQ(b.heading, 0x1234);
     EXPECT_TRUE(b.isIndependent());
-    EXPECT_EQ(b.order, BattleOrder(0, {0, 0}));
+    EXPECT_EQ(b.order, BattleOrder(OrderMarch, {0, 0}));
     const FormationUnit& d = unit(c.division);
     EXPECT_EQ(d.order, BattleOrder(OrderHold, {50000, -10000}));
     EXPECT_EQ(d.side(), 2);
@@ -132,8 +132,8 @@ TEST_F(UnitTest, TimedOrdersWaitForTheirTimeAndApplyInQueueOrder) {
     const GameTime now = battle->clock;
     GameTime soon = now;
     soon.add(1000);
-    b.queueOrder(TimedBattleOrder(1, {5000, 0}, soon));
-    b.queueOrder(TimedBattleOrder(2, {6000, 0}, soon));
+    b.queueOrder(TimedBattleOrder(OrderAdvance, {5000, 0}, soon));
+    b.queueOrder(TimedBattleOrder(OrderAttack, {6000, 0}, soon));
     EXPECT_TRUE(b.hasPendingMoveOrder());
     EXPECT_TRUE(brigade->hasOwnOrders());
     EXPECT_FALSE(brigade->isIndependent());
@@ -142,7 +142,7 @@ TEST_F(UnitTest, TimedOrdersWaitForTheirTimeAndApplyInQueueOrder) {
     EXPECT_EQ(b.queue.size(), 2u);
     b.flags |= UnitSeparated;
     b.advanceTo(soon);
-    EXPECT_EQ(b.order, BattleOrder(2, {6000, 0}));
+    EXPECT_EQ(b.order, BattleOrder(OrderAttack, {6000, 0}));
     EXPECT_TRUE(b.queue.empty());
     EXPECT_TRUE(brigade->isIndependent());
     EXPECT_FALSE(b.isSeparated());
@@ -155,7 +155,7 @@ TEST_F(UnitTest, AFarWithdrawalIsSentTheFullFieldAlongItsDirection) {
     Formation* brigade = addBrigade(sides(), c.division, {10000, 20000}, {infantry()});
     makeUnits(sides());
     FormationUnit& b = unit(brigade);
-    b.queueOrder(TimedBattleOrder(OrderRetreat, {10000, 0}, battle->clock));
+    b.queueOrder(TimedBattleOrder(OrderWithdrawLong, {10000, 0}, battle->clock));
     const MapPoint far = b.queue.front().order.point;
     EXPECT_EQ(far, (MapPoint{10000 + fixedCos(983040, 0xC000), 20000 + fixedSin(983040, 0xC000)}));
     EXPECT_EQ(far, (MapPoint{10000, 20000 - 983040}));

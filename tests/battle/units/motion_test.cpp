@@ -104,7 +104,7 @@ TEST_F(MotionTest, TheGuideKeepsWithinReachOfItsBrigade) {
     Formation* b = brigadeOf({infantry()});
     RegimentUnit& lead = regimentUnit(regimentsOf(b)[0]);
     FormationUnit& brigade = unit(b);
-    lead.order = BattleOrder(1, {0, 99999});
+    lead.order = BattleOrder(OrderAdvance, {0, 99999});
     brigade.position = {0, 0};
     const struct {
         int32_t distance;
@@ -117,7 +117,7 @@ TEST_F(MotionTest, TheGuideKeepsWithinReachOfItsBrigade) {
     };
     for (const auto& k : cases) {
         lead.position = {k.distance, 0};
-        lead.order.type = k.type;
+        lead.order.type = OrderType(k.type);
         MapPoint goal;
         EXPECT_EQ(lead.slotTarget(goal), k.slow) << k.distance;
         const MapPoint expected = k.goal == 'o' ? lead.order.point : k.goal == 's' ? lead.position : brigade.position;
@@ -243,7 +243,7 @@ TEST_F(MotionTest, AnHourLongStepReloadsFullyWithoutWrapping) {
     Formation* b = brigadeOf({cavalry(300, 2)});
     RegimentUnit& r = regimentUnit(regimentsOf(b)[0]);
     r.combat &= uint8_t(~CombatMounted);  // on foot, ready
-    r.order = BattleOrder(4, r.position);
+    r.order = BattleOrder(OrderDefend, r.position);
     ASSERT_TRUE(r.readyToFire());
     r.advanceTo(battle->clock);
     ASSERT_FALSE(r.isMoving());
@@ -260,7 +260,7 @@ TEST_F(MotionTest, ALongStepMovesTheWholeWayWithoutWrapping) {
     r.advanceTo(battle->clock);
     brigade.advanceTo(battle->clock);
     // Ten days at 262: 2.26e10 units, far past 32 bits; the regiment arrives.
-    r.order = BattleOrder(2, {400000, 0});
+    r.order = BattleOrder(OrderAttack, {400000, 0});
     later(10 * CentisecondsPerDay);
     r.advanceTo(battle->clock);
     EXPECT_EQ(r.position, (MapPoint{400000, 0}));
@@ -295,7 +295,7 @@ TEST_F(MotionTest, ARegimentOrderedOnItsOwnLeavesItsPlaceInTheLine) {
     RegimentUnit& second = regimentUnit(regimentsOf(b)[1]);
     ASSERT_NE(second.slotGuide, nullptr);
     const MapPoint start = second.position;
-    second.queueOrder(TimedBattleOrder(1, {start.x + 20000, start.y}, battle->clock));
+    second.queueOrder(TimedBattleOrder(OrderAdvance, {start.x + 20000, start.y}, battle->clock));
     second.advanceTo(battle->clock);
     EXPECT_EQ(second.slotGuide, nullptr);
     EXPECT_TRUE(regimentsOf(b)[1]->isIndependent());
@@ -319,7 +319,7 @@ TEST_F(MotionTest, ARegimentArrivesAtItsPointWhateverTheLengthOfItsSteps) {
         SCOPED_TRACE(pass);
         r.position = start;
         const MapPoint goal{start.x + 5000, start.y + 1234};
-        r.queueOrder(TimedBattleOrder(1, goal, battle->clock));
+        r.queueOrder(TimedBattleOrder(OrderAdvance, goal, battle->clock));
         later(pass);
         r.advanceTo(battle->clock);
         ASSERT_TRUE(r.hasNewOrder());

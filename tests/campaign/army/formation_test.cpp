@@ -276,9 +276,9 @@ TEST_F(FormationTest, RejoiningTakesTheParentsOrdersAndLeavesThePlace) {
     Facility place;
     place.position = {9, 9};
     OrderRecord march;
-    march.set(0, TransportRoad, {5000, 5000});
+    march.set(OrderMarch, TransportRoad, {5000, 5000});
     division->currentOrder = division->destinationOrder = march;
-    brigade->setOwnCurrentOrder(2, {70, 70});
+    brigade->setOwnCurrentOrder(OrderAttack, {70, 70});
     attachToPlace(&place, brigade, AttachedGarrison);
     ASSERT_EQ(place.garrison, brigade);
     brigade->timedOrders.push_back({march, {}});
@@ -293,7 +293,7 @@ TEST_F(FormationTest, RejoiningTakesTheParentsOrdersAndLeavesThePlace) {
     EXPECT_TRUE(brigade->timedOrders.empty());
     // A journey by rail keeps its orders.
     corps->currentOrder.transport = TransportRail;
-    corps->currentOrder.type = 1;
+    corps->currentOrder.type = OrderAdvance;
     corps->rejoinParent();
     EXPECT_EQ(corps->currentOrder.type, 1);
     // Nothing to rejoin without a parent.
@@ -324,13 +324,13 @@ TEST_F(FormationTest, InABattleRejoiningWorksOnTheUnits) {
     army->createBattleUnits();
     brigade->setOwnOrdersInBattle(true);
     brigade->setIndependentInBattle(true);
-    division->battleUnit->order.set(1, {-30, 40});
+    division->battleUnit->order.set(OrderAdvance, {-30, 40});
     brigade->rejoinParentInBattle();
     EXPECT_TRUE(unitOf(brigade)->flags & UnitSeparated);
     EXPECT_FALSE(brigade->hasOwnOrders());
     EXPECT_FALSE(brigade->isIndependent());
     EXPECT_FALSE(division->hasIndependentDescendant());
-    EXPECT_EQ(unitOf(brigade)->order, BattleOrder(1, {-30, 40}));
+    EXPECT_EQ(unitOf(brigade)->order, BattleOrder(OrderAdvance, {-30, 40}));
     // The recall reaches only formations with units; a formation without one stays as it is.
     Formation* loose = addChild(division);
     loose->setOwnOrders(true);
@@ -338,7 +338,7 @@ TEST_F(FormationTest, InABattleRejoiningWorksOnTheUnits) {
     division->recallSubordinatesInBattle(true);
     loose->rejoinParentInBattle();
     EXPECT_EQ(loose->flags, before);
-    EXPECT_EQ(unitOf(first)->order, BattleOrder(1, {-30, 40}));
+    EXPECT_EQ(unitOf(first)->order, BattleOrder(OrderAdvance, {-30, 40}));
 }
 
 // --- orders down the tree --------------------------------------------------------------------
@@ -349,7 +349,7 @@ TEST_F(FormationTest, AnOrderToTheLastFollowerGoesToItsParentNeverAboveTheArmy) 
     Formation* corps2 = addChild(army);
     corps2->setOwnOrders(true);
     OrderRecord order;
-    order.set(0, TransportRoad, {900, 900});
+    order.set(OrderMarch, TransportRoad, {900, 900});
     // The brigade is its division's only child, the division's sibling has own orders, and so
     // has the corps' sibling: the order climbs to the army.
     brigade->setOwnOrders(true);
@@ -367,7 +367,7 @@ TEST_F(FormationTest, AnOrderToTheLastFollowerGoesToItsParentNeverAboveTheArmy) 
 TEST_F(FormationTest, FollowersTakeAStationaryDestinationWhereEachStands) {
     Formation* division2 = addChild(corps, {333, 333});
     OrderRecord hold;
-    hold.set(5, TransportRoad, {1, 1});
+    hold.set(OrderEntrench, TransportRoad, {1, 1});
     Formation* spare = addChild(army);
     spare->setOwnOrders(true);
     corps->giveOrder(hold);
@@ -381,7 +381,7 @@ TEST_F(FormationTest, OrdersSetDownReachEveryFollowerButNotIndependentOnes) {
     division->setIndependent(true);
     first->flags &= uint8_t(~FormationNewOrder);
     OrderRecord order;
-    order.set(6, TransportRoad, {5, 5});
+    order.set(OrderWithdrawShort, TransportRoad, {5, 5});
     corps->setOrdersDown(order);
     EXPECT_EQ(corps->currentOrder, order);
     EXPECT_EQ(corps->destinationOrder, order);
@@ -396,7 +396,7 @@ TEST_F(FormationTest, AnOwnCurrentOrderMakesTheFormationIndependent) {
     brigade->flags |= FormationSeparated;
     brigade->currentOrder.transport = TransportRail;
     brigade->currentOrder.originPlace = 4;
-    brigade->setOwnCurrentOrder(7, {11, 12});
+    brigade->setOwnCurrentOrder(OrderWithdrawMedium, {11, 12});
     EXPECT_EQ(brigade->currentOrder.type, 7);
     EXPECT_EQ(brigade->currentOrder.transport, TransportRoad);
     EXPECT_EQ(brigade->currentOrder.point, (MapPoint{11, 12}));
@@ -404,7 +404,7 @@ TEST_F(FormationTest, AnOwnCurrentOrderMakesTheFormationIndependent) {
     EXPECT_TRUE(brigade->hasOwnOrders());
     EXPECT_TRUE(brigade->isIndependent());
     EXPECT_FALSE(brigade->isSeparated());
-    brigade->setOwnCurrentOrder(4, {11, 12});
+    brigade->setOwnCurrentOrder(OrderDefend, {11, 12});
     EXPECT_EQ(brigade->currentOrder.point, (MapPoint{4000, 4000}));
 }
 

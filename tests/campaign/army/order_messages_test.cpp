@@ -290,13 +290,13 @@ TEST_F(MessageTest, InABattleRecallsWorkOnTheBattleUnits) {
     division->setOwnOrdersInBattle(true);
     division->setIndependentInBattle(true);
     // Each level rejoins before the one below it: the army's order reaches every level.
-    army->battleUnit->order.set(2, {100, 200});
-    corps->battleUnit->order.set(5, {7, 7});
+    army->battleUnit->order.set(OrderAttack, {100, 200});
+    corps->battleUnit->order.set(OrderEntrench, {7, 7});
     const uint8_t campaignFlags = division->flags;
     ASSERT_TRUE(apply(message(RecallAll, treeRef(1, {1})), true));
     EXPECT_FALSE(division->hasOwnOrders());
     EXPECT_FALSE(division->isIndependent());
-    EXPECT_EQ(division->battleUnit->order, BattleOrder(2, {100, 200}));
+    EXPECT_EQ(division->battleUnit->order, BattleOrder(OrderAttack, {100, 200}));
     EXPECT_EQ(division->flags, campaignFlags);
     // The battle takes no transfers, assignments or new formations.
     EXPECT_FALSE(apply(message(MoveUnit, Regiment1, Brigade2), true));

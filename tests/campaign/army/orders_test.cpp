@@ -24,10 +24,10 @@ TEST(Orders, CategoriesAndSpritesOfTheNineTypes) {
 
 TEST(Orders, ClearAndSetResetBothPlaces) {
     OrderRecord order;
-    order.set(0, TransportRail, {5, 6});
+    order.set(OrderMarch, TransportRail, {5, 6});
     order.originPlace = 7;
     order.destinationPlace = 8;
-    order.set(6, TransportWater, {1, 2});
+    order.set(OrderWithdrawShort, TransportWater, {1, 2});
     EXPECT_EQ(order.originPlace, -1);
     EXPECT_EQ(order.destinationPlace, -1);
     EXPECT_EQ(order.type, 6);
@@ -49,10 +49,10 @@ TEST_F(OrderPlacement, AStationaryOrderIsCarriedOutWhereTheFormationStands) {
     Formation* other = addChild(army, {30, 40});
     other->setOwnOrders(true);
     OrderRecord order;
-    order.set(4, TransportRoad, {500, 600});
+    order.set(OrderDefend, TransportRoad, {500, 600});
     corps->giveOrder(order);
     EXPECT_EQ(corps->destinationOrder.point, (MapPoint{10, 20}));
-    order.set(7, TransportRoad, {500, 600});
+    order.set(OrderWithdrawMedium, TransportRoad, {500, 600});
     corps->giveOrder(order);
     EXPECT_EQ(corps->destinationOrder.point, (MapPoint{500, 600}));
 }

@@ -169,7 +169,7 @@ TEST_F(SideListTest, MovingToTheSameParentChangesOnlyThePlaceLink) {
 
 TEST_F(SideListTest, AMovedUnitFollowsItsNewParentsOrder) {
     Formation* brigade2 = addChild(division, {});
-    brigade2->currentOrder.set(1, TransportRoad, {50, 60});
+    brigade2->currentOrder.set(OrderAdvance, TransportRoad, {50, 60});
     first->setIndependent(true);
     first->position = {5, 5};
     sides.transferUnit(first, brigade2);

@@ -180,7 +180,7 @@ Formation* armyMarchesOnABrigadeInTheOpen(CampaignGame& game) {
     OrderRecord order;
     order.set(OrderHold, TransportRoad, at(1240, 500));
     brigade->giveOrder(order);
-    order.set(0, TransportRoad, at(1240, 500));
+    order.set(OrderMarch, TransportRoad, at(1240, 500));
     north->giveOrder(order);
     return north;
 }
@@ -311,7 +311,7 @@ TEST_F(DayLoopTest, AUnitOrderMessageOnTheOrdersScreenGivesTheOrderAndThePeerCan
     Formation* own = game.world->sides.find(1)->firstChild;
     Formation* theirs = game.world->sides.find(2)->firstChild;
     OrderRecord order;
-    order.set(0, TransportRoad, at(1234, 567));
+    order.set(OrderMarch, TransportRoad, at(1234, 567));
     watch->orderOnFirstPass = [&] {
         sendUnitOrderMessage(*game.world, own, order);
         sendUnitOrderMessage(*game.world, theirs, order);  // not this player's to order
@@ -353,29 +353,30 @@ TEST_F(DayLoopTest, ThirtyDaysOfAOnePlayerCampaignHashAlikeInTwoRuns) {
 
 namespace {
 
-// A general of the player's whose brigade is emptied at night while his side's pool is full
-// retires, and the player is told when the day's screen opens; the other side's retires unheard.
+// Each side's first brigade, with a general of its own ("Hooker", "Pickett"), is emptied while
+// the side's pool of generals is full: its general retires. The last regiment out takes the
+// emptied brigade with it: its regiments are taken first, the brigade is not looked at again.
+void retireAGeneralOfEachSide(CampaignGame& game) {
+    SideList& sides = game.world->sides;
+    for (uint8_t side : {1, 2}) {
+        SideRoot* root = sides.find(side);
+        while (!root->generalPoolFull()) army_test::addUnassignedGeneral(root, "Waiting");
+        std::vector<Formation*> brigades;
+        for (Formation* f : army_test::everyFormation(sides))
+            if (f->level == LevelBrigade && f->side() == side) brigades.push_back(f);
+        ASSERT_GE(brigades.size(), 2u);
+        army_test::giveGeneral(sides, brigades[0], side == 1 ? "Hooker" : "Pickett", side);
+        std::vector<Formation*> regiments;
+        for (Formation* r = brigades[0]->firstChild; r; r = r->nextSibling) regiments.push_back(r);
+        for (Formation* r : regiments) sides.transferUnit(r, brigades[1]);
+    }
+}
+
+// A general of the player's who retires at night is told of when the day's screen opens; the
+// other side's retires unheard.
 TEST_F(DayLoopTest, AGeneralWhoRetiresAtNightIsToldOfWhenTheDayBegins) {
     CampaignGame& game = newCampaign();
-    for (uint8_t side : {1, 2}) {
-        SideRoot* root = game.world->sides.find(side);
-        while (!root->generalPoolFull()) army_test::addUnassignedGeneral(root, "Waiting");
-    }
-    watch->orderOnFirstPass = [&] {
-        SideList& sides = game.world->sides;
-        for (uint8_t side : {1, 2}) {
-            std::vector<Formation*> brigades;
-            for (Formation* f : army_test::everyFormation(sides))
-                if (f->level == LevelBrigade && f->side() == side) brigades.push_back(f);
-            ASSERT_GE(brigades.size(), 2u);
-            army_test::giveGeneral(sides, brigades[0], side == 1 ? "Hooker" : "Pickett", side);
-            // The last regiment out takes the emptied brigade with it: its regiments are taken
-            // first, the brigade is not looked at again.
-            std::vector<Formation*> regiments;
-            for (Formation* r = brigades[0]->firstChild; r; r = r->nextSibling) regiments.push_back(r);
-            for (Formation* r : regiments) sides.transferUnit(r, brigades[1]);
-        }
-    };
+    watch->orderOnFirstPass = [&] { retireAGeneralOfEachSide(game); };
     lateNight(game);
     watch->leaveAfterDay = game.clock.day;
     script("wait 100000000\n");  // the report stands for a minute
@@ -383,6 +384,99 @@ TEST_F(DayLoopTest, AGeneralWhoRetiresAtNightIsToldOfWhenTheDayBegins) {
     auto asked = [&](const char* start) { return std::count(watch->questions.begin(), watch->questions.end(), start); };
     EXPECT_EQ(asked("General Ho"), 1);
     EXPECT_EQ(asked("General Pi"), 0);
+}
+
+// By day the movement screen listens: the player's general is told of at once.
+TEST_F(DayLoopTest, AGeneralWhoRetiresByDayIsToldOfAtOnce) {
+    CampaignGame& game = newCampaign();
+    game.startMorning();
+    MovementScreen day;
+    script("wait 300\nkey Enter\n");
+    retireAGeneralOfEachSide(game);
+    EXPECT_EQ(day.questionsAsked, 1u);
+    EXPECT_EQ(day.lastQuestion.rfind("General Hooker", 0), 0u) << day.lastQuestion;
+}
+
+// A general retired at night is told before the night's save is written: the file cannot hold
+// the report, and the load's morning would not tell it. The morning of the same game does not
+// tell it again.
+TEST_F(DayLoopTest, AGeneralWhoRetiresAtNightIsToldBeforeTheNightIsSaved) {
+    CampaignGame& game = newCampaign();
+    OrdersScreen night;
+    retireAGeneralOfEachSide(game);
+    const uint32_t before = uint32_t(tickTimer->tick);
+    script("wait 500\nkey Enter\nwait 100\n");
+    night.saveGameAs("night.sav");
+    EXPECT_GE(uint32_t(tickTimer->tick) - before, uint32_t(TicksPerSecond / 2));  // the box waited for its key
+    EXPECT_TRUE(std::filesystem::exists("night.sav"));
+    game.startMorning();
+    MovementScreen day;
+    EXPECT_EQ(day.questionsAsked, 0u);
+}
+
+} // namespace
+
+namespace {
+
+// Counts the passes of the night; lets the night rest between them when asked. On the next
+// night it leaves the campaign, as Exit does.
+class NightPasses : public IdleTask {
+public:
+    bool run() override {
+        CampaignGame* game = currentCampaign;
+        if (!game || stop) return stop;
+        if (game->reportSink) {
+            if (!dayBegan) dayBegan = platform::nowMicros();
+        } else if (game->clockWidget) {
+            if (dayBegan && !left) {
+                left = true;
+                gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(-2), ScreenResultSize);
+            } else if (!dayBegan) {
+                ++nightPasses;
+            }
+        }
+        return false;
+    }
+    bool waiting() const override { return rests; }
+    bool rests = false, stop = false, left = false;
+    uint64_t dayBegan = 0;
+    size_t nightPasses = 0;
+};
+
+// An untouched night rests between the passes it owes (headless, the virtual clock runs on from
+// timer routine to timer routine, the night's clock stepping at every tick as a pass would step
+// it): it ends at the very moment it ends with a pass every millisecond, with the same world the
+// next night, after a pass for each clock message and a few more.
+TEST_F(DayLoopTest, AnUntouchedNightRestsBetweenThePassesItOwesAndEndsAlike) {
+    idleTaskList.remove(watch);
+    struct Night {
+        uint64_t dayBegan = 0;
+        size_t passes = 0;
+        uint64_t hash = 0;
+    } nights[2];
+    for (int rests = 0; rests < 2; ++rests) {
+        SCOPED_TRACE(rests ? "resting" : "a pass every millisecond");
+        NightPasses passes;
+        passes.rests = rests == 1;
+        idleTaskList.add(&passes);
+        options_->seedGenerators(1861);
+        CampaignGame& game = newCampaign();
+        // Twenty minutes of the night left: two clock messages, each ten game minutes.
+        game.clock.day = uint16_t(game.clock.day + 1);
+        game.clock.timeOfDay = MorningTime - 20 * CentisecondsPerMinute;
+        // Both from the same point of the game tick's beat.
+        platform::advanceVirtualTime(tickTimer->microsUntilNextTick());
+        const uint64_t begun = platform::nowMicros();
+        script("wait 1000\n");
+        EXPECT_EQ(continueCampaign(game), -2);
+        idleTaskList.remove(&passes);
+        nights[rests] = {passes.dayBegan - begun, passes.nightPasses, campaignHash(game)};
+    }
+    idleTaskList.add(watch);
+    EXPECT_EQ(nights[1].dayBegan, nights[0].dayBegan);
+    EXPECT_EQ(nights[1].hash, nights[0].hash);
+    EXPECT_GT(nights[0].passes, 5000u);
+    EXPECT_LT(nights[1].passes, 100u) << nights[1].passes;
 }
 
 } // namespace

@@ -127,7 +127,7 @@ TEST_F(SavedGamesTest, ASaveWhoseOrderNamesNoPlaceLoadsNothing) {
     CampaignGame& game = newCampaign();
     Formation* brigade = game.world->sides.find(1)->firstChild->firstChild->firstChild->firstChild;
     OrderRecord order;
-    order.set(0, TransportWater, brigade->position);
+    order.set(OrderMarch, TransportWater, brigade->position);
     order.originPlace = 1;
     order.destinationPlace = int16_t(game.world->places.count() + 5);
     brigade->currentOrder = order;
@@ -180,20 +180,44 @@ TEST_F(SavedGamesTest, AFailedSaveOnTheOrdersScreenIsToldAndPlayGoesOn) {
     EXPECT_NE(bytesOf("kept.sav"), before);
 }
 
+// A chunk file of the type that holds nothing but the GAME chunk.
+void writeGameChunkFile(const char* name, int32_t type, const char* description, const std::vector<uint8_t>& chunk) {
+    ChunkWriter writer(name, uint8_t(type), description, 1, 4);
+    writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
+    writer.write(chunk.data(), uint32_t(chunk.size()));
+    writer.endChunk();
+    writer.close();
+}
+
 TEST_F(SavedGamesTest, ABattlesSaveSaysTheBattleIsNotAvailableYet) {
-    {
-        ChunkWriter writer("battle.sav", SavedBattleType, "Saved Battle", 1, 5);
-        const std::vector<uint8_t> chunk = encodeGameChunk();
-        writer.beginChunk(fourCC('G', 'A', 'M', 'E'));
-        writer.write(chunk.data(), uint32_t(chunk.size()));
-        writer.endChunk();
-        writer.close();
-    }
+    writeGameChunkFile("battle.sav", SavedBattleType, "Saved Battle", encodeGameChunk());
     const uint32_t before = uint32_t(tickTimer->tick);
     script("wait 500\nkey Enter\nwait 500\n");
     EXPECT_EQ(loadGameFile("battle.sav"), 0);
     EXPECT_GT(uint32_t(tickTimer->tick), before);  // the notice waited for its key
     EXPECT_EQ(currentCampaign, nullptr);
+}
+
+// A chunk file of another kind with a GAME chunk, named as a save: its options are taken, and
+// the box says that nothing else could be loaded (it waits for its key).
+TEST_F(SavedGamesTest, AFileOfAnotherKindWithAGameChunkTakesItsOptionsAndIsToldAsNotLoaded) {
+    const struct {
+        int32_t type;
+        const char* description;
+    } kinds[] = {{CampaignScenarioFile, "Campaign Scenario"}, {TemporaryCampaignFile, "Temporary Campaign"},
+                 {9, "Something Else"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.description);
+        std::vector<uint8_t> chunk = encodeGameChunk();
+        chunk[2] = uint8_t(options_->realism[0].value() == 3 ? 2 : 3);
+        writeGameChunkFile("other.sav", k.type, k.description, chunk);
+        const uint32_t before = uint32_t(tickTimer->tick);
+        script("wait 500\nkey Enter\nwait 500\n");
+        EXPECT_EQ(loadGameFile("other.sav"), 0);
+        EXPECT_GE(uint32_t(tickTimer->tick) - before, uint32_t(TicksPerSecond / 2));
+        EXPECT_EQ(currentCampaign, nullptr);
+        EXPECT_EQ(options_->realism[0].value(), chunk[2]);
+    }
 }
 
 TEST_F(SavedGamesTest, TheGameChunkRefusesValuesNoGameWrites) {

@@ -38,9 +38,9 @@ inline void decorateFormations(SideList& sides) {
         if (f->level == LevelSide) continue;
         // A journey by water names both its places, as every order the game gives does.
         const uint8_t now = uint8_t(n % 3), next = uint8_t((n + 1) % 3);
-        f->currentOrder = {int8_t(n % 9), now, {n * 1000, -n * 7}, int16_t(n % 4),
+        f->currentOrder = {OrderType(n % 9), now, {n * 1000, -n * 7}, int16_t(n % 4),
                            int16_t(now == TransportWater ? n % 5 : -1)};
-        f->destinationOrder = {int8_t((n + 4) % 9), next, {-n, n * 3}, int16_t(next == TransportWater ? n % 4 : -1),
+        f->destinationOrder = {OrderType((n + 4) % 9), next, {-n, n * 3}, int16_t(next == TransportWater ? n % 4 : -1),
                                int16_t(n % 5)};
         f->waypoint = {n * 11, n * 13};
         f->heading = int16_t(n * 1234);
@@ -59,7 +59,7 @@ inline void decorateFormations(SideList& sides) {
         if (f->parent && n % 3 == 1 && f->createBattleUnit()) {
             army_test::TestUnit& u = *army_test::unitOf(f);
             u.position = {n, -n};
-            u.order.set(int8_t(n % 9), {n * 5, n * 6});
+            u.order.set(OrderType(n % 9), {n * 5, n * 6});
             u.saved.facing = uint16_t(n * 300);
             u.saved.heading = uint16_t(n * 301);
             u.flags = uint8_t((n * 37) & 0xBF);

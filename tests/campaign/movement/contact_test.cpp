@@ -20,7 +20,7 @@ protected:
     Formation* loneBrigade(uint8_t side, MapPoint point, int8_t type, MapPoint target) {
         Forces f = standingForces(world().sides, side, {point, at(450, 190)});
         Formation* b = f.brigades[0];
-        b->setOwnCurrentOrder(type, target);
+        b->setOwnCurrentOrder(OrderType(type), target);
         return b;
     }
 };
@@ -51,7 +51,7 @@ TEST_F(ContactTest, APlaceTakenCarriesItsVictoryPointsToTheTakerAndLosesItsStati
         if (c.owner != 0) {
             leaving = loneBrigade(c.owner, at(100, 100), 6, at(150, 150));
             occupyPlace(w, currentCampaign, city, leaving);
-            leaving->currentOrder.type = 6;
+            leaving->currentOrder.type = OrderWithdrawShort;
         }
         Formation* taker = loneBrigade(c.taker, at(101, 100), 0, at(100, 100));
         cityContact(w, currentCampaign, taker, hourOf(7));
@@ -142,12 +142,12 @@ TEST_F(ContactTest, AFormationLeavingAPlaceGivesUpTheGarrisonSlotOnlyWhenItNames
     // Entering a place stops a formation for the day; the day is over.
     clearEngaged(first);
     clearEngaged(second);
-    first->setOwnCurrentOrder(0, at(150, 100));
+    first->setOwnCurrentOrder(OrderMarch, at(150, 100));
     hour(7);
     EXPECT_EQ(first->place, nullptr);
     EXPECT_EQ(fort->garrison, second);
     clearEngaged(second);
-    second->setOwnCurrentOrder(0, at(100, 150));
+    second->setOwnCurrentOrder(OrderMarch, at(100, 150));
     hour(8);
     EXPECT_EQ(second->place, nullptr);
     EXPECT_EQ(fort->garrison, nullptr);
@@ -228,7 +228,7 @@ TEST_F(ContactTest, ABesiegerThatCarriesTheAssaultHoldsThePlaceAndTheBeatenGarri
 }
 
 // A corps of 2000 holds a junction; a lone brigade of 300 marches on it. The garrison fights
-// for its place, though it carries the engaged mark from re-entering it at each arrival,
+// for its place, also on the day it entered it (it carries the engaged mark from entering),
 // unless it is in a battle of its own elsewhere.
 TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
     QuietReports reports;
@@ -236,14 +236,15 @@ TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
     struct Case {
         const char* what;
         int8_t garrisonOrder;
+        bool enteredToday;
         bool battleElsewhere;
         uint8_t ownerAfter;
         uint8_t kind;  // of the encounter at the place
         bool garrisonTakesPart;
     } cases[] = {
-        {"assaulted", OrderHold, false, 2, EncounterNothingToFight, true},
-        {"met", 0, false, 2, EncounterBattle, true},
-        {"busy elsewhere", OrderHold, true, 1, EncounterNothingToFight, false},
+        {"assaulted the day it entered", OrderHold, true, false, 2, EncounterNothingToFight, true},
+        {"met", 0, false, false, 2, EncounterBattle, true},
+        {"busy elsewhere", OrderHold, false, true, 1, EncounterNothingToFight, false},
     };
     for (const Case& c : cases) {
         CampaignWorld& w = world();
@@ -252,14 +253,15 @@ TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
         junction->setFortification(1);
         const MapPoint there = junction->position;
         Forces corps = standingForces(w.sides, 2, {there, there, there, there});
-        corps.corps->setOwnCurrentOrder(c.garrisonOrder, there);
+        corps.corps->setOwnCurrentOrder(OrderType(c.garrisonOrder), there);
         occupyPlace(w, currentCampaign, junction, corps.corps);
-        clearEngaged(corps.corps);  // a new day: the garrison leaves and re-enters at its arrival
+        if (!c.enteredToday) clearEngaged(corps.corps);
         Formation* lone = loneBrigade(1, at(130, 100), 0, there);
         regimentOf(lone)->menPresent = 300;
         if (c.battleElsewhere) {
             Encounter* far = w.encounters.findOrCreate(w.sides, at(400, 100), hourOf(7), EncounterBattle);
             far->addParticipant(corps.corps, hourOf(7));
+            markEngaged(corps.corps);
         }
         Encounter* atPlace = nullptr;
         for (int h = 7; h < 20 && !atPlace; ++h) {
@@ -295,7 +297,7 @@ TEST_F(ContactTest, AGroupStormsAPlaceOnceADayWhicheverOfItsBrigadesTouchesIt) {
     Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
     fort->setFortification(4);
     Forces f = standingForces(world().sides, 1, {at(101, 100), at(100, 101), at(99, 100)});
-    f.division->setOwnCurrentOrder(0, fort->position);
+    f.division->setOwnCurrentOrder(OrderMarch, fort->position);
     for (int day = 0; day < 2; ++day) {
         for (int h = 7; h < 9; ++h)
             for (Formation* b : f.brigades) cityContact(world(), currentCampaign, b, hourOf(h));
@@ -306,6 +308,47 @@ TEST_F(ContactTest, AGroupStormsAPlaceOnceADayWhicheverOfItsBrigadesTouchesIt) {
         world().encounters.clear();
     }
     currentCampaign->reportSink = nullptr;
+}
+
+// A column of two brigades advances on an enemy town from 8 units, three brigades holding the
+// town since the day before: whichever side advances, and whichever side's tree the hour walks
+// first, the column finds the garrison in and lays siege at its first touch (it halted there as
+// at an empty town when the garrison stood out of it in its first hour).
+TEST_F(ContactTest, AnAdvanceOnAHeldTownLaysSiegeWhicheverSideMakesIt) {
+    for (const uint32_t seed : {1861u, 1866u, 1870u})
+        for (const uint8_t attacker : {uint8_t(1), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", side " << int(attacker) << " advances");
+            options.options.seedGenerators(seed);
+            const uint8_t defender = uint8_t(attacker ^ 3);
+            Facility* town = addPlace(world(), "Winchester", defender, at(100, 100));
+            // Side 1's tree comes first in the walk and in the contact passes.
+            Forces garrison, column;
+            for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+                if (side == defender)
+                    garrison = standingForces(world().sides, side, {town->position, town->position, town->position});
+                else
+                    column = standingForces(world().sides, side, {at(108, 100), at(108, 100)});
+            }
+            occupyPlace(world(), currentCampaign, town, garrison.army);
+            uint8_t firstTouch = AttachedNone;
+            for (const bool advance : {false, true}) {
+                world().sides.startOfDayUpkeep();
+                if (advance) orderTo(column.division, OrderAdvance, town->position);
+                for (int h = 7; h < 20; ++h) {
+                    hour(h);
+                    Formation* group = column.brigades[0]->independentAncestor();
+                    if (firstTouch == AttachedNone) firstTouch = group->attachment;
+                    // Its brigades drawn up about the town, the garrison's command stands on it.
+                    EXPECT_EQ(garrison.army->position, town->position) << h;
+                    EXPECT_EQ(garrison.army->place, town) << h;
+                }
+            }
+            EXPECT_EQ(firstTouch, AttachedBesieging);
+            EXPECT_EQ(town->owner(), defender);
+            EXPECT_EQ(town->garrison, garrison.army);
+            EXPECT_EQ(town->besieger, column.brigades[0]->independentAncestor());
+            emptyWorld();
+        }
 }
 
 } // namespace

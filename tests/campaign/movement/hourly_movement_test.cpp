@@ -21,7 +21,7 @@ TEST_F(HourlyMovementTest, ANightOrderTakesEffectInTheFirstHourAndATimedOneInThe
     orderTo(night, 0, at(60, 20));
     ASSERT_TRUE(night->flags & FormationPendingDispatch);
     OrderRecord later;
-    later.set(0, TransportRoad, at(60, 60));
+    later.set(OrderMarch, TransportRoad, at(60, 60));
     timed->timedOrders.push_back({later, hourOf(9)});
 
     hour(7);
@@ -61,7 +61,7 @@ TEST_F(HourlyMovementTest, AJourneyIsMadeOnTheMarchAndAnOrderToStayIsCarriedOutW
         Forces f = standingForces(w.sides, 1, {at(20, 20), at(40, 40)});
         Formation* b = f.brigades[0];
         OrderRecord order;
-        order.set(c.type, c.transport, at(90, 90));
+        order.set(OrderType(c.type), c.transport, at(90, 90));
         order.originPlace = 0;
         order.destinationPlace = 0;
         b->timedOrders.push_back({order, hourOf(7)});

@@ -39,7 +39,7 @@ inline GameTime hourOf(int hour) { return GameTime(MovementDay, uint32_t(hour) *
 inline void orderTo(Formation* f, int8_t type, MapPoint point, uint8_t transport = TransportRoad, int16_t from = -1,
                     int16_t to = -1) {
     OrderRecord order;
-    order.set(type, transport, point);
+    order.set(OrderType(type), transport, point);
     order.originPlace = from;
     order.destinationPlace = to;
     f->giveOrder(order);

@@ -6,7 +6,8 @@
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
-// its target and back, a formation left on the water.
+// its target and back, a formation left on the water; and the whole-war check resting a
+// formation on the water that nothing stopped there.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -70,14 +71,14 @@ TEST_F(StallsTest, AFormationLeftOnTheWaterGoesOnToTheNearestGround) {
     struct Case {
         const char* what;
         uint8_t side;
-        int8_t type;
+        OrderType type;
         MapPoint point;
         bool division;  // else a brigade, standing on the point
     } cases[] = {
-        {"the player's retreat", 1, 6, at(225, 100), false},
+        {"the player's retreat", 1, OrderWithdrawShort, at(225, 100), false},
         {"the computer's hold", 2, OrderHold, at(225, 100), false},
         {"a hold on land", 1, OrderHold, at(190, 100), false},
-        {"a division's retreat to the water's edge", 1, 6, at(201, 100), true},
+        {"a division's retreat to the water's edge", 1, OrderWithdrawShort, at(201, 100), true},
     };
     options.options.players = 1;
     options.options.ownSide = 1;
@@ -116,7 +117,7 @@ TEST_F(StallsTest, ACommandWhoseTroopsHaveAllGoneMakesNoJourneyAndChoosesNone) {
 
     // On ground nobody can cross it waits for its troops rather than choosing a journey.
     f.division->setIndependent(true);
-    f.division->setOwnCurrentOrder(0, at(300, 100));
+    f.division->setOwnCurrentOrder(OrderMarch, at(300, 100));
     f.division->position = at(230, 100);
     hour(8);
     EXPECT_EQ(f.division->currentOrder.transport, TransportRoad);
@@ -212,7 +213,7 @@ TEST_F(StallsTest, AStrandedBrigadesJourneyIsItsOwnNotItsCommands) {
     Formation* stranded = f.brigades[0];
     for (Formation* b : f.brigades) b->setIndependent(true);
     f.brigades[1]->setOwnCurrentOrder(OrderHold, at(100, 20));  // every other brigade has an order of its own
-    stranded->setOwnCurrentOrder(0, at(300, 100));
+    stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
     hour(7);
     EXPECT_EQ(stranded->destinationOrder.transport, TransportWater);
     EXPECT_TRUE(stranded->flags & FormationPendingDispatch);
@@ -225,7 +226,7 @@ TEST_F(StallsTest, AGroupOnItsWayBackPassesAnOwnPlaceAndAnAdvanceHoldsAtAnUndefe
     Forces f = standingForces(world().sides, 1, {at(100, 100), at(400, 190)});
     Formation* straying = f.brigades[0];
     straying->setIndependent(true);
-    straying->setOwnCurrentOrder(0, own->position);
+    straying->setOwnCurrentOrder(OrderMarch, own->position);
     straying->flags |= FormationSeparated;
     cityContact(world(), currentCampaign, straying, hourOf(7));
     EXPECT_EQ(straying->place, nullptr);
@@ -234,7 +235,7 @@ TEST_F(StallsTest, AGroupOnItsWayBackPassesAnOwnPlaceAndAnAdvanceHoldsAtAnUndefe
     Formation* advancing = f.brigades[1];
     advancing->position = {theirs->position.x + cityEntryDistance / 2, theirs->position.y};
     advancing->setIndependent(true);
-    advancing->setOwnCurrentOrder(1, theirs->position);
+    advancing->setOwnCurrentOrder(OrderAdvance, theirs->position);
     cityContact(world(), currentCampaign, advancing, hourOf(7));
     EXPECT_EQ(theirs->owner(), 2);
     EXPECT_EQ(advancing->place, theirs);
@@ -328,7 +329,7 @@ TEST_F(StallsTest, AFormationThatChoseABoatBesideAnOwnLandingIsNotLetIn) {
         Formation* stranded = f.brigades[0];
         for (Formation* b : f.brigades) b->setIndependent(true);
         f.brigades[1]->setOwnCurrentOrder(OrderHold, at(100, 20));
-        stranded->setOwnCurrentOrder(0, at(300, 100));
+        stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
         hour(7);
         ASSERT_EQ(stranded->destinationOrder.transport, TransportWater) << side;
         EXPECT_EQ(stranded->place, nullptr) << side;
@@ -381,13 +382,33 @@ TEST_F(StallsTest, AStrandedBrigadeSailsOnlyTowardItsTarget) {
         Forces f = standingForces(world().sides, 1, {at(240, 95)});
         Formation* stranded = f.brigades[0];
         stranded->setIndependent(true);
-        stranded->setOwnCurrentOrder(0, c.target);
+        stranded->setOwnCurrentOrder(OrderMarch, c.target);
         hour(7);
         EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.sails);
         EXPECT_EQ(stranded->currentOrder.point == c.target, !c.sails);
         emptyWorld();
         world().waterNetwork.clear();
     }
+}
+
+// A division of six brigades advancing in column over open ground: its headquarters, at the
+// brigades' mean, stands further behind the lead than the lead's step ahead of it, so the lead
+// cannot keep a step ahead. The column goes on as one, none of its brigades going its own way,
+// and arrives at the advance's pace (150 units in five days); the lead alone, outrunning the
+// rest, went its own way and back hour after hour.
+TEST_F(StallsTest, AColumnTooDeepToKeepAStepAheadOfItsHeadquartersAdvancesAsOne) {
+    const MapPoint target = at(170, 100);
+    Forces f = standingForces(world().sides, 1, std::vector<MapPoint>(6, at(20, 100)));
+    orderTo(f.division, OrderAdvance, target);
+    int days = 0;
+    while (days < 8 && campaignDistance(f.division->position, target) >= cityEntryDistance) {
+        ++days;
+        for (int h = 7; h < 20; ++h) {
+            hour(h);
+            for (Formation* b : f.brigades) ASSERT_FALSE(b->isIndependent()) << "day " << days << ", hour " << h;
+        }
+    }
+    EXPECT_EQ(days, 5);
 }
 
 // A brigade stranded on the water takes the train only to a place nearer its target than it
@@ -410,7 +431,7 @@ TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
         Forces f = standingForces(world().sides, 1, {at(210, 100)});
         Formation* stranded = f.brigades[0];
         stranded->setIndependent(true);
-        stranded->setOwnCurrentOrder(0, at(300, 100));
+        stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
         hour(7);
         EXPECT_EQ(stranded->destinationOrder.transport == TransportRail, c.rides);
         if (!c.rides) {
@@ -421,26 +442,35 @@ TEST_F(StallsTest, AStrandedBrigadeRidesOnlyTowardItsTarget) {
     }
 }
 
-// The whole-war check rests a computer's army stranded on the water, its station's one line
-// running into the enemy's hands, by the rule that stops it: also on the nights it holds where it
-// stands, where the turn last sent it across.
-TEST_F(StallsTest, TheWarCheckRestsAnArmyStrandedWhereverTheTurnLastSentIt) {
+// The whole-war check rests a computer's army on the water, its station's one line running into
+// the enemy's hands, by the rule that stops it only once the transport choice has stopped it
+// there (the nights it then holds where it stands too); one the turn last sent across but that
+// never walked, nothing stopped: it is named.
+TEST_F(StallsTest, TheWarCheckRestsAnArmyOnTheWaterOnlyWhereTheTransportChoiceStoppedIt) {
     currentCampaign->opponent = std::make_unique<ComputerOpponent>();
-    for (const bool sentAcross : {true, false}) {
-        SCOPED_TRACE(sentAcross ? "sent across before" : "never sent");
+    for (const bool walked : {true, false}) {
+        SCOPED_TRACE(walked ? "stopped by the transport choice" : "sent across, never walked");
         const uint16_t station = uint16_t(world().places.count());
         transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}}, 2);
         world().places.at(station + 1)->setOwner(1);
         Forces f = standingForces(world().sides, 2, {at(230, 100)});
         f.army->aiState = std::make_unique<AiUnitState>();
-        f.army->aiState->sent = sentAcross;
+        f.army->aiState->sent = true;
         f.army->aiState->sentTo = at(300, 100);
-        theatre_data::WarWatch watch(*currentCampaign, 2);
+        theatre_data::MapWatch map(*currentCampaign, 2);
+        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
+        if (walked) {
+            orderTo(f.army, OrderMarch, at(300, 100));
+            hour(7);
+        }
         for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
             watch.turnTaken();
+            map.endOfDay(night);
             watch.endOfDay(night);
         }
-        EXPECT_EQ(watch.findings.unexplainedRests.empty(), sentAcross) << theatre_data::describe(watch.findings);
+        EXPECT_EQ(watch.findings.unexplainedRests.empty(), walked) << theatre_data::describe(watch.findings);
+        EXPECT_EQ(map.findings.stoppedOnWater.size(), walked ? 1u : 0u) << theatre_data::describe(map.findings);
+        currentCampaign->observer = nullptr;
         emptyWorld();
     }
 }
@@ -463,7 +493,7 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatWhereTheEnemyHoldsTheWater) {
         Forces f = standingForces(world().sides, 1, {at(210, 100)});
         Formation* stranded = f.brigades[0];
         stranded->setIndependent(true);
-        stranded->setOwnCurrentOrder(0, at(300, 100));
+        stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
         hour(7);
         EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, first != 2);
         emptyWorld();

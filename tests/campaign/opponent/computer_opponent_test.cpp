@@ -196,11 +196,11 @@ TEST_F(ComputerOpponentTest, TheFiledSearchFindsWhatTheWalkFinds) {
                 for (int b = 0; b < 3; ++b) {
                     Formation* brigade = world_test::addBrigade(division, armyAt);
                     if (next() % 3 == 0) {
-                        brigade->setOwnCurrentOrder(1, at(int(next() % 2400), int(next() % 1700)));
+                        brigade->setOwnCurrentOrder(OrderAdvance, at(int(next() % 2400), int(next() % 1700)));
                         all.push_back(brigade);
                     }
                 }
-                if (next() % 2 == 0) division->setOwnCurrentOrder(0, at(int(next() % 2400), int(next() % 1700)));
+                if (next() % 2 == 0) division->setOwnCurrentOrder(OrderMarch, at(int(next() % 2400), int(next() % 1700)));
             }
         }
     }

@@ -123,7 +123,7 @@ TEST_F(OpponentRules, ShortSupplyStepsTheOrderDownTheLadderToARefugeOrOnToItsLas
         plain->objectiveValue = 3;
         static_cast<Regiment*>(own.brigades[0]->firstChild)->supply = 40;
         OrderRecord order;
-        order.set(c.type, TransportRoad, at(200, 100));
+        order.set(OrderType(c.type), TransportRoad, at(200, 100));
         own.army->giveOrder(order);
         ai.setUp(w, 2, true);
         ai.reviewFormation(own.army);
@@ -248,7 +248,7 @@ TEST_F(OpponentRules, AnEngagementTooWeakToGoCallsItsDetachmentBack) {
     Forces enemy = addForces(world.sides, 1, {});
     Formation* host = addBrigade(enemy.division, at(130, 100), 30000);
     OrderRecord order;
-    order.set(0, TransportRoad, at(120, 100));
+    order.set(OrderMarch, TransportRoad, at(120, 100));
     own.brigades[0]->giveOrder(order);
     own.brigades[1]->setDestinationDown(OrderRecord());  // the other stays with the division
     ASSERT_TRUE(own.brigades[0]->hasOwnOrders());
@@ -274,18 +274,21 @@ TEST_F(OpponentRules, ATurnWithoutAnyCommanderGivesOrders) {
 
 // The review holds a group with a tenth of its men away (or sends it home for supply) as it ends
 // its task: that order stands for the night, and no later phase of the same turn sends the group
-// on to a place it would give up again at the next review. A group with its men about it is sent.
+// on to a place it would give up again at the next review. A group with its men about it is sent,
+// and so is one short of supply at home already (standing there brings it no supply).
 TEST_F(OpponentRules, WhatTheReviewOrdersAsItEndsATaskStandsForTheNight) {
     struct Case {
         const char* what;
         uint16_t absent;
         uint8_t supply;
+        MapPoint home;
         int8_t type;  // the order the group is left with
         MapPoint to;
     } cases[] = {
-        {"a tenth of its men away", 120, 100, OrderHold, at(100, 100)},
-        {"short of supply", 0, 70, OrderAdvance, at(60, 100)},
-        {"its men about it, supplied", 0, 100, -1, at(140, 100)},
+        {"a tenth of its men away", 120, 100, at(60, 100), OrderHold, at(100, 100)},
+        {"short of supply", 0, 70, at(60, 100), OrderAdvance, at(60, 100)},
+        {"its men about it, supplied", 0, 100, at(60, 100), -1, at(140, 100)},
+        {"short of supply, at home", 0, 70, at(100, 100), -1, at(140, 100)},
     };
     for (const Case& c : cases) {
         for (const uint8_t personality : {uint8_t(7), uint8_t(8)}) {
@@ -293,7 +296,7 @@ TEST_F(OpponentRules, WhatTheReviewOrdersAsItEndsATaskStandsForTheNight) {
             Forces own = addForces(w.sides, 2, {at(100, 100)});
             addForces(w.sides, 1, {at(900, 900)});
             addPlace(w, "Bridge", 1, at(140, 100))->objectiveValue = 2;
-            addPlace(w, "Home", 2, at(60, 100))->objectiveValue = 4;
+            addPlace(w, "Home", 2, c.home)->objectiveValue = 4;
             Regiment* r = regimentOf(own.brigades[0]);
             r->menAbsent = c.absent;
             r->supply = c.supply;
@@ -301,7 +304,9 @@ TEST_F(OpponentRules, WhatTheReviewOrdersAsItEndsATaskStandsForTheNight) {
             ai.personality = personality;
             ai.takeTurn(w);
             const OrderRecord& o = own.army->destinationOrder;
-            if (c.type >= 0) EXPECT_EQ(o.type, c.type) << c.what << ", personality " << int(personality);
+            if (c.type >= 0) {
+                EXPECT_EQ(o.type, c.type) << c.what << ", personality " << int(personality);
+            }
             EXPECT_EQ(o.point, c.to) << c.what << ", personality " << int(personality);
         }
     }
@@ -439,7 +444,7 @@ TEST_F(OpponentRules, ATargetOutOfReachIsGivenUp) {
         addForces(w.sides, 1, {at(900, 900)});
         Formation* f = own.division;
         OrderRecord order;
-        order.set(0, TransportRoad, target->position);
+        order.set(OrderMarch, TransportRoad, target->position);
         f->giveOwnOrder(order);
         f->setIndependent(true);
         f->movementState = c.movement;
@@ -465,7 +470,7 @@ TEST_F(OpponentRules, TheComputerSendsAnEmptyCommandButNoForceBackAndForth) {
     GameTime night(600, 0);
     ai.turnClock = &night;
     own.brigades[0]->setIndependent(true);
-    EXPECT_TRUE(ai.sendFormation(own.army, 0, a->position));
+    EXPECT_TRUE(ai.sendFormation(own.army, OrderMarch, a->position));
     EXPECT_TRUE(own.army->flags & FormationPendingDispatch);
     own.brigades[0]->setIndependent(false);
 
@@ -535,7 +540,9 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
             else
                 ai.goInWhereStopped(f);
             EXPECT_EQ(bool(f->flags & FormationPendingDispatch), c.goesIn) << c.what;
-            if (byReview) EXPECT_EQ(f->hasOwnOrders(), c.goesIn) << c.what;  // else back to its command
+            if (byReview) {
+                EXPECT_EQ(f->hasOwnOrders(), c.goesIn) << c.what;  // else back to its command
+            }
             if (!c.goesIn) continue;
             EXPECT_EQ(f->destinationOrder.type, OrderMarch) << c.what;
             EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;

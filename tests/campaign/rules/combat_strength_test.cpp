@@ -88,17 +88,17 @@ TEST_F(CombatTest, ModifiedValueAddsTheRegimentsStateLeaderGroundAndOrders) {
         r->morale = c.morale;
         r->supply = c.supply;
         if (c.rating2 >= 0) lead(f.brigades[0], 0, uint8_t(c.rating2));
-        f.brigades[0]->destinationOrder.type = c.order;
+        f.brigades[0]->destinationOrder.type = OrderType(c.order);
         EXPECT_EQ(modifiedValue(f.brigades[0]), c.value) << int(c.quality) << " " << c.rating2;
     }
 }
 
 TEST_F(CombatTest, BattleTermReadsTheUnitsGroundAndOrderWhileABattleRuns) {
     Force f = addForce(sides, 1, {{1000}});
-    f.brigades[0]->destinationOrder.type = 5;  // +20 in the campaign
+    f.brigades[0]->destinationOrder.type = OrderEntrench;  // +20 in the campaign
     EXPECT_EQ(modifiedValue(f.brigades[0]), 120);
     f.brigades[0]->battleUnit = std::make_unique<army_test::TestUnit>(BattleUnitKind::Brigade);
-    f.brigades[0]->battleUnit->order.type = 2;  // +10 in the battle
+    f.brigades[0]->battleUnit->order.type = OrderAttack;  // +10 in the battle
     battleGroundServices.groundModifier = [](const BattleUnit& u, int32_t& m) {
         m = 7;
         return u.flags & UnitDestroyed ? BattleGround::OffField : BattleGround::OnField;
@@ -146,8 +146,8 @@ TEST_F(CombatTest, InitiativeFromOrdersCavalryAndTheTopLeader) {
         Force f = addForce(list, 1, {{100}, {100}});
         plainRegiment(f.brigades[0], 100, ArmCavalry, 0);
         plainRegiment(f.brigades[1], 100, ArmCavalry, 3);
-        f.brigades[0]->destinationOrder.type = 0;
-        f.brigades[1]->destinationOrder.type = 1;
+        f.brigades[0]->destinationOrder.type = OrderMarch;
+        f.brigades[1]->destinationOrder.type = OrderAdvance;
         lead(f.brigades[0], c.r1, c.r2, 0, c.r4);
         lead(f.brigades[1], 255, 255, 0, 255);  // same level, later: not the top
         Encounter e;

@@ -34,18 +34,18 @@ TEST_F(RatingWords, EachValueTakesTheFirstBandThatReachesIt) {
 
 TEST_F(RatingWords, OrdersInWords) {
     OrderRecord order;
-    order.set(4, TransportRoad, {});
+    order.set(OrderDefend, TransportRoad, {});
     EXPECT_STREQ(orderWord(order), "T266");
     order.transport = TransportWater;
     EXPECT_STREQ(orderWord(order), "T274");
     order.transport = TransportRail;
-    order.type = 0;
+    order.type = OrderMarch;
     EXPECT_STREQ(orderWord(order), "T273");
     order.transport = 3;
     EXPECT_STREQ(orderWord(order), "T275");
-    BattleOrder battle(4, {});
+    BattleOrder battle(OrderDefend, {});
     EXPECT_STREQ(orderTypeWordOf(battle), "T266");
-    battle.type = 12;
+    battle.type = OrderType(12);
     EXPECT_STREQ(orderTypeWordOf(battle), "T271");
     EXPECT_STREQ(orderTypeWord(8), "T270");
     // Whatever a file or the peer put there reads as the last word.

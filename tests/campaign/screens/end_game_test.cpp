@@ -6,7 +6,11 @@
 
 #include "campaign/screens/end_game_screen.h"
 #include "framework/core/tick_timer.h"
+#include "framework/files/language.h"
+#include "framework/graphics/font.h"
 #include "tests/campaign/screens/screens_fixture.h"
+#include "tests/framework/text_setting.h"
+#include "tests/tools/data_tree_fixture.h"
 
 namespace {
 
@@ -22,6 +26,34 @@ TEST(EndOfWarTexts, EachKindAndWinnerHasItsHeadlineAndBody) {
         EXPECT_EQ(endOfWarHeadline(c.kind, c.winner), c.headline);
         EXPECT_EQ(endOfWarBody(c.kind, c.winner), c.headline + 1);
     }
+}
+
+// Every ending's headline and text in the game's own words and fonts, set in the screen's box:
+// each headline on one line, each text wrapped with no word left alone on a line but the last
+// (a break in the text met the wrap: "The North sues / for / peace and ...").
+class EndOfWarLettering : public DataTreeTest {
+protected:
+    EndOfWarLettering() : DataTreeTest({"dbdata/language.ENG", "art/f_tosk15.FNT", "art/f_tosk32.FNT"}) {}
+};
+
+TEST_F(EndOfWarLettering, EveryEndingIsSetInItsBox) {
+    FontSet fonts;
+    fontSet = &fonts;
+    OwnedViewport box(Point(EndOfWarTextBox.w, EndOfWarTextBox.h));
+    TextStyle head(&box, EndOfWarHeadlineFont);
+    TextStyle body(&box, EndOfWarBodyFont);
+    body.flags = TextTransparent | TextWordWrap;
+    body.setPen(Point(0, int16_t(2 * head.font->height)));
+    for (uint8_t kind : {0, 1, 2}) {
+        for (uint8_t winner : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << "kind " << int(kind) << ", winner " << int(winner));
+            const std::string headline = getString(endOfWarHeadline(kind, winner));
+            EXPECT_LE(text_setting::widthOf(*head.font, headline), box.w) << headline;
+            EXPECT_EQ(headline.find('\r'), std::string::npos) << headline;
+            EXPECT_EQ(text_setting::faults(body, getString(endOfWarBody(kind, winner))), "");
+        }
+    }
+    fontSet = nullptr;
 }
 
 class EndGameTest : public CampaignScreensTest {};

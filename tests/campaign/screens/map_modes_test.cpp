@@ -96,7 +96,7 @@ TEST_F(MapModesTest, AClickedDestinationSendsTheOrderAndACategoryOneTypeMarches)
     for (int8_t t = 0; t <= 8 && categoryOne < 0; ++t)
         if (orderCategory(t) == 1) categoryOne = t;
     ASSERT_GE(categoryOne, 0);
-    mode->chosenType = categoryOne;
+    mode->chosenType = OrderType(categoryOne);
     const MapPoint target{brigade->position.x + 20 * MapUnit, brigade->position.y};
     look(brigade->position);
     event(target, 1);

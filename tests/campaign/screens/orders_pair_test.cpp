@@ -136,8 +136,8 @@ TEST_F(OrdersPair, AnOrderThisMachineWouldRefuseIsNeitherSentNorEndsTheLink) {
     CampaignWorld& world = *game->world;
     Formation* own = firstBrigade(world.sides, 1);
     OrderRecord offTheMap, onTheMap;
-    offTheMap.set(0, TransportRoad, MapPoint{-MapUnit, 700 * MapUnit});
-    onTheMap.set(0, TransportRoad, world_test::at(1450, 750));
+    offTheMap.set(OrderMarch, TransportRoad, MapPoint{-MapUnit, 700 * MapUnit});
+    onTheMap.set(OrderMarch, TransportRoad, world_test::at(1450, 750));
     int refused = 0, sent = -9;
     bool nothingQueued = false, linked[2] = {};
     FakeOrders fake;
@@ -175,6 +175,72 @@ TEST_F(OrdersPair, AnOrderThisMachineWouldRefuseIsNeitherSentNorEndsTheLink) {
     EXPECT_TRUE(pair.machine(0).asked.empty());
     EXPECT_TRUE(pair.machine(1).asked.empty());
     EXPECT_TRUE(own->destinationOrder.point == onTheMap.point);
+}
+
+// Each machine's night ends at 07:00 on its own clock, so a request of the other's may find this
+// screen closing. The other's request is answered at once, without asking this player: yes when
+// it asks for the night's end, no for leaving. This machine's own request sent as its night ends
+// is still awaited, and the other player's yes decides how the screen closes. Nobody is left
+// waiting for an answer, and both go on alike, linked.
+TEST_F(OrdersPair, ARequestThatFindsTheNightOverIsAnsweredAndBothCloseAlike) {
+    // The other machine's orders screen: it awaits its own request and asks its player the peer's.
+    class AnsweringOrders : public LinkReceiver {
+    public:
+        AnsweringOrders() : LinkReceiver("CampaignOrder") {}
+        void onMessage(LinkMessage* m) override {
+            if (m->type != ScreenResult) return;
+            answers.push_back(m->fromPeer ? answerPeerRequest("Agree?", "Yes|No") : awaitPeerAnswer());
+        }
+        std::vector<bool> answers;
+    };
+    struct Case {
+        const char* what;
+        int asker;
+        int32_t request;
+        int32_t result;
+        std::vector<std::string> asked[2];
+    } cases[] = {{"the other asks for the night's end", 1, OrdersNightOver, OrdersNightOver, {{}, {}}},
+                 {"the other asks to leave", 1, OrdersLeave, OrdersNightOver, {{}, {}}},
+                 {"this one asks to leave", 0, OrdersLeave, OrdersLeave, {{}, {"Agree?"}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->flags |= CampaignNight;
+        game->clock.setTimeOfDay(MorningTime - 1);
+        int32_t result = 0;
+        AnsweringOrders other;
+        Pair storage(options_->gameSprites);
+        LinkPair& pair = *storage.link;
+        pair.machine(1).answers = {0};
+        pair.run(
+            [&] {
+                OrdersScreen screen;
+                if (c.asker == 0)
+                    gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(c.request), ScreenResultSize);
+                else
+                    while (gameOptions->link->received.count() == 0) gameOptions->link->poll();
+                game->firstAdvance = 0;
+                game->lastTick = uint32_t(tickTimer->tick) - TicksPerSecond;
+                screen.poll();  // 07:00 passes here
+                result = screen.result;
+            },
+            [&] {
+                other.pump(true);
+                if (c.asker == 1) gameOptions->link->sendMessage(ScreenResult, encodeScreenResult(c.request), ScreenResultSize);
+                while (other.answers.empty()) {
+                    other.pump(false);
+                    platform::yield();
+                }
+                other.pump(true);
+            });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(other.answers, std::vector<bool>{c.result == c.request});
+        for (int m = 0; m < 2; ++m) {
+            SCOPED_TRACE(m);
+            EXPECT_EQ(pair.machine(m).asked, c.asked[m]);
+            EXPECT_EQ(pair.machine(m).error, "");
+            EXPECT_FALSE(pair.machine(m).options.link->isLocal());
+        }
+    }
 }
 
 } // namespace

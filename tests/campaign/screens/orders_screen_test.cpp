@@ -9,6 +9,7 @@
 
 #include "campaign/army/formation.h"
 #include "campaign/screens/map_view.h"
+#include "campaign/screens/modes/city_mode.h"
 #include "campaign/screens/modes/unit_orders_mode.h"
 #include "campaign/screens/orders_screen.h"
 #include "campaign/screens/organisation/org_screen.h"
@@ -172,6 +173,30 @@ TEST_F(OrdersScreenTest, DoneAnswersTheCurrentFormationsBrigadeAndFromTheSideRoo
     EXPECT_EQ(done.highlighted, chosen);
     EXPECT_FALSE(done.panelOpen);
     EXPECT_TRUE(done.sidePanel != untouched.sidePanel);
+}
+
+// A pass of the idle night, the pointer still on the map, draws nothing again and searches the
+// map for no place: the status bar is drawn again when the points move, the search made again
+// when the pointer does.
+TEST_F(OrdersScreenTest, AnIdlePassRedrawsNothingAndSearchesNothingUntilSomethingMoves) {
+    game->viewState = MapViewState();
+    script("move 200 150\n");
+    OrdersScreen screen;
+    passes(screen, 3);
+    auto* mode = static_cast<CityMode*>(screen.controller.mode.get());
+    ASSERT_NE(mode->highlighted, nullptr);
+    const uint32_t searches = mode->searches;
+    // A mark on the victory gauge that a drawing of the bar would cover.
+    Viewport(&screenImage(), Box(200, 10, 4, 4)).clear(5);
+    passes(screen, 5);
+    EXPECT_EQ(pixel(201, 11), 5);
+    EXPECT_EQ(mode->searches, searches);
+    game->points.usa += 100;
+    passes(screen, 1);
+    EXPECT_NE(pixel(201, 11), 5);
+    script("move 230 170\n");
+    passes(screen, 2);
+    EXPECT_GT(mode->searches, searches);
 }
 
 } // namespace

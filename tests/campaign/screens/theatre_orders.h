@@ -113,7 +113,7 @@ inline std::vector<PickedOrder> ordersOfDay(const CampaignWorld& world, int day,
         }
         taken.push_back(f);
         OrderRecord order;
-        order.set(0, TransportRoad, target);
+        order.set(OrderMarch, TransportRoad, target);
         picked.push_back({f, order});
     }
     return picked;

@@ -50,7 +50,7 @@ protected:
         for (int i = 0; i < gamesprite::LibrarySize; ++i) game.push_back(plainSprite(4, 4, uint8_t(i ? i : 1)));
         game[gamesprite::InfoPanel] = plainSprite(122, 312, Parchment);
         for (int t = 0; t < 9; ++t) game[size_t(gamesprite::Order + t)] = plainSprite(20, 20, uint8_t(OrderInk + t));
-        game[gamesprite::OrderMenu + OrderRetreat] = plainSprite(20, 20, NoUnitInk);
+        game[gamesprite::OrderMenu + OrderWithdrawLong] = plainSprite(20, 20, NoUnitInk);
         game[gamesprite::ByRail] = plainSprite(20, 20, RailInk);
         game[gamesprite::ByWater] = plainSprite(20, 20, WaterInk);
         ASSERT_TRUE(kit::saveSpriteLibrary("art/game.SPR", game));
@@ -68,7 +68,7 @@ protected:
             addRegiment(brigade[side], "2nd", 300, 0, regimentType(ArmCavalry, 0));
             addRegiment(brigade[side], "3rd", 50, 0, regimentType(ArmArtillery, 0));
             for (Formation* f : {army[side], brigade[side], static_cast<Formation*>(regiment[side])})
-                f->destinationOrder.set(2, TransportRoad, {});
+                f->destinationOrder.set(OrderAttack, TransportRoad, {});
         }
     }
     void TearDown() override {
@@ -222,7 +222,7 @@ TEST_F(UnitPanel, TheBattleFormShowsTheBattleUnitsOrder) {
     EXPECT_EQ(columnsWith(0, 229, 122, 55, NoUnitInk), 20);
     EXPECT_EQ(columnsWith(0, 284, 122, 28, TextInk), textWidth(9));  // the word of type 8
     brigade[1]->createBattleUnit();
-    brigade[1]->battleUnit->order.set(1, {});
+    brigade[1]->battleUnit->order.set(OrderAdvance, {});
     draw(brigade[1], true);
     EXPECT_EQ(columnsWith(0, 229, 122, 55, OrderInk + 1), 20);
     EXPECT_EQ(columnsWith(0, 284, 122, 28, TextInk), textWidth(2));

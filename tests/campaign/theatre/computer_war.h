@@ -4,9 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "campaign/game/campaign_game.h"
 #include "framework/files/language.h"
@@ -16,6 +18,14 @@
 #include "tests/framework/data_dir_fixture.h"
 
 namespace theatre_data {
+
+// The seeds of the long wars from the first to the last: MRK_WAR_SEED names one.
+inline std::vector<uint32_t> warSeeds(uint32_t first, uint32_t last) {
+    if (const char* seed = std::getenv("MRK_WAR_SEED")) return {uint32_t(std::strtoul(seed, nullptr, 10))};
+    std::vector<uint32_t> seeds;
+    for (uint32_t s = first; s <= last; ++s) seeds.push_back(s);
+    return seeds;
+}
 
 // Counts the reports of the day and shows none.
 class SilentReports : public CampaignReportSink {

@@ -4,6 +4,8 @@
 // the formations that fought in them.
 #pragma once
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "campaign/game/campaign_day.h"
 #include "campaign/game/campaign_game.h"
@@ -22,6 +24,24 @@ public:
     int battles = 0;   // encounters fought or resolved
     int assaults = 0;  // with both sides present, resolved on the spot
     std::set<const Formation*> fought;  // since whoever reads it last cleared it
+};
+
+// The day shown to several screens at once (the watches of one war), each in turn.
+class SharedDay : public DayScreen {
+public:
+    explicit SharedDay(std::vector<DayScreen*> screens) : screens_(std::move(screens)) {}
+    void turnTaken() override {
+        for (DayScreen* s : screens_) s->turnTaken();
+    }
+    void hourMoved() override {
+        for (DayScreen* s : screens_) s->hourMoved();
+    }
+    void encounterDone(const Encounter& encounter) override {
+        for (DayScreen* s : screens_) s->encounterDone(encounter);
+    }
+
+private:
+    std::vector<DayScreen*> screens_;
 };
 
 inline void playNightAndDay(CampaignGame& game, DayScreen& screen) {

@@ -63,7 +63,7 @@ private:
 
     static void give(Formation* f, uint8_t transport, uint16_t from, uint16_t to, const CampaignWorld& world) {
         OrderRecord order;
-        order.set(0, transport, world.places.at(to)->position);
+        order.set(OrderMarch, transport, world.places.at(to)->position);
         order.originPlace = int16_t(from);
         order.destinationPlace = int16_t(to);
         f->giveOrder(order);

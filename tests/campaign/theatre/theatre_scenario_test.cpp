@@ -321,7 +321,7 @@ TEST_F(TheatreScenario, ANewCampaignPlaysItsFirstDay) {
         if (world.places.at(id)->placeName == "Harrisburg") harrisburg = world.places.at(id);
     ASSERT_NE(harrisburg, nullptr);
     OrderRecord march;
-    march.set(0, TransportRoad, harrisburg->position);
+    march.set(OrderMarch, TransportRoad, harrisburg->position);
     army->giveOrder(march);
     const uint64_t before = worldHash(world);
     game.startMorning();
@@ -403,7 +403,7 @@ Formation* brigadeNear(const SideList& sides, uint8_t side, const MapPoint& at) 
 // net at the station nearest the point.
 OrderRecord railOrder(const CampaignWorld& world, const Formation& f, const Facility& towards) {
     OrderRecord order;
-    order.set(0, TransportRail, towards.position);
+    order.set(OrderMarch, TransportRail, towards.position);
     order.originPlace = int16_t(nearestRailStation(world, f, f.side()));
     order.destinationPlace = int16_t(world.places.indexOf(&towards));
     return order;

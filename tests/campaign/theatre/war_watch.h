@@ -10,6 +10,10 @@
 //   enemy within reach, no place to take, the odds against each). Any other rest is a stall,
 //   written with the formation, its place, order, task and nights;
 // - one halted on an enemy place that nobody holds may stand there HaltLimit nights at most.
+// A formation moves when it leaves the point it stood at by MoveDistance (map_watch.h): one whose
+// point shifts by a unit or two stands. What a player watching the map would not believe of
+// either side (formations standing in the sea, still forces fighting night after night, towns
+// changing hands with no fight, assaults again within the day, rounds) is MapWatch's.
 // Further stall signs: brigades at rest with a march still to go, journeys that never go on,
 // headquarters carried for ever, one seize target held for ever without gaining ground on it
 // (an advance in column is slow by its rule), orders that come back to
@@ -32,6 +36,7 @@
 #include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
 #include "campaign/movement/transport_choice.h"
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
@@ -39,6 +44,7 @@
 #include "framework/files/chunk_file.h"
 #include "shell/options/game_options.h"
 #include "tests/campaign/theatre/computer_war.h"
+#include "tests/campaign/theatre/map_watch.h"
 
 namespace theatre_data {
 
@@ -46,13 +52,6 @@ namespace theatre_data {
 // nights it may stand halted on an enemy place nobody holds.
 constexpr int RestLimit = 100;
 constexpr int HaltLimit = 3;
-// The opponent's reaches, in its steps.
-constexpr uint16_t EngageSteps = 60;    // an enemy formation this near is answered
-constexpr uint16_t DefendSteps = 60;    // a defence goes on while an enemy stands this near its place
-constexpr uint16_t ThreatSteps = 70;    // an enemy division or more heading this near threatens a place
-constexpr uint16_t BrigadeThreatSteps = 60;
-constexpr uint16_t PostSteps = 50;      // a post is left this far from the enemy's nearest city
-constexpr uint16_t GatherSteps = 200;   // brigades gathered against a place
 
 struct WarFindings {
     uint8_t computer = 0;
@@ -94,6 +93,8 @@ struct WarFindings {
         maxTrains = 0, maxFormations = 0;
     int saves = 0, saveFailures = 0, firstSaveFailure = -1;
     int loads = 0, loadMismatches = 0, firstLoadMismatch = -1;
+    MapFindings map;
+    double wallSeconds = 0, cpuSeconds = 0;  // the war's nights, its loads left out
 };
 
 // The chance, out of 1, that the odds rule answers go (or, with anyButHold, anything but hold):
@@ -140,7 +141,12 @@ constexpr double RollsHeldLimit = 0.01;
 
 class WarWatch : public IdlePlayer {
 public:
-    WarWatch(CampaignGame& game, uint8_t computer) : game_(game), computer_(computer) { look(0, true); }
+    // The computer's side and its opponent (kept while a frozen war's turns are not taken); the
+    // watch of the map, whose stops on the water rest a formation.
+    WarWatch(CampaignGame& game, uint8_t computer, const ComputerOpponent& opponent, const MapWatch& map)
+        : game_(game), computer_(computer), opponent_(opponent), map_(map) {
+        look(0, true);
+    }
 
     // The computer has given its orders: who went back to where it was sent a few nights ago,
     // and what rests each formation near the end of its rest as the turn leaves it (the day's
@@ -155,6 +161,16 @@ public:
             j.rule = restingRule(f, j.why);
             j.acts = rollChance_;
             if (f->aiState) j.task = std::string(taskName(f->aiState->task)) + " " + placeName(f->aiState->target);
+        });
+        if (night_ + 1 != groupsShownAt_) return;
+        forEach(computer_, [&](Formation* f) {
+            if (!isGroup(f)) return;
+            const auto r = runs_.find(f);
+            std::string why;
+            const std::string rule = restingRule(f, why);
+            std::printf("group day %d %s %s: %s\n", night_ + 1, computer_ == 1 ? "USA" : "CSA",
+                        describeGroup(f, r != runs_.end() ? r->second.rest : 0, r != runs_.end() ? r->second.restSince : 0).c_str(),
+                        rule.empty() ? ("no rule: " + why).c_str() : rule.c_str());
         });
     }
 
@@ -206,13 +222,15 @@ private:
     };
     std::unordered_map<const Formation*, Judged> judged_;
     struct Runs {
-        MapPoint position;
+        MapPoint position;  // last night's
+        Stand stand;
         int ownGround = 0, transit = 0, journey = 0, seize = 0, halted = 0;
         const Facility* seizeTarget = nullptr;
         int32_t seizeNearest = 0;              // the nearest it has come to it in this run
         const Facility* besieged = nullptr;    // as the day left it
         const Facility* garrisoned = nullptr;  // likewise
         int rest = 0, restSince = 0, haltedOpen = 0;
+        const Facility* haltedAt = nullptr;   // where that halt began
         double allHeld = 1;  // the chance that every roll of the odds in this rest held
         int rollNights = 0;
     };
@@ -271,7 +289,7 @@ private:
             // formations come and go near them (an offensive on a place points at the place).
             const bool atEnemy = o.category() == 0 &&
                                  ((task->task == AiTaskEngage &&
-                                   withinSteps(campaignDistance(f->position, o.point), EngageSteps)) ||
+                                   withinSteps(campaignDistance(f->position, o.point), EngageReach)) ||
                                   (task->task == AiTaskOffensive &&
                                    !(task->target && campaignDistance(o.point, task->target->position) < cityEntryDistance))) &&
                                  enemyStandingAt(o.point);
@@ -300,26 +318,11 @@ private:
 
     template <class Visit>
     void forEach(uint8_t side, Visit visit) {
-        const SideRoot* root = game_.world->sides.find(side);
-        if (!root) return;
-        std::vector<Formation*> stack;
-        for (Formation* a = root->firstChild; a; a = a->nextSibling) stack.push_back(a);
-        while (!stack.empty()) {
-            Formation* f = stack.back();
-            stack.pop_back();
-            visit(f);
-            if (f->level < LevelBrigade)
-                for (Formation* c = f->firstChild; c; c = c->nextSibling) stack.push_back(c);
-        }
+        if (SideRoot* root = game_.world->sides.find(side)) forEachBelow(root, visit);
     }
 
     // --- names ----------------------------------------------------------------------------
-    std::string who(const Formation* f) const {
-        const char* name = f->name(true);
-        char ref[16];
-        std::snprintf(ref, sizeof ref, " [%x]", encodeUnitRef(game_.world->sides, f));
-        return std::string(name && *name ? name : "?") + ref;
-    }
+    std::string who(const Formation* f) const { return unitName(*game_.world, f); }
     // How often the place at the point has changed hands in the war; -1 for no place there.
     int handsChanged(const MapPoint& at) const {
         const Facility* p = nearestFacility(game_.world->places, at, cityEntryDistance);
@@ -339,26 +342,10 @@ private:
     }
     static std::string placeName(const Facility* p) { return p ? p->name() : "none"; }
     std::string orderText(const OrderRecord& o) const {
-        static const char* const types[] = {"march", "advance", "attack", "hold", "defend", "entrench",
-                                            "fall back", "withdraw", "retreat"};
         static const char* const ways[] = {"", " by rail", " by water"};
-        const char* type = o.type >= 0 && o.type < OrderTypeCount ? types[o.type] : "?";
-        return std::string(type) + (o.transport < 3 ? ways[o.transport] : " by ?") + " to " + placeNear(o.point);
+        return std::string(orderName(o.type)) + (o.transport < 3 ? ways[o.transport] : " by ?") + " to " + placeNear(o.point);
     }
-    static const char* taskName(uint8_t task) {
-        static const char* const tasks[] = {"none", "defend", "seize", "engage", "garrison", "offensive"};
-        return task <= AiTaskOffensive ? tasks[task] : "?";
-    }
-    std::string dateOfNight(int night) const {
-        // The war's nights count from 12 April 1861.
-        GameTime t;
-        t.day = uint16_t(CampaignStartDay + night);
-        CalendarDate d;
-        t.toDate(d);
-        char text[32];
-        std::snprintf(text, sizeof text, "%d %s %d", d.dayOfMonth, d.monthAbbreviation, d.year);
-        return text;
-    }
+    static const char* taskName(uint8_t task) { return aiTaskName(task); }
     std::string describeGroup(const Formation* g, int nights, int since) const {
         const AiUnitState* s = g->aiState.get();
         std::string line = who(g) + " at " + placeNear(g->position) + ", order " + orderText(g->currentOrder);
@@ -371,12 +358,12 @@ private:
         if (g->place && g->attachment > 0 && g->attachment < 4) line += attachments[g->attachment] + placeName(g->place);
         // The review of the turn passes over a formation that follows its parent's orders.
         if (!g->hasOwnOrders()) line += ", no orders of its own";
-        return line + ", " + std::to_string(nights) + " nights since " + dateOfNight(since);
+        return line + ", " + std::to_string(nights) + " nights since " + nightDate(since);
     }
 
     // --- the rules that rest a formation of the computer ----------------------------------------
     Formation* enemyWithin(const MapPoint& at, uint16_t steps) const {
-        return game_.opponent ? game_.opponent->nearestFormation(uint8_t(computer_ ^ 3), at, steps) : nullptr;
+        return opponent_.nearestFormation(uint8_t(computer_ ^ 3), at, steps);
     }
     // The place not the side's own nearest to the point, any distance (the offensive's search
     // in its phase), the place left out when given. The marks a turn leaves on places are not
@@ -399,7 +386,7 @@ private:
         const Formation* found = nullptr;
         std::function<void(const Formation*)> visit = [&](const Formation* e) {
             for (; e && !found; e = e->nextSibling) {
-                const uint16_t reach = e->level <= LevelDivision ? ThreatSteps : BrigadeThreatSteps;
+                const uint16_t reach = e->level <= LevelDivision ? ArmyThreatReach : BrigadeThreatReach;
                 if (e->aiState && withinSteps(campaignDistance(e->currentOrder.point, place.position), reach))
                     found = e;
                 else if (e->level < LevelBrigade && e->hasDescendantWithOwnOrders())
@@ -433,7 +420,7 @@ private:
     int64_t gatherable(const MapPoint& at, uint8_t phase) {
         int64_t total = 0;
         forEach(computer_, [&](Formation* b) {
-            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherSteps))
+            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherReach))
                 return;
             for (const Formation* f = b; f && f->level >= LevelArmy; f = f->parent)
                 if (f->aiState && f->aiState->task != AiTaskNone && f->aiState->task <= phase) return;
@@ -455,7 +442,7 @@ private:
     double gatherChance(Formation* g, const Facility& c) {
         const int64_t need = (c.garrison ? combatValue(c.garrison) : 0) + fortificationValue(&c);
         return oddsChance(AiPlayer::topCommander(g), gatherable(c.position, AiTaskOffensive), need,
-                          game_.opponent->placeBonus(&c), false);
+                          opponent_.placeBonus(&c), false);
     }
 
     // What the turn could send a group on no task to do.
@@ -464,14 +451,14 @@ private:
         Chances c;
         // The engagement: the enemy formation nearest within its reach, answered by the group or
         // by the brigades gathered near it.
-        if (Formation* e = enemyWithin(g->position, EngageSteps)) {
+        if (Formation* e = enemyWithin(g->position, EngageReach)) {
             const int64_t need = combatValue(e);
             const General* leader = AiPlayer::topCommander(g);
             const double itself = g->level < LevelBrigade ? oddsChance(leader, combatValue(g), need, 0, true) : 0;
             const double gathered = oddsChance(leader, gatherable(e->position, AiTaskEngage), need, 0, false);
             c.add(1 - (1 - itself) * (1 - gathered), "could engage " + who(e));
         }
-        const PersonalityTraits& traits = personalityTraits(game_.opponent->personality);
+        const PersonalityTraits& traits = personalityTraits(opponent_.personality);
         if (traits.hunts)
             if (Formation* e = enemyWithin(g->position, UnlimitedSteps))
                 c.add(oddsChance(g->commander.get(), combatValue(g), combatValue(e), 0, true), "could hunt " + who(e));
@@ -481,11 +468,11 @@ private:
             // A detachment seizes a place near it that no enemy stands by, its garrison's
             // strength times the works' level to match; a seize tried, gone or not, leaves the
             // place targeted for the turn, so the offensive strikes at the next place.
-            const bool near = withinSteps(campaignDistance(first->position, g->position), GatherSteps) &&
-                              !game_.opponent->nearestFormation(enemySide, first->position, 30);
+            const bool near = withinSteps(campaignDistance(first->position, g->position), GatherReach) &&
+                              !opponent_.nearestFormation(enemySide, first->position, ContestedReach);
             if (near)
                 c.add(oddsChance(AiPlayer::topCommander(g), combatValue(g), seizeNeed(*first),
-                                 game_.opponent->placeBonus(first), true),
+                                 opponent_.placeBonus(first), true),
                       "could seize " + placeName(first));
             if (const Facility* struck = near ? nearestForeign(g->position, first) : first)
                 c.add(strikeChance(g, *struck), "could strike at " + placeName(struck));
@@ -539,14 +526,10 @@ private:
         // Its headquarters goes where its first child stands, all its children going their own
         // ways: each of them is judged as a group of its own.
         if (g->isCommandWithoutTroops()) return "a command whose troops have all gone their own ways";
-        // On ground nobody can cross, with a station near that leads nowhere and no boat to
-        // take: the hourly movement stops it where it stands whatever it is told, for the order
-        // the turn gave or, on a night it holds where it stands, where the turn last sent it.
+        // On ground nobody can cross, stopped there by the transport choice (a station near that
+        // leads nowhere, no boat to take) since it came onto it: it waits for orders.
+        if (map_.stoppedOnWater(g)) return "stopped on ground nobody can cross, with no boat or train to take";
         const OrderRecord& given = (g->flags & FormationPendingDispatch) ? g->destinationOrder : o;
-        if (g->isIndependent() && given.transport == TransportRoad && game_.world->isImpassable(g->position) &&
-            (strandedJourney(*game_.world, *g, given.point).stops ||
-             (s->sent && strandedJourney(*game_.world, *g, s->sentTo).stops)))
-            return "stranded on ground nobody can cross, with no boat or train to take";
         if (g->movementState == MovementWaitingForTransport || g->movementState == MovementInTransit) {
             why = "waiting for its transport, or aboard, all that time";
             return {};
@@ -554,9 +537,9 @@ private:
         if (s->flags & AiPosted) {
             // The turn's last step releases posts below the armies only.
             if (g->level == LevelArmy) return "a post held by an army";
-            if (enemyWithin(g->position, EngageSteps)) return "a post with the enemy near";
+            if (enemyWithin(g->position, EngagedReach)) return "a post with the enemy near";
             const Facility* city = nearestEnemyCity(g->currentOrder.point);
-            if (!city || distanceInSteps(campaignDistance(city->position, g->position)) < PostSteps)
+            if (!city || distanceInSteps(campaignDistance(city->position, g->position)) < PostedReach)
                 return "a post near the enemy's city";
             why = "posted, but the enemy's nearest city " + placeName(city) + " lies " +
                   std::to_string(distanceInSteps(campaignDistance(city->position, g->position))) +
@@ -574,7 +557,7 @@ private:
                 const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
                 if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
                     if (supply < 100) return "a defence short of supply";
-                    if (s->target && enemyWithin(s->target->position, DefendSteps))
+                    if (s->target && enemyWithin(s->target->position, BusyReach))
                         return "a defence with the enemy near";
                 }
             }
@@ -670,10 +653,12 @@ private:
                 findings.unexplainedRests[line->second] = describeGroup(g, r.rest, r.restSince) + ": " + why;
             }
         }
-        // Halted on an enemy place that nobody holds: the place is there to be taken.
-        const bool open = g->attachment == AttachedHalted && g->place && g->place->owner() != computer_ &&
-                          !g->place->garrison;
+        // Halted on an enemy place that nobody holds: the place is there to be taken. The halt
+        // goes on while it stands halted there and nobody holds the place, whoever owns it now.
+        const bool open = g->attachment == AttachedHalted && g->place && !g->place->garrison &&
+                          (g->place->owner() != computer_ || (r.haltedOpen > 0 && r.haltedAt == g->place));
         r.haltedOpen = open ? r.haltedOpen + 1 : 0;
+        r.haltedAt = open ? g->place : nullptr;
         findings.haltedLongest = std::max(findings.haltedLongest, r.haltedOpen);
         if (r.haltedOpen <= HaltLimit) {
             haltLines_.erase(g);
@@ -779,8 +764,8 @@ private:
         forEach(computer_, [&](Formation* f) {
             if (isGroup(f)) reviewed_[f] = summaryOf(f);
             const auto was = runs_.find(f);
-            Runs r = was != runs_.end() ? was->second : Runs{f->position};
-            const bool still = was != runs_.end() && r.position == f->position;
+            Runs r = was != runs_.end() ? was->second : Runs{f->position, {f->position}};
+            const bool still = was != runs_.end() && !r.stand.left(f->position);
             const OrderRecord& o = f->currentOrder;
             if (!first && isGroup(f)) {
                 watchRests(f, r, !still, day);
@@ -852,9 +837,14 @@ private:
 
     CampaignGame& game_;
     uint8_t computer_;
+    const ComputerOpponent& opponent_;
+    const MapWatch& map_;
     int night_ = 0;
     // MRK_WAR_MOVES_AFTER=N prints every move of the computer's formations after night N.
     const int movesShownAfter_ = std::getenv("MRK_WAR_MOVES_AFTER") ? std::atoi(std::getenv("MRK_WAR_MOVES_AFTER")) : 1 << 30;
+    // MRK_WAR_GROUPS_AT=N prints, after the computer's turn of day N, each of its groups with the
+    // rule that would rest it.
+    const int groupsShownAt_ = std::getenv("MRK_WAR_GROUPS_AT") ? std::atoi(std::getenv("MRK_WAR_GROUPS_AT")) : -1;
     std::vector<uint8_t> owners_;
     std::vector<int> handsChanged_;  // by place index
     uint8_t balance_ = 0;
@@ -921,6 +911,50 @@ inline std::string describe(const WarFindings& f) {
     for (const std::string& r : f.unexplainedRests) text += "\n  rest: " + r;
     for (const std::string& h : f.haltedOpen) text += "\n  halted: " + h;
     return text;
+}
+
+// The war as a row of the long wars' table (markdown), prefixed "table:": seed, the computer's
+// side and preset, battles and assaults a hundred nights (the last night of one), the night the
+// computer last moved, places gained and lost by year, the longest stand on the water of a
+// formation of its own (the nights, and how many stood over the limit: failing, stopped there,
+// following), the place that changed hands most, how it ended, the wall and CPU seconds of its
+// nights, and what fails the check.
+inline std::string tableRow(const WarFindings& f) {
+    std::string years;
+    for (const auto& [year, n] : f.placesByYear)
+        years += (years.empty() ? "" : ", ") + std::to_string(year) + " +" + std::to_string(n.first) + "/-" +
+                 std::to_string(n.second);
+    std::string fails;
+    auto failing = [&](const char* what, size_t n) {
+        if (n) fails += (fails.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(n);
+    };
+    const MapFindings& m = f.map;
+    failing("rests", f.unexplainedRests.size());
+    failing("halts", f.haltedOpen.size());
+    failing("orders back", size_t(f.swapping));
+    failing("seize", size_t(f.seizeOver60));
+    failing("transit", size_t(f.hqTransitOver30));
+    failing("saves", size_t(f.saveFailures + f.loadMismatches));
+    failing("water", m.onWater.size());
+    failing("still battles", m.stillBattles.size());
+    failing("storming again", m.assaultsAgain.size());
+    failing("flipping", m.flipping.size());
+    failing("coming back", m.rounds.size());
+    const double per100 = f.days > 0 ? 100.0 / f.days : 0;
+    const std::string most = m.changesWorst.substr(0, m.changesWorst.find(':'));
+    char row[900];
+    std::snprintf(row, sizeof row,
+                  "table: | %u | %s %d | %.1f + %.1f (%d) | %d | %s | %d (%d/%d/%d) | %d%s%s | %s | %.1f | %.1f | %s |",
+                  unsigned(f.seed), f.computer == 1 ? "USA" : "CSA", f.preset, f.battles * per100,
+                  f.assaults * per100, f.lastBattle, f.lastMove, years.c_str(), m.waterLongest,
+                  int(m.onWater.size()), int(m.stoppedOnWater.size()), int(m.followingOnWater.size()), m.changesMost,
+                  most.empty() ? "" : " ", most.c_str(),
+                  !f.end                        ? "not"
+                  : f.end->kind == WarEndEarly  ? (f.end->winner == f.computer ? "early, computer won" : "early, player won")
+                  : f.end->winner == f.computer ? "computer won"
+                                                : "player won",
+                  f.wallSeconds, f.cpuSeconds, fails.empty() ? "passes" : fails.c_str());
+    return row;
 }
 
 } // namespace theatre_data

@@ -7,13 +7,19 @@
 // unfought for more than a hundred nights unless a rule of the campaign rests it, none stays
 // halted on an enemy place nobody holds, no journey or headquarters stays in transit for ever,
 // no formation's orders come back night after night. CI plays short wars; MRK_LONG_WARS=1 plays
-// the thirty wars to November 1864 and prints a line of figures for each.
+// the thirty wars to November 1864 and prints a line of figures for each. Nor may the map show
+// what a player would not believe of either side (map_watch.h): formations left standing in
+// the sea, still forces fighting night after night, a place stormed again within the day, towns
+// changing hands again and again with no fight, formations coming back to one point for ever.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +42,8 @@ struct WarPlan {
     std::function<void(CampaignGame&)> setUp;
     // A frozen computer's orders of the night (day counts from 1), given in place of its turn.
     std::function<void(CampaignGame&, int)> orders;
+    // After every hour of the day's movement.
+    std::function<void(CampaignGame&)> hourly;
 };
 
 // A short war of a computer that takes no turn, unsaved: what the check's fault tests play.
@@ -48,17 +56,11 @@ WarPlan frozenWar(uint8_t computer, int days) {
     return plan;
 }
 
-// The seeds of the long wars: MRK_WAR_SEED names one.
-std::vector<uint32_t> warSeeds() {
-    if (const char* seed = std::getenv("MRK_WAR_SEED")) return {uint32_t(std::strtoul(seed, nullptr, 10))};
-    return {1861, 1862, 1863, 1864, 1865};
-}
-
 class WholeWar : public theatre_data::ComputerWar {
 protected:
     // One night and day as the game plays them; a frozen computer takes no turn, and has the
     // plan's orders instead when it gives some.
-    void playNight(CampaignGame& game, theatre_data::IdlePlayer& screen, const WarPlan* frozen = nullptr, int day = 0) {
+    void playNight(CampaignGame& game, DayScreen& screen, const WarPlan* frozen = nullptr, int day = 0) {
         std::unique_ptr<ComputerOpponent> asleep;
         if (frozen) {
             asleep = std::move(game.opponent);
@@ -75,7 +77,19 @@ protected:
         for (auto& setting : options_.options.realism) setting.set(uint8_t(plan.preset));
         CampaignGame& game = start(uint8_t(plan.computer ^ 3), plan.seed);
         if (plan.setUp) plan.setUp(game);
-        WarWatch watch(game, plan.computer);
+        const auto wallStart = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
+        theatre_data::MapWatch map(game, plan.computer);
+        WarWatch watch(game, plan.computer, *game.opponent, map);
+        struct Hourly : DayScreen {
+            CampaignGame& game;
+            const WarPlan& plan;
+            Hourly(CampaignGame& game, const WarPlan& plan) : game(game), plan(plan) {}
+            void hourMoved() override {
+                if (plan.hourly) plan.hourly(game);
+            }
+        } hourly(game, plan);
+        theatre_data::SharedDay day({&watch, &map, &hourly});
         watch.findings.computer = plan.computer;
         watch.findings.preset = plan.preset;
         watch.findings.seed = plan.seed;
@@ -90,30 +104,34 @@ protected:
         writeHash();
         std::vector<uint64_t> hashes{campaignHash(game)};
         std::vector<int> saved;
-        int day = 0;
-        while (day < plan.days) {
-            ++day;
-            playNight(game, watch, plan.frozen ? &plan : nullptr, day);
+        int night = 0;
+        while (night < plan.days) {
+            ++night;
+            playNight(game, day, plan.frozen ? &plan : nullptr, night);
             hashes.push_back(campaignHash(game));
-            watch.endOfDay(day);
+            map.endOfDay(night);
+            watch.endOfDay(night);
             const bool over = game.endOfWar().has_value();
             if (!over) writeHash();
-            if (!over && plan.saveEvery && day % plan.saveEvery == 0) {
+            if (!over && plan.saveEvery && night % plan.saveEvery == 0) {
                 ++watch.findings.saves;
                 try {
-                    saveCampaign(saveName(day).c_str(), game);
-                    saved.push_back(day);
+                    saveCampaign(saveName(night).c_str(), game);
+                    saved.push_back(night);
                 } catch (const Error& e) {
                     ++watch.findings.saveFailures;
-                    if (watch.findings.firstSaveFailure < 0) watch.findings.firstSaveFailure = day;
+                    if (watch.findings.firstSaveFailure < 0) watch.findings.firstSaveFailure = night;
                 }
             }
             if (over) break;
         }
         if (hashOut) std::fclose(hashOut);
-        watch.finish(day);
-        watch.closeWindow(day);
+        watch.finish(night);
+        watch.closeWindow(night);
         WarFindings f = watch.findings;
+        f.map = map.findings;
+        f.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        f.cpuSeconds = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         makeCurrentCampaign(nullptr);
         for (int at : saved) {
             ++f.loads;
@@ -141,6 +159,11 @@ protected:
     }
 
     static std::string saveName(int day) { return "war" + std::to_string(day) + ".sav"; }
+
+    // Wars to the calendar's end at each seed, both sides and each preset, saved every 20 days,
+    // each with its line of figures and its row of the table; all must pass the check.
+    // MRK_WAR=computer,preset plays one side and preset, MRK_WAR_SEED one seed.
+    void playLongWars(const std::vector<uint32_t>& seeds, std::initializer_list<int> presets);
 };
 
 // Every save succeeds, holds no more than its counts can, loads, and plays on as the war.
@@ -167,6 +190,114 @@ void expectNoStall(const WarFindings& f) {
     EXPECT_EQ(f.hqTransitOver30, 0) << "longest " << f.transitLongest;
     EXPECT_EQ(f.swapping, 0) << "longest " << f.swapLongest;
     EXPECT_EQ(f.seizeOver60, 0) << "longest " << f.seizeLongest;
+}
+
+// Nothing on the map a player would not believe: no formation left standing in the sea, no
+// still forces fighting night after night, no place storming again within the day, no town
+// changing hands again and again with no fight, no formation coming back to a point for ever.
+void expectBelievable(const theatre_data::MapFindings& m) {
+    EXPECT_TRUE(m.onWater.empty()) << "standing on the water:" << lines(m.onWater);
+    EXPECT_TRUE(m.stillBattles.empty()) << "fighting at one point night after night:" << lines(m.stillBattles);
+    EXPECT_TRUE(m.assaultsAgain.empty()) << "storming a place again within the day:" << lines(m.assaultsAgain);
+    EXPECT_TRUE(m.flipping.empty()) << "changing hands with no fight:" << lines(m.flipping);
+    EXPECT_TRUE(m.rounds.empty()) << "coming back to a point again and again:" << lines(m.rounds);
+}
+
+// Points of the map on a grid of `step` map units, within `reach` of a point each way, that the
+// test keeps, nearest first to the point.
+std::vector<MapPoint> gridPoints(const MapPoint& from, int reach, int step,
+                                 const std::function<bool(const MapPoint&)>& keep) {
+    std::vector<MapPoint> points;
+    const int32_t x0 = from.x / MapUnit, y0 = from.y / MapUnit;
+    for (int32_t x = std::max(x0 - reach, step); x < std::min(x0 + reach, MapWidth / MapUnit); x += step)
+        for (int32_t y = std::max(y0 - reach, step); y < std::min(y0 + reach, MapHeight / MapUnit); y += step)
+            if (const MapPoint p{x * MapUnit, y * MapUnit}; keep(p)) points.push_back(p);
+    std::stable_sort(points.begin(), points.end(), [&](const MapPoint& a, const MapPoint& b) {
+        return campaignDistance(a, from) < campaignDistance(b, from);
+    });
+    return points;
+}
+
+// The first of the points that lie `apart` map units or more from each other and from those given.
+std::vector<MapPoint> spacedOut(const std::vector<MapPoint>& points, size_t n, int apart, std::vector<MapPoint> taken = {}) {
+    std::vector<MapPoint> chosen;
+    for (const MapPoint& p : points) {
+        if (chosen.size() == n) break;
+        if (std::all_of(taken.begin(), taken.end(),
+                        [&](const MapPoint& q) { return campaignDistance(p, q) >= apart * MapUnit; })) {
+            chosen.push_back(p);
+            taken.push_back(p);
+        }
+    }
+    return chosen;
+}
+
+// Water all round the point, as far as `reach` map units.
+bool openWater(const CampaignWorld& world, const MapPoint& p, int reach = 12) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (!world.isImpassable(MapPoint{p.x + dx * reach * MapUnit, p.y + dy * reach * MapUnit})) return false;
+    return true;
+}
+
+// Ground that can be crossed, with no brigade and no place within 70 map units.
+std::function<bool(const MapPoint&)> emptyGround(const CampaignWorld& world) {
+    auto taken = std::make_shared<std::vector<MapPoint>>();
+    for (const auto& p : world.places)
+        if (p) taken->push_back(p->position);
+    auto brigade = [&](const Formation* f) {
+        if (f->level == LevelBrigade) taken->push_back(f->position);
+    };
+    for (Formation* root = world.sides.first; root; root = root->nextSibling) theatre_data::forEachBelow(root, brigade);
+    return [&world, taken](const MapPoint& p) {
+        return !world.isImpassable(p) && std::all_of(taken->begin(), taken->end(), [&](const MapPoint& q) {
+            return campaignDistance(p, q) >= 70 * MapUnit;
+        });
+    };
+}
+
+// The brigades of the side, in tree order.
+std::vector<Formation*> brigadesOf(const CampaignWorld& world, uint8_t side) {
+    std::vector<Formation*> brigades, stack{world.sides.find(side)};
+    while (!stack.empty()) {
+        Formation* f = stack.back();
+        stack.pop_back();
+        if (f->level == LevelBrigade) brigades.push_back(f);
+        std::vector<Formation*> children;
+        for (Formation* c = f->firstChild; c && f->level < LevelBrigade; c = c->nextSibling) children.push_back(c);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return brigades;
+}
+
+// The formation, with those it leads, standing at the point with its own order there.
+void standAt(Formation* f, const MapPoint& at, OrderType type = OrderHold) {
+    OrderRecord order;
+    order.set(type, TransportRoad, at);
+    f->setPositionDown(at);
+    f->giveOwnOrder(order);
+}
+
+// A brigade of the side, the last that has one, and water where its march back to where it
+// stands now would be stopped: no boat or train serves it there.
+std::pair<Formation*, MapPoint> strandedWhere(const CampaignWorld& w, uint8_t side) {
+    const std::vector<Formation*> brigades = brigadesOf(w, side);
+    for (auto b = brigades.rbegin(); b != brigades.rend(); ++b) {
+        Formation* brigade = *b;
+        const MapPoint home = brigade->position;
+        for (const MapPoint& p : gridPoints(home, 2400, 12, [&](const MapPoint& p) { return w.isImpassable(p); })) {
+            brigade->position = p;
+            const bool stops = strandedJourney(w, *brigade, home).stops;
+            brigade->position = home;
+            if (stops) return {brigade, p};
+        }
+    }
+    return {nullptr, {}};
+}
+
+// Some line names it.
+bool names(const std::vector<std::string>& lines, const std::string& who) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(who) != std::string::npos; });
 }
 
 // The computer playing the Union at General filled its pool of unassigned regiments in about a
@@ -204,23 +335,58 @@ TEST_F(WholeWar, ASavedWarPlaysOnAsTheUnbrokenWar) {
 }
 
 // A computer that never takes its turn leaves its armies where the war began: the check names
-// them once they have stood for more than a hundred nights.
+// them once they have stood for more than a hundred nights, also a brigade whose point shifts a
+// unit back and forth each night on open ground, and (the Confederacy's: water that stops it lies near
+// its last brigade) a brigade put on the water with its last sending across it (it never walked,
+// so nothing stopped it there).
 TEST_F(WholeWar, AComputerThatGivesNoOrdersFailsTheCheck) {
     for (const uint8_t computer : {uint8_t(1), uint8_t(2)}) {
         SCOPED_TRACE(testing::Message() << "computer " << int(computer));
         WarPlan plan = frozenWar(computer, theatre_data::RestLimit + 2);
+        Formation* shifting = nullptr;
+        MapPoint stood;
+        std::vector<std::string> who;
+        plan.setUp = [&](CampaignGame& game) {
+            const CampaignWorld& w = *game.world;
+            shifting = brigadesOf(w, computer).front();
+            stood = gridPoints(shifting->position, 300, 25, emptyGround(w)).front();
+            who.push_back(theatre_data::unitName(w, shifting));
+            if (computer == 1) return;
+            // Water from which the brigade's march to where it stands finds no boat or train.
+            const auto [onWater, at] = strandedWhere(w, computer);
+            ASSERT_NE(onWater, nullptr);
+            onWater->aiState->sent = true;
+            onWater->aiState->sentTo = onWater->position;
+            standAt(onWater, at);
+            who.push_back(theatre_data::unitName(w, onWater));
+        };
+        plan.orders = [&](CampaignGame&, int night) { standAt(shifting, MapPoint{stood.x + (night % 2) * MapUnit, stood.y}); };
         const WarFindings f = playWar(plan);
         EXPECT_FALSE(f.unexplainedRests.empty()) << theatre_data::describe(f);
+        for (const std::string& name : who) EXPECT_TRUE(names(f.unexplainedRests, name)) << theatre_data::describe(f);
     }
 }
 
 // A formation of the computer halted on an enemy place that nobody holds is named after the
-// fourth night, with the place; on a place the enemy holds it is not.
+// fourth night, with the place, also when the place is its own at the end of every other day
+// (given back to the enemy each night); on a place the enemy holds it is not.
 TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
-    for (const bool held : {false, true}) {
-        SCOPED_TRACE(held ? "held" : "open");
+    struct Case {
+        const char* what;
+        bool held, changingHands;
+    } cases[] = {{"open", false, false}, {"open, changing hands", false, true}, {"held", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool held = c.held;
         std::string where;
         WarPlan plan = frozenWar(2, theatre_data::HaltLimit + 2);
+        Facility* halted = nullptr;
+        if (c.changingHands) {
+            plan.orders = [&](CampaignGame&, int) { halted->setOwner(1); };
+            plan.hourly = [&](CampaignGame& game) {
+                if (game.clock.timeOfDay == EveningTime - CentisecondsPerHour && game.clock.day % 2) halted->setOwner(2);
+            };
+        }
         plan.setUp = [&](CampaignGame& game) {
             // The computer's first army on the player's place nearest to it, with or without a
             // garrison.
@@ -233,6 +399,7 @@ TEST_F(WholeWar, AnArmyHaltedOnAnOpenEnemyPlaceFailsTheCheck) {
                     place = p.get();
             ASSERT_NE(place, nullptr);
             where = place->name();
+            halted = place;
             OrderRecord hold;
             hold.set(OrderHold, TransportRoad, place->position);
             army->setPositionDown(place->position);
@@ -373,7 +540,7 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
             if (c.task == Engagement)
                 to = day % 2 ? MapPoint{stands.x + c.off * MapUnit, stands.y} : MapPoint{stands.x, stands.y + c.off * MapUnit};
             OrderRecord order;
-            order.set(c.type, TransportRoad, to);
+            order.set(OrderType(c.type), TransportRoad, to);
             army->giveOrder(order);
             if (c.task == NoTask) return;
             army->aiState->task = c.task == Defence ? AiTaskDefend : AiTaskEngage;
@@ -395,14 +562,244 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
     }
 }
 
-// The thirty wars to the calendar's end, saved every 20 days: both sides, presets 0, 2 and 4,
-// seeds 1861 to 1865. MRK_WAR=computer,preset plays one side and preset, MRK_WAR_SEED one seed;
-// MRK_WAR_WORST=1 names who held each longest run.
-TEST_F(WholeWar, TheWarsToTheCalendarsEnd) {
-    if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
-    for (const uint32_t seed : warSeeds())
+// A formation of either side standing on the water, not carried, is named after the tenth
+// night: one holding there, one whose point shifts a unit a night, a division with the brigades
+// placed beside it. One moving five units a night is not, nor one the transport choice stopped
+// there (no boat or train serves it), nor the division's following brigades: those two are
+// reported. The hour walk takes them all to the nearest ground: put back after every hour, they
+// stand as a rule that left them there would have them.
+TEST_F(WholeWar, StandingOnTheWaterFailsTheCheck) {
+    WarPlan plan = frozenWar(2, theatre_data::WaterLimit + 2);
+    struct Stander {
+        const char* what;
+        Formation* f = nullptr;
+        MapPoint at{};
+        int shift = 0;  // map units east on even nights
+        std::string name{};
+        MapPoint now{};  // where it stands tonight
+    };
+    std::vector<Stander> standers = {{"the computer's brigade holding"}, {"the player's brigade holding"},
+                                     {"a brigade shifting a unit a night", nullptr, {}, 1},
+                                     {"a brigade moving five units a night", nullptr, {}, 5},
+                                     {"a division holding"}, {"a brigade stopped by the transport choice"}};
+    std::vector<std::string> following;
+    OrderRecord march;  // the stopped brigade's, back to where it stood
+    plan.setUp = [&](CampaignGame& game) {
+        const CampaignWorld& w = *game.world;
+        const std::vector<Formation*> ours = brigadesOf(w, 2), theirs = brigadesOf(w, 1);
+        standers[0].f = ours[0];
+        standers[1].f = theirs[0];
+        standers[2].f = ours[1];
+        standers[3].f = ours[2];
+        standers[5].f = ours.back();
+        // A division of the computer's whose brigades none of those is.
+        for (Formation* b : ours)
+            if (b->parent->level == LevelDivision && b->parent->childCount >= 2 && b->parent != ours[0]->parent &&
+                b->parent != ours[1]->parent && b->parent != ours[2]->parent && b->parent != ours.back()->parent)
+                standers[4].f = b->parent;
+        ASSERT_NE(standers[4].f, nullptr);
+        // Water where the stopped brigade's march toward where it stands now finds no boat nor
+        // train, and open water far from it and from each other for the rest.
+        Formation* stopped = standers[5].f;
+        const MapPoint home = stopped->position;
+        const auto [brigade, at] = strandedWhere(w, 2);
+        ASSERT_EQ(brigade, stopped);
+        standers[5].at = at;
+        const std::vector<MapPoint> open =
+            spacedOut(gridPoints(standers[5].at, 800, 16, [&](const MapPoint& p) { return openWater(w, p); }), 5, 100,
+                      {standers[5].at});
+        ASSERT_EQ(open.size(), 5u);
+        for (size_t i = 0; i < 5; ++i) standers[i].at = open[i];
+        for (Stander& s : standers) {
+            s.name = theatre_data::unitName(w, s.f);
+            s.now = s.at;
+            standAt(s.f, s.at, &s == &standers[5] ? OrderMarch : OrderHold);
+        }
+        march.set(OrderMarch, TransportRoad, home);
+        stopped->giveOwnOrder(march);
+        for (Formation* b = standers[4].f->firstChild; b; b = b->nextSibling) following.push_back(theatre_data::unitName(w, b));
+    };
+    plan.orders = [&](CampaignGame&, int night) {
+        for (Stander& s : standers)
+            if (s.shift) {
+                s.now = MapPoint{s.at.x + (night % 2 ? 0 : s.shift * MapUnit), s.at.y};
+                standAt(s.f, s.now);
+            }
+    };
+    plan.hourly = [&](CampaignGame&) {
+        for (const Stander& s : standers) s.f->setPositionDown(s.now);
+        standers[5].f->giveOwnOrder(march);
+    };
+    const theatre_data::MapFindings m = playWar(plan).map;
+    for (const Stander& s : standers) {
+        SCOPED_TRACE(s.what);
+        const bool fails = s.shift != 5 && &s != &standers[5];
+        EXPECT_EQ(names(m.onWater, s.name), fails) << theatre_data::describe(m);
+    }
+    EXPECT_TRUE(names(m.stoppedOnWater, standers[5].name)) << theatre_data::describe(m);
+    EXPECT_TRUE(std::any_of(following.begin(), following.end(), [&](const std::string& b) { return names(m.followingOnWater, b); }))
+        << theatre_data::describe(m);
+    EXPECT_EQ(m.onWater.size(), 4u) << theatre_data::describe(m);
+}
+
+// Two enemy brigades put together at one point every night with orders to attack fight there
+// night after night: named after the tenth night. A pair put together five units further on
+// each night is not.
+TEST_F(WholeWar, StillForcesFightingNightAfterNightFailTheCheck) {
+    WarPlan plan = frozenWar(2, theatre_data::StillBattleLimit + 2);
+    struct Pair {
+        Formation *ours = nullptr, *theirs = nullptr;
+        MapPoint at{};
+        int step = 0;  // map units east each night
+        std::string name{};
+    } pairs[2];
+    plan.setUp = [&](CampaignGame& game) {
+        const CampaignWorld& w = *game.world;
+        const std::vector<Formation*> ours = brigadesOf(w, 2), theirs = brigadesOf(w, 1);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25, emptyGround(w)), 2, 200);
+        ASSERT_EQ(ground.size(), 2u);
+        for (int i = 0; i < 2; ++i) {
+            pairs[i] = {ours[size_t(i)], theirs[size_t(i)], ground[size_t(i)], i * 5, theatre_data::unitName(w, ours[size_t(i)])};
+        }
+    };
+    plan.orders = [&](CampaignGame&, int night) {
+        for (const Pair& p : pairs) {
+            const MapPoint at{p.at.x + night * p.step * MapUnit, p.at.y};
+            standAt(p.ours, at, OrderAttack);
+            standAt(p.theirs, at, OrderAttack);
+        }
+    };
+    const theatre_data::MapFindings m = playWar(plan).map;
+    EXPECT_TRUE(names(m.stillBattles, pairs[0].name)) << theatre_data::describe(m);
+    EXPECT_FALSE(names(m.stillBattles, pairs[1].name)) << theatre_data::describe(m);
+    EXPECT_GT(m.battleLongest, theatre_data::StillBattleLimit);
+}
+
+// A brigade sent in again and again against an enemy place within the day (after each hour
+// let out of what its assault left it in: the siege, or the place it took, given back) is
+// named; storming it once a day, as the engaged mark allows, it is not.
+TEST_F(WholeWar, StormingOnePlaceAgainWithinTheDayFailsTheCheck) {
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "again within the day" : "once a day");
+        WarPlan plan = frozenWar(2, 2);
+        Formation* brigade = nullptr;
+        Facility* place = nullptr;
+        std::string name;
+        plan.setUp = [&](CampaignGame& game) {
+            CampaignWorld& w = *game.world;
+            brigade = brigadesOf(w, 2)[0];
+            // The player's place with no garrison farthest from the computer's first brigade.
+            for (const auto& p : w.places)
+                if (p && p->owner() == 1 && !p->garrison &&
+                    (!place || campaignDistance(p->position, brigade->position) >
+                                   campaignDistance(place->position, brigade->position)))
+                    place = p.get();
+            ASSERT_NE(place, nullptr);
+            name = theatre_data::unitName(w, brigade);
+            standAt(brigade, MapPoint{place->position.x + MapUnit, place->position.y}, OrderAttack);
+            brigade->destinationOrder.point = place->position;
+        };
+        if (again)
+            plan.hourly = [&](CampaignGame&) {
+                if (brigade->place) attachToPlace(brigade->place, brigade, AttachedNone);
+                place->setOwner(1);
+                for (Formation* f = brigade; f; f = f == brigade ? brigade->firstChild : f->nextSibling)
+                    f->flags2 &= uint8_t(~FormationEngaged);
+                brigade->setOwnCurrentOrder(OrderAttack, place->position);
+            };
+        const theatre_data::MapFindings m = playWar(plan).map;
+        EXPECT_EQ(names(m.assaultsAgain, name), again) << theatre_data::describe(m);
+        EXPECT_EQ(m.assaultsMost > 1, again) << theatre_data::describe(m);
+    }
+}
+
+// A place changing hands every night with no fight, by no rule or stormed empty, is named after
+// the seventh change within sixty nights, with the rule of each change; one changing hands six
+// times is not.
+TEST_F(WholeWar, APlaceChangingHandsAgainAndAgainWithNoFightFailsTheCheck) {
+    WarPlan plan = frozenWar(2, theatre_data::FlipLimit + 2);
+    Facility *flipped = nullptr, *stormed = nullptr, *sixTimes = nullptr;
+    Formation* stormers[3] = {};  // by side
+    std::string placeNames[3];    // kept for when the war is gone
+    plan.setUp = [&](CampaignGame& game) {
+        CampaignWorld& w = *game.world;
+        std::vector<Facility*> open;
+        const auto empty = emptyGround(w);
+        for (const auto& p : w.places)
+            if (p && p->owner() && !p->garrison && empty(MapPoint{p->position.x + 80 * MapUnit, p->position.y}))
+                open.push_back(p.get());
+        ASSERT_GE(open.size(), 3u);
+        flipped = open[0], stormed = open[1], sixTimes = open[2];
+        for (size_t i = 0; i < 3; ++i) placeNames[i] = open[i]->name();
+        stormed->setFortification(0);
+        stormers[1] = brigadesOf(w, 1)[0];
+        stormers[2] = brigadesOf(w, 2)[0];
+        for (Formation* b : {stormers[1], stormers[2]}) standAt(b, MapPoint{stormed->position.x + 80 * MapUnit, stormed->position.y});
+    };
+    plan.orders = [&](CampaignGame&, int night) {
+        flipped->setOwner(uint8_t(flipped->owner() ^ 3));
+        if (night <= theatre_data::FlipLimit) sixTimes->setOwner(uint8_t(sixTimes->owner() ^ 3));
+        // Whoever took it last stands off; the other side storms it.
+        const uint8_t taker = uint8_t(stormed->owner() ^ 3);
+        standAt(stormers[taker ^ 3], MapPoint{stormed->position.x + 80 * MapUnit, stormed->position.y});
+        standAt(stormers[taker], MapPoint{stormed->position.x + MapUnit, stormed->position.y}, OrderAttack);
+    };
+    const theatre_data::MapFindings m = playWar(plan).map;
+    EXPECT_TRUE(names(m.flipping, placeNames[0] + " changed hands")) << theatre_data::describe(m);
+    EXPECT_TRUE(names(m.flipping, placeNames[1] + " changed hands")) << theatre_data::describe(m);
+    EXPECT_FALSE(names(m.flipping, placeNames[2] + " changed hands")) << theatre_data::describe(m);
+    // Each change with the rule that made it.
+    EXPECT_TRUE(names(m.flipping, "stormed, no fight")) << theatre_data::describe(m);
+    EXPECT_TRUE(names(m.flipping, "no rule told of it, no fight")) << theatre_data::describe(m);
+}
+
+// A brigade of the computer sent back and forth between two points comes back to the first an
+// eleventh time within 300 nights: named. The same round between a post it holds and where it
+// goes when released is the post's (reported, not named); one sent somewhere new every night
+// is not.
+TEST_F(WholeWar, AFormationComingBackToOnePointAgainAndAgainFailsTheCheck) {
+    WarPlan plan = frozenWar(2, 2 * theatre_data::ArrivalLimit + 2);
+    struct Rounder {
+        Formation* f = nullptr;
+        MapPoint at{};
+        bool posted = false, onward = false;
+        std::string name{};
+    } rounders[3];
+    plan.setUp = [&](CampaignGame& game) {
+        const CampaignWorld& w = *game.world;
+        const std::vector<Formation*> ours = brigadesOf(w, 2);
+        // Ground ten units east of them too: on the water there, the hour walk took the brigade to
+        // the nearest ground, short of where it was sent.
+        const auto empty = emptyGround(w);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25,
+                                                                  [&](const MapPoint& p) {
+                                                                      return empty(p) && !w.isImpassable({p.x + 10 * MapUnit, p.y});
+                                                                  }),
+                                                       3, 300);
+        ASSERT_EQ(ground.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            rounders[i] = {ours[i], ground[i], i == 1, i == 2, theatre_data::unitName(w, ours[i])};
+    };
+    plan.orders = [&](CampaignGame&, int night) {
+        for (const Rounder& r : rounders) {
+            const int32_t east = r.onward ? night * 10 * MapUnit : night % 2 ? 0 : 10 * MapUnit;
+            standAt(r.f, MapPoint{r.at.x + east, r.at.y});
+            if (r.posted) {
+                r.f->aiState->flags = uint8_t(night % 2 ? r.f->aiState->flags | AiPosted : r.f->aiState->flags & ~AiPosted);
+            }
+        }
+    };
+    const theatre_data::MapFindings m = playWar(plan).map;
+    EXPECT_TRUE(names(m.rounds, rounders[0].name)) << theatre_data::describe(m);
+    EXPECT_FALSE(names(m.rounds, rounders[1].name)) << theatre_data::describe(m);
+    EXPECT_TRUE(names(m.postRounds, rounders[1].name)) << theatre_data::describe(m);
+    EXPECT_FALSE(names(m.rounds, rounders[2].name)) << theatre_data::describe(m);
+}
+
+void WholeWar::playLongWars(const std::vector<uint32_t>& seeds, std::initializer_list<int> presets) {
+    for (const uint32_t seed : seeds)
         for (const uint8_t computer : {uint8_t(1), uint8_t(2)})
-            for (const int preset : {0, 2, 4}) {
+            for (const int preset : presets) {
                 int onlyComputer = 0, onlyPreset = 0;
                 if (const char* w = std::getenv("MRK_WAR");
                     w && std::sscanf(w, "%d,%d", &onlyComputer, &onlyPreset) == 2 &&
@@ -416,11 +813,27 @@ TEST_F(WholeWar, TheWarsToTheCalendarsEnd) {
                 plan.days = 2000;
                 plan.seed = seed;
                 const WarFindings f = playWar(plan);
-                std::printf("%s\n", theatre_data::describe(f).c_str());
+                std::printf("%s\n  %s\n%s\n", theatre_data::describe(f).c_str(), theatre_data::describe(f.map).c_str(),
+                            theatre_data::tableRow(f).c_str());
                 std::fflush(stdout);
                 expectSavedAndLoaded(f);
                 expectNoStall(f);
+                expectBelievable(f.map);
             }
+}
+
+// The thirty wars: both sides, presets 0, 2 and 4, seeds 1861 to 1865. MRK_WAR_WORST=1 names
+// who held each longest run.
+TEST_F(WholeWar, TheWarsToTheCalendarsEnd) {
+    if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
+    playLongWars(theatre_data::warSeeds(1861, 1865), {0, 2, 4});
+}
+
+// The hundred wars: both sides, presets 0 to 4, seeds 1861 to 1870 (scripts/whole_wars.sh plays
+// them side by side and gathers their table).
+TEST_F(WholeWar, TheHundredWars) {
+    if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
+    playLongWars(theatre_data::warSeeds(1861, 1870), {0, 1, 2, 3, 4});
 }
 
 } // namespace

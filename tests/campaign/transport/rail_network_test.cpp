@@ -24,7 +24,7 @@ protected:
     Formation* sendTo(Formation* f, uint16_t to) {
         f->currentOrder.destinationPlace = int16_t(to);
         f->currentOrder.point = world.places.at(to)->position;
-        f->destinationOrder.type = 0;
+        f->destinationOrder.type = OrderMarch;
         rail.planMove(world, f, 0, to);
         return f;
     }
@@ -131,7 +131,7 @@ TEST_F(RailTest, AnArrivalStartsTheRailJourneyAgainFromThePlaceButNotAJourneyByW
     ASSERT_EQ(brigade->movementState, MovementInTransit);
     // Given on the way: by water from a landing elsewhere.
     const int16_t landing = 7;
-    brigade->destinationOrder.set(0, TransportWater, at(90, 0));
+    brigade->destinationOrder.set(OrderMarch, TransportWater, at(90, 0));
     brigade->destinationOrder.originPlace = landing;
     brigade->destinationOrder.destinationPlace = 2;
     rail.advance(world, hoursAfter(Start, 1));

@@ -67,7 +67,7 @@ void build(Theatre& t) {
 void sendByRail(CampaignWorld& w, Formation* f, uint16_t from, uint16_t to) {
     f->currentOrder.destinationPlace = int16_t(to);
     f->currentOrder.point = w.places.at(to)->position;
-    f->destinationOrder.type = 0;
+    f->destinationOrder.type = OrderMarch;
     w.railNetwork.planMove(w, f, from, to);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,9 +230,19 @@ TEST_F(WaterTest, AWeakFleetIsBeatenOffAndAStrongOneDrivesTheShipsAway) {
     EXPECT_EQ(node(2).ships, mix(0, 0, 8, 0));
 }
 
+// A watcher of the war hears of each port that falls, taken from the water.
 TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
     world_test::ToldWar war;
     const std::vector<std::string>& reports = war.texts;
+    struct Heard : WarObserver {
+        std::vector<const Facility*> taken;
+        void changedHands(const Facility& place, uint8_t from, HandsChange how, const Formation*) override {
+            EXPECT_EQ(from, 2);
+            EXPECT_EQ(how, HandsChange::FromTheWater);
+            taken.push_back(&place);
+        }
+    } heard;
+    war.observer = &heard;
     world.places.at(1)->setOwner(2);
     world.places.at(3)->setOwner(2);
     node(1).ships = mix(0, 50, 0, 0);
@@ -249,6 +261,7 @@ TEST_F(WaterTest, ShipsBombardEnemyPortsOnlyFromANodeOneSideHolds) {
         const std::string& text = reports[p == 1 ? 0 : 1];
         const bool fell = text.find("fallen") != std::string::npos;
         EXPECT_EQ(world.places.at(p)->owner(), fell ? 1 : 2) << text;
+        EXPECT_EQ(std::count(heard.taken.begin(), heard.taken.end(), world.places.at(p)), fell ? 1 : 0) << text;
         EXPECT_NE(text.find("Union navy"), std::string::npos);
         if (p == 1) {  // a garrison withdraws from a port that falls
             EXPECT_EQ(fell, garrison->currentOrder != before || garrison->destinationOrder != beforeDestination ||

@@ -44,7 +44,7 @@ protected:
     Regiment* oneRegiment(MapPoint at, int8_t type = OrderHold, uint8_t transport = TransportRoad) {
         Forces f = addForces(world.sides, 1, {at});
         Formation* brigade = f.brigades[0];
-        brigade->currentOrder.type = type;
+        brigade->currentOrder.type = OrderType(type);
         brigade->currentOrder.transport = transport;
         return asRegiment(brigade->firstChild);
     }
@@ -157,7 +157,7 @@ TEST_F(DailyRulesTest, MoraleFollowsTheOrderTerrainLeaderAndSupply) {
         setRealism({.supply = 2, .terrain = c.terrain, .morale = 1});
         Forces f = addForces(w.sides, 1, {inCell(c.cell)});
         Formation* brigade = f.brigades[0];
-        brigade->currentOrder.type = c.type;
+        brigade->currentOrder.type = OrderType(c.type);
         brigade->currentOrder.transport = c.transport;
         if (c.rating2 >= 0) army_test::giveGeneral(w.sides, brigade, "Leader", 1)->ratings[1] = uint8_t(c.rating2);
         Regiment* r = asRegiment(brigade->firstChild);
@@ -204,7 +204,7 @@ TEST_F(DailyRulesTest, FatigueFallsByTenThenTakesTheMarch) {
         setRealism({.supply = 2, .fatigue = 1, .terrain = c.terrain});
         Forces f = addForces(w.sides, 2, {inCell(0)});
         Formation* brigade = f.brigades[0];
-        brigade->currentOrder.type = c.type;
+        brigade->currentOrder.type = OrderType(c.type);
         brigade->currentOrder.transport = c.transport;
         uint8_t& state = static_cast<Brigade*>(brigade)->state;
         if (c.halted) state |= BrigadeHaltedFromExhaustion;
@@ -241,7 +241,7 @@ TEST_F(DailyRulesTest, MenStraggleAndReturnByOrderAndFatigue) {
         CampaignWorld w;
         setRealism({.fatigue = c.fatigueSetting});
         Forces f = addForces(w.sides, 1, {at(0, 0)});
-        f.brigades[0]->currentOrder.type = c.type;
+        f.brigades[0]->currentOrder.type = OrderType(c.type);
         f.brigades[0]->currentOrder.transport = c.transport;
         if (!c.stood) static_cast<Brigade*>(f.brigades[0])->state |= BrigadeMarchedToday;
         Regiment* reg = asRegiment(f.brigades[0]->firstChild);

@@ -67,7 +67,7 @@ TEST_F(EncounterTest, ANewEncounterGathersTheGroupsOfNearbyBrigadesOfBothSides) 
     Formation* beyond = addBrigade(north.division, {point.x, point.y - encounterJoinRadius - Step});
     Formation* retreating = addBrigade(north.division, point);
     retreating->setIndependent(true);
-    retreating->currentOrder.type = OrderRetreat;
+    retreating->currentOrder.type = OrderWithdrawLong;
     // Side 2: an independent brigade on the point and one already engaged today.
     Formation* raider = addBrigade(south.division, point);
     raider->setIndependent(true);

@@ -108,14 +108,14 @@ std::vector<Round> rounds() {
     auto march = [](uint8_t side, int x) {
         return [=](CampaignWorld& w) {
             OrderRecord order;
-            order.set(0, TransportRoad, at(x, 20));
+            order.set(OrderMarch, TransportRoad, at(x, 20));
             return sendUnitOrderMessage(w, w.sides.find(side)->firstChild->firstChild->firstChild->firstChild, order);
         };
     };
     // A journey by water to a place the world does not have.
     auto lostJourney = [](CampaignWorld& w) {
         OrderRecord order;
-        order.set(0, TransportWater, at(30, 20));
+        order.set(OrderMarch, TransportWater, at(30, 20));
         order.originPlace = 0;
         order.destinationPlace = 99;
         return sendUnitOrderMessage(w, w.sides.find(1)->firstChild->firstChild->firstChild->firstChild, order);

@@ -11,6 +11,7 @@
 #include "platform/headless/headless.h"
 #include "platform/machine.h"
 #include "tests/framework/work_dir_guard.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -101,6 +102,26 @@ TEST_F(ErrorTest, ExistingReportFileIsAppendedTo) {
     std::string message;
     ASSERT_TRUE(isOneReport(text.substr(earlier.size()), message));
     EXPECT_EQ(message, "appended");
+}
+
+// On a full disk the report is written whole or not at all: a report file it would make is
+// not left empty, one that was there keeps what it held.
+TEST_F(ErrorTest, AReportTheDiskCannotTakeLeavesTheFileAsItWas) {
+    const std::string earlier = "an earlier run\n";
+    for (bool there : {false, true}) {
+        SCOPED_TRACE(there ? "a report file was there" : "no report file");
+        Error::resetReportedForTest();
+        std::remove("qfn.bug");
+        if (there) writeFile("qfn.bug", earlier);
+        {
+            FileSizeLimit fullDisk(earlier.size() + 20);  // room for the report's first line only
+            Error::format("lost");
+        }
+        EXPECT_TRUE(Error::reported());
+        struct stat st;
+        EXPECT_EQ(::stat("qfn.bug", &st) == 0, there);
+        EXPECT_EQ(readFile("qfn.bug"), there ? earlier : "");
+    }
 }
 
 TEST_F(ErrorTest, CarriageReturnsGainLineFeeds) {

@@ -113,7 +113,7 @@ TEST_F(ConfigFileTest, WriteReplacesEveryLineWithTheKeyAndNormalisesTheOthers) {
               "\n"
               "music=loud\n"
               "Sound = On\n");
-    config_.setValue("Music", "Off");
+    EXPECT_EQ(config_.setValue("Music", "Off"), 0);
     EXPECT_EQ(readFile("qfn.ini"),
               ";  a comment, kept as it is  \n"
               "Music=Off\n"
@@ -127,11 +127,11 @@ TEST_F(ConfigFileTest, WriteReplacesEveryLineWithTheKeyAndNormalisesTheOthers) {
 }
 
 TEST_F(ConfigFileTest, NewKeysAreAppendedAndANewFileGetsTheHeader) {
-    config_.setBool("Sound", true);
-    config_.setInt("Realism", -12);
-    config_.setValue("Phone", "");
-    config_.setValue("Init", nullptr);
-    config_.setBool("Sound", false);
+    EXPECT_EQ(config_.setBool("Sound", true), 0);
+    EXPECT_EQ(config_.setInt("Realism", -12), 0);
+    EXPECT_EQ(config_.setValue("Phone", ""), 0);
+    EXPECT_EQ(config_.setValue("Init", nullptr), 0);
+    EXPECT_EQ(config_.setBool("Sound", false), 0);
     EXPECT_EQ(readFile("qfn.ini"),
               "; Configuration File for \"Quillfen\"\n"
               "\n"
@@ -146,7 +146,7 @@ TEST_F(ConfigFileTest, LongLinesStayWholeWhenTheFileIsRewritten) {
     longValue[150] = '=';  // an "=" in the tail must not become a key of its own
     writeFile("qfn.ini", "Init=" + longValue + "\n" + std::string(200, ';') + "\n");
     EXPECT_EQ(value(config_, "Init"), longValue);
-    config_.setValue("Sound", "On");
+    EXPECT_EQ(config_.setValue("Sound", "On"), 0);
     EXPECT_EQ(readFile("qfn.ini"),
               "Init=" + longValue + "\n" + std::string(200, ';') + "\nSound=On\n");
     EXPECT_EQ(value(config_, std::string(longValue, 0, 150).c_str()), "<null>");
@@ -154,7 +154,7 @@ TEST_F(ConfigFileTest, LongLinesStayWholeWhenTheFileIsRewritten) {
 
 TEST_F(ConfigFileTest, CommentOnTheLastLineWithoutLineEndKeepsNewKeysApart) {
     writeFile("qfn.ini", "; last");
-    config_.setValue("Music", "On");
+    EXPECT_EQ(config_.setValue("Music", "On"), 0);
     EXPECT_EQ(readFile("qfn.ini"), "; last\nMusic=On\n");
 }
 
@@ -162,7 +162,7 @@ TEST_F(ConfigFileTest, ReadsSeeARewriteByAnotherObject) {
     writeFile("qfn.ini", "Music=On\n");
     EXPECT_EQ(value(config_, "Music"), "On");
     ConfigFile other("QFN.INI");  // DOS names match without regard to case
-    other.setValue("Music", "Off");
+    EXPECT_EQ(other.setValue("Music", "Off"), 0);
     EXPECT_EQ(value(config_, "Music"), "Off");
 }
 
@@ -177,9 +177,10 @@ TEST_F(ConfigFileTest, FailedTemporaryFileLeavesTheSettingsAlone) {
     limit = saved;
     limit.rlim_cur = 4;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    config_.setValue("Music", "Off");
+    const int error = config_.setValue("Music", "Off");
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(error, EFBIG);  // said to the caller, who tells the player
     EXPECT_EQ(readFile("qfn.ini"), "Music=On\n");
     EXPECT_EQ(temporaryFiles(), 0);
 }
@@ -192,7 +193,7 @@ TEST_F(ConfigFileTest, LinesEndInALineFeedACarriageReturnOrBoth) {
         EXPECT_EQ(value(config_, "Music"), "Off");
         EXPECT_EQ(value(config_, "Phone"), "555");
         EXPECT_EQ(value(config_, "Sound"), "On");
-        config_.setValue("Realism", "2");
+        EXPECT_EQ(config_.setValue("Realism", "2"), 0);
         EXPECT_EQ(readFile("qfn.ini"), "; settings\nMusic=Off\n\nPhone=555\nSound=On\nRealism=2\n");
     }
 }
@@ -202,7 +203,7 @@ TEST_F(ConfigFileTest, ALineThatIsNoSettingIsKeptAsItWas) {
     writeFile("qfn.ini", nul + "Sound=Off\n");
     EXPECT_EQ(value(config_, "Music"), "<null>");  // neither "On" nor cut at the NUL
     EXPECT_EQ(value(config_, "Off"), "<null>");
-    config_.setValue("Sound", "On");
+    EXPECT_EQ(config_.setValue("Sound", "On"), 0);
     EXPECT_EQ(readFile("qfn.ini"), std::string("Music=On\0Off=1\nSound=On\n", 24));
 }
 
@@ -210,7 +211,7 @@ TEST_F(ConfigFileTest, AStaleTemporaryFileOfAKilledWriterDoesNoHarmAndGoesAway) 
     writeFile("qfn.ini", "Music=On\n");
     writeFile("qfn.ini.tmp-a1b2c3", "Music=Garbage\n");
     ASSERT_EQ(::mkdir("config.tmp", 0755), 0);  // the name every writer once shared
-    config_.setValue("Sound", "Off");
+    EXPECT_EQ(config_.setValue("Sound", "Off"), 0);
     EXPECT_EQ(readFile("qfn.ini"), "Music=On\nSound=Off\n");
     EXPECT_EQ(temporaryFiles(), 0);
 }
@@ -226,7 +227,7 @@ void rewriteInATightLoop(int process, int rounds) {
     ConfigFile config("qfn.ini");
     for (int i = 0; i < rounds; ++i) {
         std::string key = keyOf(process, i);
-        config.setInt(key.c_str(), i);
+        if (config.setInt(key.c_str(), i) != 0) _exit(20 + process);
         int back = -1;
         if (!config.getInt(key.c_str(), back) || back != i) _exit(10 + process);
     }

@@ -83,6 +83,41 @@ TEST(KitMixer, ThirtyTwoLoudVoicesClipInsteadOfWrapping) {
     for (int16_t s : out) EXPECT_EQ(s, 32767);
 }
 
+// Moving voices through frames nobody hears leaves each where mixing them would: one-shot
+// samples ending inside a block and on its last frame, loops entered from before their start
+// and stepped past their length in one frame, a voice held at rate 0, a closed channel; in
+// blocks of every size.
+TEST(KitMixer, AdvanceMovesEveryVoiceAsMixDoes) {
+    std::vector<uint8_t> sample(1000, 200);
+    KitMixer mixed(22050), advanced(22050);
+    for (KitMixer* m : {&mixed, &advanced}) {
+        m->start(0, sample.data(), 1000, 0, 0, 11025, 255);       // 2000 frames
+        m->start(1, sample.data(), 1000, 0, 0, 22050, 255);       // 1000: a block's last frame
+        m->start(2, sample.data(), 1000, 600, 300, 30000, 255);   // enters its loop from 0
+        m->start(3, sample.data(), 1000, 990, 10, 22050 * 25, 255);
+        m->start(4, sample.data(), 1000, 0, 0, 22050, 255);
+        m->setRate(4, 0);
+        m->start(5, sample.data(), 50, 0, 0, 22050, 255);
+        m->start(31, sample.data(), 1000, 0, 0, 22050, 255);
+        m->setOpenChannels(31);
+    }
+    std::vector<int16_t> out(2 * 2048);
+    int block = 0;
+    for (uint32_t frames : {1u, 7u, 992u, 1000u, 2048u, 333u, 1u, 2048u, 0u, 1500u}) {
+        SCOPED_TRACE(++block);
+        mixed.mix(out.data(), frames);
+        advanced.advance(frames);
+        for (int c = 0; c < KitChannels; ++c) {
+            EXPECT_EQ(advanced.voice(c).position, mixed.voice(c).position) << c;
+            EXPECT_EQ(advanced.voice(c).playing, mixed.voice(c).playing) << c;
+        }
+    }
+    EXPECT_FALSE(mixed.playing(0));
+    EXPECT_TRUE(mixed.playing(2));
+    EXPECT_TRUE(mixed.playing(4));
+    EXPECT_EQ(advanced.mixedFrames, 0u);
+}
+
 class ModuleTest : public SoundTest {};
 
 TEST_F(ModuleTest, LoaderKeepsTheChannelCountAtByte41) {
@@ -161,6 +196,51 @@ TEST_F(ModuleTest, PlaysForItsLengthOnTheTimerAndLoopsOnRequest) {
     EXPECT_GT(energy(out, 0, out.size() / 2 - 2000), 0);
     amfFree(m);   // stops it first
     EXPECT_EQ(ampStatus(), 0);
+}
+
+// Output that nobody hears (a program's run without a recording) is moved through, not mixed:
+// a module's notes and a one-shot sample on a channel of its own end at the very frames they
+// end when heard.
+TEST_F(ModuleTest, OutputNobodyHearsIsNotMixedAndEndsAlike) {
+    std::vector<uint8_t> bytes = toneModule(2, 30);
+    std::vector<uint8_t> data(3001, 220);
+    KitSample shot;
+    shot.data = data.data();
+    shot.length = 3001;
+    shot.rate = 11025;
+    std::vector<uint64_t> seen[2];
+    uint64_t mixed[2] = {};
+    for (int heard = 1; heard >= 0; --heard) {
+        // Each on a machine as new, so both begin at the same point of the player's beat.
+        resetSound();
+        platform::resetHeadless();
+        timerInit();
+        startMixerCard();
+        platform::keepCapturedAudio(heard == 1);
+        chanOpen(0, 8, 0);
+        AmfModule* m = amfLoadFromMemory(bytes.data(), uint32_t(bytes.size()));
+        ASSERT_NE(m, nullptr);
+        ampPlay(m, 0);
+        chanSetSample(5, &shot);
+        chanPlay(5, 11025, 200);
+        for (int step = 0; step < 50; ++step) {
+            platform::advanceVirtualTime(Second / 100);
+            platform::AudioLockGuard lock;
+            seen[heard].push_back(uint64_t(ampStatus()) << 63 | uint64_t(chanStatus(5)) << 62 |
+                                  ((kitMixer().voice(0).position >> 3) ^ kitMixer().voice(5).position));
+        }
+        mixed[heard] = kitMixer().mixedFrames;
+        if (!heard) {
+            EXPECT_TRUE(platform::takeCapturedAudio().empty());
+        }
+        amfFree(m);
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1].front() >> 62, 3u);
+    EXPECT_EQ(seen[1].back() >> 62, 0u);   // both over
+    EXPECT_GT(mixed[1], 0u);
+    EXPECT_EQ(mixed[0], 0u);
+    platform::keepCapturedAudio(true);
 }
 
 TEST_F(ModuleTest, MoreThanSixteenChannelsAreOpenedBeforePlaying) {

@@ -2,8 +2,11 @@
 // device's output written as silence.
 #include "platform/headless/audio_recording.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -85,6 +88,31 @@ TEST_F(AudioRecording, ARunThatPlaysNothingLeavesAnEmptyRecording) {
     ASSERT_EQ(wav.size(), 44u);
     EXPECT_EQ(bytes::le32(wav.data() + 40), 0u);
     EXPECT_GT(bytes::le32(wav.data() + 24), 0u);
+}
+
+// Through a pipe the header cannot be rewritten at the end: it goes once, with the first
+// output's rate and sizes as long as the format can say, and nothing follows the samples.
+TEST_F(AudioRecording, APipeGetsItsHeaderOnceWithTheRecordingsRate) {
+    const fs::path fifo = fs::path(::testing::TempDir()) / ("recording_" + std::to_string(getpid()) + ".fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    setenv("MRK_AUDIO", fifo.c_str(), 1);
+    ASSERT_TRUE(audioRecordingOpen());
+    const std::vector<int16_t> frames = ramp(100, 7);
+    audioRecordingAdd(frames.data(), 100, 21000, true);
+    audioRecordingFinish();
+    std::vector<uint8_t> wav(2000);
+    const ssize_t got = read(reader, wav.data(), wav.size());
+    close(reader);
+    fs::remove(fifo);
+    ASSERT_EQ(got, ssize_t(44 + 100 * 4));
+    const uint8_t* h = wav.data();
+    EXPECT_EQ(std::string(h, h + 4), "RIFF");
+    EXPECT_EQ(bytes::le32(h + 24), 21000u);
+    EXPECT_EQ(bytes::le32(h + 40), 0xFFFFFFFFu - 44);
+    EXPECT_EQ(bytes::le32(h + 4), 0xFFFFFFFFu - 8);
+    EXPECT_EQ(int16_t(bytes::le16(h + 44)), 7);
 }
 
 TEST_F(AudioRecording, AFileThatCannotBeMadeIsReported) {

@@ -248,6 +248,34 @@ TEST_F(FileSelectTest, ASilentPeerIsGivenUpWhenThePlayerStopsWaiting) {
                                         LinkTestEnvironment::PeerLostNotice}));
 }
 
+// The master takes 30 s in the file requester. The other machine, waiting for its choice, asks
+// after its 20 s, and its player takes 15 s to keep waiting. Both dialogs' passes run the link's
+// listener: the choice that comes meanwhile is acknowledged at once, not resent until the box
+// goes, the master is never asked, and both choose the file together, still linked.
+TEST_F(FileSelectTest, AChoiceThatComesWhileTheOtherAsksWhetherToWaitIsAcknowledgedAtOnce) {
+    const ListeningLink listening;
+    for (int m = 0; m < 2; ++m) touch(pair.machine(m).directory, "GAME1.sv2");
+    pair.machine(0).fileChoices = {"GAME1.sv2"};
+    pair.machine(0).requesterHolds = {30 * TicksPerSecond};
+    pair.machine(1).answers = {0};  // keep waiting
+    pair.machine(1).boxHolds = {15 * TicksPerSecond};
+    bool ok[2] = {};
+    char names[2][SelectFileNameSize];
+    auto choose = [&](int m) { return [&, m] { ok[m] = selectFile(names[m], "Load", "*.sv2", false); }; };
+    pair.run(choose(0), choose(1));
+    const std::vector<uint8_t>& types = pair.machine(0).link->transmittedTypes;
+    EXPECT_EQ(std::count(types.begin(), types.end(), FileChosen), 1);
+    EXPECT_TRUE(pair.machine(0).asked.empty());
+    EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::StopWaitingQuestion});
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_TRUE(ok[m]);
+        EXPECT_STREQ(names[m], "GAME1.sv2");
+        EXPECT_FALSE(lostToOnePlayer(pair.machine(m)));
+        EXPECT_EQ(pair.machine(m).error, "");
+    }
+}
+
 TEST_F(FileSelectTest, AHostileMasterCannotOverrunOrSkipTheCheck) {
     touch(pair.machine(1).directory, "GAME1.sv2");
     bool ok = true;

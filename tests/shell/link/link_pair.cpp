@@ -84,11 +84,12 @@ LinkPair::~LinkPair() { gameOptions = nullptr; }
 void LinkPair::send(int from, WireFrame frame) {
     std::uniform_int_distribution<int> percent(0, 99);
     if (faults.dropPercent && percent(random_) < faults.dropPercent) return;
+    const int32_t held = holdFrame ? holdFrame(from, frame.bytes) : 0;
     int copies = 1;
     if (faults.duplicatePercent && percent(random_) < faults.duplicatePercent) copies = 2;
     for (int c = 0; c < copies; ++c) {
         WireFrame f = frame;
-        f.deliverAt = baseNow();
+        f.deliverAt = baseNow() + held;
         if (faults.maxDelayTicks > 0)
             f.deliverAt += std::uniform_int_distribution<int32_t>(0, faults.maxDelayTicks)(random_);
         if (faults.damagePercent && percent(random_) < faults.damagePercent) {

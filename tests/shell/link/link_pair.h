@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "shell/link/link.h"
+#include "shell/link/link_receiver.h"
 #include "shell/options/game_options.h"
 #include "tests/shell/link/machine_turns.h"
 
@@ -90,6 +91,9 @@ public:
                 uint32_t sequence, uint32_t length = UINT32_MAX);
 
     TransportFaults faults;
+    // Ticks a frame sent by machine `from` is held on its way besides the faults' delay (its
+    // bytes as on the wire: type, length, ack request, sequence, ...); none when unset.
+    std::function<int32_t(int from, const std::vector<uint8_t>& frame)> holdFrame;
     // Called as a machine takes its turn, after its options are current: for the rest of its
     // world a test keeps in globals (a current campaign, say).
     std::function<void(int)> onTurn;
@@ -113,4 +117,13 @@ private:
     LinkTestEnvironment env_;
     std::unique_ptr<PairedMachine> machines_[2];
     std::mt19937 random_;
+};
+
+// The link's listener in the idle tasks, as the game keeps it, for the life of the object.
+struct ListeningLink {
+    ListeningLink() { idleTaskList.add(&listener); }
+    ~ListeningLink() { idleTaskList.remove(&listener); }
+    ListeningLink(const ListeningLink&) = delete;
+    ListeningLink& operator=(const ListeningLink&) = delete;
+    LinkListener listener;
 };

@@ -35,7 +35,7 @@ std::string optionLevels(const GameOptions& o) {
 
 TEST(LinkPayloads, EveryTypeOfTheCatalogueTakesItsOwnLength) {
     // Fixed layouts by type; -1: a name (any length up to a full payload); 0: nothing.
-    const int size[33] = {-1, -1, 0,  -1, 0,  0, 0, 0, 0, 0 /*9: 4 or 5*/, 12, 0, 1, 2, 0, 18, 15,
+    const int size[33] = {-1, -1, 0,  -1, 0,  1, 0, 0, 0, 0 /*9: 4 or 5*/, 12, 0, 1, 2, 0, 18, 15,
                           4,  1,  6,  19, 4, 8, 8, 8, 4, 4, 4, 0, -1, -1, 0, 0};
     for (int type = 0; type <= 32; ++type) {
         SCOPED_TRACE(type);
@@ -197,6 +197,13 @@ TEST(LinkPayloads, ClockAndAnswerChoice) {
     ASSERT_TRUE(decodeAnswerChoice(encoded(AnswerChoice, encodeAnswerChoice(2), AnswerChoiceSize), button));
     EXPECT_EQ(button, 2);
     EXPECT_FALSE(decodeAnswerChoice(message(AnswerChoice, {}), button));
+
+    bool ready = false;
+    ASSERT_TRUE(decodeBattleReady(encoded(BattleReady, encodeBattleReady(true), BattleReadySize), ready));
+    EXPECT_TRUE(ready);
+    ASSERT_TRUE(decodeBattleReady(message(BattleReady, {0}), ready));
+    EXPECT_FALSE(ready);
+    EXPECT_FALSE(decodeBattleReady(message(BattleReady, {2}), ready));  // neither yes nor no
 }
 
 TEST(LinkPayloads, NamesAreBoundedAndTerminated) {

@@ -346,6 +346,125 @@ TEST_F(PairTest, WhileAnAnswerIsAwaitedOtherMessagesAreDropped) {
     EXPECT_EQ(receivers[1].ids, std::vector<int>{1 << 16 | 5});  // its own echo
 }
 
+// Each machine proposes a request at once: each one's refuses the other's, whether its own
+// wait has begun or not, and neither player is asked the other's question.
+TEST(CrossingRequests, EachRefusesTheOtherAndNeitherPlayerIsAsked) {
+    LinkPair pair;
+    TestReceiver receivers[2];
+    auto script = [&](int side) {
+        return [&, side] {
+            sendResult(side == 0 ? -2 : 2);
+            receivers[side].pump(true);
+            receivers[side].pump(true);
+        };
+    };
+    pair.run(script(0), script(1));
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(receivers[m].answers, std::vector<bool>{false});
+        EXPECT_TRUE(pair.machine(m).asked.empty());
+        EXPECT_FALSE(lostToOnePlayer(pair.machine(m)));
+        EXPECT_EQ(pair.machine(m).error, "");
+    }
+}
+
+// The other machine answers in an ordinary pump, then passes a sync point: its Yes comes to the
+// asker (not the master, which applies the other's messages before its own) inside the sync
+// point before its wait. It is kept, and is the answer.
+TEST_F(PairTest, AnAnswerThatComesBeforeTheWaitForItIsKept) {
+    pair.machine(0).answers = {0};
+    pair.run(
+        [&] {
+            while (receivers[0].answers.empty()) {
+                receivers[0].pump(false);
+                platform::yield();
+            }
+            receivers[0].pump(true);
+        },
+        [&] {
+            sendResult(2);
+            receivers[1].pump(true);
+        });
+    EXPECT_EQ(receivers[1].answers, std::vector<bool>{true});
+    EXPECT_EQ(receivers[0].answers, std::vector<bool>{true});
+    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{"Agree?"});
+    EXPECT_TRUE(pair.machine(1).asked.empty());
+    for (int m = 0; m < 2; ++m) EXPECT_FALSE(lostToOnePlayer(pair.machine(m))) << m;
+}
+
+// --- a request in a battle's passes --------------------------------------------------------------
+
+// A battle's pass in little: its sync point, this machine's clock step, a wait for the other's.
+// A request, agreed, closes the screen; its pass still steps the clock, and the screen's close
+// is a sync point.
+class StepReceiver : public LinkReceiver {
+public:
+    StepReceiver() : LinkReceiver("Battle") {}
+    void onMessage(LinkMessage* m) override {
+        if (m->type == BattleClockStep && m->fromPeer) peerStep = true;
+        if (m->type == ScreenResult && !closed) closed = agreeWithPeer(*m, "Agree?", "Yes|No", nullptr);
+    }
+    bool peerStep = false;
+    bool closed = false;
+    int passes = 0;
+};
+
+// The asker (master or not) asks in a pass; the other takes its request in its sync point, or
+// (lingering) finds it queued behind the asker's clock step in its wait for that step, as when
+// its own step's acknowledgement came late: the wait applies the step and leaves the request
+// to the next pass's sync point, where the asker awaits the answer. Both close together.
+TEST(RequestInBattlePasses, IsAnsweredAtTheSyncPointItsAskerAwaitsWhicheverExchangeReceivesIt) {
+    constexpr int RequestPass = 5;
+    for (int asker : {0, 1})
+        for (bool linger : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "asker " << asker << (linger ? ", lingering" : ""));
+            LinkPair pair;
+            StepReceiver screens[2];
+            pair.machine(1 - asker).answers = {0};
+            auto script = [&](int side) {
+                return [&, side] {
+                    StepReceiver& screen = screens[side];
+                    Link* link = gameOptions->link;
+                    while (!screen.closed && screen.passes < 4 * RequestPass) {
+                        if (side == asker && screen.passes == RequestPass) sendResult(2);
+                        screen.pump(true);
+                        link->sendMessage(BattleClockStep, new uint8_t[BattleClockStepSize](), BattleClockStepSize);
+                        if (linger && side != asker && screen.passes == RequestPass - 1) {
+                            // Polling unapplied until the asker's request and its next mark are here.
+                            auto queued = [link] {
+                                bool request = false;
+                                for (List::Node* n = link->received.head(); n; n = n->next) {
+                                    const auto* m = static_cast<const LinkMessage*>(n->data);
+                                    if (m->type == ScreenResult) request = true;
+                                    if (request && m->type == SyncMark) return true;
+                                }
+                                return false;
+                            };
+                            while (!queued()) {
+                                link->poll();
+                                platform::yield();
+                            }
+                        }
+                        waitForPeer(&screen, [&screen] { return screen.peerStep; });
+                        screen.peerStep = false;
+                        ++screen.passes;
+                    }
+                    screen.pump(true);
+                };
+            };
+            pair.run(script(0), script(1));
+            EXPECT_EQ(screens[0].passes, screens[1].passes);
+            EXPECT_EQ(screens[0].passes, RequestPass + 1);
+            EXPECT_TRUE(pair.machine(asker).asked.empty());
+            EXPECT_EQ(pair.machine(1 - asker).asked, std::vector<std::string>{"Agree?"});
+            for (int m = 0; m < 2; ++m) {
+                EXPECT_TRUE(screens[m].closed) << m;
+                EXPECT_FALSE(lostToOnePlayer(pair.machine(m))) << m;
+                EXPECT_EQ(pair.machine(m).error, "") << m;
+            }
+        }
+}
+
 // --- saves ---------------------------------------------------------------------------------------
 
 TEST_F(PairTest, ASaveIsNamedOnTheAskingMachineAndMadeOnBoth) {
@@ -576,6 +695,51 @@ TEST_F(PairTest, AnEchoedMessageThatCouldNotBeSentGivesTheLinkUp) {
     EXPECT_EQ(receivers[0].ids, (std::vector<int>{1, 2}));
 }
 
+// A box held open for 30 s on one machine while the other sends. The box's passes run the idle
+// tasks, the link's listener among them: every send is acknowledged meanwhile, so its sender is
+// never asked during them. Its next sync point waits for the box: it asks after its 20 s, is
+// kept waiting, and both go on in step.
+TEST_F(PairTest, ABoxHeldOpenStillAcknowledgesAndOnlyTheOthersSyncPointAsksAfterItsTime) {
+    const ListeningLink listening;
+    constexpr int Orders = 4;
+    pair.machine(0).boxHolds = {30 * TicksPerSecond};
+    pair.machine(1).answers = {0};  // keep waiting
+    int32_t syncFrom = 0;
+    pair.run(
+        [&] {
+            // The box comes up once the other's first order is here; the rest come while it stands.
+            while (receivers[0].ids.empty()) {
+                receivers[0].pump(false);
+                platform::yield();
+            }
+            linkPrompts.ask("A notice", "OK");
+            receivers[0].pump(true);
+        },
+        [&] {
+            for (int k = 1; k <= Orders; ++k) {
+                sendOrder(1, k);
+                const uint32_t next = ticksFromNow(2 * TicksPerSecond);
+                while (!tickReached(next)) {
+                    receivers[1].pump(false);
+                    platform::yield();
+                }
+            }
+            syncFrom = linkNow();
+            receivers[1].pump(true);
+        });
+    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{"A notice"});
+    ASSERT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::StopWaitingQuestion});
+    EXPECT_NEAR(double(pair.machine(1).askedAt[0] - syncFrom), 20.0 * TicksPerSecond, 2.0);
+    std::vector<int> sent;
+    for (int k = 1; k <= Orders; ++k) sent.push_back(1 << 16 | k);
+    for (int m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        EXPECT_EQ(receivers[m].ids, sent);
+        EXPECT_FALSE(lostToOnePlayer(pair.machine(m)));
+        EXPECT_EQ(pair.machine(m).error, "");
+    }
+}
+
 // --- hostile input -------------------------------------------------------------------------------
 
 TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
@@ -589,7 +753,6 @@ TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
             pair.inject(1, SyncMark, std::vector<uint8_t>(64, 'B'), 1, next);  // unterminated
             pair.inject(1, Yes, {}, 1, next + 1);                         // nobody asked
             pair.inject(1, 4, {}, 1, next + 2);
-            pair.inject(1, 200, {1}, 1, next + 3);                        // unknown type
             receivers[0].pump(true);
         },
         [&] { receivers[1].pump(true); });
@@ -597,9 +760,7 @@ TEST_F(PairTest, HostileFramesNeitherOverrunNorMoveTheReceiver) {
     EXPECT_EQ(receivers[1].waitingForAnswer, 0);
     EXPECT_EQ(receivers[1].waitingForSaveName, 0);
     EXPECT_TRUE(receivers[1].saved.empty());
-    // The unknown type reaches the screen, which decides; nothing else does.
-    ASSERT_EQ(receivers[1].applied.size(), 1u);
-    EXPECT_EQ(receivers[1].applied[0].type, 200);
+    EXPECT_TRUE(receivers[1].applied.empty());
     EXPECT_EQ(pair.machine(1).error, "");
 }
 
@@ -641,11 +802,52 @@ TEST_F(PairTest, AFakePeersRefusedMessagesAreLoggedAndTheLinkGoesOn) {
     EXPECT_EQ(pair.machine(1).error, "");
 }
 
-// A fixed layout of the wrong length is damage or mischief. A message that both machines apply
-// or wait for cannot be followed: this machine says why on stderr, tells the peer with HangUp at
-// once (its player sees the lost link) and says so itself. Each kind, over a clean medium and
+// The peer's message that this machine refuses and both would apply, sent on a clean medium or
 // one that repeats and delays frames (one that loses the HangUp each time it is sent within the
-// second leaves the peer to find out as from any silent machine).
+// second leaves the peer to find out as from any silent machine): this machine says why on
+// stderr, tells the peer with HangUp at once (its player sees the lost link) and says so itself.
+void expectTheLinkEndedWithAHangUpBothSee(uint8_t type, const std::vector<uint8_t>& sent, const char* why, bool slow) {
+    SCOPED_TRACE(testing::Message() << "type " << int(type) << (slow ? ", slow" : ""));
+    LinkPair pair(uint32_t(type) + 1);
+    if (slow) pair.faults = {0, 30, 0, 20};
+    TestReceiver receivers[2];
+    std::string log;
+    int32_t sentAt = 0, hungUpAt = 0;
+    pair.run(
+        [&] {
+            testing::internal::CaptureStderr();
+            while (!gameOptions->link->isLocal()) {
+                receivers[0].pump(false);
+                platform::yield();
+            }
+            log = testing::internal::GetCapturedStderr();
+        },
+        [&] {
+            auto* payload = new uint8_t[sent.size() + 1];
+            std::copy(sent.begin(), sent.end(), payload);
+            sentAt = linkNow();
+            gameOptions->link->sendToPeer(type, payload, uint16_t(sent.size()));
+            while (!gameOptions->link->isLocal()) {
+                receivers[1].pump(false);
+                platform::yield();
+            }
+            hungUpAt = linkNow();
+        });
+    EXPECT_EQ(pair.machine(0).error, "");
+    EXPECT_EQ(pair.machine(1).error, "");
+    const std::string line = "link: refused from the other player: message type " + std::to_string(type) + ": " + why +
+                             "; the link is ended";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    // The peer heard the HangUp well within 2 s: it was never asked whether to stop waiting for a
+    // silent machine, only told the link was lost.
+    EXPECT_LT(hungUpAt - sentAt, 2 * TicksPerSecond);
+    EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerFaultNotice});
+    EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
+    EXPECT_TRUE(receivers[0].applied.empty());
+}
+
+// A fixed layout of the wrong length is damage or mischief: a message that both machines apply
+// or wait for cannot be followed.
 TEST(PeerFaults, AMessageBothMachinesApplyOfTheWrongLengthEndsTheLinkWithAHangUpBothSee) {
     struct Case {
         uint8_t type;
@@ -654,45 +856,13 @@ TEST(PeerFaults, AMessageBothMachinesApplyOfTheWrongLengthEndsTheLinkWithAHangUp
                  {RealismChange, {1, 2, 3}}, {CampaignClock, std::vector<uint8_t>(64, 1)},
                  {BattleUnitOrder, {1}}, {MoveUnit, {1, 2, 3, 4}}, {AnswerChoice, {}}};
     for (int slow = 0; slow < 2; ++slow)
-        for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "type " << int(c.type) << (slow ? ", slow" : ""));
-            LinkPair pair(uint32_t(c.type) + 1);
-            if (slow) pair.faults = {0, 30, 0, 20};
-            TestReceiver receivers[2];
-            std::string log;
-            int32_t sentAt = 0, hungUpAt = 0;
-            pair.run(
-                [&] {
-                    testing::internal::CaptureStderr();
-                    while (!gameOptions->link->isLocal()) {
-                        receivers[0].pump(false);
-                        platform::yield();
-                    }
-                    log = testing::internal::GetCapturedStderr();
-                },
-                [&] {
-                    auto* payload = new uint8_t[c.payload.size() + 1];
-                    std::copy(c.payload.begin(), c.payload.end(), payload);
-                    sentAt = linkNow();
-                    gameOptions->link->sendToPeer(c.type, payload, uint16_t(c.payload.size()));
-                    while (!gameOptions->link->isLocal()) {
-                        receivers[1].pump(false);
-                        platform::yield();
-                    }
-                    hungUpAt = linkNow();
-                });
-            EXPECT_EQ(pair.machine(0).error, "");
-            EXPECT_EQ(pair.machine(1).error, "");
-            const std::string line = "link: refused from the other player: message type " + std::to_string(c.type) +
-                                     ": a payload of the wrong length; the link is ended";
-            EXPECT_NE(log.find(line), std::string::npos) << log;
-            // The peer heard the HangUp well within 2 s: it was never asked whether to stop
-            // waiting for a silent machine, only told the link was lost.
-            EXPECT_LT(hungUpAt - sentAt, 2 * TicksPerSecond);
-            EXPECT_EQ(pair.machine(0).asked, std::vector<std::string>{LinkTestEnvironment::PeerFaultNotice});
-            EXPECT_EQ(pair.machine(1).asked, std::vector<std::string>{LinkTestEnvironment::PeerLostNotice});
-            EXPECT_TRUE(receivers[0].applied.empty());
-        }
+        for (const Case& c : cases) expectTheLinkEndedWithAHangUpBothSee(c.type, c.payload, "a payload of the wrong length", slow);
+}
+
+// No machine like this one sends a message of a type the catalogue does not give (on the network
+// one flipped bit of a frame's type makes one): refused as every other refused message is.
+TEST(PeerFaults, AMessageOfNoKnownTypeEndsTheLinkWithAHangUpBothSee) {
+    for (uint8_t type : {5, 11, 14, 33, 200}) expectTheLinkEndedWithAHangUpBothSee(type, {1}, "a message of no known type", false);
 }
 
 // A request of the wrong length (a screen's result, proposed from the same screen over there):

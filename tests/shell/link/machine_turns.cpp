@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "framework/core/error.h"
+#include "framework/core/idle_task.h"
 #include "framework/files/language.h"
 #include "platform/comm/ipx_driver.h"
 #include "platform/comm/serial_ports.h"
@@ -40,10 +41,24 @@ ScriptedPlayer nobody;
 
 struct TurnTimeout {};
 
+// A box or requester that stays up for the hold's ticks: its passes run the idle tasks, and the
+// other machines run on meanwhile.
+void holdOpen(std::deque<int32_t>& holds) {
+    if (holds.empty()) return;
+    const uint32_t until = ticksFromNow(holds.front());
+    holds.pop_front();
+    while (!tickReached(until)) {
+        idleTaskList.runAll();
+        if (activeTurns && currentMachine >= 0) activeTurns->handOn();
+        platform::yield();
+    }
+}
+
 int playerAsk(const char* message, const char*) {
     ScriptedPlayer& p = currentPlayer();
     p.asked.push_back(message ? message : "");
     p.askedAt.push_back(linkNow());
+    holdOpen(p.boxHolds);
     if (p.answers.empty()) return p.defaultAnswer;
     int a = p.answers.front();
     p.answers.pop_front();
@@ -53,6 +68,7 @@ int playerAsk(const char* message, const char*) {
 int playerChoose(char* name, size_t size, const char*, int) {
     ScriptedPlayer& p = currentPlayer();
     p.requesterPatterns.push_back(name);
+    holdOpen(p.requesterHolds);
     if (p.fileChoices.empty()) return 1;
     std::string choice = p.fileChoices.front();
     p.fileChoices.pop_front();

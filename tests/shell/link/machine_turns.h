@@ -36,6 +36,10 @@ struct ScriptedPlayer {
     std::vector<std::string> requesterPatterns;  // the pattern each requester opened on
     std::vector<std::string> notices;            // every notice shown
     int noticesHidden = 0;
+    // Ticks each box (in the order asked), and each file requester, stays up before the
+    // player's answer, its passes running the idle tasks as a dialog's do; none left: at once.
+    std::deque<int32_t> boxHolds;
+    std::deque<int32_t> requesterHolds;
 };
 
 // The one player outside a run of machines: answers the link while it lives.

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "framework/core/idle_task.h"
 #include "framework/files/config_file.h"
 #include "framework/dialogs/list_box.h"
 #include "framework/dialogs/popup_menu.h"
 #include "framework/core/tick_timer.h"
 #include "tests/shell/panels_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 using namespace panels_test;
 
@@ -120,6 +124,52 @@ TEST_F(SharedButtonsTest, TheOptionsMenuTogglesAndWritesEachSwitchAtOnce) {
     // A label longer than its buffer is cut, never overrun.
     optionsMenuLabel(label, 6, 299, true);
     EXPECT_STREQ(label, "Music");
+}
+
+// The screen's middle, looked at every pass: how often something put up there (a box) came.
+struct Middle : IdleTask {
+    explicit Middle(uint8_t ground) : last(ground), ground(ground) {}
+    bool run() override {
+        const uint8_t now = graphicsSystem.screen->image->image->pixels[240 * 640 + 320];
+        if (now != last && last == ground) ++shown;
+        last = now;
+        return stop;
+    }
+    uint8_t last, ground;
+    int shown = 0;
+    bool stop = false;
+};
+
+// On a full disk a switch holds for the game's run, and the player is told once: the second
+// switch that cannot be written shows nothing more. Before, nothing was said.
+TEST_F(SharedButtonsTest, ASwitchTheSettingsFileCannotTakeHoldsAndIsToldOnce) {
+    OptionsButton* button = add<OptionsButton>(gamesprite::Options, Box(258, 372, 129, 107));
+    const Point at = button->centre();
+    int rowY[4];
+    {
+        const MenuItem items[] = {{"Music: On", 1}, {"Sound: On", 2}, {"-", 0}, {"OK", -1}, {nullptr, 0}};
+        PopupMenu probe(nullptr, items, at);
+        auto* list = static_cast<ListBox*>(static_cast<WidgetGroup*>(probe.children[0])->children[0]);
+        for (int r = 0; r < 4; ++r) rowY[r] = list->absolutePosition().y + 2 + r * list->rowHeight + list->rowHeight / 2;
+    }
+    // Each switch, then Enter for a box (the menu takes no keys).
+    auto clickRow = [&](int r) {
+        return "wait 300\nclick " + std::to_string(at.x) + " " + std::to_string(rowY[r]) + "\nwait 300\nkey Enter\n";
+    };
+    auto* middle = new Middle(pixel(320, 240));
+    idleTaskList.add(middle);
+    {
+        FileSizeLimit fullDisk(0);
+        script("click " + std::to_string(at.x) + " " + std::to_string(at.y) + "\n" + clickRow(0) + clickRow(1) +
+               clickRow(3));
+        screen_.step();
+    }
+    EXPECT_EQ(middle->shown, 1);
+    middle->stop = true;
+    idleTaskList.runAll();
+    EXPECT_EQ(gameOptions->music, 0);
+    EXPECT_EQ(gameOptions->sound, 0);
+    EXPECT_FALSE(std::filesystem::exists("qfn.ini"));
 }
 
 TEST_F(SharedButtonsTest, WithTwoPlayersTheEncyclopediaIsGreyedSilentAndDeaf) {

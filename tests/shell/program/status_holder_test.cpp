@@ -12,23 +12,43 @@ using namespace panels_test;
 
 namespace {
 
-// Records every drawing of the line ("-" for an empty line).
+// Records every drawing of the line ("-" for an empty line); its empty line shows a figure of
+// its own when `figure` is set.
 class RecordingHolder : public StatusHolder {
 public:
-    void show(const char* t) override { shown.push_back(t ? t : "-"); }
+    void show(const char* t) override {
+        shown.push_back(t ? t : "-");
+        if (!t) figureShown = figure;
+    }
+    bool emptyLineMoved() const override { return figure != figureShown; }
     std::vector<std::string> shown;
+    int figure = 0, figureShown = 0;
 };
 
 using Shown = std::vector<std::string>;
 
-TEST(StatusHolder, ATextShowsOnceAndNullAlwaysRedrawsTheEmptyLine) {
+// Every pass that no widget marks blanks the line: an empty line already shown is not drawn
+// again, unless what an empty line shows has moved or something drew over it.
+TEST(StatusHolder, ATextAndAnEmptyLineAreEachDrawnOnceUntilTheyChange) {
     RecordingHolder h;
+    h.setText(nullptr);
     h.setText("A");
     h.setText("A");
     h.setText(nullptr);
     h.setText(nullptr);
-    EXPECT_EQ(h.shown, (Shown{"A", "-", "-"}));
+    EXPECT_EQ(h.shown, (Shown{"-", "A", "-"}));
     EXPECT_EQ(h.text, nullptr);
+    h.figure = 1;
+    h.setText(nullptr);
+    h.setText(nullptr);
+    EXPECT_EQ(h.shown, (Shown{"-", "A", "-", "-"}));
+    h.pinMessage("M");
+    h.setText("B");
+    h.setText(nullptr);
+    EXPECT_EQ(h.shown, (Shown{"-", "A", "-", "-", "M", "B", "-"}));
+    h.shownEmpty = 0;  // drawn over
+    h.setText(nullptr);
+    EXPECT_EQ(h.shown.size(), 8u);
 }
 
 TEST(StatusHolder, APinnedMessageStaysUntilADifferentTextComes) {
@@ -91,6 +111,22 @@ TEST_F(GameScreenTest, AHintUnderThePointerIsShownEveryPassAndBlanksWhenLeft) {
     movePointer(20, 20);
     screen.step();
     EXPECT_EQ(screen.text, nullptr);
+}
+
+// The empty line is drawn once, then again only when the screen is drawn whole (its picture
+// over the line).
+TEST_F(GameScreenTest, TheEmptyLineIsDrawnOnceAndAgainAfterAWholeRedraw) {
+    RecordingScreen screen;
+    screen.takeStatusColour();
+    screen.drawNow();
+    screen.step();
+    const Box line(10, 1, 497, 8);
+    Viewport(&screenImage(), line).clear(5);   // what a line drawn again would cover
+    screen.step();
+    EXPECT_EQ(pixel(20, 4), 5);
+    screen.dialogFlags |= Dialog::FullRedraw;
+    screen.step();
+    EXPECT_EQ(pixel(20, 4), screen.statusColour);
 }
 
 } // namespace

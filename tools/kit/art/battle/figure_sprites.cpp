@@ -86,9 +86,8 @@ const FigureMaterial Olive{{24, 34, 18}, {120, 140, 90}, inks({64, 65, 66, 67, 6
 const FigureMaterial Bay{{34, 20, 10}, {170, 110, 60}, inks({32, 33, 34, 35, 36, 37, 40, 41})};
 const FigureMaterial Chestnut{{50, 24, 12}, {190, 110, 64}, inks({17, 18, 32, 34, 35, 36, 37, 41})};
 const FigureMaterial DarkHorse{{14, 12, 10}, {96, 80, 64}, inks({240, 241, 251, 249, 32, 33})};
-const FigureMaterial Smoke{{96, 96, 100}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
-// A volley's smoke, paler than a gun's in its shadows: a bank, not a heap of balls.
-const FigureMaterial VolleySmoke{{150, 150, 156}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
+// Powder smoke, a volley's and a gun's: a pale bank, not a heap of grey balls.
+const FigureMaterial Smoke{{150, 150, 156}, {250, 250, 250}, inks({7, 8, 9, 10, 11, 12, 13, 14, 15, 255})};
 const FigureMaterial Flash{{200, 90, 20}, {255, 250, 200}, inks({21, 56, 47, 255})};
 
 struct Dress {
@@ -132,7 +131,7 @@ struct Prim {
     const FigureMaterial* material = nullptr;
     const FigureMaterial* front = nullptr;   // a head: the face on its front
     V3 forward;
-    double density = 1;   // smoke thins by dissolving
+    double density = 1;   // a cloud thins by dissolving in clumps
     bool soft = false;    // a cloud: shaded softly, its edge dissolving, so that puffs merge
     bool glow = false;    // a flash: it shines through whatever lies before it
     bool thin = false;    // kept a pixel wide at every size
@@ -170,12 +169,9 @@ public:
         p.a = c, p.u = unit(axis), p.r = r, p.size = {halfWidth, 0, 0}, p.material = &m, p.spokes = spokes, p.spokeTurn = turn;
         prims.push_back(p);
     }
-    void puff(V3 c, double r, double density, const FigureMaterial& m = Smoke) {
-        sphere(c, r, m);
+    void cloud(V3 c, double r, double density) {
+        sphere(c, r, Smoke);
         prims.back().density = density;
-    }
-    void cloud(V3 c, double r, double density, const FigureMaterial& m) {
-        puff(c, r, density, m);
         prims.back().soft = true;
     }
     // Every primitive moved by d.
@@ -400,8 +396,6 @@ Painted render(const Model& model, double scale, const painter::Palette& palette
                 const double keep = p.density * std::min(1.0, 1.5 * hits / (s * s) - 0.3);
                 const double clump = 0.7 * painter::valueNoise(x / 2.5, y / 2.5, 29) + 0.3 * jitter(y * 977 + x, 31);
                 if (keep < 1 && clump >= keep) continue;
-            } else if (p.density < 1 && painter::bayer(x, y) >= p.density) {
-                continue;
             }
             const FigureMaterial* m = p.material;
             if (p.front && faceCount[top1] * 3 > count[top1]) m = p.front;
@@ -749,19 +743,25 @@ void regimentSmoke(Model& m, int frame) {
                  {-1.0, 50, 22, 9},    {1.0, 45, 24, 9.5}, {-0.2, 64, 8, 11},  {0.7, 66, 14, 10},    {-0.8, 70, -4, 9},
                  {-0.45, 82, 20, 10},  {0.6, 86, 26, 10}};
     for (const auto& p : puffs)
-        m.cloud(P(muzzle.x + p.across * half, p.up + (p.up - 30) * 0.1 * f, 42 + p.ahead * (1 + 0.12 * f)), p.r + 1.2 * f, density,
-                VolleySmoke);
+        m.cloud(P(muzzle.x + p.across * half, p.up + (p.up - 30) * 0.1 * f, 42 + p.ahead * (1 + 0.12 * f)), p.r + 1.2 * f, density);
 }
 
+// A gun's smoke, the same kind of cloud as a volley's: a heap of soft puffs thrown ahead of the
+// muzzle that grows, rises and rolls on, lit as one mass and thinned in clumps over its fifteen
+// frames. The flash of the first two frames shines through it.
 void batterySmoke(Model& m, int frame) {
     const V3 muzzle = P(0, 26, -9);
     const double f = frame;
-    if (frame < 2) m.sphere(muzzle + P(0, 0, 4 + 6 * f), 8 - 2 * f, Flash);
+    if (frame < 2) {
+        m.sphere(muzzle + P(0, 0, 4 + 6 * f), 8 - 2 * f, Flash);
+        m.prims.back().glow = true;
+    }
+    const double density = f < 6 ? 1.0 : 1.0 - (f - 5) * 0.06;
     const int puffs = frame == 0 ? 2 : 9;
     for (int j = 0; j < puffs; ++j) {
         const double spread = 5 + 1.4 * f, reach = 4 + j * (1.6 + 0.45 * f);
-        m.puff(muzzle + P((jitter(j, 3) - 0.5) * 2 * spread, 0.8 * f + (jitter(j, 4) - 0.3) * (3 + 0.6 * f), reach),
-               6 + f * (0.8 + 0.4 * jitter(j, 5)), f < 6 ? 1.0 : 1.0 - (f - 5) * 0.085);
+        m.cloud(muzzle + P((jitter(j, 3) - 0.5) * 2 * spread, 0.8 * f + (jitter(j, 4) - 0.3) * (3 + 0.6 * f), reach),
+                6 + f * (0.8 + 0.4 * jitter(j, 5)), density);
     }
 }
 

@@ -75,16 +75,16 @@ struct FilmArt {
 const std::vector<FilmArt>& films();
 // The frames of film n (0 to 6), each 320 x 200.
 std::vector<std::vector<uint8_t>> paintFilm(int n, const Palette& palette);
-// The rifle-musket film's rank on the frame of its volley, nearest man first, in the film's
-// pixels: each man's body (without his musket), his muzzle, the flash before it and the line
-// his smoke rolls along.
+// The rank of film n on the frame of its volley (the rifle-musket's and the carbine's films;
+// none for the others), nearest man first, in the film's pixels: each man's body (without his
+// musket), his muzzle, the flash before it and the line his smoke rolls along.
 struct Firer {
     double left, top, right, bottom;
     double muzzleX, muzzleY;
     double flashX, flashY, flashRadius;
     double smokeX0, smokeY0, smokeX1, smokeY1;
 };
-std::vector<Firer> rifleMusketFirers();
+std::vector<Firer> filmFirers(int n);
 
 // The entries a picture of the encyclopedia never holds: the key colour 0.
 constexpr uint8_t KeyColour = 0;

@@ -43,35 +43,39 @@ constexpr DrillStep DrillFrames[Frames] = {DrillStep::Shoulder, DrillStep::Load,
                                            DrillStep::Ready,    DrillStep::Aim,      DrillStep::Aim,           DrillStep::Aim};
 constexpr int DrillFireFrame = 10;
 
-// The drill's rank: the men side by side, seen from the flank a little before it, the nearest
-// on the right. Each man further off stands a little to the left, higher and smaller, so that
-// every one fires clear of the others: his muzzle past the nearer men's bodies, his shot over
-// their heads. (In file, as they once stood, each shot the man before him.)
+// A rank close to, the men side by side, seen from its flank a little before it, the nearest
+// on the right at nearX, his feet on the near ground, height pixels tall. Each man further off
+// stands a little to the left, higher by rise of a height and smaller, so that every one fires
+// clear of the others: his muzzle past the nearer men's bodies, his shot and its flash over
+// their heads. (Seen across the line, as a line of battle is, each shot the man before him.)
 struct RankMan {
     double x, feet, height;
 };
 
-std::vector<RankMan> drillRank(const Stage& s, int count) {
-    const double height = s.H * 0.64, feet = s.groundY(0.9);
+std::vector<RankMan> flankRank(const Stage& s, int count, double nearX, double height, double rise) {
+    const double feet = s.groundY(0.9);
     std::vector<RankMan> rank;
     for (int m = 0; m < count; ++m)
-        rank.push_back({s.W * 0.44 - height * 0.14 * m, feet - height * 0.175 * m, height * (1 - 0.06 * m)});
+        rank.push_back({nearX - height * 0.14 * m, feet - height * rise * m, height * (1 - 0.06 * m)});
     return rank;
 }
 
-// A man's muzzle at a step, in the film's pixels.
-Pt muzzleOf(const RankMan& m, DrillStep step) {
-    const Pt muzzle = drillMuzzle(step);
-    return {m.x + muzzle.x * m.height, m.feet + muzzle.y * m.height};
-}
+// The drill's three men; the carbines' six, a little smaller.
+std::vector<RankMan> drillRank(const Stage& s, int count) { return flankRank(s, count, s.W * 0.44, s.H * 0.64, 0.175); }
+std::vector<RankMan> carbineRank(const Stage& s, int count) { return flankRank(s, count, s.W * 0.42, s.H * 0.46, 0.2); }
+Pose carbinePose(bool loading) { return loading ? Pose::Ramming : Pose::Firing; }
 
-// The flash of his shot, before the muzzle, and the smoke rolling out from it `since` frames
-// after. (The men stand far larger than the stage's own scale, so both are sized by them.)
+// A man's muzzle, the figure's at that place, in the film's pixels.
+Pt muzzleOf(const RankMan& m, Pt muzzle) { return {m.x + muzzle.x * m.height, m.feet + muzzle.y * m.height}; }
+
+// The flash of his shot, before the muzzle, and the smoke rolling out from it as far as `since`
+// frames of the drill's take it, as thick as `thickness`. (The men stand far larger than the
+// stage's own scale, so both are sized by them.)
 Pt flashAt(const RankMan& m, Pt muzzle) { return {muzzle.x + m.height * 0.02, muzzle.y}; }
 double flashSize(const RankMan& m) { return m.height * 0.09; }
-Drift smokeOf(const RankMan& m, Pt muzzle, int since, unsigned seed) {
+Drift smokeOf(const RankMan& m, Pt muzzle, double since, double thickness, unsigned seed) {
     return {muzzle.x + m.height * 0.02, muzzle.y, muzzle.x + m.height * (0.25 + 0.2 * since), muzzle.y - m.height * 0.04 * since,
-            m.height * (0.07 + 0.04 * since), 0.8 - 0.15 * since, seed};
+            m.height * (0.07 + 0.04 * since), thickness, seed};
 }
 
 // How thick the smoke of a shot fired on frame 1 hangs on frame k: it billows, then thins.
@@ -118,39 +122,38 @@ void paintFrame(Image& image, const Palette& palette, const FilmRecipe& r, int k
         if (k >= DrillFireFrame) {
             const int since = k - DrillFireFrame;
             std::vector<Drift> drifts;
-            for (const RankMan& m : rank) drifts.push_back(smokeOf(m, muzzleOf(m, step), since, r.seed + 5));
+            for (const RankMan& m : rank) drifts.push_back(smokeOf(m, muzzleOf(m, drillMuzzle(step)), since, 0.8 - 0.15 * since, r.seed + 5));
             smoke(s, drifts, 0.25);
             if (since == 0)
                 for (const RankMan& m : rank) {
-                    const Pt f = flashAt(m, muzzleOf(m, step));
+                    const Pt f = flashAt(m, muzzleOf(m, drillMuzzle(step)));
                     flash(s, f.x, f.y, flashSize(m));
                 }
         }
         break;
     }
     case Subject::Rifles: {
-        LineOfBattle l;
-        l.from = {W * 0.12, s.groundY(0.55)};
-        l.to = {W * 0.55, s.groundY(0.8)};
-        l.dress = dressOf(r.side);
-        l.flag = flagOf(r.side);
-        l.men = r.count;
-        l.colours = 0;
-        l.seed = r.seed;
-        // The smoke hangs where the volley was fired: the muzzles of the aimed line, found on a
-        // scratch stage when the men are loading.
-        std::vector<Pt> muzzles;
-        if (drillAt(k) != Order::Firing) {
-            Image scratch(FilmWidth, FilmHeight);
-            Canvas sc(scratch, palette);
-            Stage dry(sc, r.time, r.season, Weather::Clouded, land, r.seed, 0.3);
-            l.order = Order::Firing;
-            muzzles = lineOfBattle(dry, l);
+        // A few men of a skirmish line close to, in a rank seen from its flank: they aim, fire
+        // (frame 1), load (3-8) and aim again. The smoke hangs where the shots left the
+        // muzzles, no thicker than the drill's, and spreads slowly over the loop.
+        const bool loading = drillAt(k) == Order::Loading;
+        const std::vector<RankMan> rank = carbineRank(s, r.count);
+        for (int m = int(rank.size()) - 1; m >= 0; --m) {
+            const RankMan& man = rank[size_t(m)];
+            groundShadow(s, man.x, man.feet, man.height * 0.35);
+            draw(s.c, soldier(dressOf(r.side), carbinePose(loading)), s.placement({man.x, man.feet}, man.height, false, 0.7));
         }
-        l.order = drillAt(k);
-        std::vector<Pt> aimed = lineOfBattle(s, l);
-        if (muzzles.empty()) muzzles = aimed;
-        if (k >= 1) volley(s, muzzles, true, smokeAt(k), r.seed + 5, firing);
+        if (k >= 1) {
+            std::vector<Drift> drifts;
+            const Pt aim = soldierMuzzle(carbinePose(false));
+            for (const RankMan& m : rank) drifts.push_back(smokeOf(m, muzzleOf(m, aim), 0.35 * (k - 1), 0.8 * smokeAt(k), r.seed + 5));
+            smoke(s, drifts, 0.25);
+            if (k == 1)
+                for (const RankMan& m : rank) {
+                    const Pt f = flashAt(m, muzzleOf(m, aim));
+                    flash(s, f.x, f.y, flashSize(m));
+                }
+        }
         break;
     }
     case Subject::Guns: {
@@ -181,31 +184,37 @@ const std::vector<FilmArt>& films() {
     return list;
 }
 
-std::vector<Firer> rifleMusketFirers() {
-    const FilmRecipe& r = Recipes[0];
+std::vector<Firer> filmFirers(int n) {
+    const FilmRecipe& r = Recipes[std::clamp(n, 0, int(std::size(Recipes)) - 1)];
+    if (r.subject != Subject::Drill && r.subject != Subject::Rifles) return {};
     Image image(FilmWidth, FilmHeight);
     const Palette palette({});
     Canvas c(image, palette);
     Landscape land;
     land.horizon = DrillHorizon;
     const Stage s(c, r.time, r.season, Weather::Clouded, land, r.seed, 0.3);
-    const DrillStep step = DrillFrames[DrillFireFrame];
-    std::vector<Firer> firers;
-    for (const RankMan& m : drillRank(s, r.count)) {
-        // The man's own parts, placed as the stage draws him.
-        double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
-        for (const painter::Part& part : drillSoldier(dressOf(r.side), step, false).parts) {
-            const bool oval = part.kind == painter::Part::Oval;
-            const double pad = oval ? 0 : part.width / 2;
-            for (size_t i = 0; i < (oval ? 1 : part.points.size()); ++i) {
-                const Pt p = part.points[i];
-                const double rx = oval ? part.points[1].x : pad, ry = oval ? part.points[1].y : pad;
-                left = std::min(left, p.x - rx), right = std::max(right, p.x + rx);
-                top = std::min(top, p.y - ry), bottom = std::max(bottom, p.y + ry);
-            }
+    const bool drill = r.subject == Subject::Drill;
+    const std::vector<RankMan> rank = drill ? drillRank(s, r.count) : carbineRank(s, r.count);
+    // A man's own parts (in the figure's units, placed as the stage draws each man) and his aim.
+    const Figure body = drill ? drillSoldier(dressOf(r.side), DrillFrames[DrillFireFrame], false)
+                              : soldier(dressOf(r.side), carbinePose(false), 0, false);
+    const Pt aim = drill ? drillMuzzle(DrillFrames[DrillFireFrame]) : soldierMuzzle(carbinePose(false));
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (const painter::Part& part : body.parts) {
+        const bool oval = part.kind == painter::Part::Oval;
+        const double pad = oval ? 0 : part.width / 2;
+        for (size_t j = 0; j < (oval ? 1 : part.points.size()); ++j) {
+            const Pt p = part.points[j];
+            const double rx = oval ? part.points[1].x : pad, ry = oval ? part.points[1].y : pad;
+            left = std::min(left, p.x - rx), right = std::max(right, p.x + rx);
+            top = std::min(top, p.y - ry), bottom = std::max(bottom, p.y + ry);
         }
-        const Pt muzzle = muzzleOf(m, step), f = flashAt(m, muzzle);
-        const Drift d = smokeOf(m, muzzle, 0, 0);
+    }
+    std::vector<Firer> firers;
+    for (const RankMan& m : rank) {
+        const Pt muzzle = muzzleOf(m, aim);
+        const Pt f = flashAt(m, muzzle);
+        const Drift d = smokeOf(m, muzzle, 0, 0, 0);
         firers.push_back({m.x + left * m.height, m.feet + top * m.height, m.x + right * m.height, m.feet + bottom * m.height, muzzle.x,
                           muzzle.y, f.x, f.y, flashSize(m) * 1.1, d.x0, d.y0, d.x1, d.y1});
     }

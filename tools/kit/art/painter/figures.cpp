@@ -107,7 +107,34 @@ Dress confederateDress() {
                  {ramps::Earth, 0.15, 0.2},  {ramps::Stone, 0.45, 0.5}, {ramps::Dusk, 0.72, 0.25}};
 }
 
-Figure soldier(const Dress& d, Pose pose, double stride) {
+namespace {
+
+// Where a soldier's hands hold his musket, by pose: butt, muzzle and the two hands, the
+// kneeling man's lowered with him.
+struct MusketHold {
+    Pt butt, muzzle, hand1, hand2;
+};
+
+MusketHold musketHold(Pose pose) {
+    MusketHold h;
+    switch (pose) {
+    case Pose::Standing: h = {{0.09, -0.03}, {0.11, -1.02}, {0.10, -0.55}, {0.10, -0.55}}; break;
+    case Pose::Marching: h = {{0.09, -0.56}, {-0.12, -1.25}, {0.08, -0.58}, {0.08, -0.58}}; break;
+    case Pose::Firing: h = {{0.0, -0.80}, {0.68, -0.84}, {0.30, -0.81}, {0.08, -0.78}}; break;
+    case Pose::Kneeling: h = {{0.0, -0.80}, {0.66, -0.86}, {0.28, -0.82}, {0.08, -0.79}}; break;
+    case Pose::Charging: h = {{-0.06, -0.56}, {0.60, -0.86}, {0.22, -0.68}, {0.02, -0.59}}; break;
+    case Pose::Ramming: h = {{-0.30, -0.72}, {0.75, -0.62}, {0.25, -0.66}, {0.0, -0.70}}; break;
+    }
+    if (pose == Pose::Kneeling)
+        for (Pt* p : {&h.butt, &h.muzzle, &h.hand1, &h.hand2}) p->y += 0.24;
+    return h;
+}
+
+} // namespace
+
+Pt soldierMuzzle(Pose pose) { return musketHold(pose).muzzle; }
+
+Figure soldier(const Dress& d, Pose pose, double stride, bool musket) {
     Figure f;
     double drop = pose == Pose::Kneeling ? 0.24 : 0;
     auto up = [&](Pt p) { return Pt{p.x, p.y + drop}; };
@@ -139,27 +166,20 @@ Figure soldier(const Dress& d, Pose pose, double stride) {
     f.parts.push_back(limb({up({-0.10, -0.55}), up({0.10, -0.55})}, 0.03, d.leather));
     // Arms and musket by pose.
     Material stock = shade(d.leather, 0.15), steel = d.metal;
-    Pt butt, muzzle, hand1, hand2;
-    switch (pose) {
-    case Pose::Standing: butt = {0.09, -0.03}, muzzle = {0.11, -1.02}, hand1 = {0.10, -0.55}, hand2 = {0.10, -0.55}; break;
-    case Pose::Marching: butt = {0.09, -0.56}, muzzle = {-0.12, -1.25}, hand1 = {0.08, -0.58}, hand2 = {0.08, -0.58}; break;
-    case Pose::Firing: butt = {0.0, -0.80}, muzzle = {0.68, -0.84}, hand1 = {0.30, -0.81}, hand2 = {0.08, -0.78}; break;
-    case Pose::Kneeling: butt = {0.0, -0.80}, muzzle = {0.66, -0.86}, hand1 = {0.28, -0.82}, hand2 = {0.08, -0.79}; break;
-    case Pose::Charging: butt = {-0.06, -0.56}, muzzle = {0.60, -0.86}, hand1 = {0.22, -0.68}, hand2 = {0.02, -0.59}; break;
-    case Pose::Ramming: butt = {-0.30, -0.72}, muzzle = {0.75, -0.62}, hand1 = {0.25, -0.66}, hand2 = {0.0, -0.70}; break;
-    }
-    if (pose == Pose::Kneeling) drop = 0.24, butt = up(butt), muzzle = up(muzzle), hand1 = up(hand1), hand2 = up(hand2);
+    const auto [butt, muzzle, hand1, hand2] = musketHold(pose);
     bool rammer = pose == Pose::Ramming;
     f.parts.push_back(limb({up({-0.02, -0.80}), {(hand2.x - 0.02) / 2, (hand2.y + up({0, -0.8}).y) / 2 + 0.03}, hand2}, 0.065, shade(d.coat, -0.1)));
-    f.parts.push_back(limb({butt, muzzle}, rammer ? 0.03 : 0.035, rammer ? stock : shade(d.leather, 0.2)));
-    if (!rammer) {
-        double dx = muzzle.x - butt.x, dy = muzzle.y - butt.y, len = std::hypot(dx, dy);
-        Pt barrelStart{butt.x + dx * 0.35, butt.y + dy * 0.35};
-        f.parts.push_back(limb({barrelStart, muzzle}, 0.02, steel));
-        if (pose == Pose::Charging || pose == Pose::Marching || pose == Pose::Standing)
-            f.parts.push_back(limb({muzzle, {muzzle.x + dx / len * 0.16, muzzle.y + dy / len * 0.16}}, 0.012, shade(steel, 0.35)));
-    } else {
-        f.parts.push_back(oval(muzzle, 0.035, 0.03, shade(stock, -0.2)));
+    if (musket) {
+        f.parts.push_back(limb({butt, muzzle}, rammer ? 0.03 : 0.035, rammer ? stock : shade(d.leather, 0.2)));
+        if (!rammer) {
+            double dx = muzzle.x - butt.x, dy = muzzle.y - butt.y, len = std::hypot(dx, dy);
+            Pt barrelStart{butt.x + dx * 0.35, butt.y + dy * 0.35};
+            f.parts.push_back(limb({barrelStart, muzzle}, 0.02, steel));
+            if (pose == Pose::Charging || pose == Pose::Marching || pose == Pose::Standing)
+                f.parts.push_back(limb({muzzle, {muzzle.x + dx / len * 0.16, muzzle.y + dy / len * 0.16}}, 0.012, shade(steel, 0.35)));
+        } else {
+            f.parts.push_back(oval(muzzle, 0.035, 0.03, shade(stock, -0.2)));
+        }
     }
     f.parts.push_back(limb({up({0.02, -0.80}), {(hand1.x + 0.02) / 2 + 0.02, (hand1.y + up({0, -0.8}).y) / 2 + 0.04}, hand1}, 0.065, d.coat));
     f.parts.push_back(oval(hand1, 0.03, 0.028, d.skin));

@@ -50,7 +50,10 @@ Dress unionDress();
 Dress confederateDress();
 
 enum class Pose { Standing, Marching, Firing, Kneeling, Charging, Ramming };
-Figure soldier(const Dress& d, Pose pose, double stride = 0);
+// Without the musket the man alone: what another's shot must clear.
+Figure soldier(const Dress& d, Pose pose, double stride = 0, bool musket = true);
+// The muzzle of his musket in the figure's units.
+Pt soldierMuzzle(Pose pose);
 // A horse, with its rider (an officer waving his sword) when rider is not null. Unit: the height
 // at the withers is about 0.62, the rider's head about 1.
 Figure horse(const Material& coat, const Dress* rider, double stride = 0);

@@ -1,0 +1,27 @@
+#include "campaign/screens/campaign_status_screen.h"
+
+#include "campaign/game/campaign_game.h"
+#include "shell/screens/gauges.h"
+#include "shell/screens/text_panel.h"
+
+CampaignStatusScreen::Gauge CampaignStatusScreen::gaugeNow() {
+    const CampaignGame* game = currentCampaign;
+    if (!game) return {};
+    return {game->points.usa, game->points.csa, game->usaLowerBound, game->usaUpperBound, game->balance};
+}
+
+void CampaignStatusScreen::show(const char* text) {
+    CampaignGame* game = currentCampaign;
+    if (!game || !game->statusBar) return;
+    TextPanel& bar = *game->statusBar;
+    if (text && *text) {
+        bar.show(text);
+        return;
+    }
+    bar.show(nullptr);
+    gaugeShown_ = gaugeNow();
+    drawVictoryGauge(bar.viewport, gaugeShown_.usa, gaugeShown_.csa, gaugeShown_.lower, gaugeShown_.upper,
+                     gaugeShown_.balance);
+}
+
+bool CampaignStatusScreen::emptyLineMoved() const { return !(gaugeNow() == gaugeShown_); }
