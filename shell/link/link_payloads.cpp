@@ -15,7 +15,7 @@ uint8_t* buffer(uint16_t size) { return new uint8_t[size](); }
 
 } // namespace
 
-bool isKnownMessageType(uint8_t type) { return type <= FileMissing && type != 5 && type != 11 && type != 14; }
+bool isKnownMessageType(uint8_t type) { return type <= FileMissing && type != 11 && type != 14; }
 
 bool payloadLengthFits(uint8_t type, uint16_t length) {
     if (length > LinkPayloadSize) return false;

@@ -862,7 +862,7 @@ TEST(PeerFaults, AMessageBothMachinesApplyOfTheWrongLengthEndsTheLinkWithAHangUp
 // No machine like this one sends a message of a type the catalogue does not give (on the network
 // one flipped bit of a frame's type makes one): refused as every other refused message is.
 TEST(PeerFaults, AMessageOfNoKnownTypeEndsTheLinkWithAHangUpBothSee) {
-    for (uint8_t type : {5, 11, 14, 33, 200}) expectTheLinkEndedWithAHangUpBothSee(type, {1}, "a message of no known type", false);
+    for (uint8_t type : {11, 14, 33, 200}) expectTheLinkEndedWithAHangUpBothSee(type, {1}, "a message of no known type", false);
 }
 
 // A request of the wrong length (a screen's result, proposed from the same screen over there):
