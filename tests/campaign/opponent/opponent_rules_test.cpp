@@ -555,7 +555,9 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
 // A battle's outcome gives a group its orders and the opponent plans it afresh. Beaten or held
 // to a draw beside the garrison of the place we sent it to, it is not sent in again the next
 // night: it fought the same battle there night after night, never withdrawing. Held there by
-// contact alone, or the battle won, it goes in.
+// contact alone, or the battle won, it goes in. Sent on, the group the battle released remembers
+// nowhere it was sent before, as the war saved and loaded after the battle (which keeps no
+// memory of a group the opponent forgot) would have it: the two wars went on apart.
 TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
     struct Case {
         const char* what;
@@ -592,6 +594,12 @@ TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
         const bool sentIn = order.type == OrderMarch && order.point == place->position;
         EXPECT_EQ(sentIn, c.goesIn) << c.what;
         EXPECT_EQ(f->aiState->task == AiTaskSeize, c.goesIn) << c.what;
+        GameTime night(600, 0);
+        war.opponent->turnClock = &night;
+        war.opponent->sendFormation(f, OrderMarch, at(200, 100));
+        war.opponent->turnClock = nullptr;
+        EXPECT_EQ(f->aiState->sent, c.goesIn ? 2 : 1) << c.what;
+        EXPECT_EQ(f->aiState->sentBefore, c.goesIn ? place->position : MapPoint()) << c.what;
     }
 }
 
