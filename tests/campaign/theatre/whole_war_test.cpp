@@ -331,6 +331,7 @@ TEST_F(WholeWar, ASavedWarPlaysOnAsTheUnbrokenWar) {
             const WarFindings f = playWar(plan);
             expectSavedAndLoaded(f);
             expectNoStall(f);
+            expectBelievable(f.map);
         }
 }
 
