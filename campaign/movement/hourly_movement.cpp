@@ -135,13 +135,18 @@ bool marchBrigade(const Hour& hour, Brigade& b, SiblingGroup& group) {
     const MarchingStrength s = marchingStrength(b);
     if (uint64_t(s.men) + s.absent == 0) return false;
     applyHaltRule(b, s);
-    if ((b.state & BrigadeHaltedFromExhaustion) || b.position == b.waypoint) {
+    // Halted on ground nobody can cross, it would stand in the water until its men came back,
+    // and a battle there set them back again: it crawls on to the nearest ground.
+    const bool halted = b.state & BrigadeHaltedFromExhaustion;
+    const bool adrift = halted && hour.world.isImpassable(b.position);
+    if (adrift) b.waypoint = hour.world.nearestGround(b.position);
+    if ((halted && !adrift) || b.position == b.waypoint) {
         b.state &= uint8_t(~BrigadeMovedThisHour);
     } else {
         b.heading = int16_t(uint16_t(fixedAtan2(b.waypoint.x - b.position.x, b.waypoint.y - b.position.y)));
         const int32_t speed = marchSpeed(hour, b, s.speed);
-        if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
-        const bool skirmishing = !b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent;
+        if (!adrift && strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
+        const bool skirmishing = !adrift && !b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent;
         const MapPoint goal = skirmishing ? advanceGoal(b, speed, hour.dt, group) : b.waypoint;
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.

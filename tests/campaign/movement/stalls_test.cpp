@@ -6,8 +6,8 @@
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
-// its target and back, a formation left on the water; and the whole-war check resting a
-// formation on the water that nothing stopped there.
+// its target and back, a formation left on the water, an exhausted brigade halted in it; and the
+// whole-war check resting a formation on the water that nothing stopped there.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -94,6 +94,29 @@ TEST_F(StallsTest, AFormationLeftOnTheWaterGoesOnToTheNearestGround) {
             EXPECT_FALSE(world().isImpassable(b->position)) << c.what;
             EXPECT_EQ(b->movementState, MovementAtRest) << c.what;
             EXPECT_LT(b->position.x, at(WaterFirstColumn * 5, 0).x) << c.what << ": the nearer shore";
+        }
+        emptyWorld();
+    }
+}
+
+// A brigade halted from exhaustion on the water, its division withdrawing further out, crawls on
+// to the nearest ground and stays halted there; it stood in the water until its men came back,
+// and a battle there set them back again, for 54 nights. On land it stands where it halted.
+TEST_F(StallsTest, AnExhaustedBrigadeOnTheWaterCrawlsOnToTheNearestGround) {
+    for (const MapPoint point : {at(225, 100), at(190, 100)}) {
+        const bool water = world().isImpassable(point);
+        SCOPED_TRACE(water ? "on the water" : "on land");
+        Forces f = standingForces(world().sides, 1, {point});
+        auto* b = static_cast<Brigade*>(f.brigades[0]);
+        regimentOf(b)->fatigue = 255;
+        f.division->setOwnCurrentOrder(OrderWithdrawShort, at(240, 100));
+        for (int d = 0; d < 3; ++d) day();
+        EXPECT_TRUE(b->state & BrigadeHaltedFromExhaustion);
+        if (water) {
+            EXPECT_FALSE(world().isImpassable(b->position));
+            EXPECT_LT(b->position.x, at(WaterFirstColumn * 5, 0).x) << "the nearer shore";
+        } else {
+            EXPECT_EQ(b->position, point);
         }
         emptyWorld();
     }
