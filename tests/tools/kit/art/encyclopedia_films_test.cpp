@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/kit/art/encyclopedia/encyclopedia_art.h"
@@ -73,7 +74,9 @@ TEST(FilmSmoke, BillowsAreLitFromTheSunsSide) {
             return std::pair(ground, s.sunX() < W / 2.0 ? -1 : 1);
         };
         Image image(W, H), flame(W, H);
-        const auto [ground, sun] = paint(image, true);
+        const std::pair<uint8_t, int> overAir = paint(image, true);
+        const uint8_t ground = overAir.first;
+        const int sun = overAir.second;
         const uint8_t flameGround = paint(flame, false).first;
         auto inSmoke = [&](int x, int y) {
             return x >= 0 && y >= 0 && x < W && y < H && (image.pixels[y * W + x] != ground || flame.pixels[y * W + x] != flameGround);
