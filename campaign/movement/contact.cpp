@@ -329,12 +329,16 @@ void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, con
         }
     }
     if (!best) return;
+    // A group stopped today (engaged, and not merely as the garrison of its place) does nothing
+    // more at an enemy place until the daily upkeep. A siege, a halt or an entry marks the group
+    // alone, not the brigades that follow it: they would storm the place hour after hour, in
+    // assaults the engaged group may not join.
     Formation* group = brigade->independentAncestor();
     const uint8_t groupSide = group->side();
     const bool near = campaignDistance(group->currentOrder.point, best->position) < cityEntryDistance;
     if (best->owner() == groupSide || best->owner() == 0)
         touchOwnPlace(world, war, best, group, near);
-    else
+    else if (!world.encounters.keptOut(group, nullptr))
         touchEnemyPlace(world, war, best, group, near, now);
 }
 

@@ -89,10 +89,10 @@ void setOwnGoal(const Hour& hour, Formation* f) {
         attachToPlace(f->place, f, AttachedNone);
 }
 
-void followParent(Formation* f, SiblingGroup& group) {
+void followParent(const Hour& hour, Formation* f, SiblingGroup& group) {
     if (f->place) setAttachment(f, nullptr, AttachedNone, true);
     if (f->parent) f->currentOrder = f->parent->currentOrder;
-    placeFollower(f, group);
+    placeFollower(hour.world, f, group);
 }
 
 void applyHaltRule(Brigade& b, const MarchingStrength& s) {
@@ -135,13 +135,18 @@ bool marchBrigade(const Hour& hour, Brigade& b, SiblingGroup& group) {
     const MarchingStrength s = marchingStrength(b);
     if (uint64_t(s.men) + s.absent == 0) return false;
     applyHaltRule(b, s);
-    if ((b.state & BrigadeHaltedFromExhaustion) || b.position == b.waypoint) {
+    // Halted on ground nobody can cross, it would stand in the water until its men came back,
+    // and a battle there set them back again: it crawls on to the nearest ground.
+    const bool halted = b.state & BrigadeHaltedFromExhaustion;
+    const bool adrift = halted && hour.world.isImpassable(b.position);
+    if (adrift) b.waypoint = hour.world.nearestGround(b.position);
+    if ((halted && !adrift) || b.position == b.waypoint) {
         b.state &= uint8_t(~BrigadeMovedThisHour);
     } else {
         b.heading = int16_t(uint16_t(fixedAtan2(b.waypoint.x - b.position.x, b.waypoint.y - b.position.y)));
         const int32_t speed = marchSpeed(hour, b, s.speed);
-        if (strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
-        const bool skirmishing = !b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent;
+        if (!adrift && strandedOnFoot(hour, &b)) chooseTransport(hour, &b);
+        const bool skirmishing = !adrift && !b.isIndependent() && b.currentOrder.type == OrderAdvance && b.parent;
         const MapPoint goal = skirmishing ? advanceGoal(b, speed, hour.dt, group) : b.waypoint;
         stepTowards(b.position, goal, uint32_t(speed), hour.dt);
         // The regiments march with it: their supply and ground are reckoned where they stand.
@@ -173,7 +178,7 @@ bool placeAndMarch(const Hour& hour, Formation* f, SiblingGroup& group) {
     if (f->isIndependent())
         setOwnGoal(hour, f);
     else
-        followParent(f, group);
+        followParent(hour, f, group);
     if (f->level == LevelBrigade) return marchBrigade(hour, static_cast<Brigade&>(*f), group);
     commandArrival(f);
     return true;
@@ -231,6 +236,16 @@ void completeArrivedMove(const Hour& hour, Formation* f) {
     f->setOwnCurrentOrder(OrderHold, f->position);
 }
 
+// A formation that has reached a point on ground nobody can cross (a retreat's, or a hold where
+// it stood on the water; a command's first brigade stands on its point) would stand there for
+// good: its transport choice is made only on the march, toward a point it has reached. It goes
+// on to the nearest ground.
+void goAshore(const Hour& hour, Formation* f) {
+    const OrderRecord& order = f->currentOrder;
+    if (order.transport == TransportRoad && hour.world.isImpassable(order.point))
+        f->currentOrder.point = hour.world.nearestGround(order.point);
+}
+
 // A place's garrison at rest stays in it unless it boards or its goal lies away from the place
 // (as when its goal is set). Walked out at every arrival and let in again by its own brigades'
 // contact, it stood outside while the side whose tree comes first met its place: that side read
@@ -258,6 +273,7 @@ void keepCohesion(const Hour& hour, Formation* f) {
     if (!f->isIndependent() || f->movementState != MovementAtRest) return;
     if (f->place && !holdsPlaceAtRest(f)) attachToPlace(f->place, f, AttachedNone);
     completeArrivedMove(hour, f);
+    goAshore(hour, f);
     const OrderRecord& order = f->currentOrder;
     if (order.transport == TransportRail) {
         if (!hour.world.railNetwork.planMove(hour.world, f, uint16_t(order.originPlace), uint16_t(order.destinationPlace)))

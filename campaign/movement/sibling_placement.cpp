@@ -3,6 +3,7 @@
 #include "campaign/army/formation.h"
 #include "campaign/movement/hour_steps.h"
 #include "campaign/movement/hourly_movement.h"
+#include "campaign/world/campaign_world.h"
 #include "framework/core/fixed_trig.h"
 
 namespace {
@@ -39,7 +40,7 @@ Formation* rearmostBrigade(Formation* f) {
     return f && f->level == LevelBrigade ? f : nullptr;
 }
 
-void placeFollower(Formation* f, SiblingGroup& group) {
+void placeFollower(const CampaignWorld& world, Formation* f, SiblingGroup& group) {
     if (!group.leftEnd) {
         if (f->parent) f->waypoint = f->parent->waypoint;
         group.leftEnd = group.rightEnd = f;
@@ -54,6 +55,12 @@ void placeFollower(Formation* f, SiblingGroup& group) {
     } else if (Formation* rear = rearmostBrigade(reference)) {
         f->waypoint = offset(rear->position, columnSpacing, uint16_t(rear->heading + HalfTurn));
     }
+    // Beside or behind a brigade on ground that can be crossed, a place in the water (the line
+    // or column on a shore) is not taken: there the follower would stand in the water for as
+    // long as its command stood on the shore. It closes up on that brigade.
+    const Formation* beside = lead ? lead : rearmostBrigade(reference);
+    if (beside && !world.isImpassable(beside->position) && world.isImpassable(f->waypoint))
+        f->waypoint = beside->position;
     if (right) {
         group.rightEnd = f;
         group.flags &= uint8_t(~PlacementRightWing);

@@ -1,5 +1,7 @@
 // A formation on ground it cannot cross looks for a boat, then a train, toward a point just
 // short of its target.
+#include "campaign/movement/transport_choice.h"
+
 #include "campaign/army/formation.h"
 #include "campaign/movement/hour_steps.h"
 #include "campaign/rules/campaign_rules.h"
@@ -40,6 +42,10 @@ bool byWater(const CampaignWorld& world, const Formation& f, uint8_t side, const
     // Boarding in water the enemy holds, the boat would land it again at once, and it would
     // choose the boat again hour after hour.
     if (to == NoPlaceId || to == from || !waterCarries(world, side, from, to)) return false;
+    // A landing no nearer the target than the formation stands would carry it back, as a rail
+    // end would: walking on from there it would be stranded again and sail back, day after day.
+    if (campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(f.position, nearTarget))
+        return false;
     journey = {TransportWater, from, to, false};
     return true;
 }
@@ -79,7 +85,9 @@ void chooseTransport(const Hour& hour, Formation* f) {
     if (journey.transport != TransportRoad) {
         orderJourney(f, journey.transport, journey.from, journey.to);
     } else if (journey.stops) {
-        f->currentOrder.point = f->position;
+        // Its ground cannot be crossed: stopped where it stands, it would stand in the water for
+        // good, nothing taking it off. It stops on the nearest ground instead.
+        f->currentOrder.point = hour.world.nearestGround(f->position);
         hour.reportStuck(f);
         if (hour.war && hour.war->observer) hour.war->observer->stoppedStranded(*f);
     }

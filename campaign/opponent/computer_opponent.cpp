@@ -226,6 +226,16 @@ bool ComputerOpponent::forgetFormation(Formation* formation) {
     return true;
 }
 
+bool ComputerOpponent::releaseFormation(Formation* formation) {
+    if (!forgetFormation(formation)) return false;
+    // All of it, as a saved game that does not remember it brings it back.
+    AiUnitState& memory = *formation->aiState;
+    memory.sent = 0;
+    memory.sentTo = memory.sentBefore = MapPoint();
+    memory.sentToDay = memory.sentBeforeDay = 0;
+    return true;
+}
+
 void ComputerOpponent::clearPlaceMarks(bool consideredOnly) {
     if (!world) return;
     const uint8_t marks = consideredOnly ? PlaceConsidered : uint8_t(PlaceConsidered | PlaceDefended | PlaceTargeted);

@@ -114,6 +114,11 @@ public:
     // had in mind for it (task, target, ordered and at-target marks). False, and nothing done,
     // for a formation without a record, in a two-player game, or of the player's side.
     bool forgetFormation(Formation* formation);
+    // A battle beat the formation or held it to a draw and gave it its orders (a withdrawal or a
+    // hold): forgotten as above, with where the opponent last sent it, so that it is planned
+    // afresh. Sent in again where contact had stopped it (goInWhereStopped), it fought the same
+    // battle night after night.
+    bool releaseFormation(Formation* formation);
     // Clears the three scratch marks of every place, or only the considered mark.
     void clearPlaceMarks(bool consideredOnly);
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "campaign/army/strength_summary.h"
-#include "campaign/movement/hour_steps.h"
+#include "campaign/movement/transport_choice.h"
 #include "campaign/opponent/computer_opponent.h"
 #include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"

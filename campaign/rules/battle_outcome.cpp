@@ -200,14 +200,15 @@ void applyBattleResult(Encounter* encounter, uint8_t result, CampaignWar* war) {
     for (const EncounterParticipant* p = encounter->firstParticipant.get(); p; p = p->next.get()) {
         if (!p->formation || !p->formation->parent) continue;
         Formation* group = p->formation->independentAncestor();
-        if (result == ResultDraw || group->side() == result) {
+        const bool won = result != ResultDraw && group->side() == result;
+        if (result == ResultDraw || won) {
             OrderRecord hold;
             hold.set(OrderHold, TransportRoad, group->position);
             group->setOrdersDown(hold);
         } else {
             orderWithdrawal(group, encounter->point, WithdrawalDistance);
         }
-        if (war) war->releaseComputerUnit(group);
+        if (war) war->releaseComputerUnit(group, !won);
     }
 }
 

@@ -186,8 +186,9 @@ uint8_t CampaignWar::reportStuckUnit(Formation* formation) {
     return opponent ? uint8_t(opponent->forgetFormation(formation)) : 0;
 }
 
-bool CampaignWar::releaseComputerUnit(Formation* formation) {
-    return opponent && opponent->forgetFormation(formation);
+bool CampaignWar::releaseComputerUnit(Formation* formation, bool forgetWhereSent) {
+    if (!opponent) return false;
+    return forgetWhereSent ? opponent->releaseFormation(formation) : opponent->forgetFormation(formation);
 }
 
 // --- the work file ------------------------------------------------------------------------------

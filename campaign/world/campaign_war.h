@@ -119,8 +119,10 @@ public:
     // A formation found no way on: the opponent forgets its plan for it. Its answer, else 0.
     uint8_t reportStuckUnit(Formation* formation);
     // Rules outside the opponent replaced the formation's orders: the opponent of a one-player
-    // game plans its group afresh. False without an opponent or when it had no plan to drop.
-    bool releaseComputerUnit(Formation* formation);
+    // game plans its group afresh, with forgetWhereSent (a battle beat it or held it to a draw)
+    // not going by where it last sent it. False without an opponent or when it had no plan to
+    // drop.
+    bool releaseComputerUnit(Formation* formation, bool forgetWhereSent = false);
 
     // Where the rules tell the players what happened: a report with its button, and a
     // battle's, an assault's or a bombardment's report with its caption, the place concerned

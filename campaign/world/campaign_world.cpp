@@ -1,5 +1,8 @@
 #include "campaign/world/campaign_world.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "campaign/movement/contact.h"
 #include "campaign/rules/campaign_rules.h"
 #include "framework/core/error.h"
@@ -124,6 +127,38 @@ int32_t CampaignWorld::terrainSpeed(int32_t speed, const MapPoint& at) const {
 
 bool CampaignWorld::isImpassable(const MapPoint& at) const {
     return terrainSpeedPercent[terrain.codeAt(at) & (TerrainCodes - 1)] == 0;
+}
+
+MapPoint CampaignWorld::nearestGround(const MapPoint& at) const {
+    constexpr int64_t Reach = 16;
+    constexpr int32_t Margin = TerrainCellSize / 4;
+    if (!isImpassable(at)) return at;
+    // The point of the cell nearest to at, kept off its edges.
+    auto within = [](int32_t v, int64_t cell) {
+        const int64_t low = cell * TerrainCellSize + Margin, high = (cell + 1) * TerrainCellSize - 1 - Margin;
+        return int32_t(std::clamp<int64_t>(v, low, high));
+    };
+    const int64_t column = at.x / TerrainCellSize, row = at.y / TerrainCellSize;
+    MapPoint best = at;
+    int32_t bestDistance = INT32_MAX;
+    // Ring by ring round the point's cell; a ring's cells lie at least a cell less than its
+    // number away, so the search ends once that is beyond the best found.
+    for (int64_t ring = 1; ring <= Reach && (ring - 1) * TerrainCellSize <= bestDistance; ++ring)
+        for (int64_t r = row - ring; r <= row + ring; ++r) {
+            // Every cell of the ring's first and last rows, the two ends of the rows between.
+            const int64_t step = r == row - ring || r == row + ring ? 1 : 2 * ring;
+            for (int64_t c = column - ring; c <= column + ring; c += step) {
+                if (c < 0 || r < 0 || c >= terrain.width() || r >= terrain.height()) continue;
+                if (terrainSpeedPercent[terrain.codeOfCell(c, r) & (TerrainCodes - 1)] == 0) continue;
+                const MapPoint p{within(at.x, c), within(at.y, r)};
+                const int32_t d = campaignDistance(at, p);
+                if (d < bestDistance) {
+                    best = p;
+                    bestDistance = d;
+                }
+            }
+        }
+    return best;
 }
 
 bool CampaignWorld::waterRouteExists(const Facility* a, const Facility* b) const {

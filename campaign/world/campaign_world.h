@@ -71,6 +71,10 @@ public:
     int32_t terrainSpeed(int32_t speed, const MapPoint& at) const;
     // The cell at the point cannot be crossed on foot, whatever the settings.
     bool isImpassable(const MapPoint& at) const;
+    // The point itself where it can be crossed; else the nearest point of ground that can, on
+    // the map and a quarter of a cell within its cell's edges, or the point itself when no such
+    // ground lies within 16 cells.
+    MapPoint nearestGround(const MapPoint& at) const;
     // The water network joins the two places' water nodes.
     bool waterRouteExists(const Facility* a, const Facility* b) const;
 

@@ -281,6 +281,35 @@ TEST_F(ContactTest, AGarrisonDefendsItsPlaceUnlessItFightsABattleElsewhere) {
     currentCampaign->reportSink = nullptr;
 }
 
+// A division storms a fortified enemy place nobody holds and is beaten off: it lays siege, its
+// group carrying the engaged mark until the daily upkeep. Its other brigades, touching the place
+// in the same hour and the next, storm it no more that day (they did, hour after hour); the next
+// day it storms the place once again.
+TEST_F(ContactTest, AGroupStormsAPlaceOnceADayWhicheverOfItsBrigadesTouchesIt) {
+    struct Assaults : CampaignReportSink {
+        void showReport(const char*, const char*) override {}
+        void showBattleReport(const char*, const char*, uint8_t, Facility* place, void*, Encounter*) override {
+            count += place != nullptr;
+        }
+        int count = 0;
+    } assaults;
+    currentCampaign->reportSink = &assaults;
+    Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
+    fort->setFortification(4);
+    Forces f = standingForces(world().sides, 1, {at(101, 100), at(100, 101), at(99, 100)});
+    f.division->setOwnCurrentOrder(OrderMarch, fort->position);
+    for (int day = 0; day < 2; ++day) {
+        for (int h = 7; h < 9; ++h)
+            for (Formation* b : f.brigades) cityContact(world(), currentCampaign, b, hourOf(h));
+        EXPECT_EQ(assaults.count, day + 1);
+        EXPECT_EQ(fort->owner(), 2);
+        EXPECT_EQ(fort->besieger, f.division);
+        world().sides.startOfDayUpkeep();
+        world().encounters.clear();
+    }
+    currentCampaign->reportSink = nullptr;
+}
+
 // A column of two brigades advances on an enemy town from 8 units, three brigades holding the
 // town since the day before: whichever side advances, and whichever side's tree the hour walks
 // first, the column finds the garrison in and lays siege at its first touch (it halted there as

@@ -249,6 +249,39 @@ TEST_F(SiblingPlacementTest, WithoutAnIndependentFirstChildTheDivisionsFormAColu
     EXPECT_EQ(divisions[1]->firstChild->waypoint, divisions[1]->waypoint);
 }
 
+// A column come across the water stands with its head on the shore, facing away from the water:
+// the divisions whose places behind it fall in the water close up on the brigade they go behind,
+// the one whose place is ashore keeps it. Without its water, each keeps its place.
+TEST_F(HourlyMovementTest, FollowersWhosePlacesFallInTheWaterCloseUpOnTheBrigadeAshore) {
+    for (const bool water : {true, false}) {
+        SCOPED_TRACE(water ? "the shore" : "open ground");
+        // A unit short of the water's edge at x 200, or far from it.
+        const int32_t x = water ? 199 : 99;
+        Forces f = standingForces(world().sides, 1, {at(x, 20)});
+        f.corps->removeChild(f.division);
+        SideList::deleteTree(f.division);
+        std::vector<Formation*> divisions;
+        for (int i = 0; i < 4; ++i) {
+            const MapPoint point = at(x - 3 * i, 100);
+            Formation* d = f.corps->createChild(point, nullptr);
+            Formation* b = addBrigade(d, point);
+            regimentOf(b)->fatigue = 255;  // halted where they stand, facing west
+            b->heading = int16_t(0x8000);
+            divisions.push_back(d);
+        }
+        OrderRecord hold;
+        hold.set(OrderHold, TransportRoad, {});
+        f.army->setOrdersDown(hold);
+        hour(7);
+        auto brigadeOf = [&](int i) { return divisions[size_t(i)]->firstChild->position; };
+        const MapPoint behind0{brigadeOf(0).x + columnSpacing, brigadeOf(0).y};
+        EXPECT_EQ(divisions[1]->waypoint, water ? brigadeOf(0) : behind0);
+        EXPECT_EQ(divisions[2]->waypoint, water ? brigadeOf(0) : behind0);
+        EXPECT_EQ(divisions[3]->waypoint, (MapPoint{brigadeOf(1).x + columnSpacing, brigadeOf(1).y}));
+        emptyWorld();
+    }
+}
+
 TEST_F(HourlyMovementTest, ABrigadeMarchesWithItsRegimentsSoTheirSupplyIsReckonedWhereItStands) {
     options.options.realism[RealismAttrition].set(1);
     Facility* depot = addPlace(world(), "Depot", 1, at(100, 20));
@@ -329,16 +362,26 @@ TEST_F(HourlyMovementTest, ABrigadeOnTheWaterTakesABoatFromTheNearestLandingToOn
     EXPECT_EQ(b->waypoint, at(195, 100));
 }
 
-TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereStops) {
+// It stops on the nearest ground (a quarter of a cell within the shore's cell), not in the water
+// where nothing would ever take it off.
+TEST_F(HourlyMovementTest, ABrigadeOnTheWaterWithOnlyAStationThatLeadsNowhereStopsOnTheNearestGround) {
     addPlace(world(), "Siding", 1, at(150, 100))->railStation = 1;
     Forces f = standingForces(world().sides, 1, {at(210, 100), at(100, 20)});
     Formation* b = f.brigades[0];
     orderTo(b, 0, at(300, 100));
-    const MapPoint start = b->position;
     hour(7);
-    EXPECT_EQ(b->currentOrder.point, start);
+    // The shore's cell of the row above is as near as its own (the octagonal distance).
+    const int32_t within = 1 + TerrainCellSize / 4;
+    const MapPoint shore{at(WaterFirstColumn * 5, 0).x - within, at(0, 100).y - within};
+    EXPECT_EQ(b->currentOrder.point, shore);
     EXPECT_EQ(b->currentOrder.transport, TransportRoad);
     EXPECT_FALSE(b->flags & FormationPendingDispatch);
+    // At the least speed on the water it reaches that ground the next morning.
+    for (int h = 8; h < 20; ++h) hour(h);
+    for (int h = 7; h < 9; ++h)
+        moveOneHour(world(), currentCampaign, GameTime(MovementDay + 1, uint32_t(h) * CentisecondsPerHour));
+    EXPECT_EQ(b->position, shore);
+    EXPECT_FALSE(world().isImpassable(b->position));
 }
 
 // Counts the reports of the hour.

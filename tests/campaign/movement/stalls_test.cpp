@@ -6,8 +6,8 @@
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
-// its target and back; and the whole-war check resting a formation on the water that nothing
-// stopped there.
+// its target and back, a formation left on the water, an exhausted brigade halted in it; and the
+// whole-war check resting a formation on the water that nothing stopped there.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -60,6 +60,64 @@ TEST_F(StallsTest, AComputerMoveThatArrivesWithNothingToFightEndsInAHold) {
         EXPECT_EQ(b->currentOrder.type, c.after) << c.what;
         EXPECT_EQ(b->currentOrder.point, at(30, 20)) << c.what;
         EXPECT_EQ(b->aiState->task, AiTaskSeize) << c.what;
+        emptyWorld();
+    }
+}
+
+// A formation of either side that has reached a point on the water (a retreat's end, a hold where
+// a battle caught it crossing; a division's, where its first brigade stands) goes on to the
+// nearest ground; on land it stays where it was sent.
+TEST_F(StallsTest, AFormationLeftOnTheWaterGoesOnToTheNearestGround) {
+    struct Case {
+        const char* what;
+        uint8_t side;
+        OrderType type;
+        MapPoint point;
+        bool division;  // else a brigade, standing on the point
+    } cases[] = {
+        {"the player's retreat", 1, OrderWithdrawShort, at(225, 100), false},
+        {"the computer's hold", 2, OrderHold, at(225, 100), false},
+        {"a hold on land", 1, OrderHold, at(190, 100), false},
+        {"a division's retreat to the water's edge", 1, OrderWithdrawShort, at(201, 100), true},
+    };
+    options.options.players = 1;
+    options.options.ownSide = 1;
+    for (const Case& c : cases) {
+        // A column of three: with its head in the water, its headquarters stands ashore.
+        Forces f = c.division ? standingForces(world().sides, c.side, {at(190, 100), at(190, 102), at(190, 104)})
+                              : standingForces(world().sides, c.side, {c.point, at(100, 20)});
+        Formation* g = c.division ? f.division : f.brigades[0];
+        g->setOwnCurrentOrder(c.type, c.point);
+        for (int d = 0; d < 3; ++d) day();
+        EXPECT_EQ(g->currentOrder.point == c.point, !world().isImpassable(c.point)) << c.what;
+        for (Formation* b : c.division ? f.brigades : std::vector<Formation*>{g}) {
+            EXPECT_FALSE(world().isImpassable(b->position)) << c.what;
+            EXPECT_EQ(b->movementState, MovementAtRest) << c.what;
+            EXPECT_LT(b->position.x, at(WaterFirstColumn * 5, 0).x) << c.what << ": the nearer shore";
+        }
+        emptyWorld();
+    }
+}
+
+// A brigade halted from exhaustion on the water, its division withdrawing further out, crawls on
+// to the nearest ground and stays halted there; it stood in the water until its men came back,
+// and a battle there set them back again, for 54 nights. On land it stands where it halted.
+TEST_F(StallsTest, AnExhaustedBrigadeOnTheWaterCrawlsOnToTheNearestGround) {
+    for (const MapPoint point : {at(225, 100), at(190, 100)}) {
+        const bool water = world().isImpassable(point);
+        SCOPED_TRACE(water ? "on the water" : "on land");
+        Forces f = standingForces(world().sides, 1, {point});
+        auto* b = static_cast<Brigade*>(f.brigades[0]);
+        regimentOf(b)->fatigue = 255;
+        f.division->setOwnCurrentOrder(OrderWithdrawShort, at(240, 100));
+        for (int d = 0; d < 3; ++d) day();
+        EXPECT_TRUE(b->state & BrigadeHaltedFromExhaustion);
+        if (water) {
+            EXPECT_FALSE(world().isImpassable(b->position));
+            EXPECT_LT(b->position.x, at(WaterFirstColumn * 5, 0).x) << "the nearer shore";
+        } else {
+            EXPECT_EQ(b->position, point);
+        }
         emptyWorld();
     }
 }
@@ -378,6 +436,37 @@ TEST_F(StallsTest, AColumnAdvancingAtTheLeastSpeedNeverWalksBackwards) {
         for (Formation* g : {f.division, f.brigades[0]})
             EXPECT_LT(campaignDistance(g->position, at(255, 100)), before) << g->level;
         emptyWorld();
+    }
+}
+
+// A brigade stranded on the water takes the boat only to a landing nearer its target than it
+// stands; landed short, it would walk on to the water again and sail back again, day after day.
+TEST_F(StallsTest, AStrandedBrigadeSailsOnlyTowardItsTarget) {
+    struct Case {
+        const char* what;
+        MapPoint target;
+        bool sails;
+    } cases[] = {
+        {"the landing nearest the target lies farther from it than the brigade", at(240, 190), false},
+        {"the landing nearest the target lies nearer it", at(150, 100), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t near = world().places.count();
+        addPlace(world(), "Near Landing", 1, at(262, 75))->landing = 1;
+        addPlace(world(), "Far Landing", 1, at(195, 100))->landing = 1;
+        addWaterNode(world(), at(258, 75), {1}, {near});
+        addWaterNode(world(), at(205, 100), {0}, {uint16_t(near + 1)});
+        world().linkPortsToWaterNodes();
+        Forces f = standingForces(world().sides, 1, {at(240, 95)});
+        Formation* stranded = f.brigades[0];
+        stranded->setIndependent(true);
+        stranded->setOwnCurrentOrder(OrderMarch, c.target);
+        hour(7);
+        EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.sails);
+        EXPECT_EQ(stranded->currentOrder.point == c.target, !c.sails);
+        emptyWorld();
+        world().waterNetwork.clear();
     }
 }
 

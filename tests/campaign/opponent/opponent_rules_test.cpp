@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "campaign/opponent/computer_opponent.h"
+#include "campaign/rules/battle_outcome.h"
+#include "campaign/world/campaign_war.h"
 #include "campaign/world/campaign_world.h"
 #include "data/texts/names.h"
 #include "framework/files/language.h"
@@ -547,6 +549,57 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
             EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
             EXPECT_EQ(f->aiState->target, place) << c.what;
         }
+    }
+}
+
+// A battle's outcome gives a group its orders and the opponent plans it afresh. Beaten or held
+// to a draw beside the garrison of the place we sent it to, it is not sent in again the next
+// night: it fought the same battle there night after night, never withdrawing. Held there by
+// contact alone, or the battle won, it goes in. Sent on, the group the battle released remembers
+// nowhere it was sent before, as the war saved and loaded after the battle (which keeps no
+// memory of a group the opponent forgot) would have it: the two wars went on apart.
+TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
+    struct Case {
+        const char* what;
+        bool battle;
+        uint8_t result;
+        bool goesIn;
+    } cases[] = {
+        {"held by contact", false, ResultDraw, true},
+        {"a drawn battle", true, ResultDraw, false},
+        {"beaten", true, 1, false},
+        {"the battle won", true, 2, true},
+    };
+    for (const Case& c : cases) {
+        CampaignWorld w;
+        Facility* place = addPlace(w, "Pocahontas", 1, at(300, 100));
+        Forces own = addForces(w.sides, 2, {at(302, 100)});
+        Forces enemy = addForces(w.sides, 1, {at(300, 100)});
+        attachToPlace(place, enemy.army, AttachedGarrison);
+        Formation* f = own.army;
+        f->setOwnCurrentOrder(OrderAdvance, f->position);
+        f->aiState->sent = 1;
+        f->aiState->sentTo = place->position;
+        CampaignWar war;
+        war.opponent = std::make_unique<ComputerOpponent>();
+        war.opponent->setUp(w, 2, true);
+        if (c.battle) {
+            Encounter battle(at(301, 100), GameTime(), EncounterBattle);
+            battle.addParticipant(f, GameTime());
+            battle.addParticipant(enemy.army, GameTime());
+            applyBattleResult(&battle, c.result, &war);
+        }
+        war.opponent->goInWhereStopped(f);
+        const OrderRecord& order = f->destinationOrder;
+        const bool sentIn = order.type == OrderMarch && order.point == place->position;
+        EXPECT_EQ(sentIn, c.goesIn) << c.what;
+        EXPECT_EQ(f->aiState->task == AiTaskSeize, c.goesIn) << c.what;
+        GameTime night(600, 0);
+        war.opponent->turnClock = &night;
+        war.opponent->sendFormation(f, OrderMarch, at(200, 100));
+        war.opponent->turnClock = nullptr;
+        EXPECT_EQ(f->aiState->sent, c.goesIn ? 2 : 1) << c.what;
+        EXPECT_EQ(f->aiState->sentBefore, c.goesIn ? place->position : MapPoint()) << c.what;
     }
 }
 

@@ -35,7 +35,7 @@
 #include "campaign/army/formation_classes.h"
 #include "campaign/entries/saved_games.h"
 #include "campaign/files/campaign_files.h"
-#include "campaign/movement/hour_steps.h"
+#include "campaign/movement/transport_choice.h"
 #include "campaign/opponent/opponent_reaches.h"
 #include "campaign/opponent/personalities.h"
 #include "campaign/rules/campaign_rules.h"

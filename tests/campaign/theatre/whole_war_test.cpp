@@ -331,6 +331,7 @@ TEST_F(WholeWar, ASavedWarPlaysOnAsTheUnbrokenWar) {
             const WarFindings f = playWar(plan);
             expectSavedAndLoaded(f);
             expectNoStall(f);
+            expectBelievable(f.map);
         }
 }
 
@@ -566,7 +567,8 @@ TEST_F(WholeWar, OrdersThatComeBackEveryFewNightsFailTheCheck) {
 // night: one holding there, one whose point shifts a unit a night, a division with the brigades
 // placed beside it. One moving five units a night is not, nor one the transport choice stopped
 // there (no boat or train serves it), nor the division's following brigades: those two are
-// reported.
+// reported. The hour walk takes them all to the nearest ground: put back after every hour, they
+// stand as a rule that left them there would have them.
 TEST_F(WholeWar, StandingOnTheWaterFailsTheCheck) {
     WarPlan plan = frozenWar(2, theatre_data::WaterLimit + 2);
     struct Stander {
@@ -575,12 +577,14 @@ TEST_F(WholeWar, StandingOnTheWaterFailsTheCheck) {
         MapPoint at{};
         int shift = 0;  // map units east on even nights
         std::string name{};
+        MapPoint now{};  // where it stands tonight
     };
     std::vector<Stander> standers = {{"the computer's brigade holding"}, {"the player's brigade holding"},
                                      {"a brigade shifting a unit a night", nullptr, {}, 1},
                                      {"a brigade moving five units a night", nullptr, {}, 5},
                                      {"a division holding"}, {"a brigade stopped by the transport choice"}};
     std::vector<std::string> following;
+    OrderRecord march;  // the stopped brigade's, back to where it stood
     plan.setUp = [&](CampaignGame& game) {
         const CampaignWorld& w = *game.world;
         const std::vector<Formation*> ours = brigadesOf(w, 2), theirs = brigadesOf(w, 1);
@@ -609,16 +613,23 @@ TEST_F(WholeWar, StandingOnTheWaterFailsTheCheck) {
         for (size_t i = 0; i < 5; ++i) standers[i].at = open[i];
         for (Stander& s : standers) {
             s.name = theatre_data::unitName(w, s.f);
+            s.now = s.at;
             standAt(s.f, s.at, &s == &standers[5] ? OrderMarch : OrderHold);
         }
-        OrderRecord march;
         march.set(OrderMarch, TransportRoad, home);
         stopped->giveOwnOrder(march);
         for (Formation* b = standers[4].f->firstChild; b; b = b->nextSibling) following.push_back(theatre_data::unitName(w, b));
     };
     plan.orders = [&](CampaignGame&, int night) {
         for (Stander& s : standers)
-            if (s.shift) standAt(s.f, MapPoint{s.at.x + (night % 2 ? 0 : s.shift * MapUnit), s.at.y});
+            if (s.shift) {
+                s.now = MapPoint{s.at.x + (night % 2 ? 0 : s.shift * MapUnit), s.at.y};
+                standAt(s.f, s.now);
+            }
+    };
+    plan.hourly = [&](CampaignGame&) {
+        for (const Stander& s : standers) s.f->setPositionDown(s.now);
+        standers[5].f->giveOwnOrder(march);
     };
     const theatre_data::MapFindings m = playWar(plan).map;
     for (const Stander& s : standers) {
@@ -758,7 +769,14 @@ TEST_F(WholeWar, AFormationComingBackToOnePointAgainAndAgainFailsTheCheck) {
     plan.setUp = [&](CampaignGame& game) {
         const CampaignWorld& w = *game.world;
         const std::vector<Formation*> ours = brigadesOf(w, 2);
-        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25, emptyGround(w)), 3, 300);
+        // Ground ten units east of them too: on the water there, the hour walk took the brigade to
+        // the nearest ground, short of where it was sent.
+        const auto empty = emptyGround(w);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25,
+                                                                  [&](const MapPoint& p) {
+                                                                      return empty(p) && !w.isImpassable({p.x + 10 * MapUnit, p.y});
+                                                                  }),
+                                                       3, 300);
         ASSERT_EQ(ground.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
             rounders[i] = {ours[i], ground[i], i == 1, i == 2, theatre_data::unitName(w, ours[i])};

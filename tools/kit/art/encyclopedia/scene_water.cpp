@@ -63,6 +63,28 @@ void shoreFort(Stage& s, double x, double y, double w, bool masonry, bool blazin
     }
 }
 
+// The foam a steamer throws up at full speed: the bow wave along her side, then the churn of her
+// paddle wheels spreading astern in a widening wake that fades, pale in the light on the water.
+void wake(Stage& s, Pt at, double length, bool facingRight, unsigned seed) {
+    const double dir = facingRight ? 1 : -1, bow = at.x + dir * length * 0.5, reach = length * 1.6;
+    auto astern = [&](double x) { return (bow - x) * dir / reach; };   // 0 at the bow, 1 where it dies away
+    auto density = [&](double x, double y) {
+        const double t = astern(x);
+        if (t < 0 || t > 1) return 0.0;
+        const double spread = length * (0.01 + 0.045 * t), middle = at.y + spread * 0.6;
+        const double band = std::exp(-std::pow((y - middle) / spread, 2));
+        const double churn = fractalNoise(x / (length * 0.025), y / (length * 0.006), seed, 3);
+        return std::clamp(band * std::sqrt(1 - t) * (churn * 2.2 - 0.3), 0.0, 0.95);
+    };
+    const Rgb water = s.time == Time::Night ? Rgb{64, 96, 128} : Rgb{120, 160, 196};
+    const Rgb foam = s.time == Time::Night ? Rgb{170, 196, 224} : Rgb{240, 242, 244};
+    auto colour = [&](double x, double y) {
+        return mix(water, foam, std::clamp((fractalNoise(x / (length * 0.015), y / (length * 0.005), seed + 1, 2) - 0.3) * 2.5, 0.0, 1.0));
+    };
+    const double x0 = std::min(bow, bow - dir * reach), x1 = std::max(bow, bow - dir * reach);
+    glaze(s.c, Box(int(x0), int(at.y - length * 0.02), int(x1 - x0) + 1, int(length * 0.15)), pictureRamps(), density, colour);
+}
+
 } // namespace
 
 void naval(Stage& s, const SceneRecipe& r) {
@@ -121,18 +143,19 @@ void naval(Stage& s, const SceneRecipe& r) {
     for (size_t k = 0; k < beyond.size(); ++k)
         ship(s, beyond[k], {W * (0.7 + k * 0.15), hy + H * 0.02}, W * 0.12, false, 0.2, false, true, r.seed + 50 + unsigned(k));
     const bool duel = flagged(r, "duel");
+    // A runner in a chase races for the coast, the blockader's rockets behind her.
+    const bool chase = flagged(r, "chase");
     for (size_t k = 0; k < ships.size(); ++k) {
         double t = ships.size() == 1 ? 0.5 : double(k) / (ships.size() - 1);
         double depth = river ? 0.12 + t * 0.18 : 0.08 + t * 0.4;
         double x = W * (0.15 + t * 0.62);
         if (duel) depth = 0.3 + k * 0.25, x = W * (k == 0 ? 0.32 : 0.66);
-        if (flagged(r, "chase")) depth = 0.5, x = W * 0.45;
+        if (chase) depth = 0.5, x = W * 0.45;
         double y = river ? std::max(s.land.waterTop * H + 4, s.groundY(depth)) : s.groundY(depth);
         if (river) y = s.land.waterTop * H + (s.land.shore * H - s.land.waterTop * H) * (0.2 + t * 0.6);
         double length = W * (0.18 + (y - hy) / (H - hy) * 0.45);
         if (ships[k] == Ship::Monitor) length *= 0.75;
         bool facing = duel ? k == 0 : true;
-        if (flagged(r, "chase")) facing = false;
         bool firing = flagged(r, "fire") || duel;
         bool confederate = ships[k] == Ship::Casemate || ships[k] == Ship::Runner || (duel && k == 1 && ships[k] == Ship::Sloop);
         double sails = ships[k] == Ship::Frigate || ships[k] == Ship::Sloop ? (flagged(r, "fire") ? 0 : 0.7) : 0;
@@ -144,6 +167,7 @@ void naval(Stage& s, const SceneRecipe& r) {
             smoke(s, {{x, y - length * 0.1, x - length * 0.3, y - length * 0.35, length * 0.06, 0.8, r.seed + 60}}, 0.1, 0.6);
             continue;
         }
+        if (chase) wake(s, {x, y}, length, facing, r.seed + 95);
         ship(s, ships[k], {x, y}, length, facing, sails, confederate, firing, r.seed + unsigned(k) * 11);
         if (flagged(r, "spouts"))
             for (int j = 0; j < 2; ++j) {

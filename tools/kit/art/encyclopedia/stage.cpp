@@ -247,8 +247,9 @@ void smoke(Stage& s, const std::vector<Drift>& drifts, double warmth, double dar
     };
     const double sx = s.sunX() < s.W / 2.0 ? -3 : 3;
     Rgb lightCol = s.light();
+    // A billow is lit where the smoke thins toward the sun and shaded where it thickens toward it.
     auto colour = [&](double x, double y) {
-        double lit = std::clamp(0.6 + (density(x + sx, y - 3) - density(x - sx * 0.7, y + 2)) * 2.5 + (1 - density(x, y)) * 0.5 +
+        double lit = std::clamp(0.6 + (density(x - sx * 0.7, y + 2) - density(x + sx, y - 3)) * 2.5 + (1 - density(x, y)) * 0.5 +
                                     (fractalNoise(x / 14, y / 10, 41, 3) - 0.5) * 0.6,
                                 0.0, 1.0);
         Rgb dark = mix(Rgb{110, 112, 124}, Rgb{40, 36, 36}, darkness), bright = mix(Rgb{244, 240, 230}, Rgb{120, 110, 104}, darkness);
