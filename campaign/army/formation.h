@@ -142,6 +142,10 @@ public:
     // subordinate that has): it moves only to its first child, so it can neither march
     // anywhere nor board anything on its own.
     bool isCommandWithoutTroops() const;
+    // Where an order to stay is carried out: a command's brigades draw up behind its leading
+    // brigade (down the first following child at every level), which goes to the command's
+    // point, so the command stands where that brigade stands; anything else where it is.
+    MapPoint standingPoint() const;
 
     // --- orders down the tree ---------------------------------------------------------------
     // The night's order: to this formation, or up to the parent while every sibling already
