@@ -349,7 +349,8 @@ MapPoint Formation::standingPoint() const {
         if (!next) return position;
         lead = next;
     }
-    return campaignDistance(lead->position, position) <= 2 * cityEntryDistance ? lead->position : position;
+    const int32_t lineInterval = 2 * cityEntryDistance;
+    return campaignDistance(lead->position, position) <= lineInterval ? lead->position : position;
 }
 
 void Formation::setOwnCurrentOrder(OrderType type, MapPoint point) {
