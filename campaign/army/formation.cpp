@@ -7,6 +7,7 @@
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/places/facility.h"
+#include "campaign/rules/campaign_rules.h"
 #include "shell/options/game_options.h"
 
 OrderOfBattleServices orderOfBattleServices;
@@ -78,9 +79,9 @@ bool everySiblingHasOwnOrders(const Formation* f) {
 }
 
 // The order as this formation stores it: a stationary order is carried out where it stands.
-OrderRecord placedOrder(const OrderRecord& order, MapPoint position) {
+OrderRecord placedOrder(const OrderRecord& order, const Formation* f) {
     OrderRecord placed = order;
-    if (order.category() == 1) placed.point = position;
+    if (order.category() == 1) placed.point = f->standingPoint();
     return placed;
 }
 
@@ -315,7 +316,7 @@ void Formation::giveOrder(const OrderRecord& order) {
 }
 
 void Formation::giveOwnOrder(const OrderRecord& order) {
-    destinationOrder = placedOrder(order, position);
+    destinationOrder = placedOrder(order, this);
     for (Formation* c = firstChild; c; c = c->nextSibling)
         if (!c->hasOwnOrders()) c->setDestinationDown(order);
     flags |= FormationPendingDispatch;
@@ -323,22 +324,39 @@ void Formation::giveOwnOrder(const OrderRecord& order) {
 }
 
 void Formation::setDestinationDown(const OrderRecord& order) {
-    destinationOrder = placedOrder(order, position);
+    destinationOrder = placedOrder(order, this);
     for (Formation* c = firstChild; c; c = c->nextSibling)
         if (!c->hasOwnOrders()) c->setDestinationDown(order);
 }
 
 void Formation::setOrdersDown(const OrderRecord& order) {
-    currentOrder = destinationOrder = placedOrder(order, position);
+    currentOrder = destinationOrder = placedOrder(order, this);
     flags |= FormationNewOrder;
     for (Formation* c = firstChild; c; c = c->nextSibling)
         if (!c->isIndependent()) c->setOrdersDown(order);
 }
 
+// The command stands at its brigades' mean. An order to stay placed there took the lead half a
+// line's interval on, the line drew up beside it again and the mean moved on with it: held so
+// night after night (gathering its stragglers, or stopped by contact), an army walked circles
+// round the place it stood at. A lead further off is not drawn up with the others (it has just
+// come back to its command): it comes to them.
+MapPoint Formation::standingPoint() const {
+    const Formation* lead = this;
+    while (lead->level < LevelBrigade) {
+        const Formation* next = lead->firstChild;
+        while (next && next->isIndependent()) next = next->nextSibling;
+        if (!next) return position;
+        lead = next;
+    }
+    const int32_t lineInterval = 2 * cityEntryDistance;
+    return campaignDistance(lead->position, position) <= lineInterval ? lead->position : position;
+}
+
 void Formation::setOwnCurrentOrder(OrderType type, MapPoint point) {
     currentOrder.type = type;
     currentOrder.transport = TransportRoad;
-    currentOrder.point = orderCategory(type) == 1 ? position : point;
+    currentOrder.point = orderCategory(type) == 1 ? standingPoint() : point;
     setOwnOrders(true);
     setIndependent(true);
     flags &= uint8_t(~FormationSeparated);

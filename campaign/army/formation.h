@@ -142,6 +142,12 @@ public:
     // subordinate that has): it moves only to its first child, so it can neither march
     // anywhere nor board anything on its own.
     bool isCommandWithoutTroops() const;
+    // Where an order to stay is carried out: a command's brigades draw up about its leading
+    // brigade (down the first following child at every level), which goes to the command's
+    // point, so the command stands where that brigade stands when it is within a line's interval
+    // (7.5 map units) of the command; anything else, and a command whose lead stands further off,
+    // where it is.
+    MapPoint standingPoint() const;
 
     // --- orders down the tree ---------------------------------------------------------------
     // The night's order: to this formation, or up to the parent while every sibling already

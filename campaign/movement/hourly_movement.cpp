@@ -53,7 +53,7 @@ void takeOrders(const Hour& hour, Formation* f) {
         OrderRecord& order = f->currentOrder;
         // A journey is made on the march; an order to stay is carried out where it stands.
         if (order.transport != TransportRoad && order.category() != 0) order.type = OrderMarch;
-        if (order.transport == TransportRoad && order.category() == 1) order.point = f->position;
+        if (order.transport == TransportRoad && order.category() == 1) order.point = f->standingPoint();
         f->flags |= FormationNewOrder;
         f->timedOrders.erase(f->timedOrders.begin());
     }

@@ -371,8 +371,10 @@ TEST_F(FormationTest, FollowersTakeAStationaryDestinationWhereEachStands) {
     Formation* spare = addChild(army);
     spare->setOwnOrders(true);
     corps->giveOrder(hold);
-    EXPECT_EQ(corps->destinationOrder.point, corps->position);
-    EXPECT_EQ(division->destinationOrder.point, division->position);
+    // A command stands where its leading brigade stands, drawn up within a line's interval of
+    // it: placed at its brigades' mean, a command told to stay night after night walked on.
+    EXPECT_EQ(corps->destinationOrder.point, first->position);
+    EXPECT_EQ(division->destinationOrder.point, first->position);
     EXPECT_EQ(division2->destinationOrder.point, (MapPoint{333, 333}));
     EXPECT_EQ(first->destinationOrder.point, first->position);
 }

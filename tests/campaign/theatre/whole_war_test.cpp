@@ -311,6 +311,7 @@ TEST_F(WholeWar, AGeneralWarPastItsSixHundredthDaySavesAndLoadsEveryFiftyDays) {
     const WarFindings f = playWar(plan);
     expectSavedAndLoaded(f);
     expectNoStall(f);
+    expectBelievable(f.map);
     EXPECT_EQ(f.saves, 12);
     EXPECT_GE(f.maxUnassigned, 200) << "the war fills its pool";
     EXPECT_GT(f.battles, 0);
