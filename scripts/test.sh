@@ -37,7 +37,9 @@ echo "== optimised build"
 # The test entries are cut by time and carry their kept durations (tests/test_durations.txt,
 # refreshed by scripts/test_durations.sh), so CTest starts the longest first even in a fresh
 # build.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# MRK_BENCH=OFF leaves the benchmarks out (the CI does: they measure, they test nothing, and they
+# cost a tenth of the build).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRK_BENCH="${MRK_BENCH:-ON}" >/dev/null
 ninja -C build
 phase_done "optimised build"
 # Written by the tests (MrkScriptedWar), compared after the sanitizer build's run of the same war.
