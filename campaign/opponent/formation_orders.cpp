@@ -173,9 +173,13 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
 
 bool ComputerOpponent::goInWhereStopped(Formation* f) {
     AiUnitState* memory = aiOf(f);
-    if (!memory || !memory->sent || !f->hasOwnOrders() || !f->isIndependent()) return false;
+    if (!memory || !f->hasOwnOrders() || !f->isIndependent()) return false;
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
-    Facility* place = placeOfSideAt(*world, enemySide, memory->sentTo);
+    // Halted at an enemy place it goes in whether or not the computer remembers sending it: a
+    // battle's release forgets that, and the order it had taken up again kept it halted there.
+    const bool haltedAtEnemyPlace = f->attachment == AttachedHalted && f->place && f->place->owner() == enemySide;
+    if (!memory->sent && !haltedAtEnemyPlace) return false;
+    Facility* place = memory->sent ? placeOfSideAt(*world, enemySide, memory->sentTo) : nullptr;
     const bool haltedThere = place && f->attachment == AttachedHalted && f->place == place;
     // Let in on its way as the garrison of a place of its own, it would stand there for good: its
     // seize goes on while the place it was sent to is foreign, and nothing sends it on.
@@ -183,7 +187,7 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
                                f->place->owner() == ownSide;
     if (!haltedThere && !letInOnItsWay && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
         // Stopped on its way at another enemy place: halted at it, or held beside its garrison.
-        if (f->attachment == AttachedHalted && f->place && f->place->owner() == enemySide) {
+        if (haltedAtEnemyPlace) {
             place = f->place;
         } else {
             place = placeOfSideAt(*world, enemySide, f->position);

@@ -496,7 +496,9 @@ namespace {
 // group we sent to the place goes in as a march on the next turn, to seize it, and so does one
 // we sent elsewhere that was halted there or stands beside the garrison (it would stop there
 // again); one on its way, one we sent elsewhere that stands by an undefended place, or at a place
-// of its own, is left to the turn's rules. A division so stopped whose task the review ends goes
+// of its own, is left to the turn's rules. Halted at an undefended place, it goes in though a
+// battle's release made the computer forget sending it (the advance it took up again after the
+// battle kept the Army of Georgia halted at York for 337 nights); beside a garrison it does not. A division so stopped whose task the review ends goes
 // in rather than back to its command (it would take up the command's order and stop there again).
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
@@ -507,6 +509,7 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
         int standsOff;   // map units from the place
         bool sentThere;  // else sent to another place
         bool goesIn;
+        bool forgotten = false;  // a battle's release forgot where it was sent
     } cases[] = {
         {"halted at an undefended place", 1, false, true, 0, true, true},
         {"halted, still walking in", 1, false, true, 10, true, true},
@@ -517,6 +520,8 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
         {"sent elsewhere, halted, still walking in", 1, false, true, 10, false, true},
         {"sent elsewhere, standing by an undefended place", 1, false, false, 2, false, false},
         {"at a place of its own", 2, false, false, 0, true, false},
+        {"halted at an undefended place, its sending forgotten", 1, false, true, 0, true, true, true},
+        {"held beside the garrison, its sending forgotten", 1, true, false, 2, true, false, true},
     };
     for (const bool byReview : {false, true}) {
         for (const Case& c : cases) {
@@ -532,7 +537,7 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
             // A sibling following its command keeps the order with the division.
             if (byReview) own.corps->createChild(own.corps->position, nullptr);
             if (c.halted) attachToPlace(place, f, AttachedHalted);
-            f->aiState->sent = 1;
+            f->aiState->sent = c.forgotten ? 0 : 1;
             f->aiState->sentTo = c.sentThere ? place->position : other->position;
             ai.setUp(w, 2, true);
             if (byReview)
