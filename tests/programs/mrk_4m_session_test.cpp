@@ -282,11 +282,8 @@ TEST_F(LowMemoryPair, WithTwoPlayersTheButtonIsGreyedAndAClickDoesNothing) {
         "await {other}/quitting.png\n" + box + "shot lost\nkey Enter\n"
         "wait 300\nclick 64 425\nwait 300\nkey Enter\n"
         "wait 500\n";
-    start(0, first, settings);
-    ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, second, settings);
     int status[2];
-    finish(status);
+    ASSERT_TRUE(play(first, second, settings, settings, status));
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(status[m], ExitNormal) << m;
         EXPECT_EQ(output(m), "") << m;

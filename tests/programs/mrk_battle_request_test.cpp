@@ -87,11 +87,10 @@ TEST_P(MrkBattleRequest, ARequestThatComesWithTheClockStepIsAnsweredAndBothGoOnI
     frame_proxy::Proxied through =
         frame_proxy::proxied(link, rule, {"MRK_SCRIPT_LIMIT=3", "MRK_HASH=hash.txt", "MRK_COM2=none"});
     ASSERT_TRUE(through.proxy);
-    start(0, withWaits(connection(link).script[0] + Battle[0]), through.settings[0]);
-    ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, withWaits(connection(link).script[1] + Battle[1]), through.settings[1]);
     int status[2];
-    finish(status);
+    const std::string scripts[2] = {withWaits(connection(link).script[0] + Battle[0]),
+                                    withWaits(connection(link).script[1] + Battle[1])};
+    ASSERT_TRUE(play(scripts[0], scripts[1], through.settings[0], through.settings[1], status));
     through.proxy.reset();
     for (int m = 0; m < 2; ++m) {
         SCOPED_TRACE(m);

@@ -215,11 +215,8 @@ TEST_F(BattlePair, TheMastersBattleEndsOnTheSameEndScreenOnBoth) {
     for (int m = 0; m < 2; ++m)
         settings[m] = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=" + std::string(m == 0 ? "listen:" : "connect:") + endpoint,
                        "MRK_COM2=none", "MRK_IPX=none"};
-    start(0, withWaits(master), settings[0]);
-    ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, withWaits(other), settings[1]);
     int status[2];
-    finish(status);
+    ASSERT_TRUE(play(withWaits(master), withWaits(other), settings[0], settings[1], status));
     for (int m = 0; m < 2; ++m) {
         SCOPED_TRACE(m);
         EXPECT_EQ(status[m], 0) << errors(m);

@@ -158,11 +158,8 @@ TEST_P(MrkCampaignPair, BothPlayPastTheFirstBattleQuestionInStep) {
                                 "MRK_COM2=" + (cable ? std::string("none") : "modem:" + endpoint), "MRK_IPX=none"});
     }
     const std::string scripts[2] = {script(c, 0), script(c, 1)};
-    start(0, scripts[0], settings[0]);
-    ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, scripts[1], settings[1]);
     int status[2];
-    finish(status);
+    ASSERT_TRUE(play(scripts[0], scripts[1], settings[0], settings[1], status));
 
     const bool left = c.answers == Answers::FightThenLeave;
     for (int m = 0; m < 2; ++m) {

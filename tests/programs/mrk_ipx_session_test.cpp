@@ -70,11 +70,8 @@ TEST_F(MrkIpxSession, TwoProgramsMeetOnTheNetworkAndKeepTheirMenusInStep) {
     ASSERT_NE(port, 0);
     std::vector<std::string> settings = {"MRK_SCRIPT_LIMIT=3", "MRK_COM1=none", "MRK_COM2=none",
                                          "MRK_IPX=127.0.0.1:" + std::to_string(port) + ":2"};
-    start(0, FirstScript, settings);
-    ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, SecondScript, settings);
     int status[2];
-    finish(status);
+    ASSERT_TRUE(play(FirstScript, SecondScript, settings, settings, status));
 
     for (int m = 0; m < 2; ++m) {
         EXPECT_EQ(status[m], 0) << m;

@@ -69,11 +69,8 @@ TEST_P(MrkLinkFault, AnOrderAlteredOnItsWayEndsTheLinkWithANoticeOnBothWithinTwo
     frame_proxy::Proxied through =
         frame_proxy::proxied(link, alter, {"MRK_SCRIPT_LIMIT=3", "MRK_HASH=hash.txt", "MRK_COM2=none"});
     ASSERT_TRUE(through.proxy);
-    start(0, script(link, 0), through.settings[0]);
-    ASSERT_TRUE(awaitShot(0, "start"));
-    start(1, script(link, 1), through.settings[1]);
     int status[2];
-    finish(status);
+    ASSERT_TRUE(play(script(link, 0), script(link, 1), through.settings[0], through.settings[1], status));
     through.proxy.reset();
 
     for (int m = 0; m < 2; ++m) {

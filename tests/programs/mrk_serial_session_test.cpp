@@ -57,10 +57,10 @@ protected:
     // Runs the two, the second once the first shows its menu; the exit status of each.
     void runBoth(const char* first, const char* second, const std::string& com1First, const std::string& com1Second,
                  const std::string& com2, int statuses[2]) {
-        start(0, first, {"MRK_SCRIPT_LIMIT=1", "MRK_COM1=" + com1First, "MRK_COM2=" + com2, "MRK_IPX=none"});
-        ASSERT_TRUE(awaitShot(0, "start"));
-        start(1, second, {"MRK_SCRIPT_LIMIT=1", "MRK_COM1=" + com1Second, "MRK_COM2=" + com2, "MRK_IPX=none"});
-        finish(statuses);
+        const std::vector<std::string> settings[2] = {
+            {"MRK_SCRIPT_LIMIT=1", "MRK_COM1=" + com1First, "MRK_COM2=" + com2, "MRK_IPX=none"},
+            {"MRK_SCRIPT_LIMIT=1", "MRK_COM1=" + com1Second, "MRK_COM2=" + com2, "MRK_IPX=none"}};
+        ASSERT_TRUE(play(first, second, settings[0], settings[1], statuses));
     }
 };
 

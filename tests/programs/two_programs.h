@@ -102,6 +102,18 @@ protected:
         return true;
     }
 
+    // Plays the pair: the first program until it has taken its "start" shot (where it waits for
+    // the other), then the second, to the end of both; the exit status of each as finish gives
+    // them. False, the second never started, when the first never took the shot.
+    bool play(const std::string& first, const std::string& second, const std::vector<std::string>& firstSettings,
+              const std::vector<std::string>& secondSettings, int statuses[2]) {
+        start(0, first, firstSettings);
+        if (!awaitShot(0, "start")) return false;
+        start(1, second, secondSettings);
+        finish(statuses);
+        return true;
+    }
+
     // The exit status of each, -1 for one that did not end by itself in time (then killed): one
     // that stalled for `patience`, or whose run took longer than its last chance. Both count the
     // machine's time, as the programs' own scripts do: a busy machine stretches them.
