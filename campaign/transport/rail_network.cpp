@@ -98,7 +98,13 @@ uint16_t railRoute(const CampaignWorld& world, uint16_t from, uint16_t to, uint8
                 visit(q, uint64_t(railTravelTime(place.position, next.position)));
             }
         },
-        [&](uint16_t q) { return q != to && placeOf(world, q).railLinkCount != 1; });
+        // A train unloads everybody at a junction, and a junction without a station (a place
+        // loses it when it changes hands) sends nobody on: they were held there, short of their
+        // journey, walked back to where they boarded and were carried there again, for years.
+        [&](uint16_t q) {
+            const Facility& place = placeOf(world, q);
+            return q != to && place.railLinkCount != 1 && (place.railLinkCount == 2 || place.railStation != 0);
+        });
 }
 
 void RailNetwork::refuse(Formation* f, const char* text) {

@@ -210,4 +210,32 @@ TEST_F(RailTest, NoRouteLeavesTheJourneyAsItIsAndNoTrainLeavesItWaiting) {
     EXPECT_EQ(brigade->movementState, MovementInTransit);
 }
 
+// A train unloads everybody at a junction, and one that has lost its station with its owner sends
+// nobody on: a route through it left the brigade holding there, short of its journey. The
+// route goes round by a through place instead, or there is none; a junction with its station,
+// or one that is the journey's end, is passed or reached as before.
+TEST_F(RailTest, NoRouteRunsThroughAJunctionWithoutAStation) {
+    CampaignWorld w;
+    // 0 - 1 - 2 straight (40 units), 1 a junction with a branch to 3; round by 4 is longer.
+    addRailPlaces(w, {at(0, 0), at(20, 0), at(40, 0), at(20, 20), at(20, -15)},
+                  {{1, 4}, {0, 2, 3}, {1, 4}, {1}, {0, 2}});
+    w.places.at(0)->trainsAvailable = 1;
+    EXPECT_EQ(railRoute(w, 0, 2, 1, nullptr), 1);
+    w.places.at(1)->railStation = 0;
+    EXPECT_EQ(railRoute(w, 0, 2, 1, nullptr), 4);
+    EXPECT_EQ(railRoute(w, 0, 1, 1, nullptr), 1);  // the junction itself is still reached
+    EXPECT_EQ(railRoute(w, 0, 3, 1, nullptr), NoRoute);
+
+    auto f = world_test::addForces(w.sides, 1, {at(0, 0)});
+    Formation* brigade = f.brigades[0];
+    brigade->currentOrder.set(OrderMarch, TransportRail, at(40, 0));
+    brigade->currentOrder.originPlace = 0;
+    brigade->currentOrder.destinationPlace = 2;
+    brigade->destinationOrder = brigade->currentOrder;
+    ASSERT_TRUE(w.railNetwork.planMove(w, brigade, 0, 2));
+    for (int step = 0; step <= 6 * 6; ++step) w.railNetwork.advance(w, hoursAfter(Start, step / 6.0));
+    EXPECT_EQ(brigade->position, at(40, 0));
+    EXPECT_EQ(brigade->currentOrder.type, OrderMarch);
+}
+
 } // namespace
