@@ -92,7 +92,7 @@ int32_t railTravelTime(const MapPoint& a, const MapPoint& b);
 // The first place after from on a rail route to to, NoRoute when there is none, when either
 // end is NoRoute or when they are the same place. Side 0 may use every place; side 1 or 2
 // never passes a place of its enemy, and no route runs through a junction without a station.
-// Legs cost their travel time. With labels the route stays
-// there for drawRailRoute. Ids are checked against their tables; a world of fewer than two
-// places or a full search queue throws "rail search queue is full".
+// Legs cost their travel time. With labels the route stays there for drawRailRoute. Ids are
+// checked against their tables; a world of fewer than two places or a full search queue throws
+// "rail search queue is full".
 uint16_t railRoute(const CampaignWorld& world, uint16_t from, uint16_t to, uint8_t side, RouteLabels* labels);
