@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "campaign/game_time.h"
+#include "campaign/map_point.h"
 
 class CampaignWar;
 class CampaignWorld;
@@ -40,5 +41,8 @@ void placeFollower(const CampaignWorld& world, Formation* formation, SiblingGrou
 Formation* leadingBrigade(Formation* formation);
 Formation* rearmostBrigade(Formation* formation);
 
-// That journey toward the current order's point ordered, or the stop made on the nearest ground.
+// Where an independent formation goes on foot: to its parent while it is away from it, else to
+// its order's point.
+MapPoint goalOnFoot(const Formation& formation);
+// That journey toward its goal on foot ordered, or the stop made on the nearest ground.
 void chooseTransport(const Hour& hour, Formation* formation);

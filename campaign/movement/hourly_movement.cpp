@@ -79,12 +79,9 @@ void dropJourney(const Hour& hour, Formation* f) {
 void setOwnGoal(const Hour& hour, Formation* f) {
     // A journey that could never start is not waited for.
     if (f->currentOrder.transport != TransportRoad && f->isCommandWithoutTroops()) dropJourney(hour, f);
-    if (f->currentOrder.transport != TransportRoad)
-        f->waypoint = placeOf(hour.world, f->currentOrder.originPlace)->position;
-    else if (f->isSeparated() && f->parent)
-        f->waypoint = f->parent->position;
-    else
-        f->waypoint = f->currentOrder.point;
+    f->waypoint = f->currentOrder.transport != TransportRoad
+                      ? placeOf(hour.world, f->currentOrder.originPlace)->position
+                      : goalOnFoot(*f);
     if (f->place && campaignDistance(f->place->position, f->waypoint) >= cityEntryDistance)
         attachToPlace(f->place, f, AttachedNone);
 }
@@ -410,6 +407,10 @@ void contactPasses(const Hour& hour) {
 }
 
 } // namespace
+
+MapPoint goalOnFoot(const Formation& f) {
+    return f.isSeparated() && f.parent ? f.parent->position : f.currentOrder.point;
+}
 
 void Hour::reportStuck(Formation* formation) const {
     if (war) war->reportStuckUnit(formation);

@@ -81,7 +81,10 @@ StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, 
 }
 
 void chooseTransport(const Hour& hour, Formation* f) {
-    const StrandedJourney journey = strandedJourney(hour.world, *f, f->currentOrder.point);
+    // Toward where it is going: a formation away from its command walks to the command, and a
+    // journey toward its order's point carried it away from it; walking back it met the water
+    // again and sailed off again, week after week.
+    const StrandedJourney journey = strandedJourney(hour.world, *f, goalOnFoot(*f));
     if (journey.transport != TransportRoad) {
         orderJourney(f, journey.transport, journey.from, journey.to);
     } else if (journey.stops) {

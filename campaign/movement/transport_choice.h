@@ -1,7 +1,7 @@
 // The transport choice of a formation standing on ground it cannot cross: a boat from the
 // landing nearest it, else a train from the station nearest it, toward a point just short of
-// its order's point. The hourly movement makes it; the computer opponent and the whole-war
-// check ask what it would give.
+// where it is going (its order's point, or its command when it is away from it). The hourly
+// movement makes it; the computer opponent and the whole-war check ask what it would give.
 #pragma once
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // nights ended at once. On the second day a fort is shelled from the sea; on the third the
 // Confederacy's army comes upon the Union's guns at Fort Pickens: guns that cannot take the
 // field, so no battle is offered and it is resolved at once, its report shown. On the
-// twelfth day the Union's II Corps comes upon a Confederate brigade at Fort Monroe and the
+// ninth day the Union's II Corps comes upon a Confederate brigade at Fort Monroe and the
 // player chooses to fight: the field is prepared and fought, the end screen shows the outcome
 // until a key, the campaign is read back from the work file, and the next night follows; fought
 // again in another heap, and by the low-memory build, it goes alike. The linked game's battles, fought and left, are in the
@@ -42,7 +42,7 @@ const char* const ToTheThirdDay =
 const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
 // The day the question comes on, and the reports of the days before it (places taken and held,
 // each going with a key) from the fourth on.
-constexpr int QuestionDay = 12;
+constexpr int QuestionDay = 9;
 int reportsOn(int day) { return day == 5 || day == 8 ? 1 : 0; }
 // A night ended and the day's reports of places taken and held, each going with a key.
 std::string endNight(int reports) {

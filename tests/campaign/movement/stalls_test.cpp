@@ -6,8 +6,9 @@
 // an own place, an advance halted at an undefended enemy place, the computer sending the same
 // advance there night after night, an order of the night taken up after its formation was told
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
-// its target and back, a formation left on the water, an exhausted brigade halted in it; and the
-// whole-war check resting a formation on the water that nothing stopped there.
+// its target and back, a formation left on the water, an exhausted brigade halted in it, a brigade
+// walking back to its command sailing off toward its order instead; and the whole-war check
+// resting a formation on the water that nothing stopped there.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -468,6 +469,35 @@ TEST_F(StallsTest, AStrandedBrigadeSailsOnlyTowardItsTarget) {
         emptyWorld();
         world().waterNetwork.clear();
     }
+}
+
+// A brigade away from its division, walking back to it across the water, takes no boat toward
+// its order's point behind it: carried there, it walked back to the water and sailed off again,
+// week after week. Not away, it sails toward its order's point as before. The same for both sides.
+TEST_F(StallsTest, ABrigadeWalkingBackToItsCommandTakesNoBoatAwayFromIt) {
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const bool away : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "side " << int(side) << (away ? ", away" : ", with its division"));
+            const uint16_t west = world().places.count();
+            addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
+            addPlace(world(), "East Landing", side, at(265, 100))->landing = 1;
+            addWaterNode(world(), at(205, 100), {1}, {west});
+            addWaterNode(world(), at(258, 100), {0}, {uint16_t(west + 1)});
+            world().linkPortsToWaterNodes();
+            // Its division stands east of the water with its other brigade; its order lies west.
+            Forces f = standingForces(world().sides, side, {at(290, 100), at(240, 100)});
+            Formation* b = f.brigades[1];
+            b->setOwnCurrentOrder(OrderMarch, at(150, 100));
+            if (away) b->flags |= FormationSeparated;
+            hour(7);
+            EXPECT_EQ(b->destinationOrder.transport == TransportWater, !away);
+            if (away) {
+                for (int h = 8; h < 20; ++h) hour(h);
+                EXPECT_GT(b->position.x, at(240, 100).x) << "on its way to its division";
+            }
+            emptyWorld();
+            world().waterNetwork.clear();
+        }
 }
 
 // A division of six brigades advancing in column over open ground: its headquarters, at the
