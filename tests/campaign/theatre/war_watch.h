@@ -122,6 +122,19 @@ inline double oddsChance(const General* leader, int64_t own, int64_t enemy, int3
     return sum / (last - first + 1);
 }
 
+// The chance that the seize's own rule gives the group an order once the odds let it go: in the
+// personality whose commanders seize, its top commander's result must be 3 or more (a group with
+// no commander above it draws 0 to 2, and is never sent); in the others its own commander must
+// not choose to withdraw (a group without one never does).
+inline double seizeOrderChance(uint8_t personality, const Formation* g) {
+    if (personalityTraits(personality).commanderSeizes) {
+        const General* top = AiPlayer::topCommander(g);
+        return top ? double(100 - std::clamp(60 - top->ratings[2] * 55 / 255, 0, 100)) / 100 : 0;
+    }
+    const General* own = g->commander.get();
+    return own ? 1 - double(std::max(30 - own->ratings[1] * 25 / 255, 0)) / 100 : 1;
+}
+
 // What the turn could send a group to do: the chance that it sends it nowhere, each thing it
 // could do counted as a draw of its own, and the likeliest of them.
 struct Chances {
@@ -366,13 +379,14 @@ private:
         return opponent_.nearestFormation(uint8_t(computer_ ^ 3), at, steps);
     }
     // The place the side may take nearest to the point, any distance (the offensive's search
-    // in its phase), the place left out when given. The marks a turn leaves on places are not
+    // in its phase), the places left out when given. The marks a turn leaves on places are not
     // read: they stand for what the turn did, not for what it looked at when.
-    const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr) const {
+    const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr,
+                                   const Facility* orBesides = nullptr) const {
         const Facility* best = nullptr;
         int32_t bestDistance = 0;
         for (const auto& p : game_.world->places) {
-            if (!p || !placeToTake(*game_.world, *p, computer_) || p.get() == besides) continue;
+            if (!p || !placeToTake(*game_.world, *p, computer_) || p.get() == besides || p.get() == orBesides) continue;
             const int32_t d = campaignDistance(p->position, at);
             if (!best || d < bestDistance) best = p.get(), bestDistance = d;
         }
@@ -464,29 +478,31 @@ private:
                 c.add(oddsChance(g->commander.get(), combatValue(g), combatValue(e), 0, true), "could hunt " + who(e));
         const Facility* first = nearestForeign(g->position);
         if (!first) return c;
+        // A group (an army as well as a detachment) seizes a place near it that no enemy stands
+        // by, its garrison's strength times the works' level to match; a seize tried, gone or
+        // not, leaves the place targeted for the turn, so the offensive strikes at the next place.
+        const bool near = withinSteps(campaignDistance(first->position, g->position), GatherReach) &&
+                          !opponent_.nearestFormation(enemySide, first->position, ContestedReach);
+        if (near)
+            c.add(oddsChance(AiPlayer::topCommander(g), combatValue(g), seizeNeed(*first),
+                             opponent_.placeBonus(first), true) *
+                      seizeOrderChance(opponent_.personality, g),
+                  "could seize " + placeName(first));
+        const Facility* struck = near ? nearestForeign(g->position, first) : first;
+        if (!struck) return c;
         if (g->level > LevelArmy) {
-            // A detachment seizes a place near it that no enemy stands by, its garrison's
-            // strength times the works' level to match; a seize tried, gone or not, leaves the
-            // place targeted for the turn, so the offensive strikes at the next place.
-            const bool near = withinSteps(campaignDistance(first->position, g->position), GatherReach) &&
-                              !opponent_.nearestFormation(enemySide, first->position, ContestedReach);
-            if (near)
-                c.add(oddsChance(AiPlayer::topCommander(g), combatValue(g), seizeNeed(*first),
-                                 opponent_.placeBonus(first), true),
-                      "could seize " + placeName(first));
-            if (const Facility* struck = near ? nearestForeign(g->position, first) : first)
-                c.add(strikeChance(g, *struck), "could strike at " + placeName(struck));
+            c.add(strikeChance(g, *struck), "could strike at " + placeName(struck));
             return c;
         }
         // An army's offensive: with fewer than two extra tries it attacks the nearest place
         // itself; with more, a gathered force goes first and the army then attacks the next.
         const int leastExtra = traits.extraTriesBase;
         const int mostExtra = traits.extraTriesBase + std::max(int(traits.extraTriesSpread) - 1, 0);
-        if (leastExtra < 2) c.add(strikeChance(g, *first), "could attack " + placeName(first));
+        if (leastExtra < 2) c.add(strikeChance(g, *struck), "could attack " + placeName(struck));
         if (mostExtra >= 2)
-            if (const Facility* next = nearestForeign(g->position, first))
-                c.add(gatherChance(g, *first) * strikeChance(g, *next),
-                      "could gather against " + placeName(first) + " and attack " + placeName(next));
+            if (const Facility* next = nearestForeign(g->position, struck, near ? first : nullptr))
+                c.add(gatherChance(g, *struck) * strikeChance(g, *next),
+                      "could gather against " + placeName(struck) + " and attack " + placeName(next));
         return c;
     }
 
@@ -588,6 +604,12 @@ private:
             why = "garrison task without a place";
             return {};
         case AiTaskNone: {
+            // The review holds a group with a tenth of its men away where it stands, and the hold
+            // stands for the night: it gathers its stragglers before it is sent anywhere.
+            const StrengthSummary sum = reviewed(g);
+            if (g->hasOwnOrders() && g->attachment != AttachedHalted && (sum.men == 0 ? 255 : sum.supply) >= 80 &&
+                sum.absent > sum.men / 10 && given.type == OrderHold && given.point == g->position)
+                return "a hold to gather its men, a tenth of them away";
             const Chances c = couldAct(g);
             why = c.why;
             if (c.sure()) return {};

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/campaign/theatre/war_watch.h"
+#include "tests/campaign/world/forces_fixture.h"
 
 namespace {
 
@@ -369,6 +370,38 @@ TEST_F(WholeWar, AComputerThatGivesNoOrdersFailsTheCheck) {
     }
 }
 
+// The turn's review holds a group with a tenth of its men away where it stands, and the hold
+// stands for the night: a brigade of the computer holding with a quarter of its men away each
+// night rests by that rule; the same brigade with all its men there, free for the turn, is named
+// (a garrison the defence sent out and back every night stood a hundred nights between a rule
+// and this one, and was named for the nights it gathered its men).
+TEST_F(WholeWar, AGroupHeldToGatherItsMenRestsOnlyWhileATenthOfThemAreAway) {
+    WarPlan plan = frozenWar(2, theatre_data::RestLimit + 2);
+    Formation *gathering = nullptr, *free = nullptr;
+    MapPoint gatheringAt, freeAt;
+    std::string gatheringName, freeName;
+    plan.setUp = [&](CampaignGame& game) {
+        const CampaignWorld& w = *game.world;
+        const std::vector<Formation*> ours = brigadesOf(w, 2);
+        gathering = ours.front();
+        free = ours.back();
+        const std::vector<MapPoint> ground = gridPoints(gathering->position, 300, 25, emptyGround(w));
+        ASSERT_GE(ground.size(), 2u);
+        gatheringAt = ground[0], freeAt = ground[1];
+        gatheringName = theatre_data::unitName(w, gathering);
+        freeName = theatre_data::unitName(w, free);
+    };
+    plan.orders = [&](CampaignGame&, int) {
+        standAt(gathering, gatheringAt);
+        standAt(free, freeAt);
+        for (Formation* r = gathering->firstChild; r; r = r->nextSibling)
+            if (Regiment* regiment = asRegiment(r)) regiment->menAbsent = uint16_t(regiment->menPresent / 4);
+    };
+    const WarFindings f = playWar(plan);
+    EXPECT_FALSE(names(f.unexplainedRests, gatheringName)) << theatre_data::describe(f);
+    EXPECT_TRUE(names(f.unexplainedRests, freeName)) << theatre_data::describe(f);
+}
+
 // A formation of the computer halted on an enemy place that nobody holds is named after the
 // fourth night, with the place, also when the place is its own at the end of every other day
 // (given back to the enemy each night); on a place the enemy holds it is not.
@@ -490,6 +523,44 @@ TEST(WarWatchOdds, TheCheckReadsEachChanceAsTheComputerRollsIt) {
         const General* leader = c.rating < 0 ? nullptr : &g;
         EXPECT_DOUBLE_EQ(theatre_data::oddsChance(leader, c.own, c.enemy, c.bonus, false), double(go) / rolls);
         EXPECT_DOUBLE_EQ(theatre_data::oddsChance(leader, c.own, c.enemy, c.bonus, true), double(notHeld) / rolls);
+    }
+}
+
+// The check weighs a seize as the computer's own rule gives its order once the odds let the
+// group go: under the personality whose commanders seize, a group with no commander above it is
+// never sent (its result is drawn 0 to 2), one with a commander as often as his result is 3 or
+// more; under the others a group is sent unless its commander withdraws. Read as sure, a
+// commanderless army standing by an enemy town it was never to seize seemed held by the odds
+// alone, 186 nights running.
+TEST(WarWatchOdds, TheCheckReadsASeizesOrderAsTheComputersRuleGivesIt) {
+    struct Case {
+        uint8_t personality;
+        int rating;  // below 0: no commander; else his second and third ratings
+    } cases[] = {{10, -1}, {10, 0}, {10, 128}, {10, 255}, {7, -1}, {7, 0}, {7, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "personality " << int(c.personality) << ", rating " << c.rating);
+        world_test::WorldOptions options;
+        options.options.players = 1;
+        CampaignWorld w;
+        Facility* place = world_test::addPlace(w, "Chambersburg", 1, world_test::at(300, 100));
+        world_test::addForces(w.sides, 1, {world_test::at(900, 900)});
+        Formation* army = world_test::addForces(w.sides, 2, {world_test::at(320, 100)}).army;
+        if (c.rating >= 0) {
+            army->commander = std::make_unique<General>();
+            army->commander->ratings[1] = army->commander->ratings[2] = uint8_t(c.rating);
+        }
+        ComputerOpponent ai;
+        ai.setUp(w, 2, true);
+        ai.personality = c.personality;
+        constexpr int Tries = 4000;
+        int sent = 0;
+        options.options.seedGenerators(1869);
+        for (int i = 0; i < Tries; ++i) {
+            army->aiState->task = AiTaskNone;
+            ai.sendByCode(AiTaskSeize, place->position, army, place, nullptr);
+            sent += army->aiState->task == AiTaskSeize;
+        }
+        EXPECT_NEAR(double(sent) / Tries, theatre_data::seizeOrderChance(c.personality, army), 0.02);
     }
 }
 
