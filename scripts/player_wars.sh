@@ -104,12 +104,12 @@ play() {   # play NAME
     local start=$SECONDS
     (cd "$dir" && exec env MRK_BACKEND=headless MRK_DATA="$dir/data" MRK_SCRIPT=run.txt MRK_SHOTS="$dir" \
         MRK_SCRIPT_LIMIT=100000000 MRK_HASH="$dir/mrk-hashes.txt" "$mrk" $switch > "$dir/mrk.txt" 2>&1) &
-    local pid=$! checked=0 nights=0 checkTime=0
+    local pid=$! checked=0 nights=0 checkTime=0 mrkCpu='?'
     # The check plays on from the save as soon as it is written; the program, which plays on
     # after its war (the end-of-war screen, the main menu), is stopped once it has written the
     # check's last night.
     while kill -0 "$pid" 2>/dev/null; do
-        sleep 10
+        sleep 2
         if [ "$checked" = 0 ] && grep -q '^saved' "$dir/mrk-hashes.txt" 2>/dev/null; then
             checked=1
             local begun=$SECONDS
@@ -122,6 +122,7 @@ play() {   # play NAME
         local last=0
         [ -f "$dir/mrk-hashes.txt" ] && last=$(grep '^night' "$dir/mrk-hashes.txt" | tail -1 | cut -d' ' -f2)
         if { [ "$checked" = 1 ] && [ "${last:-0}" -ge "$nights" ]; } || [ $(( SECONDS - start )) -ge "$limit" ]; then
+            mrkCpu=$(awk -v tick="$(getconf CLK_TCK)" '{ print int(($14 + $15) / tick) }' "/proc/$pid/stat" 2>/dev/null || echo '?')
             kill "$pid" 2>/dev/null || true
             break
         fi
@@ -138,7 +139,7 @@ play() {   # play NAME
         END { if (bad) print bad " after " n + 0 " nights from night " first; else if (!saved) print "NOT SAVED";
               else print "the same war: all " n + 0 " nights from night " first }' \
         "$dir/mrk-hashes.txt" "$dir/check-hashes.txt" 2>/dev/null || echo "no check")
-    printf '%s: %s; check %d s, mrk %d s\n' "$name" "$verdict" "$checkTime" "$mrkTime" > "$dir/verdict.txt"
+    printf '%s: %s; check %d s, mrk %d s (%s CPU-s)\n' "$name" "$verdict" "$checkTime" "$mrkTime" "$mrkCpu" > "$dir/verdict.txt"
 }
 
 running=0
