@@ -142,14 +142,9 @@ play() {   # play NAME
     printf '%s: %s; check %d s, mrk %d s (%s CPU-s)\n' "$name" "$verdict" "$checkTime" "$mrkTime" "$mrkCpu" > "$dir/verdict.txt"
 }
 
-running=0
 for name in "${wars[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     play "$name" &
-    running=$(( running + 1 ))
-    if [ "$running" -ge "$jobs" ]; then
-        wait -n || true
-        running=$(( running - 1 ))
-    fi
 done
 wait || true
 for name in "${wars[@]}"; do

@@ -80,6 +80,10 @@ protected:
         for (auto& setting : options_.options.realism) setting.set(uint8_t(plan.preset));
         CampaignGame& game = plan.from.empty() ? start(uint8_t(plan.computer ^ 3), plan.seed)
                                                : theatre_data::loadSavedWar(plan.from.c_str(), &reports_);
+        if (!game.opponent) {
+            ADD_FAILURE() << plan.from << ": the computer plays no side of this war";
+            return {};
+        }
         const uint8_t computer = game.opponent->side;
         if (plan.setUp) plan.setUp(game);
         const auto wallStart = std::chrono::steady_clock::now();
