@@ -862,7 +862,11 @@ TEST_F(WholeWar, TheWarFromASave) {
     WarPlan plan;
     plan.from = from;
     plan.seed = 0;  // the save's own generators play it
-    playLongWar(plan);
+    try {
+        playLongWar(plan);
+    } catch (const Error& e) {
+        FAIL() << from << ": " << (e.message() ? e.message() : "not a saved war");
+    }
 }
 
 } // namespace
