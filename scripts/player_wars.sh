@@ -2,6 +2,9 @@
 # Wars a player begins in `mrk` headless: march orders given with the mouse on the first nights,
 # every night after ended with a click on the clock, to the calendar's end:
 #   scripts/player_wars.sh [BUILD_DIR] [WAR...]     (default: build, and the four wars below)
+# A war is ORDERS,PRESET: the player's orders (below: union-march, union-advance,
+# confederate-march, confederate-advance) and the realism preset every setting takes (4 is
+# General); the four are union-march,4 union-advance,3 confederate-march,4 confederate-advance,3.
 # The campaign is saved on the orders screen of the last night with orders (MRK_HASH's `saved`
 # line); the whole-war check (WholeWar.TheWarFromASave) plays on from that save with every
 # watch, writing its night lines (MRK_WAR_HASHES). The check's first line must be the save's and
@@ -14,7 +17,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 shift || true
 wars=("$@")
-[ ${#wars[@]} -gt 0 ] || wars=(usa4 usa3 csa4 csa3)
+[ ${#wars[@]} -gt 0 ] || wars=(union-march,4 union-advance,3 confederate-march,4 confederate-advance,3)
 mrk=${MRK_BIN:-$build/bin/mrk}
 tests=$build/bin/campaign_tests
 out=$(mkdir -p "${OUT:-player-wars}" && cd "${OUT:-player-wars}" && pwd)
@@ -54,50 +57,51 @@ manassas=('160 92' -)
 yorktown=('262 260' -)
 fromTheMenu='wait 3000\nclick 578 210\nwait 1500\nclick 578 317\nwait 1000\nkey Enter\nwait 3000\nclick 577 425\nwait 1000\nkey Enter\nwait 2000\n'
 
-# war NAME: prints "SWITCH PRESET" and writes the war's input script up to its save.
-war() {
+# orders NAME SCRIPT: prints the side's switch of `mrk` ("-" for none) and writes the input
+# script of the player's orders up to the save.
+orders() {
     local name=$1 script=$2
     case $name in
-    usa4)  # the Union at General: march orders on nights 1 and 2
-        echo "-c 4"
+    union-march)  # the army marches on Manassas Junction, Fort Monroe's corps on Norfolk over Hampton Roads
+        echo "-c"
         { printf 'wait 3000\n%b' "$onOrdersScreen$virginia"
-          order night1-army "${army[@]}" "$march" "163 98"     # to Manassas Junction
-          printf '%b' "$nextNight"
-          order night2-fort-monroe "${fortMonroe[@]}" "$march" "288 312"   # to Norfolk, over Hampton Roads
-        } > "$script" ;;
-    usa3)  # the Union at Veteran: an advance on Richmond, then Fort Monroe's corps to Norfolk
-        echo "-c 3"
-        { printf 'wait 3000\n%b' "$onOrdersScreen$virginia"
-          order night1-army "${army[@]}" "$advance" "170 240"  # to Richmond
+          order night1-army "${army[@]}" "$march" "163 98"
           printf '%b' "$nextNight"
           order night2-fort-monroe "${fortMonroe[@]}" "$march" "288 312"
         } > "$script" ;;
-    csa4)  # the Confederacy at General: on Alexandria, then on Fort Monroe
-        echo "- 4"
+    union-advance)  # the army advances on Richmond, then the same corps marches to Norfolk
+        echo "-c"
+        { printf 'wait 3000\n%b' "$onOrdersScreen$virginia"
+          order night1-army "${army[@]}" "$advance" "170 240"
+          printf '%b' "$nextNight"
+          order night2-fort-monroe "${fortMonroe[@]}" "$march" "288 312"
+        } > "$script" ;;
+    confederate-march)  # the 1st Corps marches on Alexandria, the corps at Yorktown on Fort Monroe
+        echo "-"
         { printf '%b' "$fromTheMenu$onOrdersScreen$virginia"
           order night1-manassas "${manassas[@]}" "$march" "190 92"
           printf '%b' "$nextNight"
           order night2-yorktown "${yorktown[@]}" "$march" "279 296"
         } > "$script" ;;
-    csa3)  # the Confederacy at Veteran: an advance on Washington, then Yorktown's corps on Fort Monroe
-        echo "- 3"
+    confederate-advance)  # the 1st Corps advances on Washington, then the same march on Fort Monroe
+        echo "-"
         { printf '%b' "$fromTheMenu$onOrdersScreen$virginia"
           order night1-manassas "${manassas[@]}" "$advance" "197 78"
           printf '%b' "$nextNight"
           order night2-yorktown "${yorktown[@]}" "$march" "279 296"
         } > "$script" ;;
-    *) echo "no war $name" >&2; return 1 ;;
+    *) echo "no orders $name" >&2; return 1 ;;
     esac
 }
 
-play() {   # play NAME
-    local name=$1 dir=$out/$1
+play() {   # play ORDERS,PRESET
+    local name=${1/,/-} preset=${1#*,} dir=$out/${1/,/-}
+    case $preset in [0-4]) ;; *) echo "$1: no preset $preset" >&2; return 1 ;; esac
     rm -rf "$dir"
     mkdir -p "$dir"
     cp -r "$build/data" "$dir/data"
-    local how switch preset
-    how=$(war "$name" "$dir/run.txt")
-    switch=${how% *} preset=${how#* }
+    local switch
+    switch=$(orders "${1%,*}" "$dir/run.txt")
     [ "$switch" != - ] || switch=
     printf 'Sound=0\nMusic=0\nRealism=%s\n' "$(printf '%s,' $preset $preset $preset $preset $preset $preset $preset $preset $preset | sed 's/,$//')" > "$dir/data/qfn.ini"
     { printf '%b' "$save"; for _ in $(seq 1400); do printf '%b' "$endNight"; done; } >> "$dir/run.txt"
@@ -147,7 +151,7 @@ for name in "${wars[@]}"; do
     play "$name" &
 done
 wait || true
-for name in "${wars[@]}"; do
-    cat "$out/$name/verdict.txt"
-    grep -E '^table:|^  [a-z ]+:|Failure|FAILED' "$out/$name/check.txt" || true
+for war in "${wars[@]}"; do
+    cat "$out/${war/,/-}/verdict.txt"
+    grep -E '^table:|^  [a-z ]+:|Failure|FAILED' "$out/${war/,/-}/check.txt" || true
 done
