@@ -121,10 +121,12 @@ play() {   # play ORDERS,PRESET
                 MRK_WAR_HASHES="$dir/check-hashes.txt" "$tests" --gtest_filter='WholeWar.TheWarFromASave' \
                 > "$dir/check.txt" 2>&1 || true)
             checkTime=$(( SECONDS - begun ))
-            nights=$(tail -1 "$dir/check-hashes.txt" | cut -d' ' -f2)
+            # No line written (a save it could not read): nothing to wait for.
+            nights=$(tail -n 1 "$dir/check-hashes.txt" 2>/dev/null | cut -d' ' -f2 || true)
+            [ -n "$nights" ] || nights=0
         fi
-        local last=0
-        [ -f "$dir/mrk-hashes.txt" ] && last=$(grep '^night' "$dir/mrk-hashes.txt" | tail -1 | cut -d' ' -f2)
+        local last
+        last=$(grep -h '^night' "$dir/mrk-hashes.txt" 2>/dev/null | tail -n 1 | cut -d' ' -f2 || true)
         if { [ "$checked" = 1 ] && [ "${last:-0}" -ge "$nights" ]; } || [ $(( SECONDS - start )) -ge "$limit" ]; then
             mrkCpu=$(awk -v tick="$(getconf CLK_TCK)" '{ print int(($14 + $15) / tick) }' "/proc/$pid/stat" 2>/dev/null || echo '?')
             kill "$pid" 2>/dev/null || true
@@ -152,6 +154,6 @@ for name in "${wars[@]}"; do
 done
 wait || true
 for war in "${wars[@]}"; do
-    cat "$out/${war/,/-}/verdict.txt"
-    grep -E '^table:|^  [a-z ]+:|Failure|FAILED' "$out/${war/,/-}/check.txt" || true
+    cat "$out/${war/,/-}/verdict.txt" 2>/dev/null || echo "${war/,/-}: not played"
+    grep -E '^table:|^  [a-z ]+:|Failure|FAILED' "$out/${war/,/-}/check.txt" 2>/dev/null || true
 done
