@@ -39,6 +39,9 @@ struct WarPlan {
     int nightsAfterLoad = 2;
     uint32_t seed = 1861;
     bool frozen = false;  // the computer takes no turn
+    // A saved campaign to play on from instead of a new one: its side, settings and generators
+    // are the save's.
+    std::string from;
     // Before the first night, on the new campaign.
     std::function<void(CampaignGame&)> setUp;
     // A frozen computer's orders of the night (day counts from 1), given in place of its turn.
@@ -76,12 +79,18 @@ protected:
 
     WarFindings playWar(const WarPlan& plan) {
         for (auto& setting : options_.options.realism) setting.set(uint8_t(plan.preset));
-        CampaignGame& game = start(uint8_t(plan.computer ^ 3), plan.seed);
+        CampaignGame& game = plan.from.empty() ? start(uint8_t(plan.computer ^ 3), plan.seed)
+                                               : theatre_data::loadSavedWar(plan.from.c_str(), &reports_);
+        if (!game.opponent) {
+            ADD_FAILURE() << plan.from << ": the computer plays no side of this war";
+            return {};
+        }
+        const uint8_t computer = game.opponent->side;
         if (plan.setUp) plan.setUp(game);
         const auto wallStart = std::chrono::steady_clock::now();
         const std::clock_t cpuStart = std::clock();
-        theatre_data::MapWatch map(game, plan.computer);
-        WarWatch watch(game, plan.computer, *game.opponent, map);
+        theatre_data::MapWatch map(game, computer);
+        WarWatch watch(game, computer, *game.opponent, map);
         struct Hourly : DayScreen {
             CampaignGame& game;
             const WarPlan& plan;
@@ -91,8 +100,8 @@ protected:
             }
         } hourly(game, plan);
         theatre_data::SharedDay day({&watch, &map, &hourly});
-        watch.findings.computer = plan.computer;
-        watch.findings.preset = plan.preset;
+        watch.findings.computer = computer;
+        watch.findings.preset = options_.options.realism[0].value();
         watch.findings.seed = plan.seed;
         // MRK_WAR_HASHES=FILE: the night lines `mrk` writes to MRK_HASH, to compare the two wars.
         const char* hashFile = std::getenv("MRK_WAR_HASHES");
@@ -165,6 +174,8 @@ protected:
     // each with its line of figures and its row of the table; all must pass the check.
     // MRK_WAR=computer,preset plays one side and preset, MRK_WAR_SEED one seed.
     void playLongWars(const std::vector<uint32_t>& seeds, std::initializer_list<int> presets);
+    // One war to the calendar's end, with its figures, under every watch.
+    void playLongWar(WarPlan plan);
 };
 
 // Every save succeeds, holds no more than its counts can, loads, and plays on as the war.
@@ -883,16 +894,20 @@ void WholeWar::playLongWars(const std::vector<uint32_t>& seeds, std::initializer
                 WarPlan plan;
                 plan.computer = computer;
                 plan.preset = preset;
-                plan.days = 2000;
                 plan.seed = seed;
-                const WarFindings f = playWar(plan);
-                std::printf("%s\n  %s\n%s\n", theatre_data::describe(f).c_str(), theatre_data::describe(f.map).c_str(),
-                            theatre_data::tableRow(f).c_str());
-                std::fflush(stdout);
-                expectSavedAndLoaded(f);
-                expectNoStall(f);
-                expectBelievable(f.map);
+                playLongWar(plan);
             }
+}
+
+void WholeWar::playLongWar(WarPlan plan) {
+    plan.days = 2000;
+    const WarFindings f = playWar(plan);
+    std::printf("%s\n  %s\n%s\n", theatre_data::describe(f).c_str(), theatre_data::describe(f.map).c_str(),
+                theatre_data::tableRow(f).c_str());
+    std::fflush(stdout);
+    expectSavedAndLoaded(f);
+    expectNoStall(f);
+    expectBelievable(f.map);
 }
 
 // The thirty wars: both sides, presets 0, 2 and 4, seeds 1861 to 1865. MRK_WAR_WORST=1 names
@@ -907,6 +922,22 @@ TEST_F(WholeWar, TheWarsToTheCalendarsEnd) {
 TEST_F(WholeWar, TheHundredWars) {
     if (!longWars()) GTEST_SKIP() << "MRK_LONG_WARS=1 plays them";
     playLongWars(theatre_data::warSeeds(1861, 1870), {0, 1, 2, 3, 4});
+}
+
+// The war a player began in `mrk` and saved on the orders screen (MRK_WAR_FROM=FILE), played on
+// from the save to the calendar's end against an idle player (scripts/player_wars.sh compares its
+// nights with the program's own and gathers what the check finds).
+TEST_F(WholeWar, TheWarFromASave) {
+    const char* from = std::getenv("MRK_WAR_FROM");
+    if (!from || !*from) GTEST_SKIP() << "MRK_WAR_FROM=FILE names the saved war";
+    WarPlan plan;
+    plan.from = from;
+    plan.seed = 0;  // the save's own generators play it
+    try {
+        playLongWar(plan);
+    } catch (const Error& e) {
+        FAIL() << from << ": " << (e.message() ? e.message() : "not a saved war");
+    }
 }
 
 } // namespace
