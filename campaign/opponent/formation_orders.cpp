@@ -93,6 +93,11 @@ bool withinReach(const Formation* f, const Facility& target) {
     return f->movementState != MovementAtRest || f->place == &target;
 }
 
+// Marching to the place it was sent to defend, not there yet.
+bool onItsWay(const Formation* f, const Facility& place) {
+    return f->movementState != MovementAtRest && f->destinationOrder.point == place.position;
+}
+
 Formation* firstBrigadeBelow(Formation* f) {
     while (f && f->level < LevelBrigade && f->firstChild) f = f->firstChild;
     return f && f->level == LevelBrigade ? f : nullptr;
@@ -273,6 +278,11 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                     goesOn = true;
                 } else if (sum.absent > sum.men / 5) {
                     orderDirectly(f, OrderHold, f->position);
+                    goesOn = true;
+                } else if (s->target && onItsWay(f, *s->target)) {
+                    // The gathering that sent it marked the enemy it answers, and the search
+                    // below passes a marked enemy over: asked on the way, it turned back.
+                    s->target->ownerByte |= PlaceDefended;
                     goesOn = true;
                 } else if (s->target && nearestFormation(enemySide, s->target->position, BusyReach)) {
                     Formation* e = nearestFormation(enemySide, f->position, BusyReach);

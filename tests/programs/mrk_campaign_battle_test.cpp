@@ -2,11 +2,11 @@
 // nights ended at once. On the second day a fort is shelled from the sea; on the third the
 // Confederacy's army comes upon the Union's guns at Fort Pickens: guns that cannot take the
 // field, so no battle is offered and it is resolved at once, its report shown. On the
-// ninth day the Union's II Corps comes upon a Confederate brigade at Fort Monroe and the
-// player chooses to fight: the field is prepared and fought, the end screen shows the outcome
-// until a key, the campaign is read back from the work file, and the next night follows; fought
-// again in another heap, and by the low-memory build, it goes alike. The linked game's battles, fought and left, are in the
-// campaign pair's test.
+// twenty-fifth day, after Benjamin Huger's Division has stormed Fort Monroe in vain, the Union's
+// II Corps comes upon it there and the player chooses to fight: the field is prepared and
+// fought, the end screen shows the outcome until a key, the campaign is read back from the work
+// file, and the next night follows; fought again in another heap, and by the low-memory build,
+// it goes alike. The linked game's battles, fought and left, are in the campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -40,21 +40,22 @@ const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
 const char* const ToTheThirdDay =
     "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\nclick 193 425\n";
 const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
-// The day the question comes on, and the reports of the days before it (places taken and held,
+// The day the question comes on, and the reports of the days up to it (places taken and held,
 // each going with a key) from the fourth on.
-constexpr int QuestionDay = 9;
-int reportsOn(int day) { return day == 5 || day == 8 ? 1 : 0; }
+constexpr int QuestionDay = 25;
+int reportsOn(int day) { return day == 5 || day == 17 || day == 23 || day == QuestionDay ? 1 : 0; }
 // A night ended and the day's reports of places taken and held, each going with a key.
 std::string endNight(int reports) {
     std::string s = "wait 500\nclick 193 425\nwait 2500\n";
     for (int k = 0; k < reports; ++k) s += "key Enter\nwait 1000\n";
     return s;
 }
-// The nights up to it ended; its day brings the question of Fort Monroe.
+// The nights up to it ended; its day brings the assault's report, then the question of Fort
+// Monroe.
 std::string toTheQuestion() {
     std::string s = "await pixel 591 389 d7c7a6 120000\n";
     for (int day = 4; day < QuestionDay; ++day) s += endNight(reportsOn(day)) + "await pixel 591 389 d7c7a6 120000\n";
-    return s + endNight(0);
+    return s + endNight(reportsOn(QuestionDay));
 }
 const char* const BackAndQuit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
 

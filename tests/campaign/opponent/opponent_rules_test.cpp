@@ -761,3 +761,56 @@ TEST_F(OpponentRules, ALongMarchGoesByWaterUnlessItWouldBoardInTheEnemysWater) {
 }
 
 } // namespace
+
+namespace {
+
+// The review ends a defence when no enemy formation stands within 60 steps of its place, by the
+// search that passes over an enemy a force has been sent against, and the gathering that sent the
+// defence marked its enemy so: every defence ended on the morning after it was given, and a
+// formation still on its way turned back to its command, to be sent out again that night (a
+// division sent to Piedmont Station, Front Royal, Leesburg and Manassas Junction in turn, at each
+// 11 to 13 times in 300 nights). On its way, the defence goes on; standing short of its place or
+// at it, the review reads the enemy as the rule has it. One rule for either side's computer.
+TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
+    struct Case {
+        const char* what;
+        uint8_t movement;
+        MapPoint at;
+        bool goesOn, ownOrders;
+    } cases[] = {
+        {"on its way", MovementUnderWay, at(200, 100), true, true},
+        {"at rest short of the place", MovementAtRest, at(200, 100), false, false},
+        {"at the place", MovementAtRest, at(300, 100), false, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100)});
+            Formation* d = own.corps->createChild(c.at, nullptr);
+            addBrigade(d, c.at);
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(340, 100)});
+            Facility* place = addPlace(w, "Front Royal", side, at(300, 100));
+            place->objectiveValue = 2;
+            OrderRecord order;
+            order.set(OrderAdvance, TransportRoad, place->position);
+            d->giveOwnOrder(order);
+            d->setIndependent(true);
+            d->movementState = c.movement;
+            d->aiState->task = AiTaskDefend;
+            d->aiState->target = place;
+            d->aiState->flags |= AiOrdered;
+            regimentOf(d->firstChild)->supply = 100;
+            // The gathering that sent the defence marked the enemy it answers.
+            enemy.army->aiState->flags |= AiEngaged;
+            ai.setUp(w, side, true);
+            ai.reviewFormation(own.army);
+            EXPECT_EQ(d->aiState->task, c.goesOn ? uint8_t(AiTaskDefend) : uint8_t(AiTaskNone))
+                << c.what << ", side " << int(side);
+            EXPECT_EQ(d->hasOwnOrders(), c.ownOrders) << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
