@@ -42,6 +42,8 @@ grep -h '^table: ' "${all[@]}" | sed 's/^table: //' | sort -t'|' -k2,2n -k3,3
 echo
 wars=$(grep -h -c '^table: ' "${all[@]}" | paste -sd+ | bc)
 echo "$wars wars"
+# Orders coming back are told in each war's fails column only: the wars that name them.
+echo "orders back: $(grep -h '^table: ' "${all[@]}" | grep -c 'orders back') wars"
 # Each watch: the wars whose line names it, and the worst of its lines (most nights or times).
 for watch in 'rest' 'halted' 'on water' 'fighting still' 'storming again' 'flipping' 'round'; do
     failed=$(for f in "${all[@]}"; do awk -v w="  $watch: " '
