@@ -1,12 +1,14 @@
 // A campaign battle fought end to end: `mrk -c` headless on the built data tree, the theatre's
-// nights ended at once. On the second day a fort is shelled from the sea; on the third the
-// Confederacy's army comes upon the Union's guns at Fort Pickens: guns that cannot take the
-// field, so no battle is offered and it is resolved at once, its report shown. On the
-// twenty-fifth day, after Benjamin Huger's Division has stormed Fort Monroe in vain, the Union's
-// II Corps comes upon it there and the player chooses to fight: the field is prepared and
-// fought, the end screen shows the outcome until a key, the campaign is read back from the work
-// file, and the next night follows; fought again in another heap, and by the low-memory build,
-// it goes alike. The linked game's battles, fought and left, are in the campaign pair's test.
+// nights ended at once and the days' reports left to go by themselves, up to the first battle
+// the war offers, on whatever day it comes. The war's opening offers none: on its third day the
+// Confederacy's army comes upon the Union's guns at Fort Pickens, guns that cannot take the
+// field, so it is resolved at once. The player chooses to fight the first one offered: the field
+// is prepared and fought, the end screen shows the outcome until a key, the campaign is read back
+// from the work file, and the next night follows; fought again in another heap, and by the
+// low-memory build, it goes alike; resolved instead, the world after it is another. The script
+// waits for what the screens show, never for a day, so a change of the computer's rules that
+// moves the battle to another day or place leaves it as it is. The linked game's battles, fought
+// and left, are in the campaign pair's test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -30,32 +32,25 @@ struct FoughtRun {
     std::string all;     // and with the battle's lines
 };
 
-// The pixels that only one screen shows: the battle question's buttons, the end screen's sky
-// above the commanders (in all three pictures), the night's orders panel.
-const char* const AwaitQuestion = "await pixel 600 383 d3c7aa 120000\n";
+// The pixels that only one screen shows: the battle question's second button, the end screen's
+// sky above the commanders (in all three pictures), the orders screen's lower bar (which a report
+// covers).
+const char* const AwaitQuestion = "await pixel 600 401 d3c7aa 36000000\n";
 const char* const AwaitEndScreen = "await pixel 320 2 d3d3cb 600000\n";
-const char* const AwaitNight = "await pixel 591 389 d7c7a6 120000\n";
-// Three nights ended at once, the second day's report going with a key; the third day brings
-// Fort Pickens, resolved without a question: its report goes with a key.
-const char* const ToTheThirdDay =
-    "wait 3000\nclick 193 425\nwait 2500\nclick 193 425\nwait 2500\nkey Enter\nwait 1000\nclick 193 425\n";
-const char* const PickensResolved = "await pixel 600 420 d7c7a6 60000\nwait 500\nshot pickens\nkey Enter\n";
-// The day the question comes on, and the reports of the days up to it (places taken and held,
-// each going with a key) from the fourth on.
-constexpr int QuestionDay = 25;
-int reportsOn(int day) { return day == 5 || day == 17 || day == 23 || day == QuestionDay ? 1 : 0; }
-// A night ended and the day's reports of places taken and held, each going with a key.
-std::string endNight(int reports) {
-    std::string s = "wait 500\nclick 193 425\nwait 2500\n";
-    for (int k = 0; k < reports; ++k) s += "key Enter\nwait 1000\n";
-    return s;
-}
-// The nights up to it ended; its day brings the assault's report, then the question of Fort
-// Monroe.
+const char* const AwaitNight = "await pixel 200 460 f7ebcf 600000\n";
+// A night ended on its clock once the orders screen is up, after the day's reports have gone by
+// themselves (unanswered, each goes after a minute). The pixel awaited is one that the orders
+// screen (a line of its cities button) and the battle question (the lower edge of its first
+// button) show alike, and neither a report nor the day's map: once the question is up, the
+// nights left of these go by on it, their clicks falling on its text, and it is answered well
+// within its minute (0.3 s a night, 30 s at most). Should the war bring its first battle later
+// still, its nights end at 07:00 by themselves (slowly) while the question is awaited.
+const char* const EndTheNight = "await pixel 558 392 5d4d38 3600000\nclick 193 425\nwait 300\n";
+constexpr int NightsEnded = 100;
 std::string toTheQuestion() {
-    std::string s = "await pixel 591 389 d7c7a6 120000\n";
-    for (int day = 4; day < QuestionDay; ++day) s += endNight(reportsOn(day)) + "await pixel 591 389 d7c7a6 120000\n";
-    return s + endNight(reportsOn(QuestionDay));
+    std::string s;
+    for (int night = 0; night < NightsEnded; ++night) s += EndTheNight;
+    return s + AwaitQuestion;
 }
 const char* const BackAndQuit = "click 64 425\nwait 1000\nkey Enter\nwait 2000\nclick 64 425\nwait 1000\nkey Enter\nwait 2000\n";
 
@@ -73,15 +68,14 @@ protected:
         if (HasFailure()) std::fprintf(stderr, "kept %s\n", dir_.c_str());
     }
 
-    // A run in a directory of its own (named), answering the third day's question.
+    // A run in a directory of its own (named), answering the war's first battle question.
     FoughtRun run(const std::string& name, const std::string& answer, const char* program = "mrk",
                   const std::string& environment = "") {
         const fs::path dir = dir_ / name;
         fs::create_directories(dir);
         for (const char* file : {"install.dat", "sndsetup.dat"})
             if (fs::exists(dir_ / file)) fs::copy_file(dir_ / file, dir / file);
-        const std::string script = std::string(ToTheThirdDay) + PickensResolved + toTheQuestion() + AwaitQuestion +
-                                   "wait 500\nshot question\n" + answer + AwaitNight +
+        const std::string script = toTheQuestion() + "wait 500\nshot question\n" + answer + AwaitNight +
                                    "move 600 200\nwait 200\nshot night\n" + BackAndQuit;
         const ProgramRun played = runHeadless(dir, program, script, "-c", "MRK_HASH=hash.txt " + environment);
         FoughtRun r;
@@ -124,11 +118,13 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     // The end screen is a picture of its own over the whole screen, the report in its box.
     EXPECT_GT(compareScreens(question, end, WholeScreen).inside, 200000);
     EXPECT_GT(compareScreens(end, night, Area{0, 403, 640, 77}).inside, 10000);
-    // Nothing was fought before the question's day: Fort Pickens went without a battle.
-    EXPECT_EQ(lineCount(fought.all.substr(0, fought.all.find("battle "))), QuestionDay);
+    // Nothing was fought before the question's day, and not in the war's opening: Fort Pickens
+    // went without a battle.
+    const int nightsBefore = lineCount(fought.all.substr(0, fought.all.find("battle ")));
+    EXPECT_GT(nightsBefore, 3) << fought.hashes;
     // The night after the battle came, the campaign read back: the nights before it and the
     // next; nothing of the battle stays behind.
-    EXPECT_EQ(lineCount(fought.hashes), QuestionDay + 1) << fought.hashes;
+    EXPECT_EQ(lineCount(fought.hashes), nightsBefore + 1) << fought.hashes;
     EXPECT_FALSE(fs::exists(dir_ / "fought" / "work" / "workfile.tmp"));
 
     // The same battle fought again, in the optimised build in a heap that never gives an address
@@ -150,11 +146,10 @@ TEST_F(MrkCampaignBattle, AFoughtBattleEndsOnTheEndScreenAndTheCampaignGoesOnToT
     EXPECT_EQ(compareScreens(shot("low", "end"), end, WholeScreen).inside, 0);
 
     // Resolved instead, the same world up to the battle, and another one after it: the fought
-    // battle's own outcome (the Union kept the field, the brigade withdrew) went into the
-    // campaign.
+    // battle's own outcome went into the campaign.
     const FoughtRun resolved = run("resolved", Resolve);
     ASSERT_EQ(resolved.status, 0) << resolved.errors;
-    ASSERT_EQ(lineCount(resolved.hashes), QuestionDay + 1) << resolved.hashes;
+    ASSERT_EQ(lineCount(resolved.hashes), nightsBefore + 1) << resolved.hashes;
     const size_t after = fought.hashes.rfind("night ");
     EXPECT_EQ(resolved.hashes.substr(0, after), fought.hashes.substr(0, after));
     EXPECT_NE(resolved.hashes.substr(after), fought.hashes.substr(after));
