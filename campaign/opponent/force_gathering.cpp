@@ -107,7 +107,7 @@ void ComputerOpponent::defendAgainst(Formation* e) {
 
 void ComputerOpponent::seizeNearby(Formation* f) {
     if (!f) return;
-    if (f->hasOwnOrders() && freeFor(f, AiTaskSeize)) {
+    if (f->hasOwnOrders() && freeFor(f, AiTaskSeize) && !f->isCommandWithoutTroops()) {
         Facility* c = nearestForeignPlace(f);
         if (c && !nearestFormation(uint8_t(ownSide ^ 3), c->position, ContestedReach)) {
             const uint8_t r = respondToThreat(c->position, phase, c->garrison, c, f);
@@ -124,7 +124,7 @@ void ComputerOpponent::seizeNearby(Formation* f) {
 void ComputerOpponent::engagement() {
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     auto consider = [&](Formation* x) {
-        if (!freeFor(x, AiTaskEngage)) return;
+        if (!freeFor(x, AiTaskEngage) || x->isCommandWithoutTroops()) return;
         Formation* e = nearestFormation(enemySide, x->position, EngageReach);
         if (!e || has(e, AiEngaged)) return;
         if (respondToThreat(e->position, AiTaskEngage, e, nullptr, x->level == LevelBrigade ? nullptr : x) != 0)

@@ -421,7 +421,10 @@ void ComputerOpponent::settleGarrison(Facility* place, Formation* f) {
 }
 
 bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enemy) {
-    if (!f || (!place && !enemy)) return false;
+    // A command whose troops have all gone their own ways cannot march: the review ends its task
+    // the next night, and the offensive took it up again as idle, a new attack every night (the
+    // seizure and the engagement likewise pass it over as a responder).
+    if (!f || (!place && !enemy) || f->isCommandWithoutTroops()) return false;
     const MapPoint target = enemy ? enemy->position : place->position;
     if (place && place->garrison &&
         oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),

@@ -487,6 +487,29 @@ TEST_F(OpponentRules, TheComputerSendsAnEmptyCommandButNoForceBackAndForth) {
     ai.turnClock = nullptr;
 }
 
+// A command whose troops have all gone their own ways cannot march: sent to seize or attack a
+// place, its task was ended by the next night's review and the turn sent it again, night after
+// night (an army at Roanoke Island given a new advance for 29 nights). The turn sends it nowhere;
+// with its troops it goes as before.
+TEST_F(OpponentRules, TheTurnSendsNoCommandWhoseTroopsHaveAllGone) {
+    for (const bool troopsGone : {false, true}) {
+        CampaignWorld w;
+        Forces own = addForces(w.sides, 2, {at(100, 100)});
+        addForces(w.sides, 1, {at(900, 900)});
+        Facility* place = addPlace(w, "Fairmont", 1, at(140, 100));
+        if (troopsGone) own.brigades[0]->setIndependent(true);
+        ai.setUp(w, 2, true);
+        ai.personality = 0;
+        for (int night = 0; night < 3; ++night) {
+            ai.takeTurn(w);
+            const bool sent = own.army->aiState->task != AiTaskNone && own.army->aiState->target == place &&
+                              own.army->destinationOrder.point == place->position;
+            EXPECT_EQ(sent, !troopsGone) << "troops gone " << troopsGone << ", night " << night;
+            EXPECT_EQ(bool(own.army->aiState->flags & AiOrdered), !troopsGone) << night;
+        }
+    }
+}
+
 } // namespace
 
 namespace {
