@@ -253,6 +253,16 @@ bool holdsPlaceAtRest(const Formation* f) {
            campaignDistance(f->place->position, f->waypoint) < cityEntryDistance;
 }
 
+// A follower strays when it is out of its command's reach and of its own place's: one at or near
+// the place the line gives it is with its command. Four or more abreast, a line's wings lie out
+// of a division's reach of the headquarters at their mean: marked away, a wing walked back to the
+// headquarters, was taken in again, went out to its place and was marked away again, every few
+// hours for the rest of the war.
+bool strayed(const Formation* f, int32_t fromParent) {
+    return strayedFromParent(fromParent, f->parent->level) &&
+           strayedFromParent(campaignDistance(f->position, f->waypoint), f->parent->level);
+}
+
 void keepCohesion(const Hour& hour, Formation* f) {
     if (Formation* parent = f->parent) {
         const int32_t d = campaignDistance(f->position, parent->position);
@@ -262,7 +272,7 @@ void keepCohesion(const Hour& hour, Formation* f) {
                 f->setIndependent(false);
                 f->flags &= uint8_t(~FormationSeparated);
             }
-        } else if (!f->isIndependent() && !f->isSeparated() && strayedFromParent(d, parent->level)) {
+        } else if (!f->isIndependent() && !f->isSeparated() && strayed(f, d)) {
             f->setIndependent(true);
             f->flags |= FormationSeparated;
         }

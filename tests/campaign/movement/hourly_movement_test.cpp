@@ -324,6 +324,31 @@ TEST_F(HourlyMovementTest, AStrayingBrigadeGoesItsOwnWayUntilItIsBackWithinReach
     }
 }
 
+// A division whose first brigade has gone its own way: the other four hold in a line abreast,
+// the right wing beyond the division's reach of its headquarters at their mean. At its place in
+// the line it is with its division, day after day; left behind the line, it goes its own way.
+TEST_F(HourlyMovementTest, ABrigadeAtItsPlaceOnALinesWingIsWithItsDivision) {
+    Forces f = standingForces(world().sides, 1, std::vector<MapPoint>(5, at(100, 100)));
+    Formation* away = f.brigades[0];
+    away->setPositionDown(at(100, 20));
+    away->setOwnCurrentOrder(OrderHold, away->position);
+    for (int day = 0; day < 2; ++day)
+        for (int h = 7; h < 20; ++h) {
+            hour(h);
+            for (size_t i = 1; i < f.brigades.size(); ++i)
+                ASSERT_FALSE(f.brigades[i]->isIndependent()) << "day " << day << " hour " << h << " brigade " << i;
+        }
+    Formation* wing = f.brigades[3];
+    EXPECT_EQ(wing->position, wing->waypoint);
+    EXPECT_GT(campaignDistance(wing->position, f.division->position), attachDistanceByLevel[LevelDivision]);
+
+    // Worn out, the wing stays where it stands while the line marches on without it.
+    regimentOf(wing)->fatigue = 255;
+    orderTo(f.division, OrderMarch, at(100, 180));
+    for (int h = 7; h < 20 && !wing->isSeparated(); ++h) hour(h);
+    EXPECT_TRUE(wing->isSeparated());
+}
+
 TEST_F(HourlyMovementTest, AHeadquartersMovesToTheMeanOfItsFollowersSummedIn64Bits) {
     options.options.realism[RealismMovement].set(0);
     // Two worn-out brigades either side of a point so far out that their sum overflows 32 bits.

@@ -217,7 +217,7 @@ TEST_F(StallsTest, AFormationLeftMarkedAboardWithNoCarrierGoesOnOnFoot) {
 }
 
 TEST_F(StallsTest, AHeadquartersOnGroundNobodyCanCrossCrawlsToItsTroops) {
-    Forces f = standingForces(world().sides, 1, {at(180, 100), at(180, 110)});
+    Forces f = standingForces(world().sides, 1, {at(180, 100), at(180, 100)});
     f.division->position = at(230, 100);  // on the water
     f.division->setIndependent(true);
     f.division->setOwnCurrentOrder(OrderHold, at(230, 100));
