@@ -32,19 +32,19 @@ void orderJourney(Formation* f, uint8_t transport, uint16_t a, uint16_t b) {
 }
 
 // The boat from the landing nearest the formation toward the point, or none.
-bool byWater(const CampaignWorld& world, const Formation& f, uint8_t side, const MapPoint& nearTarget,
+bool byWater(const CampaignWorld& world, const MapPoint& at, uint8_t level, uint8_t side, const MapPoint& nearTarget,
              StrandedJourney& journey) {
-    const uint16_t from = nearestLanding(world, f, side);
+    const uint16_t from = nearestLanding(world, at, side);
     if (from == NoPlaceId) return false;
     // A brigade lands only where its side may; a headquarters goes to any place on the water.
     const uint16_t to =
-        f.level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
+        level == LevelBrigade ? nearestLanding(world, nearTarget, side) : nearestWaterPlace(world, nearTarget);
     // Boarding in water the enemy holds, the boat would land it again at once, and it would
     // choose the boat again hour after hour.
     if (to == NoPlaceId || to == from || !waterCarries(world, side, from, to)) return false;
     // A landing no nearer the target than the formation stands would carry it back, as a rail
     // end would: walking on from there it would be stranded again and sail back, day after day.
-    if (campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(f.position, nearTarget))
+    if (campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(at, nearTarget))
         return false;
     journey = {TransportWater, from, to, false};
     return true;
@@ -61,17 +61,21 @@ bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, 
 }
 
 StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, const MapPoint& target) {
-    const uint8_t side = f.side();
-    const MapPoint nearTarget = target - (target - f.position) / 8;
+    return strandedJourney(world, f.side(), f.level, f.position, target);
+}
+
+StrandedJourney strandedJourney(const CampaignWorld& world, uint8_t side, uint8_t level, const MapPoint& at,
+                                const MapPoint& target) {
+    const MapPoint nearTarget = target - (target - at) / 8;
     StrandedJourney journey;
-    if (byWater(world, f, side, nearTarget, journey)) return journey;
-    const uint16_t from = nearestRailStation(world, f, side);
+    if (byWater(world, at, level, side, nearTarget, journey)) return journey;
+    const uint16_t from = nearestRailStation(world, at, side);
     uint16_t to = from != NoPlaceId ? railEndNear(world, from, nearTarget) : NoPlaceId;
     // An end no nearer the target than the formation stands would carry it back; walking on from
     // there it would be stranded here again and ride back again, for good. No journey is then to
     // be had along the rails, and the formation walks on.
     if (to != NoPlaceId &&
-        campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(f.position, nearTarget))
+        campaignDistance(placeOf(world, to)->position, nearTarget) >= campaignDistance(at, nearTarget))
         to = from;
     if (from != NoPlaceId && to != NoPlaceId && from != to && railRoute(world, from, to, side, nullptr) != NoRoute)
         return {TransportRail, from, to, false};

@@ -27,3 +27,6 @@ struct StrandedJourney {
     bool stops = false;
 };
 StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& formation, const MapPoint& target);
+// The same for a formation of the side and level standing at the point.
+StrandedJourney strandedJourney(const CampaignWorld& world, uint8_t side, uint8_t level, const MapPoint& at,
+                                const MapPoint& target);

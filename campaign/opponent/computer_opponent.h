@@ -6,6 +6,7 @@
 // the AiUnitState of each formation.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "campaign/game_time.h"
@@ -143,6 +144,10 @@ public:
     Facility* nearestCityOf(uint8_t side, Formation* f, uint16_t radius);
     // The place it may take (placeToTake) nearest to the formation, not marked, within its reach.
     Facility* nearestForeignPlace(const Formation* f) const;
+    // The place the side may take (placeToTake) nearest to the point within the radius that a
+    // march from the point reaches, among those not passed over; the first of equals.
+    Facility* nearestPlaceToTake(MapPoint from, uint16_t radius,
+                                 const std::function<bool(const Facility&)>& passedOver) const;
     Facility* nearestOwnPlace(const Formation* f) const;
     // The place of the side (0: any owner) sharing a type flag with the mask, nearest the point.
     Facility* nearestPlaceWithFlags(uint8_t side, MapPoint point, uint16_t mask) const;
@@ -155,6 +160,17 @@ public:
     // --- formation orders (formation_orders.cpp) ---------------------------------------------
     // During a turn with the campaign's clock it remembers where it sent the formation.
     bool sendFormation(Formation* f, OrderType type, MapPoint point);
+    // The ports a march from the one point to the other sails between (a march that long, with
+    // ports of the side near both ends that the ships carry it between), else none.
+    struct WaterLeg {
+        Facility* from = nullptr;
+        Facility* to = nullptr;
+    };
+    WaterLeg waterLeg(MapPoint from, MapPoint point) const;
+    // Whether a march sent from the point gets to the place: by its water leg, if any, then on
+    // foot, where it first meets ground nobody can cross, the transport choice gives its
+    // brigades a boat or a train or lets them walk on, rather than stopping them there.
+    bool reaches(MapPoint from, const Facility& place) const;
     // Sent to A and then to B, a formation is not sent back to A to seize or attack within ten
     // days: two rules that each pick the place the other passed over (or the nearer of two as
     // it marches between them) would swap it between them night after night.

@@ -145,18 +145,10 @@ bool ComputerOpponent::sendFormation(Formation* f, OrderType type, MapPoint poin
         order.transport = journey->transport;
         order.originPlace = journey->originPlace;
         order.destinationPlace = journey->destinationPlace;
-    } else if (!withinSteps(campaignDistance(f->position, point), WaterLegReach)) {
-        Facility* s1 = nearestPlaceWithFlags(0, f->position, PortMask);
-        Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
-        // The ships must carry the march: boarding in water the enemy holds, it would be landed
-        // again at once where it boarded, and sent so again night after night.
-        if (s1 && s2 && s1 != s2 && withinSteps(campaignDistance(s1->position, f->position), PortReach) &&
-            withinSteps(campaignDistance(s2->position, point), PortReach) &&
-            waterCarries(*world, ownSide, uint16_t(world->places.indexOf(s1)), uint16_t(world->places.indexOf(s2)))) {
-            order.transport = TransportWater;
-            order.originPlace = int16_t(world->places.indexOf(s1));
-            order.destinationPlace = int16_t(world->places.indexOf(s2));
-        }
+    } else if (const WaterLeg leg = waterLeg(f->position, point); leg.to) {
+        order.transport = TransportWater;
+        order.originPlace = int16_t(world->places.indexOf(leg.from));
+        order.destinationPlace = int16_t(world->places.indexOf(leg.to));
     }
     f->giveOrder(order);
     setFlags(f, AiOrdered, true);
@@ -168,6 +160,36 @@ bool ComputerOpponent::sendFormation(Formation* f, OrderType type, MapPoint poin
         memory->sent = uint8_t(memory->sent < 2 ? memory->sent + 1 : 2);
     }
     return true;
+}
+
+ComputerOpponent::WaterLeg ComputerOpponent::waterLeg(MapPoint from, MapPoint point) const {
+    if (withinSteps(campaignDistance(from, point), WaterLegReach)) return {};
+    Facility* s1 = nearestPlaceWithFlags(0, from, PortMask);
+    Facility* s2 = nearestPlaceWithFlags(ownSide, point, PortMask);
+    // The ships must carry the march: boarding in water the enemy holds, it would be landed
+    // again at once where it boarded, and sent so again night after night.
+    if (s1 && s2 && s1 != s2 && withinSteps(campaignDistance(s1->position, from), PortReach) &&
+        withinSteps(campaignDistance(s2->position, point), PortReach) &&
+        waterCarries(*world, ownSide, uint16_t(world->places.indexOf(s1)), uint16_t(world->places.indexOf(s2))))
+        return {s1, s2};
+    return {};
+}
+
+bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const {
+    if (const WaterLeg leg = waterLeg(from, place.position); leg.to) from = leg.to->position;
+    // Along the march's straight line, a quarter of a cell at a time, to where it first meets
+    // ground nobody can cross: there its brigades ask for a boat or a train.
+    const MapPoint to = place.position;
+    const int64_t length = campaignDistance(from, to);
+    constexpr int64_t Stride = TerrainCellSize / 4;
+    for (int64_t walked = 0;; walked += Stride) {
+        const bool last = walked >= length;
+        const MapPoint at = last ? to
+                                 : MapPoint{int32_t(from.x + (int64_t(to.x) - from.x) * walked / length),
+                                            int32_t(from.y + (int64_t(to.y) - from.y) * walked / length)};
+        if (world->isImpassable(at)) return !strandedJourney(*world, ownSide, LevelBrigade, at, to).stops;
+        if (last) return true;
+    }
 }
 
 bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {

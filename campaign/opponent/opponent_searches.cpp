@@ -3,6 +3,8 @@
 #include "campaign/opponent/computer_opponent.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/world/campaign_world.h"
@@ -175,15 +177,26 @@ bool placeToTake(const CampaignWorld& world, const Facility& place, uint8_t side
 
 Facility* ComputerOpponent::nearestForeignPlace(const Formation* f) const {
     if (!world || !f) return nullptr;
-    const uint8_t side = f->side();
-    const uint16_t radius = phase > 3 ? FarReach : ForeignReach;
-    Nearest<Facility> n;
+    return nearestPlaceToTake(f->position, phase > 3 ? FarReach : ForeignReach,
+                              [](const Facility& p) { return (p.ownerByte & (PlaceTargeted | PlaceConsidered)) != 0; });
+}
+
+Facility* ComputerOpponent::nearestPlaceToTake(MapPoint from, uint16_t radius,
+                                               const std::function<bool(const Facility&)>& passedOver) const {
+    if (!world) return nullptr;
+    std::vector<std::pair<int32_t, uint16_t>> near;
     for (uint16_t id = 0; id < world->places.count(); ++id) {
-        Facility* p = world->places.at(id);
-        if (!p || (p->ownerByte & (PlaceTargeted | PlaceConsidered)) || !placeToTake(*world, *p, side)) continue;
-        n.offer(p, campaignDistance(f->position, p->position), radius);
+        const Facility* p = world->places.at(id);
+        if (!p || passedOver(*p) || !placeToTake(*world, *p, ownSide)) continue;
+        const int32_t d = campaignDistance(from, p->position);
+        if (withinSteps(d, radius)) near.emplace_back(d, id);
     }
-    return n.best;
+    std::sort(near.begin(), near.end());
+    // A place across water no boat or train takes it over would be chosen again every night:
+    // the march is stopped where it meets the water, and the place is still the nearest.
+    for (const auto& [d, id] : near)
+        if (reaches(from, *world->places.at(id))) return world->places.at(id);
+    return nullptr;
 }
 
 Facility* ComputerOpponent::nearestOwnPlace(const Formation* f) const {

@@ -35,10 +35,14 @@ uint16_t nearestPlace(const CampaignWorld& world, const MapPoint& point, int64_t
 } // namespace
 
 uint16_t nearestRailStation(const CampaignWorld& world, const Formation& f, uint8_t side) {
-    const uint16_t own = nearestPlace(world, f.position, StationReach,
-                                      [&](const Facility& p) { return p.railStation && !hostile(p, side); });
+    return nearestRailStation(world, f.position, side);
+}
+
+uint16_t nearestRailStation(const CampaignWorld& world, const MapPoint& point, uint8_t side) {
+    const uint16_t own =
+        nearestPlace(world, point, StationReach, [&](const Facility& p) { return p.railStation && !hostile(p, side); });
     if (own != NoPlaceId) return own;
-    return nearestPlace(world, f.position, StationReach, [](const Facility& p) { return p.railStation != 0; });
+    return nearestPlace(world, point, StationReach, [](const Facility& p) { return p.railStation != 0; });
 }
 
 uint16_t nearestLanding(const CampaignWorld& world, const Formation& f, uint8_t side) {

@@ -17,6 +17,8 @@ constexpr int32_t RailEndCloseEnough = 368640;
 // The nearest station within reach that is not the enemy's; when there is none, the nearest
 // station within reach at all; the first of equals; NoPlaceId when none is in reach.
 uint16_t nearestRailStation(const CampaignWorld& world, const Formation& f, uint8_t side);
+// The same from a point.
+uint16_t nearestRailStation(const CampaignWorld& world, const MapPoint& point, uint8_t side);
 // The nearest landing not held by the enemy of the side, however far; NoPlaceId for none.
 uint16_t nearestLanding(const CampaignWorld& world, const Formation& f, uint8_t side);
 // The same from a point.

@@ -562,7 +562,10 @@ TEST_F(StallsTest, TheWarCheckRestsAnArmyOnTheWaterOnlyWhereTheTransportChoiceSt
         const uint16_t station = uint16_t(world().places.count());
         transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}}, 2);
         world().places.at(station + 1)->setOwner(1);
+        // The place it could go for, on its own shore: the one across is out of its reach.
+        addPlace(world(), "Behind", 1, at(120, 100));
         Forces f = standingForces(world().sides, 2, {at(230, 100)});
+        currentCampaign->opponent->setUp(world(), 2, true);
         f.army->aiState = std::make_unique<AiUnitState>();
         f.army->aiState->sent = true;
         f.army->aiState->sentTo = at(300, 100);
@@ -611,3 +614,37 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatWhereTheEnemyHoldsTheWater) {
 }
 
 } // namespace
+
+// The computer of either side goes for no place across water its march cannot cross: where its
+// brigades would meet the water, no boat or train takes them on (the one line there runs into
+// the enemy's hands), they would be stopped on the shore, and the place, still the nearest,
+// chosen again every night. Where a train takes them across, or no station is near and they walk
+// on, the place is the nearest still.
+TEST_F(StallsTest, TheComputerGoesForNoPlaceAcrossWaterItsMarchCannotCross) {
+    struct Case {
+        const char* what;
+        bool station, lineToTheEnemy, reached;
+    } cases[] = {
+        {"the one line at the shore runs into the enemy's hands", true, true, false},
+        {"the one line at the shore runs across", true, false, true},
+        {"no station near: it walks on", false, false, true},
+    };
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint8_t enemy = uint8_t(side ^ 3);
+            if (c.station) {
+                const uint16_t station = uint16_t(world().places.count());
+                transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)},
+                                              {{uint16_t(station + 1)}, {station}}, side);
+                if (c.lineToTheEnemy) world().places.at(station + 1)->setOwner(enemy);
+            }
+            const Facility* across = addPlace(world(), "Across", enemy, at(270, 100));
+            const Facility* behind = addPlace(world(), "Behind", enemy, at(85, 100));
+            Forces f = standingForces(world().sides, side, {at(180, 100)});
+            ComputerOpponent opponent;
+            opponent.setUp(world(), side, true);
+            EXPECT_EQ(opponent.nearestForeignPlace(f.army), c.reached ? across : behind);
+            emptyWorld();
+        }
+}

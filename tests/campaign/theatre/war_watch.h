@@ -378,19 +378,13 @@ private:
     Formation* enemyWithin(const MapPoint& at, uint16_t steps) const {
         return opponent_.nearestFormation(uint8_t(computer_ ^ 3), at, steps);
     }
-    // The place the side may take nearest to the point, any distance (the offensive's search
-    // in its phase), the places left out when given. The marks a turn leaves on places are not
-    // read: they stand for what the turn did, not for what it looked at when.
+    // The place the side may take and reach nearest to the point, any distance (the offensive's
+    // search in its phase), the places left out when given. The marks a turn leaves on places are
+    // not read: they stand for what the turn did, not for what it looked at when.
     const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr,
                                    const Facility* orBesides = nullptr) const {
-        const Facility* best = nullptr;
-        int32_t bestDistance = 0;
-        for (const auto& p : game_.world->places) {
-            if (!p || !placeToTake(*game_.world, *p, computer_) || p.get() == besides || p.get() == orBesides) continue;
-            const int32_t d = campaignDistance(p->position, at);
-            if (!best || d < bestDistance) best = p.get(), bestDistance = d;
-        }
-        return best;
+        return opponent_.nearestPlaceToTake(
+            at, UnlimitedSteps, [&](const Facility& p) { return &p == besides || &p == orBesides; });
     }
     // An enemy formation heading within its threat reach of the place (70 steps for a division
     // and above, 60 for a brigade, from the point of its order): the defence of the turn's first
