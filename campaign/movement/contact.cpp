@@ -121,6 +121,10 @@ void touchEnemyPlace(CampaignWorld& world, CampaignWar* war, Facility* place, Fo
         }
         return;
     }
+    // Stormed in passing and left behind empty, a port the other side's ships lie beside fell
+    // to them again at dawn: a town on the way between two of the side's own changed hands every
+    // few days for years. Passing by, the group leaves it be; sent to it, it storms it.
+    if (attacking(group->currentOrder.type) && !near && world.waterNetwork.shipsCouldTake(*place, group->side())) return;
     if (attacking(group->currentOrder.type)) {
         assault(world, war, place, group, now);
     } else if (near) {

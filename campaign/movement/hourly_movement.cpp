@@ -322,6 +322,13 @@ void moveFormation(const Hour& hour, Formation* f, SiblingGroup& group) {
 
 // --- headquarters --------------------------------------------------------------------------------
 
+// Whether a following child stands on ground nobody can cross (aboard, or crawling ashore).
+bool followersOnImpassable(const CampaignWorld& world, const Formation* hq) {
+    for (const Formation* c = hq->firstChild; c; c = c->nextSibling)
+        if (!c->isIndependent() && world.isImpassable(c->position)) return true;
+    return false;
+}
+
 // To the mean position of the following children (summed in 64 bits, so a large command far
 // out on the map cannot wrap), else to the first child. A command holding a place as its
 // garrison stands on it: its brigades drawn up about the place do not take it off (it stood
@@ -336,7 +343,13 @@ void moveHeadquarters(const Hour& hour, Formation* hq) {
             y += c->position.y;
             ++n;
         }
-    const MapPoint goal = n ? MapPoint{int32_t(x / n), int32_t(y / n)} : hq->firstChild->position;
+    MapPoint goal = n ? MapPoint{int32_t(x / n), int32_t(y / n)} : hq->firstChild->position;
+    // Its brigades ashore on both banks of a river or a sound, their mean lies on the water: the
+    // command stood there for good, on the water for a player's eyes and, as a formation of its
+    // own, beyond the transport choice that takes formations off it. It stands on the nearest
+    // ground instead.
+    if (n && hour.world.isImpassable(goal) && !followersOnImpassable(hour.world, hq))
+        goal = hour.world.nearestGround(goal);
     // On ground nobody can cross it still crawls as a brigade does: stopped there, its brigades
     // (those advancing beside it first) would stay with it for good.
     const int32_t speed = std::max(hour.world.terrainSpeed(baseMarchSpeed, hq->position), minimumBrigadeSpeed);

@@ -226,6 +226,16 @@ TEST_F(StallsTest, AHeadquartersOnGroundNobodyCanCrossCrawlsToItsTroops) {
     EXPECT_EQ(f.division->position.x, at(230, 100).x - 43 * 360000 / 256);
 }
 
+// Its brigades held on both banks of the water (engaged there), their mean lies on it.
+TEST_F(StallsTest, ACommandWhoseBrigadesStandOnBothBanksStandsOnTheNearestGround) {
+    Forces f = standingForces(world().sides, 1, {at(185, 100), at(265, 100)});
+    for (Formation* b : f.brigades) b->flags2 |= FormationEngaged;
+    f.division->position = at(205, 100);
+    for (int h = 7; h < 20; ++h) hour(h);
+    EXPECT_FALSE(world().isImpassable(f.division->position));
+    EXPECT_FALSE(world().isImpassable(f.army->position));
+}
+
 TEST_F(StallsTest, AStrandedBrigadesJourneyIsItsOwnNotItsCommands) {
     const uint16_t west = world().places.count();
     addPlace(world(), "West Landing", 1, at(195, 100))->landing = 1;
@@ -316,6 +326,45 @@ TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceStoppedAtOrGivesBattleForIt
         emptyWorld();
     }
     currentCampaign->reportSink = nullptr;
+}
+
+// A port the enemy's ships lie beside, stormed in passing and left empty, fell to them again at
+// dawn; a group sent to it storms it, and one passing a port no ships threaten takes it.
+TEST_F(StallsTest, AGroupPassingAPortTheEnemysShipsCouldTakeBackLeavesItBe) {
+    UnreadReports reports;
+    currentCampaign->reportSink = &reports;
+    const uint16_t id = world().places.count();
+    Facility* port = addPlace(world(), "Harbour", 2, at(195, 100));
+    addWaterNode(world(), at(205, 100), {}, {id});
+    world().linkPortsToWaterNodes();
+    WaterNode& node = world().waterNetwork.nodeAt(port->waterNode);
+    struct Case {
+        const char* what;
+        bool ships, sentThere;
+        uint8_t owner;  // after
+    } cases[] = {
+        {"passing, the enemy's frigates beside it", true, false, 2},
+        {"sent to it, the enemy's frigates beside it", true, true, 1},
+        {"passing, no ships", false, false, 1},
+    };
+    for (uint8_t side : {1, 2})
+        for (const Case& c : cases) {
+            const uint8_t enemy = uint8_t(side ^ 3);
+            port->setOwner(enemy);
+            node.owner = enemy;
+            node.ships = c.ships ? ShipMix{{4, 0, 0, 0}} : ShipMix{};
+            Forces f = standingForces(world().sides, side, {at(196, 100)});
+            Formation* group = f.brigades[0];
+            group->setIndependent(true);
+            group->setOwnCurrentOrder(OrderMarch, c.sentThere ? port->position : at(196, 20));
+            cityContact(world(), currentCampaign, group, hourOf(7));
+            EXPECT_EQ(port->owner(), c.sentThere || !c.ships ? side : enemy) << c.what << ", side " << int(side);
+            // Out of the way of the next case.
+            if (group->place) attachToPlace(group->place, group, AttachedNone);
+            f.army->setOrdersDown(OrderRecord{});
+            for (Formation* x : {f.army, f.division, group}) x->position = at(20, 300);
+            world().encounters.clear();
+        }
 }
 
 // A port beside the enemy's ships, taken by land, falls to their bombardment at the next dawn.
