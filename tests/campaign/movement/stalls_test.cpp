@@ -333,37 +333,33 @@ TEST_F(StallsTest, TheComputerTakesThePlaceItsAdvanceStoppedAtOrGivesBattleForIt
 TEST_F(StallsTest, AGroupPassingAPortTheEnemysShipsCouldTakeBackLeavesItBe) {
     UnreadReports reports;
     currentCampaign->reportSink = &reports;
-    const uint16_t id = world().places.count();
-    Facility* port = addPlace(world(), "Harbour", 2, at(195, 100));
-    addWaterNode(world(), at(205, 100), {}, {id});
-    world().linkPortsToWaterNodes();
-    WaterNode& node = world().waterNetwork.nodeAt(port->waterNode);
     struct Case {
         const char* what;
         bool ships, sentThere;
-        uint8_t owner;  // after
     } cases[] = {
-        {"passing, the enemy's frigates beside it", true, false, 2},
-        {"sent to it, the enemy's frigates beside it", true, true, 1},
-        {"passing, no ships", false, false, 1},
+        {"passing, the enemy's frigates beside it", true, false},
+        {"sent to it, the enemy's frigates beside it", true, true},
+        {"passing, no ships", false, false},
     };
     for (uint8_t side : {1, 2})
         for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
             const uint8_t enemy = uint8_t(side ^ 3);
-            port->setOwner(enemy);
+            const uint16_t id = world().places.count();
+            Facility* port = addPlace(world(), "Harbour", enemy, at(195, 100));
+            addWaterNode(world(), at(205, 100), {}, {id});
+            world().linkPortsToWaterNodes();
+            WaterNode& node = world().waterNetwork.nodeAt(port->waterNode);
             node.owner = enemy;
-            node.ships = c.ships ? ShipMix{{4, 0, 0, 0}} : ShipMix{};
+            if (c.ships) node.ships = ShipMix{{4, 0, 0, 0}};
             Forces f = standingForces(world().sides, side, {at(196, 100)});
             Formation* group = f.brigades[0];
             group->setIndependent(true);
             group->setOwnCurrentOrder(OrderMarch, c.sentThere ? port->position : at(196, 20));
             cityContact(world(), currentCampaign, group, hourOf(7));
-            EXPECT_EQ(port->owner(), c.sentThere || !c.ships ? side : enemy) << c.what << ", side " << int(side);
-            // Out of the way of the next case.
-            if (group->place) attachToPlace(group->place, group, AttachedNone);
-            f.army->setOrdersDown(OrderRecord{});
-            for (Formation* x : {f.army, f.division, group}) x->position = at(20, 300);
-            world().encounters.clear();
+            EXPECT_EQ(port->owner(), c.sentThere || !c.ships ? side : enemy);
+            emptyWorld();
+            world().waterNetwork.clear();
         }
 }
 
