@@ -1,6 +1,11 @@
 #include "campaign/screens/campaign_status_screen.h"
 
 #include "campaign/game/campaign_game.h"
+#include "framework/core/idle_task.h"
+#include "framework/display/graphics_system.h"
+#include "framework/display/mouse.h"
+#include "platform/devices/keyboard.h"
+#include "shell/options/game_options.h"
 #include "shell/screens/gauges.h"
 #include "shell/screens/text_panel.h"
 
@@ -25,3 +30,9 @@ void CampaignStatusScreen::show(const char* text) {
 }
 
 bool CampaignStatusScreen::emptyLineMoved() const { return !(gaugeNow() == gaugeShown_); }
+
+bool CampaignStatusScreen::waitsOnNothing() const {
+    if (!drawnAndShown() || !idleTaskList.allWaiting()) return false;
+    if (platform::keyWaiting() || (graphicsSystem.mouse && !graphicsSystem.mouse->queue.isEmpty())) return false;
+    return !gameOptions || !gameOptions->link || gameOptions->link->quiet();
+}

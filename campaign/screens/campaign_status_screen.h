@@ -12,6 +12,9 @@ public:
     void show(const char* text) override;
     // The empty bar shows the gauge: drawn again when its figures moved.
     bool emptyLineMoved() const override;
+    // Drawn and shown, every idle task waiting, and no key, mouse event or link message to take:
+    // a pass now would do nothing but what the clock brings.
+    bool waitsOnNothing() const;
 
 private:
     // The figures the gauge was last drawn from.

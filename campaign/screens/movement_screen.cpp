@@ -18,6 +18,7 @@
 #include "framework/media/sprite_library.h"
 #include "framework/toolkit/label.h"
 #include "framework/toolkit/push_button.h"
+#include "platform/machine.h"
 #include "shell/link/link_payloads.h"
 #include "shell/options/game_options.h"
 #include "shell/screens/clock_widget.h"
@@ -259,11 +260,18 @@ int32_t MovementScreen::ask(const char* text, const char* buttons, int32_t defau
     int32_t answer = defaultAnswer;
     for (;;) {
         dialogFlags &= uint8_t(~Closing);
-        const uint32_t start = tickTimer ? uint32_t(tickTimer->tick) : 0;
+        uint32_t start = tickTimer ? uint32_t(tickTimer->tick) : 0;
         bool answered = false;
         while (!closing()) {
             step();
             if (tickTimer && uint32_t(tickTimer->tick) - start >= QuestionTimeoutTicks) break;
+            // Headless, a question nobody answers waits out its minute without its idle passes.
+            if (tickTimer && !closing() && waitsOnNothing())
+                platform::restUntil(
+                    [](void* from) {
+                        return uint32_t(tickTimer->tick) - *static_cast<const uint32_t*>(from) >= QuestionTimeoutTicks;
+                    },
+                    &start);
         }
         answered = closing();
         answer = answered ? result : defaultAnswer;

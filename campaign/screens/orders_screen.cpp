@@ -247,10 +247,8 @@ void OrdersScreen::poll() {
 
 bool OrdersScreen::atRest() const {
     const CampaignGame* game = currentCampaign;
-    if (!game || game->firstAdvance || pause || !drawnAndShown() || !idleTaskList.allWaiting()) return false;
-    if (controller.mode && !controller.mode->atRest()) return false;
-    if (platform::keyWaiting() || (graphicsSystem.mouse && !graphicsSystem.mouse->queue.isEmpty())) return false;
-    return !gameOptions || !gameOptions->link || gameOptions->link->quiet();
+    if (!game || game->firstAdvance || pause) return false;
+    return (!controller.mode || controller.mode->atRest()) && waitsOnNothing();
 }
 
 bool OrdersScreen::restTick() {

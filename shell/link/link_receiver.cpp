@@ -388,6 +388,8 @@ bool LinkListener::run() {
     return false;
 }
 
+bool LinkListener::waiting() const { return !gameOptions || !gameOptions->link || gameOptions->link->isLocal(); }
+
 bool acceptableSaveName(const char* name, const char* pattern) {
     return !std::strchr(pattern, '\\') && acceptablePeerFileName(name, pattern);
 }

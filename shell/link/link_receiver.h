@@ -83,6 +83,8 @@ bool waitForPeer(LinkReceiver* receiver, const std::function<bool()>& done);
 class LinkListener : public IdleTask {
 public:
     bool run() override;
+    // Only a link to another machine has anything to poll.
+    bool waiting() const override;
 };
 
 // A name the peer may have this machine save under: a plain file name matching the pattern.

@@ -427,6 +427,7 @@ public:
         if (!game || stop) return stop;
         if (game->reportSink) {
             if (!dayBegan) dayBegan = platform::nowMicros();
+            ++dayPasses;
         } else if (game->clockWidget) {
             if (dayBegan && !left) {
                 left = true;
@@ -440,7 +441,7 @@ public:
     bool waiting() const override { return rests; }
     bool rests = false, stop = false, left = false;
     uint64_t dayBegan = 0;
-    size_t nightPasses = 0;
+    size_t nightPasses = 0, dayPasses = 0;
 };
 
 // An untouched night rests between the passes it owes (headless, the virtual clock runs on from
@@ -479,4 +480,38 @@ TEST_F(DayLoopTest, AnUntouchedNightRestsBetweenThePassesItOwesAndEndsAlike) {
     EXPECT_LT(nights[1].passes, 100u) << nights[1].passes;
 }
 
+
+// A question nobody answers rests through its minute as an untouched night does: its default
+// comes at the same tick, after a handful of passes rather than one every millisecond.
+TEST_F(DayLoopTest, AQuestionNobodyAnswersRestsThroughItsMinuteAndEndsAlike) {
+    idleTaskList.remove(watch);
+    struct Asked {
+        int32_t answer = 0;
+        uint32_t ticks = 0;
+        size_t passes = 0;
+    } asked[2];
+    for (int rests = 0; rests < 2; ++rests) {
+        SCOPED_TRACE(rests ? "resting" : "a pass every millisecond");
+        NightPasses passes;
+        passes.rests = rests == 1;
+        CampaignGame& game = newCampaign();
+        game.startMorning();
+        MovementScreen day;
+        idleTaskList.add(&passes);
+        platform::advanceVirtualTime(tickTimer->microsUntilNextTick());
+        const uint32_t before = uint32_t(tickTimer->tick);
+        script("wait 2000000\n");
+        asked[rests].answer = day.ask("A question", "One|Two", 1, nullptr, nullptr, nullptr);
+        asked[rests].ticks = uint32_t(tickTimer->tick) - before;
+        idleTaskList.remove(&passes);
+        asked[rests].passes = passes.dayPasses;
+    }
+    idleTaskList.add(watch);
+    EXPECT_EQ(asked[0].answer, 1);
+    EXPECT_EQ(asked[1].answer, 1);
+    EXPECT_EQ(asked[1].ticks, asked[0].ticks);
+    EXPECT_GE(asked[0].ticks, QuestionTimeoutTicks);
+    EXPECT_GT(asked[0].passes, 5000u);
+    EXPECT_LT(asked[1].passes, 100u) << asked[1].passes;
+}
 } // namespace

@@ -548,13 +548,28 @@ TEST_F(PairTest, APeerThatFallsSilentDuringTheSaveNameWaitIsGivenUp) {
 // --- losing the peer -----------------------------------------------------------------------------
 
 TEST_F(PairTest, LeavingTwoPlayerResetsBothMachinesToTheNullLink) {
-    pair.run([&] { leaveTwoPlayer(gameOptions); },
-             [&] {
-                 while (!gameOptions->link->isLocal()) {
-                     receivers[1].pump(false);
-                     platform::yield();
-                 }
-             });
+    // The game's listener has a link to poll only while the other machine is there; alone, a
+    // loop that waits on nothing may rest.
+    const LinkListener listener;
+    bool listenedLinked[2] = {}, listenedAlone[2] = {};
+    pair.run(
+        [&] {
+            listenedLinked[0] = !listener.waiting();
+            leaveTwoPlayer(gameOptions);
+            listenedAlone[0] = listener.waiting();
+        },
+        [&] {
+            listenedLinked[1] = !listener.waiting();
+            while (!gameOptions->link->isLocal()) {
+                receivers[1].pump(false);
+                platform::yield();
+            }
+            listenedAlone[1] = listener.waiting();
+        });
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_TRUE(listenedLinked[m]) << m;
+        EXPECT_TRUE(listenedAlone[m]) << m;
+    }
     EXPECT_TRUE(lostToOnePlayer(pair.machine(0)));
     EXPECT_TRUE(lostToOnePlayer(pair.machine(1)));
     EXPECT_TRUE(pair.machine(0).asked.empty());
