@@ -32,6 +32,10 @@ void mark(Formation* f, uint8_t flag, bool on = true) {
 }
 int32_t strength(const Formation* f) { return f ? clampToInt32(combatValue(f)) : 0; }
 
+// How near the point of its order an enemy formation threatens a place: further for a division
+// and above than for a brigade.
+uint16_t threatReach(const Formation* e) { return e->level <= LevelDivision ? ArmyThreatReach : BrigadeThreatReach; }
+
 Formation* armyOf(Formation* f) {
     while (f && f->level > LevelArmy) f = f->parent;
     return f && f->level == LevelArmy ? f : nullptr;
@@ -68,8 +72,7 @@ bool rollUp(Formation* parent, bool (*childCommitted)(Formation*)) {
 
 void ComputerOpponent::defendAgainst(Formation* e) {
     if (!e || !aiOf(e)) return;
-    const uint16_t reach = e->level <= LevelDivision ? ArmyThreatReach : BrigadeThreatReach;
-    while (Facility* c = nearestCityOf(ownSide, e, reach)) {
+    while (Facility* c = nearestCityOf(ownSide, e, threatReach(e))) {
         Formation* g = c->garrison;
         const int32_t bonus = placeBonus(c);
         if (g && taskOf(g) != AiTaskDefend) {
@@ -380,6 +383,20 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
             }
         };
         std::vector<Near> near;
+        // A garrison is not drawn off to defend another place against an enemy that threatens its
+        // own as well: it left one threatened place bare for the other, and the next night's
+        // defence sent it or another back, round and round between them with nothing gained.
+        const Formation* group = nullptr;
+        bool holds = false;
+        auto holdsPlaceAgainstIt = [&](Formation* b) {
+            if (Formation* g = b->independentAncestor(); g != group) {
+                group = g;
+                const Facility* own = g && g->attachment == AttachedGarrison ? g->place : nullptr;
+                holds = own && own != c && own->owner() == ownSide && own->objectiveValue &&
+                        withinSteps(campaignDistance(e->currentOrder.point, own->position), threatReach(e));
+            }
+            return holds;
+        };
         bool everyArmyBusy = true;
         for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
             if (!freeFor(a, phaseNow)) continue;
@@ -390,6 +407,7 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
                     if (!freeFor(d, phaseNow)) continue;
                     for (Formation* b = d->firstChild; b; b = b->nextSibling) {
                         if (has(b, AiCommitted) || !freeFor(b, phaseNow) || !aiOf(b)) continue;
+                        if (phaseNow == AiTaskDefend && e && holdsPlaceAgainstIt(b)) continue;
                         const int32_t dist = campaignDistance(b->position, target);
                         if (withinSteps(dist, GatherReach)) near.push_back({dist, uint32_t(near.size()), b});
                     }

@@ -837,3 +837,48 @@ TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
 }
 
 } // namespace
+
+namespace {
+
+// The defence of a threatened place gathers the nearest free brigades, and an army standing as
+// the garrison of another place the same enemy threatened was drawn off to it: that place left
+// bare, the next night's defence sent the army or another back, and the armies went round the
+// threatened towns of a front (Annapolis, Annapolis Junction, Relay House, Baltimore, 11 to 20
+// times each in 300 nights) with nothing gained. A garrison whose own place the enemy heads for
+// too stays; one whose place lies out of that enemy's reach goes, and so does the garrison of the
+// place defended. Either side.
+TEST_F(OpponentRules, ADefenceDrawsNoGarrisonFromAPlaceTheSameEnemyThreatens) {
+    struct Case {
+        const char* what;
+        MapPoint enemyHeadsFor;
+        bool holdsDefended;  // the garrison of the place defended, not of the other
+        bool gathered;
+    } cases[] = {
+        {"its own place out of the enemy's reach", at(340, 100), false, true},
+        {"its own place threatened too", at(160, 100), false, false},
+        {"the garrison of the place defended", at(160, 100), true, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Facility* own = addPlace(w, "Annapolis", side, at(100, 100));
+            Facility* defended = addPlace(w, "Relay House", side, at(220, 100));
+            own->objectiveValue = defended->objectiveValue = 2;
+            Forces mine = addForces(w.sides, side, {c.holdsDefended ? defended->position : own->position});
+            attachToPlace(c.holdsDefended ? defended : own, mine.army, AttachedGarrison);
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(400, 100)});
+            regimentOf(enemy.brigades[0])->menPresent = 50;
+            enemy.army->currentOrder.point = c.enemyHeadsFor;
+            ai.setUp(w, side, true);
+            EXPECT_EQ(ai.gatherAndSend(defended->position, AiTaskDefend, enemy.army, defended, nullptr),
+                      c.gathered ? 2 : 0)
+                << c.what << ", side " << int(side);
+            EXPECT_EQ(bool(mine.brigades[0]->aiState->flags & AiCommitted), c.gathered)
+                << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
