@@ -177,6 +177,10 @@ ComputerOpponent::WaterLeg ComputerOpponent::waterLeg(MapPoint from, MapPoint po
 
 bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const {
     if (const WaterLeg leg = waterLeg(from, place.position); leg.to) from = leg.to->position;
+    return reachesOnFoot(from, place);
+}
+
+bool ComputerOpponent::reachesOnFoot(MapPoint from, const Facility& place) const {
     // Along the march's straight line, a quarter of a cell at a time, to where it first meets
     // ground nobody can cross: there its brigades ask for a boat or a train.
     const MapPoint to = place.position;
@@ -190,6 +194,21 @@ bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const {
         if (world->isImpassable(at)) return !strandedJourney(*world, ownSide, LevelBrigade, at, to).stops;
         if (last) return true;
     }
+}
+
+Facility* ComputerOpponent::nearestCityReached(Formation* f, uint16_t typeFlags) {
+    Facility* found = nullptr;
+    bool marked = false;
+    while (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+        if ((c->typeFlags & typeFlags) == typeFlags && reachesOnFoot(f->position, *c)) {
+            found = c;
+            break;
+        }
+        c->ownerByte |= PlaceConsidered;
+        marked = true;
+    }
+    if (marked) clearPlaceMarks(true);
+    return found;
 }
 
 bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
@@ -253,23 +272,10 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 if (t < OrderWithdrawShort) {
                     orderDirectly(group, OrderType(t), f->destinationOrder.point);
                     s->task = AiTaskDefend;
-                } else {
-                    Facility* refuge = nullptr;
-                    bool marked = false;
-                    while (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
-                        if (c->typeFlags & PlaceDepot) {
-                            refuge = c;
-                            break;
-                        }
-                        c->ownerByte |= PlaceConsidered;
-                        marked = true;
-                    }
-                    if (marked) clearPlaceMarks(true);
-                    if (refuge) {
-                        orderDirectly(group, OrderWithdrawShort, refuge->position);
-                        setTask(group, AiTaskDefend);
-                        if (AiUnitState* g = aiOf(group)) g->target = refuge;
-                    }
+                } else if (Facility* refuge = nearestCityReached(f, PlaceDepot)) {
+                    orderDirectly(group, OrderWithdrawShort, refuge->position);
+                    setTask(group, AiTaskDefend);
+                    if (AiUnitState* g = aiOf(group)) g->target = refuge;
                 }
             }
         }
@@ -285,7 +291,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
         const bool stands = f->attachment != AttachedHalted && way.transport == TransportRoad;
         if (supply < 80 && s->task != AiTaskDefend) {
-            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+            if (Facility* c = nearestCityReached(f, 0)) {
                 orderDirectly(f, OrderAdvance, c->position);
                 // Standing there already, it gains no supply by staying: held, it stood for good.
                 if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
