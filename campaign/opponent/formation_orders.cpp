@@ -83,6 +83,8 @@ StrengthSummary summaryOf(const Formation* f) {
 // The supply the opponent reads: a formation without men of its own (every subordinate
 // detached) counts as supplied, or it would be held on the defend task for good.
 uint8_t supplyOf(const StrengthSummary& s) { return s.men == 0 ? 255 : s.supply; }
+// What the review sends for supply or holds to gather its men.
+bool shortOrStraggling(const StrengthSummary& s) { return supplyOf(s) < 80 || s.absent > s.men / 10; }
 
 // A place the formation is still on its way to, or stands at (besieging it or halted at it): at
 // rest anywhere else (short of it, or beside it with another place there taking it in) or unable
@@ -228,9 +230,11 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
     Facility* place = memory->sent ? placeOfSideAt(*world, enemySide, memory->sentTo) : nullptr;
     const bool haltedThere = place && f->attachment == AttachedHalted && f->place == place;
     // Let in on its way as the garrison of a place of its own, it would stand there for good: its
-    // seize goes on while the place it was sent to is foreign, and nothing sends it on.
+    // seize goes on while the place it was sent to is foreign, and nothing sends it on. Short of
+    // supply or with a tenth of its men away it stands there as the review has it: sent on, it
+    // was sent back for supply the next night and on again the night after, arriving nowhere.
     const bool letInOnItsWay = place && memory->target == place && f->attachment == AttachedGarrison && f->place &&
-                               f->place->owner() == ownSide;
+                               f->place->owner() == ownSide && !shortOrStraggling(summaryOf(f));
     if (!haltedThere && !letInOnItsWay && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
         // Stopped on its way at another enemy place: halted at it, or held beside its garrison.
         if (haltedAtEnemyPlace) {
