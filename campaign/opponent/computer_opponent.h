@@ -171,6 +171,15 @@ public:
     // foot, where it first meets ground nobody can cross, the transport choice gives its
     // brigades a boat or a train or lets them walk on, rather than stopping them there.
     bool reaches(MapPoint from, const Facility& place) const;
+    // The same for a march issued directly, on foot and without a water leg.
+    bool reachesOnFoot(MapPoint from, const Facility& place) const;
+    // The review's search for a place of its own to send a group short of supply to: the
+    // nearest with an objective value and every one of the type flags that a march on foot
+    // from where the group stands reaches. Sent to one across water no boat or train takes it
+    // over, the group is stopped at the shore and forgotten, holds to gather the men the walk
+    // cost it, and is sent there again (an army on an island sent to a depot on the mainland
+    // for 1,038 nights).
+    Facility* nearestCityReached(Formation* f, uint16_t typeFlags);
     // Sent to A and then to B, a formation is not sent back to A to seize or attack within ten
     // days: two rules that each pick the place the other passed over (or the nearer of two as
     // it marches between them) would swap it between them night after night.

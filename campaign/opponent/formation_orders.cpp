@@ -83,6 +83,8 @@ StrengthSummary summaryOf(const Formation* f) {
 // The supply the opponent reads: a formation without men of its own (every subordinate
 // detached) counts as supplied, or it would be held on the defend task for good.
 uint8_t supplyOf(const StrengthSummary& s) { return s.men == 0 ? 255 : s.supply; }
+// What the review sends for supply or holds to gather its men.
+bool shortOrStraggling(const StrengthSummary& s) { return supplyOf(s) < 80 || s.absent > s.men / 10; }
 
 // A place the formation is still on its way to, or stands at (besieging it or halted at it): at
 // rest anywhere else (short of it, or beside it with another place there taking it in) or unable
@@ -177,6 +179,10 @@ ComputerOpponent::WaterLeg ComputerOpponent::waterLeg(MapPoint from, MapPoint po
 
 bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const {
     if (const WaterLeg leg = waterLeg(from, place.position); leg.to) from = leg.to->position;
+    return reachesOnFoot(from, place);
+}
+
+bool ComputerOpponent::reachesOnFoot(MapPoint from, const Facility& place) const {
     // Along the march's straight line, a quarter of a cell at a time, to where it first meets
     // ground nobody can cross: there its brigades ask for a boat or a train.
     const MapPoint to = place.position;
@@ -190,6 +196,21 @@ bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const {
         if (world->isImpassable(at)) return !strandedJourney(*world, ownSide, LevelBrigade, at, to).stops;
         if (last) return true;
     }
+}
+
+Facility* ComputerOpponent::nearestCityReached(Formation* f, uint16_t typeFlags) {
+    Facility* found = nullptr;
+    bool marked = false;
+    while (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+        if ((c->typeFlags & typeFlags) == typeFlags && reachesOnFoot(f->position, *c)) {
+            found = c;
+            break;
+        }
+        c->ownerByte |= PlaceConsidered;
+        marked = true;
+    }
+    if (marked) clearPlaceMarks(true);
+    return found;
 }
 
 bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
@@ -209,9 +230,11 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
     Facility* place = memory->sent ? placeOfSideAt(*world, enemySide, memory->sentTo) : nullptr;
     const bool haltedThere = place && f->attachment == AttachedHalted && f->place == place;
     // Let in on its way as the garrison of a place of its own, it would stand there for good: its
-    // seize goes on while the place it was sent to is foreign, and nothing sends it on.
+    // seize goes on while the place it was sent to is foreign, and nothing sends it on. Short of
+    // supply or with a tenth of its men away it stands there as the review has it: sent on, it
+    // was sent back for supply the next night and on again the night after, arriving nowhere.
     const bool letInOnItsWay = place && memory->target == place && f->attachment == AttachedGarrison && f->place &&
-                               f->place->owner() == ownSide;
+                               f->place->owner() == ownSide && !shortOrStraggling(summaryOf(f));
     if (!haltedThere && !letInOnItsWay && (!place || campaignDistance(f->position, place->position) >= cityEntryDistance)) {
         // Stopped on its way at another enemy place: halted at it, or held beside its garrison.
         if (haltedAtEnemyPlace) {
@@ -253,23 +276,10 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 if (t < OrderWithdrawShort) {
                     orderDirectly(group, OrderType(t), f->destinationOrder.point);
                     s->task = AiTaskDefend;
-                } else {
-                    Facility* refuge = nullptr;
-                    bool marked = false;
-                    while (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
-                        if (c->typeFlags & PlaceDepot) {
-                            refuge = c;
-                            break;
-                        }
-                        c->ownerByte |= PlaceConsidered;
-                        marked = true;
-                    }
-                    if (marked) clearPlaceMarks(true);
-                    if (refuge) {
-                        orderDirectly(group, OrderWithdrawShort, refuge->position);
-                        setTask(group, AiTaskDefend);
-                        if (AiUnitState* g = aiOf(group)) g->target = refuge;
-                    }
+                } else if (Facility* refuge = nearestCityReached(f, PlaceDepot)) {
+                    orderDirectly(group, OrderWithdrawShort, refuge->position);
+                    setTask(group, AiTaskDefend);
+                    if (AiUnitState* g = aiOf(group)) g->target = refuge;
                 }
             }
         }
@@ -285,7 +295,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
         const bool stands = f->attachment != AttachedHalted && way.transport == TransportRoad;
         if (supply < 80 && s->task != AiTaskDefend) {
-            if (Facility* c = nearestCityOf(ownSide, f, UnlimitedSteps)) {
+            if (Facility* c = nearestCityReached(f, 0)) {
                 orderDirectly(f, OrderAdvance, c->position);
                 // Standing there already, it gains no supply by staying: held, it stood for good.
                 if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);

@@ -693,3 +693,46 @@ TEST_F(StallsTest, TheComputerGoesForNoPlaceAcrossWaterItsMarchCannotCross) {
             emptyWorld();
         }
 }
+
+// A group of the computer of either side short of supply is sent on foot to the nearest place of
+// its own that its march reaches: to a depot to fall back on, else to a town. Sent to one across
+// water where the one line at the shore runs into the enemy's hands, it was stopped on the shore
+// and forgotten, held to gather its men, and sent there again, for good.
+TEST_F(StallsTest, AGroupShortOfSupplyIsSentOnlyWhereItsMarchReaches) {
+    struct Case {
+        const char* what;
+        bool depotBehind;  // else a town with no depot
+        OrderType type;    // what it is ordered, to the place behind it
+    } cases[] = {
+        {"a depot behind it, a nearer one across", true, OrderWithdrawShort},
+        {"no depot it reaches: the town behind it", false, OrderAdvance},
+    };
+    options.options.players = 1;
+    options.options.realism[RealismAttrition].set(4);  // supply counts
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint16_t station = uint16_t(world().places.count());
+            transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}},
+                                          side);
+            world().places.at(station + 1)->setOwner(uint8_t(side ^ 3));
+            Facility* across = addPlace(world(), "Across", side, at(270, 100));
+            across->objectiveValue = 3;
+            across->typeFlags |= PlaceDepot;
+            Facility* behind = addPlace(world(), "Behind", side, at(60, 100));
+            behind->objectiveValue = 3;
+            if (c.depotBehind) behind->typeFlags |= PlaceDepot;
+            Forces f = addForces(world().sides, side, {at(180, 100)});
+            OrderRecord hold;
+            hold.set(OrderHold, TransportRoad, f.army->position);
+            f.army->giveOrder(hold);
+            regimentOf(f.brigades[0])->supply = 40;
+            ComputerOpponent opponent;
+            opponent.setUp(world(), side, true);
+            opponent.reviewFormation(f.army);
+            EXPECT_EQ(f.army->destinationOrder.type, c.type);
+            EXPECT_EQ(f.army->destinationOrder.point, behind->position);
+            EXPECT_FALSE(across->ownerByte & PlaceConsidered);
+            emptyWorld();
+        }
+}

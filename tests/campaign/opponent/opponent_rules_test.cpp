@@ -640,10 +640,16 @@ TEST_F(OpponentRules, AGroupLetInAsAGarrisonOnItsWayGoesOnToThePlaceItWasSentToS
         int ownPlaceOff;  // map units from the target
         bool seizesIt;    // its task's target is the place it was sent to
         bool goesOn;
+        uint8_t supply = 255;
+        uint16_t away = 0;  // of its 500 men
     } cases[] = {
         {"let in a few miles short", 20, true, true},
         {"let in just beyond entry distance", 4, true, true},
         {"let in, its task another place's", 20, false, false},
+        // The review sends it for supply or holds it to gather its men there.
+        {"let in short of supply", 20, true, false, 79},
+        {"let in with more than a tenth of its men away", 20, true, false, 255, 46},
+        {"let in with a tenth of its men away", 20, true, true, 255, 45},
     };
     for (const Case& c : cases) {
         CampaignWorld w;
@@ -653,6 +659,9 @@ TEST_F(OpponentRules, AGroupLetInAsAGarrisonOnItsWayGoesOnToThePlaceItWasSentToS
         Forces mine = addForces(w.sides, 2, {own->position});
         addForces(w.sides, 1, {at(900, 900)});
         attachToPlace(own, mine.army, AttachedGarrison);
+        regimentOf(mine.brigades[0])->supply = c.supply;
+        regimentOf(mine.brigades[0])->menPresent = uint16_t(500 - c.away);
+        regimentOf(mine.brigades[0])->menAbsent = c.away;
         mine.army->aiState->sent = 1;
         mine.army->aiState->sentTo = place->position;
         mine.army->aiState->task = AiTaskSeize;
