@@ -323,7 +323,8 @@ void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, con
     const uint8_t side = brigade->side();
     Facility* best = nullptr;
     int32_t bestDistance = 0;
-    for (Facility* place : scope.placesNear(brigade->position)) {
+    const std::vector<Facility*>& places = scope.placesNear(brigade->position);
+    for (Facility* place : places) {
         const int32_t d = campaignDistance(brigade->position, place->position);
         if (withinSpotting(d) && side == (place->owner() ^ 3)) markSpotted(brigade);
         if (best && d >= bestDistance) continue;
@@ -339,7 +340,14 @@ void cityContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, con
     // assaults the engaged group may not join.
     Formation* group = brigade->independentAncestor();
     const uint8_t groupSide = group->side();
-    const bool near = campaignDistance(group->currentOrder.point, best->position) < cityEntryDistance;
+    // Its order's point lies at the nearer of two places closer than the entry distance (any
+    // place that near the point is in sight). Let into its own town on its way to the other,
+    // its order became its own town's and it never left.
+    const MapPoint goal = group->currentOrder.point;
+    const int32_t toGoal = campaignDistance(goal, best->position);
+    const bool near = toGoal < cityEntryDistance && std::none_of(places.begin(), places.end(), [&](const Facility* p) {
+                          return campaignDistance(goal, p->position) < toGoal;
+                      });
     if (best->owner() == groupSide || best->owner() == 0)
         touchOwnPlace(world, war, best, group, near);
     else if (!world.encounters.keptOut(group, nullptr))

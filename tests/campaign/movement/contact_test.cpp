@@ -351,4 +351,28 @@ TEST_F(ContactTest, AnAdvanceOnAHeldTownLaysSiegeWhicheverSideMakesIt) {
         }
 }
 
+// Two towns closer than the entry distance, one the side's, the other the enemy's: a brigade
+// standing on its own town, sent to the enemy's beside it, passes its own by; sent to its own
+// town, or to a point beside it where no other town stands, it is let in. Let in on its way, its
+// order became its own town's and it never reached the other (it stood in Pittsburgh for good).
+TEST_F(ContactTest, ABrigadeSentToATownBesideItsOwnIsNotLetIntoItsOwn) {
+    struct Case {
+        const char* what;
+        int dx;
+        bool letIn;
+    } cases[] = {{"to the enemy's town", 2, false}, {"to its own town", 0, true}, {"to a point beside it", -2, true}};
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "side " << int(side) << ", " << c.what);
+            Facility* own = addPlace(world(), "Pittsburgh", side, at(100, 100));
+            addPlace(world(), "Allegheny", uint8_t(side ^ 3), at(102, 100));
+            const MapPoint to = at(100 + c.dx, 100);
+            Formation* b = loneBrigade(side, own->position, OrderMarch, to);
+            cityContact(world(), currentCampaign, b, hourOf(7));
+            EXPECT_EQ(own->garrison == b, c.letIn);
+            EXPECT_EQ(b->currentOrder.point == to, !c.letIn || c.dx == 0);
+            emptyWorld();
+        }
+}
+
 } // namespace

@@ -83,6 +83,7 @@ struct WarFindings {
     int transitLongest = 0, hqTransitOver30 = 0;           // headquarters carried by rail or water
     int journeyStuckLongest = 0, journeyStuckOver10 = 0;   // a journey's order that does not go on
     int seizeLongest = 0, seizeOver60 = 0;                 // one seize target held, no ground gained
+    std::vector<std::string> seizesHeld;                   // who held each, on what, to its latest night
     int swapLongest = 0, swapping = 0;                     // orders coming back night after night
     int mapSwapNights = 0;                                 // the world as it was two nights before
     int haltedLow = 0;                                     // brigades halted below half strength at the end
@@ -843,6 +844,13 @@ private:
             if (r.seize > 60 || r.transit > 30 || r.journey > 10) stuck(f);
             longest(r.seize, findings.seizeLongest, "seize", f);
             if (r.seize == 61) ++findings.seizeOver60;
+            if (r.seize > 60) {
+                const auto [line, added] = seizeLines_.try_emplace(f, findings.seizesHeld.size());
+                if (added) findings.seizesHeld.emplace_back();
+                findings.seizesHeld[line->second] = who(f) + " at " + placeNear(f->position) + ", on its seize of " +
+                                                    placeName(s->target) + " " + std::to_string(r.seize) +
+                                                    " nights without gaining ground, to " + nightDate(day);
+            }
             r.position = f->position;
             r.besieged = f->attachment == AttachedBesieging ? f->place : nullptr;
             r.garrisoned = f->attachment == AttachedGarrison ? f->place : nullptr;
@@ -868,7 +876,7 @@ private:
     std::vector<uint64_t> hashes_;
     std::vector<int> changes_, balanceMoves_;
     std::set<const Formation*> pool_;
-    std::map<const Formation*, size_t> restLines_, haltLines_;
+    std::map<const Formation*, size_t> restLines_, haltLines_, seizeLines_;
     std::unordered_map<const Formation*, Seen> orders_;
     std::unordered_map<const Formation*, Runs> runs_;
 };
@@ -926,6 +934,7 @@ inline std::string describe(const WarFindings& f) {
     std::string text = line + f.worst;
     for (const std::string& r : f.unexplainedRests) text += "\n  rest: " + r;
     for (const std::string& h : f.haltedOpen) text += "\n  halted: " + h;
+    for (const std::string& h : f.seizesHeld) text += "\n  seize: " + h;
     return text;
 }
 
