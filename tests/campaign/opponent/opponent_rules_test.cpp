@@ -836,4 +836,54 @@ TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
     options.options.ownSide = 1;
 }
 
+// A division whose task the review ends as it tells it to hold and gather its men is left with
+// that order: going back to its command instead, it left it undone and was sent out again within
+// nights. One with its men about it goes back to its command.
+TEST_F(OpponentRules, ADetachmentKeepsWhatTheReviewOrdersAsItEndsItsTask) {
+    struct Case {
+        const char* what;
+        uint16_t absent;
+        uint8_t supply, movement;
+        MapPoint at;
+        bool keeps;
+        OrderType type;
+        MapPoint to;
+    } cases[] = {
+        {"a tenth of its men away, on its way", 120, 100, MovementUnderWay, at(200, 100), true, OrderHold, at(200, 100)},
+        {"a tenth of its men away, at rest", 120, 100, MovementAtRest, at(200, 100), true, OrderHold, at(200, 100)},
+        {"its men about it, supplied", 0, 100, MovementAtRest, at(200, 100), false, OrderHold, {}},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100)});
+            Formation* d = own.corps->createChild(c.at, nullptr);
+            addBrigade(d, c.at);
+            addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
+            Facility* place = addPlace(w, "Front Royal", side, at(300, 100));
+            place->objectiveValue = 2;
+            OrderRecord order;
+            order.set(OrderAdvance, TransportRoad, place->position);
+            d->giveOwnOrder(order);
+            d->setIndependent(true);
+            d->movementState = c.movement;
+            d->aiState->task = AiTaskSeize;
+            d->aiState->target = place;
+            d->aiState->flags |= AiOrdered;
+            regimentOf(d->firstChild)->supply = c.supply;
+            regimentOf(d->firstChild)->menAbsent = c.absent;
+            ai.setUp(w, side, true);
+            ai.reviewFormation(own.army);
+            EXPECT_EQ(d->aiState->task, uint8_t(AiTaskNone)) << c.what << ", side " << int(side);
+            EXPECT_EQ(d->hasOwnOrders(), c.keeps) << c.what << ", side " << int(side);
+            if (c.keeps) {
+                EXPECT_EQ(d->destinationOrder.type, c.type) << c.what << ", side " << int(side);
+                EXPECT_EQ(d->destinationOrder.point, c.to) << c.what << ", side " << int(side);
+            }
+        }
+    }
+    options.options.ownSide = 1;
+}
+
 } // namespace
