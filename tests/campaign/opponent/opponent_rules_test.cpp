@@ -836,22 +836,27 @@ TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
     options.options.ownSide = 1;
 }
 
-// A division whose task the review ends as it tells it to hold and gather its men is left with
-// that order: going back to its command instead, it left it undone and was sent out again within
-// nights. One with its men about it goes back to its command.
+// A division whose task the review ends as it tells it to hold and gather its men, or to go to
+// its supply, is left with that order: going back to its command instead, it left it undone and
+// was sent out again within nights. One with its men about it and supplied goes back.
 TEST_F(OpponentRules, ADetachmentKeepsWhatTheReviewOrdersAsItEndsItsTask) {
     struct Case {
         const char* what;
         uint16_t absent;
-        uint8_t supply, movement;
+        uint8_t supply, movement, transport;
         MapPoint at;
         bool keeps;
         OrderType type;
         MapPoint to;
     } cases[] = {
-        {"a tenth of its men away, on its way", 120, 100, MovementUnderWay, at(200, 100), true, OrderHold, at(200, 100)},
-        {"a tenth of its men away, at rest", 120, 100, MovementAtRest, at(200, 100), true, OrderHold, at(200, 100)},
-        {"its men about it, supplied", 0, 100, MovementAtRest, at(200, 100), false, OrderHold, {}},
+        {"a tenth of its men away, on its way", 120, 100, MovementUnderWay, TransportRoad, at(200, 100), true, OrderHold,
+         at(200, 100)},
+        {"a tenth of its men away, at rest", 120, 100, MovementAtRest, TransportRoad, at(200, 100), true, OrderHold,
+         at(200, 100)},
+        // By train, the fall-back of a march short of supply passes it by for the review's own order.
+        {"short of supply, on its way by train", 0, 70, MovementUnderWay, TransportRail, at(200, 100), true,
+         OrderAdvance, at(300, 100)},
+        {"its men about it, supplied", 0, 100, MovementAtRest, TransportRoad, at(200, 100), false, OrderHold, {}},
     };
     for (const Case& c : cases) {
         for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
@@ -864,7 +869,7 @@ TEST_F(OpponentRules, ADetachmentKeepsWhatTheReviewOrdersAsItEndsItsTask) {
             Facility* place = addPlace(w, "Front Royal", side, at(300, 100));
             place->objectiveValue = 2;
             OrderRecord order;
-            order.set(OrderAdvance, TransportRoad, place->position);
+            order.set(OrderAdvance, OrderTransport(c.transport), place->position);
             d->giveOwnOrder(order);
             d->setIndependent(true);
             d->movementState = c.movement;
