@@ -74,6 +74,25 @@ protected:
         return m;
     }
 
+    // A division of the side's corps at the point, sent with the task to advance on Front Royal,
+    // a place of its side's at (300, 100).
+    static Formation* sentDivision(CampaignWorld& w, Forces& own, MapPoint point, uint8_t task,
+                                   OrderTransport transport, uint8_t movement) {
+        Formation* d = own.corps->createChild(point, nullptr);
+        addBrigade(d, point);
+        Facility* place = addPlace(w, "Front Royal", own.army->side(), at(300, 100));
+        place->objectiveValue = 2;
+        OrderRecord order;
+        order.set(OrderAdvance, transport, place->position);
+        d->giveOwnOrder(order);
+        d->setIndependent(true);
+        d->movementState = movement;
+        d->aiState->task = task;
+        d->aiState->target = place;
+        d->aiState->flags |= AiOrdered;
+        return d;
+    }
+
     WorldOptions options;
     CampaignWorld world;
     ComputerOpponent ai;
@@ -810,19 +829,8 @@ TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
             options.options.ownSide = uint8_t(side ^ 3);
             CampaignWorld w;
             Forces own = addForces(w.sides, side, {at(100, 100)});
-            Formation* d = own.corps->createChild(c.at, nullptr);
-            addBrigade(d, c.at);
             Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(340, 100)});
-            Facility* place = addPlace(w, "Front Royal", side, at(300, 100));
-            place->objectiveValue = 2;
-            OrderRecord order;
-            order.set(OrderAdvance, TransportRoad, place->position);
-            d->giveOwnOrder(order);
-            d->setIndependent(true);
-            d->movementState = c.movement;
-            d->aiState->task = AiTaskDefend;
-            d->aiState->target = place;
-            d->aiState->flags |= AiOrdered;
+            Formation* d = sentDivision(w, own, c.at, AiTaskDefend, TransportRoad, c.movement);
             regimentOf(d->firstChild)->supply = 100;
             // The gathering that sent the defence marked the enemy it answers.
             enemy.army->aiState->flags |= AiEngaged;
@@ -863,19 +871,8 @@ TEST_F(OpponentRules, ADetachmentKeepsWhatTheReviewOrdersAsItEndsItsTask) {
             options.options.ownSide = uint8_t(side ^ 3);
             CampaignWorld w;
             Forces own = addForces(w.sides, side, {at(100, 100)});
-            Formation* d = own.corps->createChild(c.at, nullptr);
-            addBrigade(d, c.at);
             addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
-            Facility* place = addPlace(w, "Front Royal", side, at(300, 100));
-            place->objectiveValue = 2;
-            OrderRecord order;
-            order.set(OrderAdvance, OrderTransport(c.transport), place->position);
-            d->giveOwnOrder(order);
-            d->setIndependent(true);
-            d->movementState = c.movement;
-            d->aiState->task = AiTaskSeize;
-            d->aiState->target = place;
-            d->aiState->flags |= AiOrdered;
+            Formation* d = sentDivision(w, own, c.at, AiTaskSeize, OrderTransport(c.transport), c.movement);
             regimentOf(d->firstChild)->supply = c.supply;
             regimentOf(d->firstChild)->menAbsent = c.absent;
             ai.setUp(w, side, true);
