@@ -289,6 +289,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const uint8_t supply = supplyOf(sum);
         const uint8_t enemySide = uint8_t(ownSide ^ 3);
         bool goesOn = false;
+        bool reviewOrdered = false;
         // What the review orders here stands for the day, but not where contact halted the group
         // on an enemy place (the place would wait untaken) nor on a journey by boat or train (the
         // journey would be given up).
@@ -297,11 +298,13 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityReached(f, 0)) {
                 orderDirectly(f, OrderAdvance, c->position);
+                reviewOrdered = true;
                 // Standing there already, it gains no supply by staying: held, it stood for good.
                 if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
             }
         } else if (sum.absent > sum.men / 10) {
             orderDirectly(f, OrderHold, f->position);
+            reviewOrdered = true;
             if (stands) holdToday(f, true);
         } else {
             switch (s->task) {
@@ -351,7 +354,10 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             s->task = AiTaskNone;
             // Stopped by contact at an enemy place, it goes in rather than back to its command:
             // sent back, it takes up its command's order, which may lead it there to stop again.
-            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f)) f->rejoinParent();
+            // Nor does a detachment the review has just told to gather its men or to go to its
+            // supply: sent back, it left that undone, and the turn sent it out again.
+            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f) && !reviewOrdered)
+                f->rejoinParent();
         }
     }
     if (f->level < LevelBrigade)

@@ -74,6 +74,25 @@ protected:
         return m;
     }
 
+    // A division of the side's corps at the point, sent with the task to advance on Front Royal,
+    // a place of its side's at (300, 100).
+    static Formation* sentDivision(CampaignWorld& w, Forces& own, MapPoint point, uint8_t task,
+                                   OrderTransport transport, uint8_t movement) {
+        Formation* d = own.corps->createChild(point, nullptr);
+        addBrigade(d, point);
+        Facility* place = addPlace(w, "Front Royal", own.army->side(), at(300, 100));
+        place->objectiveValue = 2;
+        OrderRecord order;
+        order.set(OrderAdvance, transport, place->position);
+        d->giveOwnOrder(order);
+        d->setIndependent(true);
+        d->movementState = movement;
+        d->aiState->task = task;
+        d->aiState->target = place;
+        d->aiState->flags |= AiOrdered;
+        return d;
+    }
+
     WorldOptions options;
     CampaignWorld world;
     ComputerOpponent ai;
@@ -819,19 +838,8 @@ TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
             options.options.ownSide = uint8_t(side ^ 3);
             CampaignWorld w;
             Forces own = addForces(w.sides, side, {at(100, 100)});
-            Formation* d = own.corps->createChild(c.at, nullptr);
-            addBrigade(d, c.at);
             Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(340, 100)});
-            Facility* place = addPlace(w, "Front Royal", side, at(300, 100));
-            place->objectiveValue = 2;
-            OrderRecord order;
-            order.set(OrderAdvance, TransportRoad, place->position);
-            d->giveOwnOrder(order);
-            d->setIndependent(true);
-            d->movementState = c.movement;
-            d->aiState->task = AiTaskDefend;
-            d->aiState->target = place;
-            d->aiState->flags |= AiOrdered;
+            Formation* d = sentDivision(w, own, c.at, AiTaskDefend, TransportRoad, c.movement);
             regimentOf(d->firstChild)->supply = 100;
             // The gathering that sent the defence marked the enemy it answers.
             enemy.army->aiState->flags |= AiEngaged;
@@ -840,6 +848,50 @@ TEST_F(OpponentRules, ADefenceOnItsWayToItsPlaceGoesOnThoughItsEnemyIsMarked) {
             EXPECT_EQ(d->aiState->task, c.goesOn ? uint8_t(AiTaskDefend) : uint8_t(AiTaskNone))
                 << c.what << ", side " << int(side);
             EXPECT_EQ(d->hasOwnOrders(), c.ownOrders) << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+// A division whose task the review ends as it tells it to hold and gather its men, or to go to
+// its supply, is left with that order: going back to its command instead, it left it undone and
+// was sent out again within nights. One with its men about it and supplied goes back.
+TEST_F(OpponentRules, ADetachmentKeepsWhatTheReviewOrdersAsItEndsItsTask) {
+    struct Case {
+        const char* what;
+        uint16_t absent;
+        uint8_t supply, movement, transport;
+        MapPoint at;
+        bool keeps;
+        OrderType type;
+        MapPoint to;
+    } cases[] = {
+        {"a tenth of its men away, on its way", 120, 100, MovementUnderWay, TransportRoad, at(200, 100), true, OrderHold,
+         at(200, 100)},
+        {"a tenth of its men away, at rest", 120, 100, MovementAtRest, TransportRoad, at(200, 100), true, OrderHold,
+         at(200, 100)},
+        // By train, the fall-back of a march short of supply passes it by for the review's own order.
+        {"short of supply, on its way by train", 0, 70, MovementUnderWay, TransportRail, at(200, 100), true,
+         OrderAdvance, at(300, 100)},
+        {"its men about it, supplied", 0, 100, MovementAtRest, TransportRoad, at(200, 100), false, OrderHold, {}},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100)});
+            addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
+            Formation* d = sentDivision(w, own, c.at, AiTaskSeize, OrderTransport(c.transport), c.movement);
+            regimentOf(d->firstChild)->supply = c.supply;
+            regimentOf(d->firstChild)->menAbsent = c.absent;
+            ai.setUp(w, side, true);
+            ai.reviewFormation(own.army);
+            EXPECT_EQ(d->aiState->task, uint8_t(AiTaskNone)) << c.what << ", side " << int(side);
+            EXPECT_EQ(d->hasOwnOrders(), c.keeps) << c.what << ", side " << int(side);
+            if (c.keeps) {
+                EXPECT_EQ(d->destinationOrder.type, c.type) << c.what << ", side " << int(side);
+                EXPECT_EQ(d->destinationOrder.point, c.to) << c.what << ", side " << int(side);
+            }
         }
     }
     options.options.ownSide = 1;
