@@ -337,11 +337,16 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             }
         }
         if (!goesOn) {
+            // Held as its task ends, to gather its men or to go for supply, it stands for the
+            // night: sent back to its command at once, it walked away from where it had been
+            // sent, to be sent there again. Held again with no task, it goes back as before.
+            const bool heldAsItEnds = s->task != AiTaskNone && heldToday(f);
             s->flags &= uint8_t(~AiOrdered);
             s->task = AiTaskNone;
             // Stopped by contact at an enemy place, it goes in rather than back to its command:
             // sent back, it takes up its command's order, which may lead it there to stop again.
-            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f)) f->rejoinParent();
+            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f) && !heldAsItEnds)
+                f->rejoinParent();
         }
     }
     if (f->level < LevelBrigade)
