@@ -843,7 +843,7 @@ namespace {
 // The review holds a group with a tenth of its men away as it ends its task, and that hold stands
 // for the night; a detached division or brigade was sent back to its command by the same review,
 // so it walked away from where it had been sent and was sent there again the next night (a
-// division came to St. Louis 37 times in 300 nights). Held as its task ends, it stays; with its
+// division held and sent back so 176 times in one war). Held as its task ends, it stays; with its
 // men about it, or held again with no task left, it goes back to its command. One rule for
 // either side's computer, division or brigade.
 TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight) {
