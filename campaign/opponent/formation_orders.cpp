@@ -350,13 +350,16 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             }
         }
         if (!goesOn) {
+            // Told as its task ends to gather its men or to go to its supply, a detachment keeps
+            // that order: sent back to its command at once, it left it undone and walked away
+            // from where it had been sent, to be sent there again. Told so again with no task
+            // left, it goes back as before (its men may never come).
+            const bool keepsReviewOrder = reviewOrdered && s->task != AiTaskNone;
             s->flags &= uint8_t(~AiOrdered);
             s->task = AiTaskNone;
             // Stopped by contact at an enemy place, it goes in rather than back to its command:
             // sent back, it takes up its command's order, which may lead it there to stop again.
-            // Nor does a detachment the review has just told to gather its men or to go to its
-            // supply: sent back, it left that undone, and the turn sent it out again.
-            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f) && !reviewOrdered)
+            if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f) && !keepsReviewOrder)
                 f->rejoinParent();
         }
     }

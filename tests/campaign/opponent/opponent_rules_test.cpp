@@ -943,3 +943,60 @@ TEST_F(OpponentRules, ADefenceDrawsNoGarrisonFromAPlaceTheSameEnemyThreatens) {
 }
 
 } // namespace
+
+namespace {
+
+// The review holds a group with a tenth of its men away as it ends its task, and that hold stands
+// for the night; a detached division or brigade was sent back to its command by the same review,
+// so it walked away from where it had been sent and was sent there again the next night (a
+// division held and sent back so 176 times in one war). Held as its task ends, it stays; with its
+// men about it, or held again with no task left, it goes back to its command. One rule for
+// either side's computer, division or brigade.
+TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight) {
+    struct Case {
+        const char* what;
+        uint8_t task;
+        uint16_t absent;
+        bool stays;
+    } cases[] = {
+        {"a seize, a tenth of its men away", AiTaskSeize, 120, true},
+        {"a seize, its men about it", AiTaskSeize, 0, false},
+        {"no task, a tenth of its men away", AiTaskNone, 120, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool brigade : {false, true}) {
+            for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+                options.options.ownSide = uint8_t(side ^ 3);
+                CampaignWorld w;
+                Forces own = addForces(w.sides, side, {at(100, 100)});
+                Formation* d = own.corps->createChild(at(200, 100), nullptr);
+                Formation* b = addBrigade(d, at(200, 100));
+                addBrigade(d, at(200, 100));  // a brigade that stays with it
+                Formation* g = brigade ? b : d;
+                addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
+                Facility* place = addPlace(w, "Alton", uint8_t(side ^ 3), at(300, 100));
+                OrderRecord order;
+                order.set(OrderMarch, TransportRoad, place->position);
+                g->giveOwnOrder(order);
+                g->setIndependent(true);
+                g->aiState->task = c.task;
+                g->aiState->target = place;
+                g->aiState->flags |= AiOrdered;
+                regimentOf(b)->supply = 100;
+                regimentOf(b)->menAbsent = c.absent;
+                ai.setUp(w, side, true);
+                ai.reviewFormation(own.army);
+                const char* level = brigade ? "brigade" : "division";
+                EXPECT_EQ(g->aiState->task, uint8_t(AiTaskNone)) << c.what << ", " << level << ", side " << int(side);
+                EXPECT_EQ(g->hasOwnOrders(), c.stays) << c.what << ", " << level << ", side " << int(side);
+                if (c.stays) {
+                    EXPECT_EQ(g->destinationOrder.type, OrderHold) << c.what << ", " << level << ", side " << int(side);
+                    EXPECT_EQ(g->destinationOrder.point, at(200, 100)) << c.what << ", " << level << ", side " << int(side);
+                }
+            }
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
