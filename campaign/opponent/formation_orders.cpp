@@ -306,6 +306,13 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             orderDirectly(f, OrderHold, f->position);
             reviewOrdered = true;
             if (stands) holdToday(f, true);
+            // A defence come to its place gathers its men there and goes on: ended, it was sent
+            // back to its command that night with its men still away, leaving the place bare,
+            // and sent to it again the next.
+            if (s->task == AiTaskDefend && arrived) {
+                s->target->ownerByte |= PlaceDefended;
+                goesOn = true;
+            }
         } else {
             switch (s->task) {
             case AiTaskDefend:

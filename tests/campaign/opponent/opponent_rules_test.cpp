@@ -999,4 +999,47 @@ TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight)
     options.options.ownSide = 1;
 }
 
+TEST_F(OpponentRules, ADefenceAtItsPlaceGathersItsMenThereAndGoesOn) {
+    struct Case {
+        const char* what;
+        int32_t x;  // where the group stands; the place is at 300
+        bool goesOn;
+    } cases[] = {
+        {"at its place", 300, true},
+        {"on its way", 200, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool brigade : {false, true}) {
+            for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+                options.options.ownSide = uint8_t(side ^ 3);
+                CampaignWorld w;
+                Forces own = addForces(w.sides, side, {at(100, 100)});
+                Formation* d = own.corps->createChild(at(c.x, 100), nullptr);
+                Formation* b = addBrigade(d, at(c.x, 100));
+                addBrigade(d, at(c.x, 100));
+                Formation* g = brigade ? b : d;
+                addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
+                Facility* place = addPlace(w, "Alton", side, at(300, 100));
+                OrderRecord order;
+                order.set(OrderMarch, TransportRoad, place->position);
+                g->giveOwnOrder(order);
+                g->setIndependent(true);
+                g->aiState->task = AiTaskDefend;
+                g->aiState->target = place;
+                g->aiState->flags |= AiOrdered;
+                regimentOf(b)->supply = 100;
+                regimentOf(b)->menAbsent = 120;  // more than a tenth of its men away
+                ai.setUp(w, side, true);
+                ai.reviewFormation(own.army);
+                const char* level = brigade ? "brigade" : "division";
+                EXPECT_EQ(g->aiState->task, uint8_t(c.goesOn ? AiTaskDefend : AiTaskNone))
+                    << c.what << ", " << level << ", side " << int(side);
+                EXPECT_TRUE(g->hasOwnOrders()) << c.what << ", " << level << ", side " << int(side);
+                EXPECT_EQ(g->destinationOrder.type, OrderHold) << c.what << ", " << level << ", side " << int(side);
+            }
+        }
+    }
+    options.options.ownSide = 1;
+}
+
 } // namespace
