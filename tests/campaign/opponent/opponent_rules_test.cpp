@@ -957,11 +957,17 @@ TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight)
         const char* what;
         uint8_t task;
         uint16_t absent;
+        int32_t x;      // where the group stands; its place is at 300
+        bool ownPlace;  // a place of its own side, else the enemy's
         bool stays;
+        uint8_t taskAfter;
     } cases[] = {
-        {"a seize, a tenth of its men away", AiTaskSeize, 120, true},
-        {"a seize, its men about it", AiTaskSeize, 0, false},
-        {"no task, a tenth of its men away", AiTaskNone, 120, false},
+        {"a seize, a tenth of its men away", AiTaskSeize, 120, 200, false, true, AiTaskNone},
+        {"a seize, its men about it", AiTaskSeize, 0, 200, false, false, AiTaskNone},
+        {"no task, a tenth of its men away", AiTaskNone, 120, 200, false, false, AiTaskNone},
+        // Come to its place, a defence gathers its men there and goes on.
+        {"a defence at its place, a tenth of its men away", AiTaskDefend, 120, 300, true, true, AiTaskDefend},
+        {"a defence on its way, a tenth of its men away", AiTaskDefend, 120, 200, true, true, AiTaskNone},
     };
     for (const Case& c : cases) {
         for (const bool brigade : {false, true}) {
@@ -969,12 +975,12 @@ TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight)
                 options.options.ownSide = uint8_t(side ^ 3);
                 CampaignWorld w;
                 Forces own = addForces(w.sides, side, {at(100, 100)});
-                Formation* d = own.corps->createChild(at(200, 100), nullptr);
-                Formation* b = addBrigade(d, at(200, 100));
-                addBrigade(d, at(200, 100));  // a brigade that stays with it
+                Formation* d = own.corps->createChild(at(c.x, 100), nullptr);
+                Formation* b = addBrigade(d, at(c.x, 100));
+                addBrigade(d, at(c.x, 100));  // a brigade that stays with it
                 Formation* g = brigade ? b : d;
                 addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
-                Facility* place = addPlace(w, "Alton", uint8_t(side ^ 3), at(300, 100));
+                Facility* place = addPlace(w, "Alton", c.ownPlace ? side : uint8_t(side ^ 3), at(300, 100));
                 OrderRecord order;
                 order.set(OrderMarch, TransportRoad, place->position);
                 g->giveOwnOrder(order);
@@ -987,55 +993,12 @@ TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight)
                 ai.setUp(w, side, true);
                 ai.reviewFormation(own.army);
                 const char* level = brigade ? "brigade" : "division";
-                EXPECT_EQ(g->aiState->task, uint8_t(AiTaskNone)) << c.what << ", " << level << ", side " << int(side);
+                EXPECT_EQ(g->aiState->task, c.taskAfter) << c.what << ", " << level << ", side " << int(side);
                 EXPECT_EQ(g->hasOwnOrders(), c.stays) << c.what << ", " << level << ", side " << int(side);
                 if (c.stays) {
                     EXPECT_EQ(g->destinationOrder.type, OrderHold) << c.what << ", " << level << ", side " << int(side);
-                    EXPECT_EQ(g->destinationOrder.point, at(200, 100)) << c.what << ", " << level << ", side " << int(side);
+                    EXPECT_EQ(g->destinationOrder.point, at(c.x, 100)) << c.what << ", " << level << ", side " << int(side);
                 }
-            }
-        }
-    }
-    options.options.ownSide = 1;
-}
-
-TEST_F(OpponentRules, ADefenceAtItsPlaceGathersItsMenThereAndGoesOn) {
-    struct Case {
-        const char* what;
-        int32_t x;  // where the group stands; the place is at 300
-        bool goesOn;
-    } cases[] = {
-        {"at its place", 300, true},
-        {"on its way", 200, false},
-    };
-    for (const Case& c : cases) {
-        for (const bool brigade : {false, true}) {
-            for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
-                options.options.ownSide = uint8_t(side ^ 3);
-                CampaignWorld w;
-                Forces own = addForces(w.sides, side, {at(100, 100)});
-                Formation* d = own.corps->createChild(at(c.x, 100), nullptr);
-                Formation* b = addBrigade(d, at(c.x, 100));
-                addBrigade(d, at(c.x, 100));
-                Formation* g = brigade ? b : d;
-                addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
-                Facility* place = addPlace(w, "Alton", side, at(300, 100));
-                OrderRecord order;
-                order.set(OrderMarch, TransportRoad, place->position);
-                g->giveOwnOrder(order);
-                g->setIndependent(true);
-                g->aiState->task = AiTaskDefend;
-                g->aiState->target = place;
-                g->aiState->flags |= AiOrdered;
-                regimentOf(b)->supply = 100;
-                regimentOf(b)->menAbsent = 120;  // more than a tenth of its men away
-                ai.setUp(w, side, true);
-                ai.reviewFormation(own.army);
-                const char* level = brigade ? "brigade" : "division";
-                EXPECT_EQ(g->aiState->task, uint8_t(c.goesOn ? AiTaskDefend : AiTaskNone))
-                    << c.what << ", " << level << ", side " << int(side);
-                EXPECT_TRUE(g->hasOwnOrders()) << c.what << ", " << level << ", side " << int(side);
-                EXPECT_EQ(g->destinationOrder.type, OrderHold) << c.what << ", " << level << ", side " << int(side);
             }
         }
     }
