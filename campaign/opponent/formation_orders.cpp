@@ -252,8 +252,11 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
         }
     }
     // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
+    // Sent in, it stands so for the night: sent the same night to defend a town of its own
+    // beside the place, it was stopped at the place again every morning.
     holdToday(f, false);
     if (!sendFormation(f, OrderMarch, place->position)) return false;
+    holdToday(f, true);
     memory->task = AiTaskSeize;
     memory->target = place;
     return true;

@@ -542,6 +542,7 @@ namespace {
 // battle's release made the computer forget sending it (the advance it took up again after the
 // battle kept the Army of Georgia halted at York for 337 nights); beside a garrison it does not. A division so stopped whose task the review ends goes
 // in rather than back to its command (it would take up the command's order and stop there again).
+// Sent in, it goes in that night whatever else would send it.
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
@@ -595,6 +596,10 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
             EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
             EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
             EXPECT_EQ(f->aiState->target, place) << c.what;
+            // Sent elsewhere the same night (to defend a town beside it), it would be stopped
+            // at the place again in the morning.
+            EXPECT_FALSE(ai.sendFormation(f, OrderAdvance, other->position)) << c.what;
+            EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
         }
     }
 }
@@ -676,6 +681,7 @@ TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
         EXPECT_EQ(sentIn, c.goesIn) << c.what;
         EXPECT_EQ(f->aiState->task == AiTaskSeize, c.goesIn) << c.what;
         GameTime night(600, 0);
+        war.opponent->holdToday(f, false);  // a later night
         war.opponent->turnClock = &night;
         war.opponent->sendFormation(f, OrderMarch, at(200, 100));
         war.opponent->turnClock = nullptr;
