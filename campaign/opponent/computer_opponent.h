@@ -250,6 +250,11 @@ private:
 
 // The opponent's record of a formation, null for one without (regiments, side roots).
 AiUnitState* aiOf(const Formation* f);
+// The opponent's order to a formation. One that has gone its own way takes it itself: handed up
+// to its command as an order to the last troops following it, it lost its own orders and went
+// back while its command, maybe far off, was given what was meant for it (and given something
+// else the same night), so a division sent into the fort it stood at never went in.
+void giveComputerOrder(Formation* f, const OrderRecord& order);
 // A place the side may go for: not its own, nor a port the other side's ships beside it would
 // take back at dawn (taken by land, it would change hands every day while they lie there).
 bool placeToTake(const CampaignWorld& world, const Facility& place, uint8_t side);

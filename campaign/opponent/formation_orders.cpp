@@ -63,7 +63,7 @@ OrderType retreatType(const Formation* f) {
 void orderDirectly(Formation* f, OrderType type, MapPoint point) {
     OrderRecord order;
     order.set(type, TransportRoad, point);
-    f->giveOrder(order);
+    giveComputerOrder(f, order);
 }
 
 void setTask(Formation* f, uint8_t task) {
@@ -131,6 +131,13 @@ Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point
 
 } // namespace
 
+void giveComputerOrder(Formation* f, const OrderRecord& order) {
+    if (f->hasOwnOrders())
+        f->giveOwnOrder(order);
+    else
+        f->giveOrder(order);
+}
+
 bool ComputerOpponent::sendFormation(Formation* f, OrderType type, MapPoint point) {
     // What the review ordered as it ended a task stands for the night.
     if (!f || heldToday(f)) return false;
@@ -152,7 +159,7 @@ bool ComputerOpponent::sendFormation(Formation* f, OrderType type, MapPoint poin
         order.originPlace = int16_t(world->places.indexOf(leg.from));
         order.destinationPlace = int16_t(world->places.indexOf(leg.to));
     }
-    f->giveOrder(order);
+    giveComputerOrder(f, order);
     setFlags(f, AiOrdered, true);
     if (memory && turnClock && !(memory->sent && point == memory->sentTo)) {
         memory->sentBefore = memory->sentTo;
@@ -245,8 +252,11 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
         }
     }
     // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
+    // Sent in, it stands so for the night: sent the same night to defend a town of its own
+    // beside the place, it was stopped at the place again every morning.
     holdToday(f, false);
     if (!sendFormation(f, OrderMarch, place->position)) return false;
+    holdToday(f, true);
     memory->task = AiTaskSeize;
     memory->target = place;
     return true;

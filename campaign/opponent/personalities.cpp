@@ -76,7 +76,7 @@ bool ComputerOpponent::garrisonStand(Facility* place, Formation* enemy) {
     if (type) {
         OrderRecord order;
         order.set(*type, TransportRoad, place->position);
-        g->giveOrder(order);
+        giveComputerOrder(g, order);
         if (AiUnitState* s = aiOf(g)) {
             s->flags |= AiOrdered;
             s->task = AiTaskDefend;

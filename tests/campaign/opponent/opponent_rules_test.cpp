@@ -542,6 +542,7 @@ namespace {
 // battle's release made the computer forget sending it (the advance it took up again after the
 // battle kept the Army of Georgia halted at York for 337 nights); beside a garrison it does not. A division so stopped whose task the review ends goes
 // in rather than back to its command (it would take up the command's order and stop there again).
+// Sent in, it goes in that night whatever else would send it.
 TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch) {
     struct Case {
         const char* what;
@@ -595,6 +596,44 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
             EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
             EXPECT_EQ(f->aiState->task, AiTaskSeize) << c.what;
             EXPECT_EQ(f->aiState->target, place) << c.what;
+            // Sent elsewhere the same night (to defend a town beside it), it would be stopped
+            // at the place again in the morning.
+            EXPECT_FALSE(ai.sendFormation(f, OrderAdvance, other->position)) << c.what;
+            EXPECT_EQ(f->destinationOrder.point, place->position) << c.what;
+        }
+    }
+}
+
+// An order the computer gives a division that has gone its own way is the division's, whether
+// or not its sibling divisions follow their command: handed up to the command, it took the
+// division's orders away and sent the command instead, and a division halted at an empty fort
+// never went in. So sent in, so told to stand as a threatened garrison.
+TEST_F(OpponentRules, AnOrderToADivisionGoneItsOwnWayIsNotHandedUpToItsCommand) {
+    for (const bool siblingFollows : {true, false}) {
+        for (const bool garrison : {false, true}) {
+            SCOPED_TRACE(siblingFollows ? "its sibling follows the corps" : "its sibling gone its own way");
+            SCOPED_TRACE(garrison ? "told to stand" : "sent in");
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Fort Point", garrison ? 2 : 1, at(300, 100));
+            Forces own = addForces(w.sides, 2, {at(300, 100)});
+            Forces enemy = addForces(w.sides, 1, {at(310, 100)});
+            Formation* sibling = own.corps->createChild(at(300, 300), nullptr);
+            addBrigade(sibling, at(300, 300));
+            if (!siblingFollows) sibling->setOwnCurrentOrder(OrderHold, sibling->position);
+            Formation* f = own.division;
+            f->commander = std::make_unique<General>();
+            f->setOwnCurrentOrder(OrderAdvance, f->position);
+            attachToPlace(place, f, garrison ? AttachedGarrison : AttachedHalted);
+            ai.setUp(w, 2, true);
+            if (garrison)
+                ai.garrisonStand(place, enemy.army);
+            else
+                ASSERT_TRUE(ai.goInWhereStopped(f));
+            EXPECT_TRUE(f->hasOwnOrders());
+            EXPECT_TRUE(f->flags & FormationPendingDispatch);
+            EXPECT_EQ(f->destinationOrder.point, place->position);
+            EXPECT_FALSE(f->isSeparated());
+            for (Formation* command : {own.corps, own.army}) EXPECT_FALSE(command->flags & FormationPendingDispatch);
         }
     }
 }
@@ -642,6 +681,7 @@ TEST_F(OpponentRules, AGroupABattleHeldOrBeatBesideAGarrisonIsNotSentInAgain) {
         EXPECT_EQ(sentIn, c.goesIn) << c.what;
         EXPECT_EQ(f->aiState->task == AiTaskSeize, c.goesIn) << c.what;
         GameTime night(600, 0);
+        war.opponent->holdToday(f, false);  // a later night
         war.opponent->turnClock = &night;
         war.opponent->sendFormation(f, OrderMarch, at(200, 100));
         war.opponent->turnClock = nullptr;
