@@ -250,10 +250,11 @@ private:
 
 // The opponent's record of a formation, null for one without (regiments, side roots).
 AiUnitState* aiOf(const Formation* f);
-// The opponent's order to a formation. One that has gone its own way takes it itself: handed up
+// The opponent's sending of a formation. One that has gone its own way goes itself: handed up
 // to its command as an order to the last troops following it, it lost its own orders and went
 // back while its command, maybe far off, was given what was meant for it (and given something
-// else the same night), so a division sent into the fort it stood at never went in.
+// else the same night), so a division sent into the fort it stood at never went in. The
+// review's direct orders and a garrison's stand are handed up as any order is.
 void giveComputerOrder(Formation* f, const OrderRecord& order);
 // A place the side may go for: not its own, nor a port the other side's ships beside it would
 // take back at dawn (taken by land, it would change hands every day while they lie there).

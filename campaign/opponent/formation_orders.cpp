@@ -63,7 +63,7 @@ OrderType retreatType(const Formation* f) {
 void orderDirectly(Formation* f, OrderType type, MapPoint point) {
     OrderRecord order;
     order.set(type, TransportRoad, point);
-    giveComputerOrder(f, order);
+    f->giveOrder(order);
 }
 
 void setTask(Formation* f, uint8_t task) {

@@ -76,7 +76,7 @@ bool ComputerOpponent::garrisonStand(Facility* place, Formation* enemy) {
     if (type) {
         OrderRecord order;
         order.set(*type, TransportRoad, place->position);
-        giveComputerOrder(g, order);
+        g->giveOrder(order);
         if (AiUnitState* s = aiOf(g)) {
             s->flags |= AiOrdered;
             s->task = AiTaskDefend;

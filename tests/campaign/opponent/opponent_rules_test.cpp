@@ -604,37 +604,31 @@ TEST_F(OpponentRules, AGroupWeSentToAnEnemyPlaceThatContactStoppedGoesInAsAMarch
     }
 }
 
-// An order the computer gives a division that has gone its own way is the division's, whether
-// or not its sibling divisions follow their command: handed up to the command, it took the
+// The computer sending a division that has gone its own way sends the division, whether or not
+// its sibling divisions follow their command: handed up to the command, the order took the
 // division's orders away and sent the command instead, and a division halted at an empty fort
-// never went in. So sent in, so told to stand as a threatened garrison.
+// never went in.
 TEST_F(OpponentRules, AnOrderToADivisionGoneItsOwnWayIsNotHandedUpToItsCommand) {
     for (const bool siblingFollows : {true, false}) {
-        for (const bool garrison : {false, true}) {
-            SCOPED_TRACE(siblingFollows ? "its sibling follows the corps" : "its sibling gone its own way");
-            SCOPED_TRACE(garrison ? "told to stand" : "sent in");
-            CampaignWorld w;
-            Facility* place = addPlace(w, "Fort Point", garrison ? 2 : 1, at(300, 100));
-            Forces own = addForces(w.sides, 2, {at(300, 100)});
-            Forces enemy = addForces(w.sides, 1, {at(310, 100)});
-            Formation* sibling = own.corps->createChild(at(300, 300), nullptr);
-            addBrigade(sibling, at(300, 300));
-            if (!siblingFollows) sibling->setOwnCurrentOrder(OrderHold, sibling->position);
-            Formation* f = own.division;
-            f->commander = std::make_unique<General>();
-            f->setOwnCurrentOrder(OrderAdvance, f->position);
-            attachToPlace(place, f, garrison ? AttachedGarrison : AttachedHalted);
-            ai.setUp(w, 2, true);
-            if (garrison)
-                ai.garrisonStand(place, enemy.army);
-            else
-                ASSERT_TRUE(ai.goInWhereStopped(f));
-            EXPECT_TRUE(f->hasOwnOrders());
-            EXPECT_TRUE(f->flags & FormationPendingDispatch);
-            EXPECT_EQ(f->destinationOrder.point, place->position);
-            EXPECT_FALSE(f->isSeparated());
-            for (Formation* command : {own.corps, own.army}) EXPECT_FALSE(command->flags & FormationPendingDispatch);
-        }
+        SCOPED_TRACE(siblingFollows ? "its sibling follows the corps" : "its sibling gone its own way");
+        CampaignWorld w;
+        Facility* place = addPlace(w, "Fort Point", 1, at(300, 100));
+        Forces own = addForces(w.sides, 2, {at(300, 100)});
+        addForces(w.sides, 1, {at(310, 100)});
+        Formation* sibling = own.corps->createChild(at(300, 300), nullptr);
+        addBrigade(sibling, at(300, 300));
+        if (!siblingFollows) sibling->setOwnCurrentOrder(OrderHold, sibling->position);
+        Formation* f = own.division;
+        f->commander = std::make_unique<General>();
+        f->setOwnCurrentOrder(OrderAdvance, f->position);
+        attachToPlace(place, f, AttachedHalted);
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(ai.goInWhereStopped(f));
+        EXPECT_TRUE(f->hasOwnOrders());
+        EXPECT_TRUE(f->flags & FormationPendingDispatch);
+        EXPECT_EQ(f->destinationOrder.point, place->position);
+        EXPECT_FALSE(f->isSeparated());
+        for (Formation* command : {own.corps, own.army}) EXPECT_FALSE(command->flags & FormationPendingDispatch);
     }
 }
 
