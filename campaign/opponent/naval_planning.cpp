@@ -155,6 +155,7 @@ void ComputerOpponent::navalPasses() {
             }
         });
     }
+    RouteLabels costs;
     for (int n = count - 1; n >= 0; --n) {
         WaterNode& node = waterNetwork->nodeAt(n);
         if (!holds(node, ownSide) || !node.ships.total()) continue;
@@ -180,10 +181,13 @@ void ComputerOpponent::navalPasses() {
         } else {
             int best = -1;
             uint32_t bestCost = 0;
+            // One search for every node's cost: searched for each, the pass cost a third of a
+            // war's turns.
+            waterRouteCosts(*waterNetwork, uint16_t(n), costs);
             for (int x = count - 1; x >= 0; --x) {
                 const WaterNode& other = waterNetwork->nodeAt(x);
                 if (holds(other, ownSide)) continue;
-                const uint32_t cost = waterRouteCost(*waterNetwork, uint16_t(n), uint16_t(x), nullptr);
+                const uint32_t cost = costs[size_t(x)].cost == Unreached ? 0 : costs[size_t(x)].cost;
                 if (cost && (best < 0 || cost < bestCost)) {
                     best = x;
                     bestCost = cost;

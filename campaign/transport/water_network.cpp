@@ -148,22 +148,18 @@ uint16_t WaterNetwork::linkTarget(uint32_t link) const {
     return links[link];
 }
 
-uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
-                    RouteLabels* labels) {
-    if (from == NoRoute || to == NoRoute) return NoRoute;
+namespace {
+
+// The search of waterRoute from from; pushes (q) tells whether a relaxed node is searched on.
+template <class Pushes>
+uint16_t searchWater(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
+                     RouteLabels& labels, Pushes pushes) {
     const uint8_t side = network.nodeAt(from).owner;
-    network.nodeAt(to);
     const ShipMix none;
     const ShipMix& mix = ships ? *ships : none;
     const uint32_t speed = ships ? mix.slowestSpeed() : CarrySpeed;
-    RouteLabels own;
-    RouteLabels& l = labels ? *labels : own;
-    if (from == to) {
-        l.assign(network.nodeCount(), RouteLabel());
-        return NoRoute;
-    }
     return searchRoute(
-        network.nodeCount(), from, to, l, "water queue full",
+        network.nodeCount(), from, to, labels, "water queue full",
         [&](uint16_t p, auto visit) {
             const WaterNode& node = network.nodeAt(p);
             for (uint32_t i = 0; i < node.linkCount; ++i) {
@@ -179,13 +175,36 @@ uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, boo
                 visit(q, step);
             }
         },
-        [&](uint16_t q) { return q != to; });
+        pushes);
+}
+
+} // namespace
+
+uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
+                    RouteLabels* labels) {
+    if (from == NoRoute || to == NoRoute) return NoRoute;
+    network.nodeAt(from);
+    network.nodeAt(to);
+    RouteLabels own;
+    RouteLabels& l = labels ? *labels : own;
+    if (from == to) {
+        l.assign(network.nodeCount(), RouteLabel());
+        return NoRoute;
+    }
+    return searchWater(network, from, to, anyOwner, ships, l, [&](uint16_t q) { return q != to; });
 }
 
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships) {
     RouteLabels labels;
     if (waterRoute(network, from, to, true, ships, &labels) == NoRoute) return 0;
     return labels[to].cost;
+}
+
+void waterRouteCosts(const WaterNetwork& network, uint16_t from, RouteLabels& labels) {
+    searchWater(network, from, from, true, nullptr, labels, [](uint16_t) { return true; });
+    // The route to a node never runs through the node itself: searched on from every node, each
+    // one's cost is what a search for it alone gives.
+    labels[from].cost = Unreached;
 }
 
 bool WaterNetwork::planMove(CampaignWorld& world, Formation* f, uint16_t from, uint16_t to, const GameTime& now) {

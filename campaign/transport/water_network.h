@@ -183,4 +183,7 @@ uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, boo
                     RouteLabels* labels);
 // The cost of the route found through any waters, 0 when there is none.
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships);
+// One search for the cost without ships from from to every node (labels' costs; Unreached for
+// none and for from itself): each as waterRouteCost gives it.
+void waterRouteCosts(const WaterNetwork& network, uint16_t from, RouteLabels& labels);
 

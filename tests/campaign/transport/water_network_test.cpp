@@ -96,6 +96,26 @@ TEST_F(WaterTest, LegsCostByWaterTypeAndSpeedAndShipsKeepToTheirWaters) {
     EXPECT_NE(waterRoute(flat.waterNetwork, 0, 2, true, nullptr, nullptr), NoRoute);
 }
 
+// One search from a node gives every other node's cost as a search for that node alone: the
+// fleets' pass reads them so. Waters of each type, a shortcut through costlier water, an
+// unreachable node, and a node beside another at no cost.
+TEST_F(WaterTest, OneSearchGivesEveryNodesCostAsItsOwnSearchDoes) {
+    CampaignWorld w;
+    addWaterNodes(w,
+                  {at(0, 0), at(40, 0), at(80, 0), at(40, 40), at(80, 40), at(80, 40), at(200, 200)},
+                  {{1, 3}, {0, 2, 3}, {1, 4}, {0, 1, 4}, {2, 3, 5}, {4}, {}});
+    const uint8_t types[] = {0, 1, 2, 0, 1, 0, 0};
+    for (uint16_t i = 0; i < 7; ++i) w.waterNetwork.nodeAt(i).waterType = types[i];
+    RouteLabels costs;
+    for (uint16_t from = 0; from < 7; ++from) {
+        waterRouteCosts(w.waterNetwork, from, costs);
+        for (uint16_t to = 0; to < 7; ++to) {
+            const uint32_t one = costs[to].cost == Unreached ? 0 : costs[to].cost;
+            EXPECT_EQ(one, waterRouteCost(w.waterNetwork, from, to, nullptr)) << from << " to " << to;
+        }
+    }
+}
+
 TEST_F(WaterTest, AFormationIsCarriedNodeByNodeAndLandsAtItsDestination) {
     Formation* brigade = embark(forces.brigades[0], 2);
     EXPECT_EQ(brigade->movementState, MovementInTransit);
