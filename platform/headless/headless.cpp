@@ -350,6 +350,27 @@ bool scriptWantsPicture(uint64_t now) {
     return false;
 }
 
+bool scriptAwaitsOtherScreen(uint64_t now, uint64_t& givesUpAt) {
+    ScriptState& s = script();
+    if (s.next >= s.commands.size()) return false;
+    const Command& c = s.commands[s.next];
+    const uint64_t due = s.base + c.at;
+    if (c.op != Op::Await || c.until == Until::File || due > now || now - due >= c.limit) return false;
+    if (c.until == Until::Change) {
+        if (s.beforeFor != s.next || areaRgb(c.x, c.y, c.w, c.h) != s.before) return false;
+    } else {
+        const std::vector<uint8_t> p = areaRgb(c.x, c.y, 1, 1);
+        if (p.size() != 3 || (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == c.rgb) return false;
+    }
+    givesUpAt = due + c.limit;
+    return true;
+}
+
+void scriptLookInRest(uint64_t now) {
+    ScriptState& s = script();
+    if (now - s.lastLook >= LookEveryMicros) s.lastLook = now;
+}
+
 uint64_t scriptRanOutAt() {
     const ScriptState& s = script();
     if (s.next < s.commands.size()) return UINT64_MAX;

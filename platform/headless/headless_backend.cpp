@@ -114,19 +114,35 @@ void idle(uint64_t now) {
 
 // The virtual clock runs from routine to routine, each run at its time as the yields that stop
 // at every routine would run it, up to the next thing the program must see itself. Nothing else
-// of those yields has work meanwhile: no input comes before the script's next command, no link
+// of those yields has work meanwhile: no input comes before the script's next command (an await
+// on the screen looks at a screen the rest leaves as it was, and only fails), no link
 // is in use, and a routine that changes the sound brings it up to its time first (the audio
 // lock), so the next yield plays what the rest leaves as the yields would have played it.
 void rest(RestCheck due, void* context) {
     HeadlessState& h = headless();
     if (h.realClock) return;
     uint64_t end = h.virtualNow + LongestRestMicros;
-    // The script's next command (an await that holds looks at the screen every yield), and the
-    // moment its limit would end the run.
-    end = std::min(end, scriptNextDue());
+    // The script's next command, or the moment an await on a screen the rest cannot change gives
+    // up; and the moment the script's limit would end the run.
+    uint64_t givesUp = 0;
+    const bool looking = scriptAwaitsOtherScreen(h.virtualNow, givesUp);
+    end = std::min(end, looking ? givesUp : scriptNextDue());
     const uint64_t ranOut = scriptRanOutAt();
     if (h.scriptLimitApplies && ranOut != UINT64_MAX) end = std::min(end, ranOut + h.scriptLimitMicros + 1);
-    while (h.virtualNow < end && interruptsEnabled()) {
+    // The await's looks fall at the yields' times, so the rest steps as idle does.
+    while (looking && h.virtualNow < end && interruptsEnabled()) {
+        scriptLookInRest(h.virtualNow);
+        runTimerRoutines(h.virtualNow);
+        if (due(context)) break;
+        uint64_t step = std::min(timerMicrosUntilDue(), IdleStepMicros);
+        if (step == 0) step = 1;
+        if (step >= end - h.virtualNow) {
+            h.virtualNow = end;
+            break;
+        }
+        h.virtualNow += step;
+    }
+    while (!looking && h.virtualNow < end && interruptsEnabled()) {
         const uint64_t wait = timerMicrosUntilDue();
         if (wait >= end - h.virtualNow) {
             // What is due at the end is the next yield's.

@@ -12,6 +12,12 @@ bool scriptWantsPicture(uint64_t now);
 // When the script ran out, on its clock: its last command run and its last wait over (a script
 // that ends with a wait runs to its end); UINT64_MAX while it has not.
 uint64_t scriptRanOutAt();
+// Whether the next command is an await on the screen, due by `now` and past its first look, that
+// the screen as it stands does not meet; then `givesUpAt` is when it gives up. A rest changes
+// nothing on the screen, so the await holds through it, its looks taken by scriptLookInRest at
+// each of the yields' times.
+bool scriptAwaitsOtherScreen(uint64_t now, uint64_t& givesUpAt);
+void scriptLookInRest(uint64_t now);
 void scriptReset();
 void scriptLoadFromEnvironment();
 // The clock the script's times count on: the virtual clock, or on the real clock the machine's

@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 #include "platform/devices/mouse_driver.h"
 #include "platform/devices/video_card.h"
+#include "platform/timer_service.h"
 
 using namespace platform;
 
@@ -165,6 +166,54 @@ TEST(HeadlessTest, ScreenshotIsAPngOfTheVisibleMode) {
     EXPECT_EQ(bytes::be16(head + 18), 320);
     EXPECT_EQ(bytes::be16(head + 22), 200);
     remove(path.c_str());
+}
+
+int restTicks;
+void restTick() { ++restTicks; }
+
+// A program that rests while the script awaits a picture it has not drawn yet is seen by the
+// script as one that yields all the while: the await's looks fall alike, so the click after it
+// comes at the same moment; and the rest runs on through the await instead of stopping at it.
+TEST(HeadlessTest, AnAwaitOnTheScreenHoldsThroughARestAsThroughYields) {
+    const char* const scripts[] = {
+        "wait 100\nawait pixel 10 20 ffff55 5000\nclick 12 34\n",
+        "wait 100\nawait change 5 15 10 10 5000\nclick 12 34\n",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        uint64_t clickAt[2] = {0, 0};
+        int yields[2] = {0, 0};
+        for (int resting = 0; resting < 2; ++resting) {
+            resetHeadless();
+            presses.clear();
+            restTicks = 0;
+            timerInit();
+            ASSERT_TRUE(timerAddRoutine(restTick, 11931));   // about 100 a second
+            RealModeRegs r;
+            r.setAx(0);
+            simulateRealModeInterrupt(0x33, r);
+            mouseSetUserRoutine(0x1F, mouseRoutine);
+            r.setAx(0x0013);
+            simulateRealModeInterrupt(0x10, r);
+            outPort(0x3C8, 15);
+            for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
+            uint8_t* screen = videoMemory();
+            ASSERT_TRUE(loadInputScript(script));
+            // Waits for its 250th tick (about 2.5 s), then lights the pixel.
+            while (presses.empty() && nowMicros() < 10000000) {
+                if (restTicks >= 250) screen[20 * 320 + 10] = 15;
+                yield();
+                ++yields[resting];
+                if (resting && restTicks < 250) restUntil([](void*) { return restTicks >= 250; }, nullptr);
+            }
+            ASSERT_FALSE(presses.empty());
+            clickAt[resting] = presses[0].first;
+        }
+        EXPECT_GT(clickAt[0], 2490000u);
+        EXPECT_LT(clickAt[0], 2600000u);
+        EXPECT_EQ(clickAt[1], clickAt[0]);
+        EXPECT_LT(yields[1] * 10, yields[0]) << "the rest stopped at the await";
+    }
 }
 
 // A program that draws its picture only when one is wanted is seen by the script exactly as
