@@ -77,7 +77,14 @@ void assault(CampaignWorld& world, CampaignWar* war, Facility* place, Formation*
     raiseBattleCommanderRatings(world, *encounter);
     if (WarObserver* observer = observerOf(war)) observer->assaulted(*group, *place, held);
     if (held) {
+        // Beaten off, it falls back as the assault told it. Laying the siege turns every order
+        // of the group to the place, and its fall-back ended on the place it had stormed: a
+        // group that met the place from the water walked back onto the water toward it, was
+        // given a boat, marched at the place again and was beaten off again, day after day.
+        const OrderRecord away = group->destinationOrder;
+        const bool fallsBack = (group->flags & FormationPendingDispatch) && away.category() == 2;
         attachToPlace(place, group, AttachedBesieging);
+        if (fallsBack) group->destinationOrder.point = away.point;
         return;
     }
     if (Formation* garrison = place->garrison) {
@@ -305,7 +312,15 @@ void unitContact(CampaignWorld& world, CampaignWar* war, Formation* brigade, con
             group->setOwnCurrentOrder(OrderHold, group->position);
             reportStuck(war, group);
         }
-        markEngaged(brigade);
+        // Stopped on ground nobody can cross, beside an enemy that stood still, it stood there
+        // for good: every morning's march met him again within the hour, engaged it never came
+        // to rest nor to the transport choice. It holds on the nearest ground and walks there.
+        if (world.isImpassable(brigade->position)) {
+            if (world.isImpassable(group->currentOrder.point))
+                group->currentOrder.point = world.nearestGround(group->currentOrder.point);
+        } else {
+            markEngaged(brigade);
+        }
         markEngaged(other);
         return true;
     };

@@ -375,4 +375,52 @@ TEST_F(ContactTest, ABrigadeSentToATownBesideItsOwnIsNotLetIntoItsOwn) {
         }
 }
 
+
+// A brigade advancing through the water (x 200 to 260) meets an enemy brigade holding on the
+// shore; neither attacks. On land both stop where they stand and the group holds there. In the
+// water it stood there for good: every morning's march met the enemy again within the hour, and
+// engaged it never came to rest nor to the transport choice (a corps off Fort Monroe for 25
+// nights). There its group holds on the nearest ground, and it walks there.
+TEST_F(ContactTest, ABrigadeStoppedByContactInTheWaterHoldsOnTheNearestGround) {
+    for (const int x : {205, 190}) {
+        const MapPoint point = at(x, 100);
+        const bool water = world().isImpassable(point);
+        SCOPED_TRACE(water ? "in the water" : "on land");
+        Formation* f = loneBrigade(1, point, OrderAdvance, at(300, 100));
+        Formation* e = loneBrigade(2, at(x - 3, 100), OrderHold, at(x - 3, 100));
+        unitContact(world(), currentCampaign, f, hourOf(7));
+        EXPECT_EQ(f->currentOrder.type, OrderHold);
+        EXPECT_TRUE(isEngaged(e));
+        EXPECT_EQ(isEngaged(f), !water);
+        EXPECT_FALSE(world().isImpassable(f->currentOrder.point));
+        if (!water) {
+            EXPECT_EQ(f->currentOrder.point, point);
+            emptyWorld();
+            continue;
+        }
+        for (int h = 8; h < 20; ++h) hour(h);
+        EXPECT_FALSE(world().isImpassable(f->position)) << "ashore by the evening";
+        emptyWorld();
+    }
+}
+
+// A brigade storms a fortified place from 2 units and is beaten off: it lays siege, and falls
+// back as the assault told it, away from the place. Laying the siege turned its fall-back to the
+// place it had stormed (Huger's Division, beaten off Fort Monroe from the water, "fell back" to
+// the fort across the water, took a boat and stormed it again, 11 days running).
+TEST_F(ContactTest, AGroupBeatenOffAPlaceFallsBackFromIt) {
+    QuietReports reports;
+    currentCampaign->reportSink = &reports;
+    Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
+    fort->setFortification(4);
+    Formation* g = loneBrigade(1, at(102, 100), OrderMarch, fort->position);
+    cityContact(world(), currentCampaign, g, hourOf(7));
+    ASSERT_EQ(fort->owner(), 2);
+    EXPECT_EQ(fort->besieger, g);
+    const OrderRecord& order = (g->flags & FormationPendingDispatch) ? g->destinationOrder : g->currentOrder;
+    EXPECT_EQ(order.category(), 2);
+    EXPECT_GT(campaignDistance(order.point, fort->position), 20 * MapUnit) << "away from the place";
+    currentCampaign->reportSink = nullptr;
+}
+
 } // namespace
