@@ -137,8 +137,9 @@ public:
 
     // --- searches (opponent_searches.cpp) ------------------------------------------------------
     // The formation of the side nearest to the point within the radius (armies at their
-    // position, detached corps, divisions and brigades at their order's point), passing over
-    // those the opponent has ordered or engaged.
+    // position, detached corps, divisions and brigades at their order's point, a command whose
+    // troops have all gone their own ways where it stands), passing over those the opponent has
+    // ordered or engaged.
     Formation* nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const;
     // The side's objective place nearest to the formation's order point, not marked.
     Facility* nearestCityOf(uint8_t side, Formation* f, uint16_t radius);

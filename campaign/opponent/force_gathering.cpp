@@ -72,7 +72,12 @@ bool rollUp(Formation* parent, bool (*childCommitted)(Formation*)) {
 
 void ComputerOpponent::defendAgainst(Formation* e) {
     if (!e || !aiOf(e)) return;
-    while (Facility* c = nearestCityOf(ownSide, e, threatReach(e))) {
+    // A command whose troops have all gone their own ways marches nowhere, and the point of the
+    // order it had before they went threatens nothing (its troops threaten by their own): read
+    // as a threat for the rest of the war, it drew a defence to each place near that point in
+    // turn, every night, hundreds of steps from where the command stood.
+    const bool threatens = !e->isCommandWithoutTroops();
+    while (Facility* c = threatens ? nearestCityOf(ownSide, e, threatReach(e)) : nullptr) {
         Formation* g = c->garrison;
         const int32_t bonus = placeBonus(c);
         if (g && taskOf(g) != AiTaskDefend) {

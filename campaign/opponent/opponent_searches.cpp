@@ -38,8 +38,13 @@ struct Nearest {
 
 namespace {
 
+// Where a search finds a corps or division: at its order's point, where it is heading. A
+// command whose troops have all gone their own ways heads nowhere (it stands with its first
+// child): its order's point, kept from before they went, was read as a place it made for.
+MapPoint headingOf(const Formation* f) { return f->isCommandWithoutTroops() ? f->position : f->currentOrder.point; }
+
 // The formations a search offers, in its order: every army at its position; below an army with
-// detached descendants its corps, below such a corps its divisions, at their orders' points; and
+// detached descendants its corps, below such a corps its divisions, where each is heading; and
 // below such a division its detached brigades.
 template <class Offer>
 void forEachOffered(const SideRoot* root, Offer&& offer) {
@@ -47,10 +52,10 @@ void forEachOffered(const SideRoot* root, Offer&& offer) {
         offer(a, a->position);
         if (!a->hasDescendantWithOwnOrders()) continue;
         for (Formation* c = a->firstChild; c; c = c->nextSibling) {
-            offer(c, c->currentOrder.point);
+            offer(c, headingOf(c));
             if (!c->hasDescendantWithOwnOrders()) continue;
             for (Formation* d = c->firstChild; d; d = d->nextSibling) {
-                offer(d, d->currentOrder.point);
+                offer(d, headingOf(d));
                 if (!d->hasDescendantWithOwnOrders()) continue;
                 for (Formation* b = d->firstChild; b; b = b->nextSibling)
                     if (b->hasOwnOrders()) offer(b, b->currentOrder.point);

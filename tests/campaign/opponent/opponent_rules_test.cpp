@@ -1040,3 +1040,51 @@ TEST_F(OpponentRules, ADetachedGroupTheReviewHoldsAsItsTaskEndsStaysForTheNight)
 }
 
 } // namespace
+
+namespace {
+
+// An enemy corps whose troops have all gone their own ways stands with its first child and
+// marches nowhere; the point of the order it had before they went is no place it makes for.
+// Read as one, it threatened the towns about that point for the rest of the war (the idle
+// Union's II Corps, standing at Fort Sumter with an old order to Suffolk, drew the Army of the
+// Shenandoah to Suffolk, Norfolk and Fort Monroe by turns, 17 times in 300 nights), and the
+// searches found it there. The same corps with its troops still following it threatens the town.
+// One rule for either side's computer.
+TEST_F(OpponentRules, AnEnemyCommandWhoseTroopsHaveAllGoneThreatensNothingWithItsOldOrder) {
+    for (const bool troopsGone : {false, true}) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Suffolk", side, at(100, 100));
+            place->objectiveValue = 2;
+            addForces(w.sides, side, {at(110, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(900, 900)});
+            OrderRecord old;
+            old.set(OrderWithdrawShort, TransportRoad, at(120, 100));
+            enemy.corps->giveOwnOrder(old);
+            enemy.corps->currentOrder = old;
+            enemy.corps->setIndependent(true);
+            if (troopsGone) {
+                OrderRecord away;
+                away.set(OrderHold, TransportRoad, at(900, 900));
+                enemy.division->giveOwnOrder(away);
+                enemy.division->setIndependent(true);
+            }
+            ASSERT_EQ(enemy.corps->isCommandWithoutTroops(), troopsGone);
+            ai.setUp(w, side, true);
+            ai.phase = AiTaskDefend;
+            ai.defendAgainst(enemy.army);
+            const char* what = troopsGone ? "troops gone" : "troops following";
+            // A defence was gathered for the town against the corps.
+            EXPECT_EQ(bool(place->ownerByte & PlaceTargeted), !troopsGone) << what << ", side " << int(side);
+            EXPECT_EQ(bool(enemy.corps->aiState->flags & AiEngaged), !troopsGone) << what << ", side " << int(side);
+            enemy.corps->aiState->flags &= uint8_t(~AiEngaged);
+            EXPECT_EQ(ai.nearestFormation(uint8_t(side ^ 3), place->position, BusyReach) == enemy.corps, !troopsGone)
+                << what << ", side " << int(side);
+            ai.clearPlaceMarks(false);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
