@@ -92,10 +92,12 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
         explicit TurnSearches(ComputerOpponent& c) : o(c) {
             o.inTurn_ = true;
             o.enemyFiling_.forget();
+            o.reachedInTurn_.clear();
         }
         ~TurnSearches() {
             o.inTurn_ = false;
             o.enemyFiling_.forget();
+            o.reachedInTurn_.clear();
             if (o.ownRoot) o.releaseHeld(o.ownRoot->firstChild);
         }
     } turnSearches(*this);

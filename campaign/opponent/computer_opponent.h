@@ -5,8 +5,10 @@
 // Its personality and army mask are saved with the campaign; its memory of what it ordered is
 // the AiUnitState of each formation.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "campaign/game_time.h"
@@ -81,7 +83,10 @@ public:
     void file(const SideRoot* root);
     void forget() { filed_ = nullptr; }
     const SideRoot* filed() const { return filed_; }
-    Formation* nearest(MapPoint point, uint16_t radius) const;
+    // The nearest not passed over, nor refused by skip (asked only of one nearer than the best
+    // found so far).
+    Formation* nearest(MapPoint point, uint16_t radius,
+                       const std::function<bool(const Formation*)>& skip = nullptr) const;
 
 private:
     struct Offered {
@@ -139,8 +144,13 @@ public:
     // The formation of the side nearest to the point within the radius (armies at their
     // position, detached corps, divisions and brigades at their order's point, a command whose
     // troops have all gone their own ways where it stands), passing over those the opponent has
-    // ordered or engaged.
-    Formation* nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const;
+    // ordered or engaged, and any that skip refuses.
+    Formation* nearestFormation(uint8_t side, MapPoint point, uint16_t radius,
+                                const std::function<bool(const Formation*)>& skip = nullptr) const;
+    // The enemy formation the hunt goes for from the point: the nearest whose position a march
+    // from there reaches. Sent across water no boat or train takes it over, the group was stopped
+    // at the shore, its task forgotten, let into its own town again, and sent so every night.
+    Formation* huntedFrom(MapPoint from) const;
     // The side's objective place nearest to the formation's order point, not marked.
     Facility* nearestCityOf(uint8_t side, Formation* f, uint16_t radius);
     // The place it may take (placeToTake) nearest to the formation, not marked, within its reach.
@@ -172,8 +182,10 @@ public:
     // foot, where it first meets ground nobody can cross, the transport choice gives its
     // brigades a boat or a train or lets them walk on, rather than stopping them there.
     bool reaches(MapPoint from, const Facility& place) const;
+    bool reaches(MapPoint from, MapPoint to) const;
     // The same for a march issued directly, on foot and without a water leg.
     bool reachesOnFoot(MapPoint from, const Facility& place) const;
+    bool reachesOnFoot(MapPoint from, MapPoint to) const;
     // The review's search for a place of its own to send a group short of supply to: the
     // nearest with an objective value and every one of the type flags that a march on foot
     // from where the group stands reaches. Sent to one across water no boat or train takes it
@@ -246,6 +258,9 @@ private:
     // The enemy's formations filed for the turn's searches: a turn orders only the opponent's
     // own side, so the enemy's stand as they were while it plans.
     mutable OfferedFormations enemyFiling_;
+    // What reaches answered during the turn: nothing moves while it plans, and a gathering asks
+    // it of the same brigades for the same point again and again.
+    mutable std::map<std::array<int32_t, 4>, bool> reachedInTurn_;
     bool inTurn_ = false;
 };
 

@@ -189,7 +189,6 @@ void ComputerOpponent::offensive() {
 }
 
 void ComputerOpponent::huntEnemyFormations(Formation* first) {
-    const uint8_t enemySide = uint8_t(ownSide ^ 3);
     for (Formation* f = first; f; f = f->nextSibling) {
         if (f->hasOwnOrders() && idle(f) && aiOf(f)) {
             const bool detached = f->level > LevelArmy && f->parent;
@@ -198,7 +197,7 @@ void ComputerOpponent::huntEnemyFormations(Formation* first) {
             } else {
                 bool sent = false;
                 for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-                    Formation* e = nearestFormation(enemySide, f->position, UnlimitedSteps);
+                    Formation* e = huntedFrom(f->position);
                     if (e && oddsDecision(f->commander.get(), strength(f), strength(e), randomByte(), 0) != DecideHold &&
                         attackWith(nullptr, f, e)) {
                         mark(e, AiEngaged);
@@ -428,6 +427,9 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
             std::pop_heap(near.begin(), near.end(), std::greater<>());
             Formation* best = near.back().brigade;
             near.pop_back();
+            // Sent across water no boat or train takes it over, it is stopped at the shore and its
+            // task forgotten: it would stand in its own place and be gathered so every night.
+            if (!reaches(best->position, target)) continue;
             total += strength(best);
             mark(best, AiCommitted);
             if (oddsDecision(topCommander(best), clampToInt32(total), needed, byte, bonus) == DecideAttack) break;

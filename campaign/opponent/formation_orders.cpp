@@ -184,15 +184,25 @@ ComputerOpponent::WaterLeg ComputerOpponent::waterLeg(MapPoint from, MapPoint po
     return {};
 }
 
-bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const {
-    if (const WaterLeg leg = waterLeg(from, place.position); leg.to) from = leg.to->position;
-    return reachesOnFoot(from, place);
-}
+bool ComputerOpponent::reaches(MapPoint from, const Facility& place) const { return reaches(from, place.position); }
 
 bool ComputerOpponent::reachesOnFoot(MapPoint from, const Facility& place) const {
+    return reachesOnFoot(from, place.position);
+}
+
+bool ComputerOpponent::reaches(MapPoint from, MapPoint to) const {
+    const std::array<int32_t, 4> key{from.x, from.y, to.x, to.y};
+    if (inTurn_)
+        if (const auto known = reachedInTurn_.find(key); known != reachedInTurn_.end()) return known->second;
+    if (const WaterLeg leg = waterLeg(from, to); leg.to) from = leg.to->position;
+    const bool reached = reachesOnFoot(from, to);
+    if (inTurn_) reachedInTurn_.emplace(key, reached);
+    return reached;
+}
+
+bool ComputerOpponent::reachesOnFoot(MapPoint from, MapPoint to) const {
     // Along the march's straight line, a quarter of a cell at a time, to where it first meets
     // ground nobody can cross: there its brigades ask for a boat or a train.
-    const MapPoint to = place.position;
     const int64_t length = campaignDistance(from, to);
     constexpr int64_t Stride = TerrainCellSize / 4;
     for (int64_t walked = 0;; walked += Stride) {

@@ -69,18 +69,27 @@ constexpr int SearchSquares = 64;
 
 } // namespace
 
-Formation* ComputerOpponent::nearestFormation(uint8_t side, MapPoint point, uint16_t radius) const {
+Formation* ComputerOpponent::nearestFormation(uint8_t side, MapPoint point, uint16_t radius,
+                                              const std::function<bool(const Formation*)>& skip) const {
     const SideRoot* root = world ? world->sides.find(side) : nullptr;
     if (!root) return nullptr;
     if (inTurn_ && side == uint8_t(ownSide ^ 3)) {
         if (enemyFiling_.filed() != root) enemyFiling_.file(root);
-        return enemyFiling_.nearest(point, radius);
+        return enemyFiling_.nearest(point, radius, skip);
     }
     Nearest<Formation> n;
     forEachOffered(root, [&](Formation* f, const MapPoint& at) {
-        if (!passedOver(f)) n.offer(f, campaignDistance(at, point), radius);
+        if (passedOver(f)) return;
+        const int32_t d = campaignDistance(at, point);
+        if (!withinSteps(d, radius) || (n.best && d >= n.distance) || (skip && skip(f))) return;
+        n.offer(f, d, radius);
     });
     return n.best;
+}
+
+Formation* ComputerOpponent::huntedFrom(MapPoint from) const {
+    return nearestFormation(uint8_t(ownSide ^ 3), from, UnlimitedSteps,
+                            [&](const Formation* e) { return !reaches(from, e->position); });
 }
 
 void OfferedFormations::file(const SideRoot* root) {
@@ -110,7 +119,8 @@ void OfferedFormations::file(const SideRoot* root) {
 
 // The squares ring by ring outward from the point's, until no square left can hold anything
 // nearer than the best found (or as near and earlier in the order).
-Formation* OfferedFormations::nearest(MapPoint point, uint16_t radius) const {
+Formation* OfferedFormations::nearest(MapPoint point, uint16_t radius,
+                                      const std::function<bool(const Formation*)>& skip) const {
     if (offered_.empty()) return nullptr;
     auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
     const int64_t cx = floorDiv(point.x - left_, square_), cy = floorDiv(point.y - top_, square_);
@@ -124,6 +134,7 @@ Formation* OfferedFormations::nearest(MapPoint point, uint16_t radius) const {
             const int32_t d = campaignDistance(o.at, point);
             if (!withinSteps(d, radius)) continue;
             if (best == UINT32_MAX || d < bestDistance || (d == bestDistance && i < best)) {
+                if (skip && skip(o.formation)) continue;
                 best = i;
                 bestDistance = d;
             }

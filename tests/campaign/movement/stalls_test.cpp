@@ -736,3 +736,41 @@ TEST_F(StallsTest, AGroupShortOfSupplyIsSentOnlyWhereItsMarchReaches) {
             emptyWorld();
         }
 }
+
+// Nor does it hunt an enemy, or gather brigades against a point, across water its march cannot
+// cross: sent there, the group was stopped on the shore, its task forgotten, let into its own
+// town again, and hunted or gathered so every night for hundreds of nights.
+TEST_F(StallsTest, TheComputerHuntsAndGathersNoneAcrossWaterItsMarchCannotCross) {
+    struct Case {
+        const char* what;
+        bool station, lineToTheEnemy, reached;
+    } cases[] = {
+        {"the one line at the shore runs into the enemy's hands", true, true, false},
+        {"the one line at the shore runs across", true, false, true},
+        {"no station near: it walks on", false, false, true},
+    };
+    options.options.players = 1;  // the computer keeps its records of the formations
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint8_t enemy = uint8_t(side ^ 3);
+            if (c.station) {
+                const uint16_t station = uint16_t(world().places.count());
+                transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)},
+                                              {{uint16_t(station + 1)}, {station}}, side);
+                if (c.lineToTheEnemy) world().places.at(station + 1)->setOwner(enemy);
+            }
+            Forces own = standingForces(world().sides, side, {at(180, 100)});
+            const Forces across = standingForces(world().sides, enemy, {at(270, 100)});
+            // A second army of the enemy's, further off on this shore.
+            Formation* behind = across.root->createChild(at(60, 100), nullptr);
+            addBrigade(behind->createChild(at(60, 100), nullptr)->createChild(at(60, 100), nullptr), at(60, 100));
+            ComputerOpponent opponent;
+            opponent.setUp(world(), side, true);
+            EXPECT_EQ(opponent.huntedFrom(own.army->position), c.reached ? across.army : behind);
+            // Against the point across, with nothing there to match: the one brigade goes if it
+            // gets there.
+            EXPECT_EQ(opponent.gatherAndSend(at(270, 100), AiTaskOffensive, nullptr, nullptr, nullptr) == 2, c.reached);
+            emptyWorld();
+        }
+}

@@ -425,11 +425,13 @@ private:
         return best;
     }
     // What a gathering could send to the point in the phase: the computer's brigades within its
-    // reach whose own, division's, corps' and army's tasks leave them free for the phase.
+    // reach, whose march gets there, whose own, division's, corps' and army's tasks leave them
+    // free for the phase.
     int64_t gatherable(const MapPoint& at, uint8_t phase) {
         int64_t total = 0;
         forEach(computer_, [&](Formation* b) {
-            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherReach))
+            if (b->level != LevelBrigade || !b->aiState || !withinSteps(campaignDistance(b->position, at), GatherReach) ||
+                !opponent_.reaches(b->position, at))
                 return;
             for (const Formation* f = b; f && f->level >= LevelArmy; f = f->parent)
                 if (f->aiState && f->aiState->task != AiTaskNone && f->aiState->task <= phase) return;
@@ -469,7 +471,7 @@ private:
         }
         const PersonalityTraits& traits = personalityTraits(opponent_.personality);
         if (traits.hunts)
-            if (Formation* e = enemyWithin(g->position, UnlimitedSteps))
+            if (Formation* e = opponent_.huntedFrom(g->position))
                 c.add(oddsChance(g->commander.get(), combatValue(g), combatValue(e), 0, true), "could hunt " + who(e));
         const Facility* first = nearestForeign(g->position);
         if (!first) return c;
