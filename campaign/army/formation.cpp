@@ -79,9 +79,11 @@ bool everySiblingHasOwnOrders(const Formation* f) {
 }
 
 // The order as this formation stores it: a stationary order is carried out where it stands.
+// Not one by train or boat: taken up, it is a march to its point (a journey toward a command
+// told to stay, placed where the formation stood, landed it and walked it back, every day).
 OrderRecord placedOrder(const OrderRecord& order, const Formation* f) {
     OrderRecord placed = order;
-    if (order.category() == 1) placed.point = f->standingPoint();
+    if (order.category() == 1 && order.transport == TransportRoad) placed.point = f->standingPoint();
     return placed;
 }
 

@@ -774,3 +774,33 @@ TEST_F(StallsTest, TheComputerHuntsAndGathersNoneAcrossWaterItsMarchCannotCross)
             emptyWorld();
         }
 }
+
+// A brigade sent back to its division across the water, the division told to stay: the boat
+// takes it toward the division, and from the landing it marches on to the division. With the
+// division's order to stay it was told to stay where it had stood: it landed, walked back to
+// the water and sailed back, and was sent to its division again the next night, for good (a
+// brigade at Fort Monroe and its division at Norfolk, 519 nights). The same for both sides.
+TEST_F(StallsTest, ABrigadeSailingBackToItsCommandThatStaysMarchesToIt) {
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "side " << int(side));
+        const uint16_t west = world().places.count();
+        addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
+        addPlace(world(), "East Landing", side, at(265, 100))->landing = 1;
+        addWaterNode(world(), at(205, 100), {1}, {west});
+        addWaterNode(world(), at(258, 100), {0}, {uint16_t(west + 1)});
+        world().linkPortsToWaterNodes();
+        // Its division holds east of the water; the brigade stands at the water's western edge.
+        Forces f = standingForces(world().sides, side, {at(290, 100), at(205, 100)});
+        Formation* b = f.brigades[1];
+        b->setOwnCurrentOrder(OrderHold, b->position);
+        b->rejoinParent();
+        ASSERT_TRUE(b->isSeparated());
+        hour(7);
+        hour(8);  // the journey taken up
+        ASSERT_EQ(b->currentOrder.transport, TransportWater);
+        EXPECT_EQ(b->currentOrder.type, OrderMarch);
+        EXPECT_EQ(b->currentOrder.point, f.division->position) << "to its division, across the water";
+        emptyWorld();
+        world().waterNetwork.clear();
+    }
+}
