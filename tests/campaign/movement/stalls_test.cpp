@@ -660,30 +660,40 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatWhereTheEnemyHoldsTheWater) {
 
 } // namespace
 
+namespace {
+
+// Where a march from the west meets the water: a station on the shore whose one line runs
+// across, into the enemy's hands or not, or no station, so that it walks on.
+struct ShoreCase {
+    const char* what;
+    bool station, lineToTheEnemy, reached;
+};
+constexpr ShoreCase shoreCases[] = {
+    {"the one line at the shore runs into the enemy's hands", true, true, false},
+    {"the one line at the shore runs across", true, false, true},
+    {"no station near: it walks on", false, false, true},
+};
+
+void addShoreLine(CampaignWorld& w, const ShoreCase& c, uint8_t side) {
+    if (!c.station) return;
+    const uint16_t station = uint16_t(w.places.count());
+    transport_test::addRailPlaces(w, {at(190, 100), at(280, 120)}, {{uint16_t(station + 1)}, {station}}, side);
+    if (c.lineToTheEnemy) w.places.at(station + 1)->setOwner(uint8_t(side ^ 3));
+}
+
+} // namespace
+
 // The computer of either side goes for no place across water its march cannot cross: where its
 // brigades would meet the water, no boat or train takes them on (the one line there runs into
 // the enemy's hands), they would be stopped on the shore, and the place, still the nearest,
 // chosen again every night. Where a train takes them across, or no station is near and they walk
 // on, the place is the nearest still.
 TEST_F(StallsTest, TheComputerGoesForNoPlaceAcrossWaterItsMarchCannotCross) {
-    struct Case {
-        const char* what;
-        bool station, lineToTheEnemy, reached;
-    } cases[] = {
-        {"the one line at the shore runs into the enemy's hands", true, true, false},
-        {"the one line at the shore runs across", true, false, true},
-        {"no station near: it walks on", false, false, true},
-    };
     for (const uint8_t side : {uint8_t(1), uint8_t(2)})
-        for (const Case& c : cases) {
+        for (const ShoreCase& c : shoreCases) {
             SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
             const uint8_t enemy = uint8_t(side ^ 3);
-            if (c.station) {
-                const uint16_t station = uint16_t(world().places.count());
-                transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)},
-                                              {{uint16_t(station + 1)}, {station}}, side);
-                if (c.lineToTheEnemy) world().places.at(station + 1)->setOwner(enemy);
-            }
+            addShoreLine(world(), c, side);
             const Facility* across = addPlace(world(), "Across", enemy, at(270, 100));
             const Facility* behind = addPlace(world(), "Behind", enemy, at(85, 100));
             Forces f = standingForces(world().sides, side, {at(180, 100)});
@@ -741,25 +751,12 @@ TEST_F(StallsTest, AGroupShortOfSupplyIsSentOnlyWhereItsMarchReaches) {
 // cross: sent there, the group was stopped on the shore, its task forgotten, let into its own
 // town again, and hunted or gathered so every night for hundreds of nights.
 TEST_F(StallsTest, TheComputerHuntsAndGathersNoneAcrossWaterItsMarchCannotCross) {
-    struct Case {
-        const char* what;
-        bool station, lineToTheEnemy, reached;
-    } cases[] = {
-        {"the one line at the shore runs into the enemy's hands", true, true, false},
-        {"the one line at the shore runs across", true, false, true},
-        {"no station near: it walks on", false, false, true},
-    };
     options.options.players = 1;  // the computer keeps its records of the formations
     for (const uint8_t side : {uint8_t(1), uint8_t(2)})
-        for (const Case& c : cases) {
+        for (const ShoreCase& c : shoreCases) {
             SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
             const uint8_t enemy = uint8_t(side ^ 3);
-            if (c.station) {
-                const uint16_t station = uint16_t(world().places.count());
-                transport_test::addRailPlaces(world(), {at(190, 100), at(280, 120)},
-                                              {{uint16_t(station + 1)}, {station}}, side);
-                if (c.lineToTheEnemy) world().places.at(station + 1)->setOwner(enemy);
-            }
+            addShoreLine(world(), c, side);
             Forces own = standingForces(world().sides, side, {at(180, 100)});
             const Forces across = standingForces(world().sides, enemy, {at(270, 100)});
             // A second army of the enemy's, further off on this shore.

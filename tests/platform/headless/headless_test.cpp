@@ -80,6 +80,16 @@ TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheFileAppearsOrTheLimitPasses) {
 
 // The program's own screen: an area that changes, or a pixel that takes a colour, lets the
 // script go on at the next look; a change elsewhere does not; without it the limit passes.
+// Mode 13h with colour 15 a yellow and colour 0 black: the screen the awaits look at.
+uint8_t* yellowOnBlackScreen() {
+    RealModeRegs r;
+    r.setAx(0x0013);
+    simulateRealModeInterrupt(0x10, r);
+    outPort(0x3C8, 15);
+    for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
+    return videoMemory();
+}
+
 TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheScreenShowsIt) {
     struct Case {
         const char* until;   // what the script awaits; the pixel (10, 20) is in its area
@@ -88,12 +98,7 @@ TEST(HeadlessTest, AwaitHoldsTheScriptUntilTheScreenShowsIt) {
     for (Case c : {Case{"change 5 15 10 10", true}, Case{"change 5 15 10 10", false}, Case{"pixel 10 20 ", true}}) {
         SCOPED_TRACE(c.until);
         resetHeadless();
-        RealModeRegs r;
-        r.setAx(0x0013);
-        simulateRealModeInterrupt(0x10, r);
-        outPort(0x3C8, 15);   // colour 15 a yellow, colour 0 black
-        for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
-        uint8_t* screen = videoMemory();
+        uint8_t* screen = yellowOnBlackScreen();
         screen[20 * 320 + 10] = 15;
         int w, h;
         const std::vector<uint8_t> lit = screenRgb(&w, &h);
@@ -193,11 +198,7 @@ TEST(HeadlessTest, AnAwaitOnTheScreenHoldsThroughARestAsThroughYields) {
             r.setAx(0);
             simulateRealModeInterrupt(0x33, r);
             mouseSetUserRoutine(0x1F, mouseRoutine);
-            r.setAx(0x0013);
-            simulateRealModeInterrupt(0x10, r);
-            outPort(0x3C8, 15);
-            for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
-            uint8_t* screen = videoMemory();
+            uint8_t* screen = yellowOnBlackScreen();
             ASSERT_TRUE(loadInputScript(script));
             // Waits for its 250th tick (about 2.5 s), then lights the pixel.
             while (presses.empty() && nowMicros() < 10000000) {
@@ -240,12 +241,7 @@ TEST(HeadlessTest, APictureIsWantedWheneverTheScriptLooksAtTheScreen) {
         for (int lazy = 0; lazy < 2; ++lazy) {
             resetHeadless();
             remove((shots + "_flag").c_str());
-            RealModeRegs r;
-            r.setAx(0x0013);
-            simulateRealModeInterrupt(0x10, r);
-            outPort(0x3C8, 15);
-            for (uint8_t v : {63, 63, 21}) outPort(0x3C9, v);
-            uint8_t* screen = videoMemory();
+            uint8_t* screen = yellowOnBlackScreen();
             ASSERT_TRUE(loadInputScript(script));
             yields = 0;
             // As a program's pass: the picture drawn (or not), then the one yield of asking for
