@@ -133,7 +133,10 @@ void ComputerOpponent::engagement() {
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     auto consider = [&](Formation* x) {
         if (!freeFor(x, AiTaskEngage) || x->isCommandWithoutTroops()) return;
-        Formation* e = nearestFormation(enemySide, x->position, EngageReach);
+        // A command whose troops have all gone their own ways has nothing to fight: answered, it
+        // drew a force to the town it stood in every other night and nothing met it there.
+        Formation* e = nearestFormation(enemySide, x->position, EngageReach,
+                                        [](const Formation* f) { return f->isCommandWithoutTroops(); });
         if (!e || has(e, AiEngaged)) return;
         if (respondToThreat(e->position, AiTaskEngage, e, nullptr, x->level == LevelBrigade ? nullptr : x) != 0)
             mark(e, AiEngaged);

@@ -1087,4 +1087,33 @@ TEST_F(OpponentRules, AnEnemyCommandWhoseTroopsHaveAllGoneThreatensNothingWithIt
     options.options.ownSide = 1;
 }
 
+// The engagement answers no enemy command whose troops have all gone their own ways: it has
+// nothing to fight, and answered it drew an army to the town it stood in every other night.
+TEST_F(OpponentRules, TheEngagementAnswersNoEnemyCommandWhoseTroopsHaveAllGone) {
+    for (const bool troopsGone : {false, true}) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100), at(100, 100), at(100, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(110, 100)});
+            if (troopsGone) {
+                OrderRecord away;
+                away.set(OrderHold, TransportRoad, at(900, 900));
+                enemy.corps->giveOwnOrder(away);
+                enemy.corps->currentOrder = away;
+                enemy.corps->setIndependent(true);
+            }
+            ASSERT_EQ(enemy.army->isCommandWithoutTroops(), troopsGone);
+            ai.setUp(w, side, true);
+            ai.phase = AiTaskEngage;
+            ai.engagement();
+            const char* what = troopsGone ? "troops gone" : "troops following";
+            EXPECT_EQ(bool(enemy.army->aiState->flags & AiEngaged), !troopsGone) << what << ", side " << int(side);
+            if (troopsGone) EXPECT_EQ(own.army->aiState->task, AiTaskNone) << what << ", side " << int(side);
+            ai.clearPlaceMarks(false);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
 } // namespace
