@@ -322,7 +322,11 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 // Standing there already, it gains no supply by staying: held, it stood for good.
                 if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
             }
-        } else if (sum.absent > sum.men / 10) {
+        } else if (sum.absent > sum.men / 10 &&
+                   !(s->task == AiTaskDefend && s->target && !arrived && onItsWay(f, *s->target) && sum.absent <= sum.men / 5)) {
+            // A defence on its way goes on with up to a fifth of its men away, as the defence has
+            // it: held at a tenth, a day's march never brought it to a place two days off; it went
+            // back to its command and was sent again the next night.
             orderDirectly(f, OrderHold, f->position);
             reviewOrdered = true;
             if (stands) holdToday(f, true);

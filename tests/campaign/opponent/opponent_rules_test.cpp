@@ -1117,3 +1117,47 @@ TEST_F(OpponentRules, TheEngagementAnswersNoEnemyCommandWhoseTroopsHaveAllGone) 
 }
 
 } // namespace
+
+namespace {
+
+// A day's march leaves a tenth of a formation's men and more among the stragglers, and the
+// review's hold at a tenth ended a defence on its way before its own rule (up to a fifth away, it
+// goes on) was read: a place two days off was never reached, the detachment went back to its
+// command and was sent again the next night, round and round. On its way with up to a fifth
+// away it goes on; beyond a fifth, or standing short of its place, it holds and the task ends.
+TEST_F(OpponentRules, ADefenceOnItsWayGoesOnWithUpToAFifthOfItsMenAway) {
+    struct Case {
+        const char* what;
+        uint16_t absent;
+        uint8_t movement;
+        bool goesOn;
+    } cases[] = {
+        {"on its way, an eighth away", 70, MovementUnderWay, true},
+        {"on its way, a fifth away", 100, MovementUnderWay, true},
+        {"on its way, a quarter away", 125, MovementUnderWay, false},
+        {"at rest short of its place, an eighth away", 70, MovementAtRest, false},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(340, 100)});
+            Formation* d = sentDivision(w, own, at(200, 100), AiTaskDefend, TransportRoad, c.movement);
+            regimentOf(d->firstChild)->supply = 100;
+            regimentOf(d->firstChild)->menAbsent = c.absent;
+            enemy.army->aiState->flags |= AiEngaged;
+            ai.setUp(w, side, true);
+            ai.reviewFormation(own.army);
+            EXPECT_EQ(d->aiState->task, c.goesOn ? uint8_t(AiTaskDefend) : uint8_t(AiTaskNone))
+                << c.what << ", side " << int(side);
+            ASSERT_TRUE(d->hasOwnOrders()) << c.what << ", side " << int(side);
+            EXPECT_EQ(d->destinationOrder.type, c.goesOn ? OrderAdvance : OrderHold) << c.what << ", side " << int(side);
+            EXPECT_EQ(d->destinationOrder.point, c.goesOn ? at(300, 100) : at(200, 100))
+                << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
