@@ -245,6 +245,8 @@ private:
         const Facility* garrisoned = nullptr;  // likewise
         int rest = 0, restSince = 0, haltedOpen = 0;
         const Facility* haltedAt = nullptr;   // where that halt began
+        OrderRecord order;                    // last night's
+        std::string settingOut;               // the rest's line, if it has not gone by the next night
         double allHeld = 1;  // the chance that every roll of the odds in this rest held
         int rollNights = 0;
     };
@@ -625,9 +627,25 @@ private:
         }
     }
 
+    // One line a formation, kept to its latest night.
+    void unexplained(const Formation* g, const std::string& text) {
+        const auto [line, added] = restLines_.try_emplace(g, findings.unexplainedRests.size());
+        if (added) findings.unexplainedRests.emplace_back();
+        findings.unexplainedRests[line->second] = text;
+    }
+
+    // The group's order, as the turn left it, points elsewhere than last night's.
+    static bool sentElsewhere(const Formation* g, const Runs& r) {
+        const OrderRecord& o = g->currentOrder;
+        return o.category() == 0 && (o.point != r.order.point || o.transport != r.order.transport) &&
+               campaignDistance(o.point, g->position) >= MoveDistance;
+    }
+
     // Every group of the computer: how long it has rested, and whether a rule rests it.
     void watchRests(Formation* g, Runs& r, bool moved, int night) {
         const bool foughtToday = fought.count(g) > 0;
+        if (!r.settingOut.empty() && !moved && !foughtToday) unexplained(g, r.settingOut);
+        r.settingOut.clear();
         if (moved || foughtToday) {
             r.rest = 0;
             r.allHeld = 1;
@@ -651,6 +669,14 @@ private:
                 rule = restingRule(g, why);
                 acts = rollChance_;
             }
+            // Sent elsewhere this night and set out (boarding at its port, or under way), it has
+            // not yet left its stand: its rest ends as it goes, and the next night tells whether
+            // it went (a corps held 146 nights in its defence, sent by water the 147th and landed
+            // the 148th was named for that one night). Not gone by then, the night is named.
+            if (rule.empty() && g->movementState != MovementAtRest && sentElsewhere(g, r)) {
+                rule = "sent this night, setting out";
+                r.settingOut = describeGroup(g, r.rest, r.restSince) + ": " + why + " (sent, and not gone the next night)";
+            }
             if (rule == RolledRule) {
                 r.allHeld *= 1 - acts;
                 ++r.rollNights;
@@ -667,10 +693,7 @@ private:
                 if (r.rest == RestLimit + 1 && std::getenv("MRK_WAR_WORST"))
                     std::printf("rested %s: %s\n", describeGroup(g, r.rest, r.restSince).c_str(), rule.c_str());
             } else {
-                // One line a formation, kept to its latest night.
-                const auto [line, added] = restLines_.try_emplace(g, findings.unexplainedRests.size());
-                if (added) findings.unexplainedRests.emplace_back();
-                findings.unexplainedRests[line->second] = describeGroup(g, r.rest, r.restSince) + ": " + why;
+                unexplained(g, describeGroup(g, r.rest, r.restSince) + ": " + why);
             }
         }
         // Halted on an enemy place that nobody holds: the place is there to be taken. The halt
@@ -855,6 +878,7 @@ private:
                                                     " nights without gaining ground, to " + nightDate(day);
             }
             r.position = f->position;
+            r.order = f->currentOrder;
             r.besieged = f->attachment == AttachedBesieging ? f->place : nullptr;
             r.garrisoned = f->attachment == AttachedGarrison ? f->place : nullptr;
             now[f] = r;

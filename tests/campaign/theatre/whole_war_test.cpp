@@ -940,4 +940,50 @@ TEST_F(WholeWar, TheWarFromASave) {
     }
 }
 
+// A group rested by a rule for a hundred nights and sent elsewhere on the last one sets out (it
+// boards at its port, or is under way) without yet leaving its stand: its rest ends there and
+// it is not named (a corps held 146 nights in its defence was named for the night it boarded for
+// Norfolk, where it landed the next). One that has not gone by the next night is named, even
+// held by a rule again (sent on foot across water, stopped, held to gather and sent again).
+TEST_F(WholeWar, AGroupSentOnTheNightItsRestEndsIsNamedOnlyIfItHasNotGoneByTheNext) {
+    const int days = theatre_data::RestLimit + 3;
+    struct Case {
+        int sentOn;
+        bool named;
+    };
+    for (const Case c : {Case{days, false}, Case{days - 1, true}}) {
+        SCOPED_TRACE(testing::Message() << "sent on night " << c.sentOn);
+        WarPlan plan = frozenWar(2, days);
+        Formation* brigade = nullptr;
+        MapPoint at, away;
+        std::string name;
+        int night = 0;
+        plan.setUp = [&](CampaignGame& game) {
+            const CampaignWorld& w = *game.world;
+            brigade = brigadesOf(w, 2).front();
+            const std::vector<MapPoint> ground = gridPoints(brigade->position, 300, 25, emptyGround(w));
+            ASSERT_GE(ground.size(), 2u);
+            at = ground.front(), away = ground.back();
+            name = theatre_data::unitName(w, brigade);
+        };
+        plan.orders = [&](CampaignGame&, int n) {
+            night = n;
+            const bool sent = n == c.sentOn;
+            if (sent)
+                standAt(brigade, away, OrderMarch), brigade->setPositionDown(at);
+            else
+                standAt(brigade, at);
+            // Held to gather its men on every night but the one it is sent.
+            for (Formation* r = brigade->firstChild; r; r = r->nextSibling)
+                if (Regiment* regiment = asRegiment(r)) regiment->menAbsent = uint16_t(regiment->menPresent / 4);
+        };
+        // Setting out, it has not yet left where it stood when the night ends.
+        plan.hourly = [&](CampaignGame&) {
+            if (night == c.sentOn) brigade->setPositionDown(at);
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(names(f.unexplainedRests, name), c.named) << theatre_data::describe(f);
+    }
+}
+
 } // namespace
