@@ -940,4 +940,29 @@ TEST_F(WholeWar, TheWarFromASave) {
     }
 }
 
+// The Union's Department of the Ohio, standing over a hundred nights in three wars, was named
+// with no rule on the night its task ran out, though the turn read rules the check did not: the
+// offensive of a personality with three or four extra tries gathers against the nearest places
+// before the army attacks, and its attack fell on a garrison that held it (night 208); the
+// review held the divisions a gathering against Humboldt had to take, a tenth of their men
+// away (night 353); Pocahontas was contested by its garrison when the seize looked, the
+// offensive marking it engaged only after (the war's end).
+TEST_F(WholeWar, AnArmyTheTurnCouldNotSendIsNotNamed) {
+    struct Case {
+        int preset, nights;
+    } cases[] = {{0, 209}, {1, 354}, {4, 895}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << c.preset);
+        WarPlan plan;
+        plan.computer = 1;
+        plan.preset = c.preset;
+        plan.seed = 1870;
+        plan.days = c.nights;
+        plan.saveEvery = 0;
+        const WarFindings f = playWar(plan);
+        EXPECT_GE(f.restLongest, theatre_data::RestLimit + 50) << "the war as it was";
+        EXPECT_FALSE(names(f.unexplainedRests, "Department of the Ohio [6]")) << lines(f.unexplainedRests);
+    }
+}
+
 } // namespace
