@@ -245,8 +245,8 @@ private:
         const Facility* garrisoned = nullptr;  // likewise
         int rest = 0, restSince = 0, haltedOpen = 0;
         const Facility* haltedAt = nullptr;   // where that halt began
-        OrderRecord order;                    // last night's
-        std::string settingOut;               // the rest's line, if it has not gone by the next night
+        OrderRecord order{};                  // last night's
+        std::string settingOut{};             // the rest's line, if it has not gone by the next night
         double allHeld = 1;  // the chance that every roll of the odds in this rest held
         int rollNights = 0;
     };
@@ -407,6 +407,23 @@ private:
         if (root) visit(root->firstChild);
         return found;
     }
+    // An enemy formation within the seize's reach of the place, as the seize saw them: the marks
+    // of the engagement and the offensive come after it (a garrison gathered against is marked
+    // engaged), and the turn passes over only the marks it kept, on enemies with a force of the
+    // side near them.
+    bool contested(const MapPoint& at) {
+        std::vector<AiUnitState*> later;
+        forEach(uint8_t(computer_ ^ 3), [&](Formation* e) {
+            AiUnitState* s = e->aiState.get();
+            if (s && (s->flags & AiEngaged) && !opponent_.nearestFormation(computer_, e->position, EngagedReach)) {
+                s->flags &= uint8_t(~AiEngaged);
+                later.push_back(s);
+            }
+        });
+        const bool found = opponent_.nearestFormation(uint8_t(computer_ ^ 3), at, ContestedReach) != nullptr;
+        for (AiUnitState* s : later) s->flags |= AiEngaged;
+        return found;
+    }
     // An enemy formation standing at the point.
     bool enemyStandingAt(const MapPoint& at) {
         bool found = false;
@@ -436,10 +453,20 @@ private:
                 !opponent_.reaches(b->position, at))
                 return;
             for (const Formation* f = b; f && f->level >= LevelArmy; f = f->parent)
-                if (f->aiState && f->aiState->task != AiTaskNone && f->aiState->task <= phase) return;
+                if ((f->aiState && f->aiState->task != AiTaskNone && f->aiState->task <= phase) || heldByReview(f))
+                    return;
             total += combatValue(b);
         });
         return total;
+    }
+    // The review holds a formation on its own orders, standing on the road, for the night while a
+    // tenth of its men are away (its supply up): no step of the turn sends it, and no gathering
+    // takes a brigade below it.
+    bool heldByReview(const Formation* f) const {
+        if (!f->hasOwnOrders() || f->attachment == AttachedHalted) return false;
+        const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
+        const StrengthSummary sum = reviewed(f);
+        return way.transport == TransportRoad && (sum.men == 0 ? 255 : sum.supply) >= 80 && sum.absent > sum.men / 10;
     }
     // What a seize must match: the garrison, times the works' level when it has works.
     int64_t seizeNeed(const Facility& c) const {
@@ -482,7 +509,7 @@ private:
         // by, its garrison's strength times the works' level to match; a seize tried, gone or
         // not, leaves the place targeted for the turn, so the offensive strikes at the next place.
         const bool near = withinSteps(campaignDistance(first->position, g->position), GatherReach) &&
-                          !opponent_.nearestFormation(enemySide, first->position, ContestedReach);
+                          !contested(first->position);
         if (near)
             c.add(oddsChance(AiPlayer::topCommander(g), combatValue(g), seizeNeed(*first),
                              opponent_.placeBonus(first), true) *
@@ -494,15 +521,33 @@ private:
             c.add(strikeChance(g, *struck), "could strike at " + placeName(struck));
             return c;
         }
-        // An army's offensive: with fewer than two extra tries it attacks the nearest place
-        // itself; with more, a gathered force goes first and the army then attacks the next.
-        const int leastExtra = traits.extraTriesBase;
-        const int mostExtra = traits.extraTriesBase + std::max(int(traits.extraTriesSpread) - 1, 0);
-        if (leastExtra < 2) c.add(strikeChance(g, *struck), "could attack " + placeName(struck));
-        if (mostExtra >= 2)
-            if (const Facility* next = nearestForeign(g->position, struck, near ? first : nullptr))
-                c.add(gatherChance(g, *struck) * strikeChance(g, *next),
-                      "could gather against " + placeName(struck) + " and attack " + placeName(next));
+        // An army's offensive, one draw of its extra tries a night: each extra try beyond the first
+        // gathers a force against the nearest place left (one that fails ends the offensive, one
+        // sent takes its place out), and the army then attacks the place after them.
+        const int spread = std::max(int(traits.extraTriesSpread), 1);
+        double sent = 0, best = -1;
+        std::string what;
+        for (int extra = traits.extraTriesBase; extra < traits.extraTriesBase + spread; ++extra) {
+            std::vector<const Facility*> gathered;
+            const Facility* at = struck;
+            double chance = 1;
+            for (int i = 1; i < extra && at; ++i) {
+                chance *= gatherChance(g, *at);
+                gathered.push_back(at);
+                at = opponent_.nearestPlaceToTake(g->position, UnlimitedSteps, [&](const Facility& p) {
+                    return (near && &p == first) || std::find(gathered.begin(), gathered.end(), &p) != gathered.end();
+                });
+            }
+            chance = at ? chance * strikeChance(g, *at) : 0;
+            sent += chance / spread;
+            if (chance > best) {
+                best = chance;
+                what = "could ";
+                for (const Facility* p : gathered) what += "gather against " + placeName(p) + " and ";
+                what += "attack " + (at ? placeName(at) : std::string("nothing"));
+            }
+        }
+        c.add(sent, what);
         return c;
     }
 

@@ -986,4 +986,193 @@ TEST_F(WholeWar, AGroupSentOnTheNightItsRestEndsIsNamedOnlyIfItHasNotGoneByTheNe
     }
 }
 
+// A brigade of the computer (the Confederacy) standing on its own near an enemy place whose
+// garrison is a little stronger than it (no roll of the odds sends it there by itself), and
+// brigades of the computer set by to help it: the fixture of the tests of what a gathering may
+// take and what contests a place.
+struct ByAHeldPlace {
+    Facility* place = nullptr;
+    Formation* garrison = nullptr;
+    Formation* brigade = nullptr;
+    MapPoint at;
+    std::string name;
+};
+
+// The formation or one it leads.
+bool within(const Formation* f, const Formation* tree) {
+    for (; f; f = f->parent)
+        if (f == tree) return true;
+    return false;
+}
+
+// The computer's brigades but those kept busy with a defence: no gathering takes them.
+void busyBut(CampaignGame& game, const std::vector<Formation*>& kept) {
+    for (Formation* b : brigadesOf(*game.world, 2))
+        if (b->aiState && std::find(kept.begin(), kept.end(), b) == kept.end()) b->aiState->task = AiTaskDefend;
+}
+
+// The brigade's men, scaled to the combat value given, none away.
+void scaleTo(Formation* brigade, uint32_t value) {
+    const double by = double(value) / std::max<uint32_t>(combatValue(brigade), 1);
+    for (Formation* r = brigade->firstChild; r; r = r->nextSibling)
+        if (Regiment* regiment = asRegiment(r)) {
+            regiment->menPresent = uint16_t(std::clamp(regiment->menPresent * by, 1.0, 60000.0));
+            regiment->menAbsent = 0;
+        }
+}
+
+// A spot from `nearSteps` to `farSteps` from a garrisoned enemy place that the brigade `lone`
+// reaches from it, the nearest place it could take there, with no other enemy formation within
+// 60 steps of it or 30 of the place, no other brigade of the computer by the place (those
+// `moved` are set by later), and when `nextOpen`, the place after it open; the brigade's men
+// scaled to three quarters of the garrison's worth.
+ByAHeldPlace standByAHeldPlace(CampaignGame& game, Formation* lone, int nearSteps, int farSteps, bool nextOpen,
+                               const std::vector<Formation*>& moved) {
+    const CampaignWorld& w = *game.world;
+    const ComputerOpponent& ai = *game.opponent;
+    const std::vector<Formation*> ours = brigadesOf(w, 2);
+    for (const auto& p : w.places) {
+        if (!p || p->owner() != 1 || !p->garrison) continue;
+        const Formation* g = p->garrison;
+        const uint32_t worth = combatValue(g);
+        if (worth == 0 || std::any_of(ours.begin(), ours.end(), [&](const Formation* b) {
+                return b != lone && std::find(moved.begin(), moved.end(), b) == moved.end() &&
+                       withinSteps(campaignDistance(b->position, p->position), EngagedReach + 20);
+            }))
+            continue;
+        auto notGarrison = [&](const Formation* e) { return within(e, g); };
+        if (ai.nearestFormation(1, p->position, ContestedReach, notGarrison)) continue;
+        for (const MapPoint& at : gridPoints(p->position, farSteps * 2, 4, [&](const MapPoint& q) {
+                 const int32_t steps = distanceInSteps(campaignDistance(q, p->position));
+                 return steps >= nearSteps && steps <= farSteps && !w.isImpassable(q);
+             })) {
+            if (!ai.reaches(at, *p) || ai.nearestFormation(1, at, EngageReach, notGarrison)) continue;
+            if (ai.nearestPlaceToTake(at, UnlimitedSteps, [](const Facility&) { return false; }) != p.get()) continue;
+            const Facility* next =
+                ai.nearestPlaceToTake(at, UnlimitedSteps, [&](const Facility& q) { return &q == p.get(); });
+            if (nextOpen && (!next || next->garrison)) continue;
+            scaleTo(lone, worth * 3 / 4);
+            return {p.get(), p->garrison, lone, at, theatre_data::unitName(w, lone)};
+        }
+    }
+    return {};
+}
+
+// A gathering takes no brigade the review holds for the night to gather its men: a brigade of
+// the computer by an enemy garrison it cannot match alone, with a brigade five times the
+// garrison's worth within a gathering's reach, is named after a hundred nights when the helper
+// is free, and rests by the odds while the helper holds with a quarter of its men away (the
+// check counted it, and named a group the turn could not send).
+TEST_F(WholeWar, AGatheringTakesNoBrigadeTheReviewHolds) {
+    struct Case {
+        const char* what;
+        bool helperAway;
+        bool named;
+    } cases[] = {{"the helper free", false, true}, {"the helper gathering its men", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarPlan plan = frozenWar(2, theatre_data::RestLimit + 2);
+        ByAHeldPlace by;
+        Formation* helper = nullptr;
+        MapPoint helperAt;
+        plan.setUp = [&](CampaignGame& game) {
+            game.opponent->personality = 0;
+            const std::vector<Formation*> ours = brigadesOf(*game.world, 2);
+            helper = ours.front();
+            by = standByAHeldPlace(game, ours.back(), 35, 50, false, {helper});
+            ASSERT_NE(by.place, nullptr);
+            const std::vector<MapPoint> near = gridPoints(by.place->position, 200, 4, [&](const MapPoint& q) {
+                const int32_t steps = distanceInSteps(campaignDistance(q, by.place->position));
+                return steps >= 100 && steps <= 150 && game.opponent->reaches(q, by.place->position) &&
+                       !game.world->isImpassable(q);
+            });
+            ASSERT_FALSE(near.empty());
+            helperAt = near.front();
+            scaleTo(helper, combatValue(by.garrison) * 5);
+        };
+        plan.orders = [&](CampaignGame& game, int) {
+            if (!by.place) return;
+            busyBut(game, {by.brigade, helper});
+            standAt(by.brigade, by.at);
+            standAt(helper, helperAt);
+            for (Formation* r = helper->firstChild; r; r = r->nextSibling)
+                if (Regiment* regiment = asRegiment(r))
+                    regiment->menAbsent = c.helperAway ? uint16_t(regiment->menPresent / 4) : 0;
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(names(f.unexplainedRests, by.name), c.named) << theatre_data::describe(f);
+    }
+}
+
+// A place is contested as the seize sees it: the offensive marks an enemy it gathers against as
+// engaged after the seize has looked, and the turn keeps the mark only on an enemy with a force
+// of the computer within 60 steps. A brigade of the computer 62 to 100 steps from an enemy place
+// whose garrison it cannot match, the place after it open, rests by the odds while the garrison
+// contests the place, marked or not, with no force of the computer near; it is named when a
+// brigade of the computer stands by the marked garrison and the place is open to a seize.
+TEST_F(WholeWar, AGarrisonMarkedEngagedContestsItsPlaceUnlessAForceStandsByIt) {
+    struct Case {
+        const char* what;
+        bool marked, forceBy;
+        bool named;
+    } cases[] = {
+        {"unmarked", false, false, false},
+        {"marked, no force near", true, false, false},
+        {"marked, a force by it", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarPlan plan = frozenWar(2, theatre_data::RestLimit + 2);
+        ByAHeldPlace by;
+        Formation* watcher = nullptr;
+        MapPoint watcherAt;
+        plan.setUp = [&](CampaignGame& game) {
+            game.opponent->personality = 0;
+            const std::vector<Formation*> ours = brigadesOf(*game.world, 2);
+            watcher = ours.front();
+            by = standByAHeldPlace(game, ours.back(), 62, 100, true, c.forceBy ? std::vector<Formation*>{watcher} : std::vector<Formation*>{});
+            ASSERT_NE(by.place, nullptr);
+            watcherAt = by.place->position;
+            watcherAt.x += 60 * MapUnit;  // 32 steps off
+            ASSERT_FALSE(game.world->isImpassable(watcherAt));
+            scaleTo(watcher, combatValue(by.garrison) / 10);
+        };
+        plan.orders = [&](CampaignGame& game, int) {
+            if (!by.place) return;
+            busyBut(game, {by.brigade, watcher});
+            standAt(by.brigade, by.at);
+            if (c.forceBy) standAt(watcher, watcherAt);
+            if (!c.marked) return;
+            std::vector<Formation*> marking{by.garrison};
+            while (!marking.empty()) {
+                Formation* e = marking.back();
+                marking.pop_back();
+                if (!e->aiState) e->aiState = std::make_unique<AiUnitState>();
+                e->aiState->flags |= AiEngaged;
+                for (Formation* below = e->firstChild; below && e->level < LevelBrigade; below = below->nextSibling)
+                    marking.push_back(below);
+            }
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(names(f.unexplainedRests, by.name), c.named) << theatre_data::describe(f);
+    }
+}
+
+// The Union's Department of the Ohio, standing over a hundred nights, was named with no rule on
+// the night its defence ran out, though the turn could not send it: the offensive of a
+// personality with two to four extra tries gathers against the nearest places before the army
+// attacks the place after them, and its attack fell on a garrison that held it (night 208; the
+// check took one gathering whatever the tries drawn). The war to that night, as it played.
+TEST_F(WholeWar, AnArmyWhoseOffensiveGathersFirstIsNotNamed) {
+    WarPlan plan;
+    plan.computer = 1;
+    plan.preset = 0;
+    plan.seed = 1870;
+    plan.days = 209;
+    plan.saveEvery = 0;
+    const WarFindings f = playWar(plan);
+    EXPECT_GE(f.restLongest, theatre_data::RestLimit + 50) << "the war as it was";
+    EXPECT_FALSE(names(f.unexplainedRests, "Department of the Ohio [6]")) << lines(f.unexplainedRests);
+}
+
 } // namespace
