@@ -1109,7 +1109,9 @@ TEST_F(OpponentRules, TheEngagementAnswersNoEnemyCommandWhoseTroopsHaveAllGone) 
             ai.engagement();
             const char* what = troopsGone ? "troops gone" : "troops following";
             EXPECT_EQ(bool(enemy.army->aiState->flags & AiEngaged), !troopsGone) << what << ", side " << int(side);
-            if (troopsGone) EXPECT_EQ(own.army->aiState->task, AiTaskNone) << what << ", side " << int(side);
+            if (troopsGone) {
+                EXPECT_EQ(own.army->aiState->task, AiTaskNone) << what << ", side " << int(side);
+            }
             ai.clearPlaceMarks(false);
         }
     }
