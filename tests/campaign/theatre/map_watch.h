@@ -7,7 +7,8 @@
 //   how each came onto the water;
 // - two enemy forces in a battle to fight, night after night at one point, neither moving, for
 //   more than StillBattleLimit nights (an assault on a place is no battle here; a siege that
-//   lasts is reported with its length);
+//   lasts is reported with its length), or on more than StillBattleLimit of any
+//   StillBattleWindow nights: a pair that fights every second or third night stands as still;
 // - one formation storming one place more than once in a day (its engaged mark allows one
 //   until the daily upkeep);
 // - a place changing hands more than FlipLimit times in FlipWindow nights by changes no fight
@@ -42,6 +43,7 @@ namespace theatre_data {
 
 constexpr int WaterLimit = 10;
 constexpr int StillBattleLimit = 10;
+constexpr int StillBattleWindow = 30;
 constexpr int FlipLimit = 6;
 constexpr int FlipWindow = 60;
 constexpr int ArrivalLimit = 10;
@@ -139,6 +141,7 @@ struct MapFindings {
     int waterLongest = 0;        // a formation of its own on the water, not carried, standing
     std::string waterWorst;
     int battleLongest = 0, siegeLongest = 0, assaultsMost = 0, arrivalsMost = 0;
+    int battleOftenest = 0;      // a still pair's battles within StillBattleWindow nights
     std::string siegeWorst;
     int changesMost = 0;         // the place that changed hands most, and by which rules
     std::string changesWorst;
@@ -223,6 +226,11 @@ private:
     struct BattleRun {
         Stand a, b;
         int nights = 0;
+    };
+    // A pair's battles while neither left its stand, those within the window kept.
+    struct BattleNights {
+        Stand a, b;
+        std::deque<int> nights;
     };
     struct PlaceLog {
         std::deque<int> noFight;  // the nights of the changes no fight made, in the window
@@ -387,8 +395,34 @@ private:
                      unitName(world(), a) + " and " + unitName(world(), b) + " fought at " + placeAt(world(), a->position) +
                          " " + std::to_string(r.nights) + " nights running to " + nightDate(night_));
             runs[pair] = r;
+            watchBattleNights(pair);
         }
         battleRuns_.swap(runs);
+        for (auto it = battleNights_.begin(); it != battleNights_.end();)
+            it = it->second.nights.back() <= night_ - StillBattleWindow ? battleNights_.erase(it) : std::next(it);
+    }
+
+    // Every second or third night on one point resets the run: the window counts them.
+    void watchBattleNights(const std::pair<const Formation*, const Formation*>& pair) {
+        const Formation *a = pair.first, *b = pair.second;
+        auto [it, added] = battleNights_.try_emplace(pair);
+        BattleNights& w = it->second;
+        if (added) {
+            w.a = {a->position};
+            w.b = {b->position};
+        } else {
+            const bool leftA = w.a.left(a->position), leftB = w.b.left(b->position);
+            if (leftA || leftB) w.nights.clear();
+        }
+        w.nights.push_back(night_);
+        while (w.nights.front() <= night_ - StillBattleWindow) w.nights.pop_front();
+        const int n = int(w.nights.size());
+        findings.battleOftenest = std::max(findings.battleOftenest, n);
+        if (n > StillBattleLimit)
+            keep(battleLines_, pair, findings.stillBattles,
+                 unitName(world(), a) + " and " + unitName(world(), b) + " fought at " + placeAt(world(), a->position) +
+                     " on " + std::to_string(n) + " of " + std::to_string(StillBattleWindow) + " nights to " +
+                     nightDate(night_) + ", neither moving");
     }
 
     // A change of hands on the day: every one counts, those no fight made against the window.
@@ -442,6 +476,7 @@ private:
     std::map<std::pair<const Formation*, const Facility*>, int> assaultsToday_;
     std::set<std::pair<const Formation*, const Formation*>> battlesToday_;
     std::map<std::pair<const Formation*, const Formation*>, BattleRun> battleRuns_;
+    std::map<std::pair<const Formation*, const Formation*>, BattleNights> battleNights_;
     std::vector<uint8_t> owners_;
     std::set<size_t> heardToday_;
     std::vector<PlaceLog> places_;
@@ -452,16 +487,17 @@ private:
 };
 
 inline std::string describe(const MapFindings& m) {
-    char line[600];
+    char line[800];
     std::snprintf(line, sizeof line,
                   "on the water over %d nights %d (longest %d%s%s), stopped there by the transport choice %d, "
-                  "following there %d; fighting at one point over %d nights %d (longest %d); storming a place "
-                  "again in a day %d (most %d); places changing hands over %d times in %d nights with no fight %d "
+                  "following there %d; fighting at one point over %d nights running or of %d %d (longest %d, "
+                  "most in %d %d); storming a place again in a day %d (most %d); places changing hands over %d times in %d nights with no fight %d "
                   "(changes %d, %d with no fight; most %d%s%s); coming back to a point over %d times in %d nights "
                   "%d, the post's round %d (most %d); longest siege %d%s%s",
                   WaterLimit, int(m.onWater.size()), m.waterLongest, m.waterWorst.empty() ? "" : ", ",
                   m.waterWorst.c_str(), int(m.stoppedOnWater.size()), int(m.followingOnWater.size()),
-                  StillBattleLimit, int(m.stillBattles.size()), m.battleLongest, int(m.assaultsAgain.size()),
+                  StillBattleLimit, StillBattleWindow, int(m.stillBattles.size()), m.battleLongest,
+                  StillBattleWindow, m.battleOftenest, int(m.assaultsAgain.size()),
                   m.assaultsMost, FlipLimit, FlipWindow, int(m.flipping.size()), m.changes, m.changesNoFight,
                   m.changesMost, m.changesWorst.empty() ? "" : ", ", m.changesWorst.c_str(), ArrivalLimit,
                   ArrivalWindow, int(m.rounds.size()), int(m.postRounds.size()), m.arrivalsMost, m.siegeLongest,

@@ -1175,4 +1175,43 @@ TEST_F(WholeWar, AnArmyWhoseOffensiveGathersFirstIsNotNamed) {
     EXPECT_FALSE(names(f.unexplainedRests, "Department of the Ohio [6]")) << lines(f.unexplainedRests);
 }
 
+// Two enemy brigades put together at one point every second night, the enemy's away on the
+// nights between, fight there on more than StillBattleLimit of StillBattleWindow nights: named,
+// though no run of nights passes the limit. A pair put together five units further on at each
+// meeting is not.
+TEST_F(WholeWar, StillForcesFightingEverySecondNightFailTheCheck) {
+    WarPlan plan = frozenWar(2, 2 * theatre_data::StillBattleLimit + 4);
+    struct Pair {
+        Formation *ours = nullptr, *theirs = nullptr;
+        MapPoint at{};
+        int step = 0;  // map units east at each meeting
+        std::string name{};
+    } pairs[2];
+    MapPoint away{};
+    plan.setUp = [&](CampaignGame& game) {
+        const CampaignWorld& w = *game.world;
+        const std::vector<Formation*> ours = brigadesOf(w, 2), theirs = brigadesOf(w, 1);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25, emptyGround(w)), 3, 200);
+        ASSERT_EQ(ground.size(), 3u);
+        for (int i = 0; i < 2; ++i)
+            pairs[i] = {ours[size_t(i)], theirs[size_t(i)], ground[size_t(i)], i * 5, theatre_data::unitName(w, ours[size_t(i)])};
+        away = ground[2];
+    };
+    plan.orders = [&](CampaignGame&, int night) {
+        for (const Pair& p : pairs) {
+            const MapPoint at{p.at.x + night * p.step * MapUnit, p.at.y};
+            standAt(p.ours, at, OrderAttack);
+            if (night % 2 == 0)
+                standAt(p.theirs, at, OrderAttack);
+            else
+                standAt(p.theirs, away);
+        }
+    };
+    const theatre_data::MapFindings m = playWar(plan).map;
+    EXPECT_TRUE(names(m.stillBattles, pairs[0].name)) << theatre_data::describe(m);
+    EXPECT_FALSE(names(m.stillBattles, pairs[1].name)) << theatre_data::describe(m);
+    EXPECT_LE(m.battleLongest, theatre_data::StillBattleLimit) << theatre_data::describe(m);
+    EXPECT_GT(m.battleOftenest, theatre_data::StillBattleLimit) << theatre_data::describe(m);
+}
+
 } // namespace
