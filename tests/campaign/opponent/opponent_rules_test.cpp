@@ -1163,3 +1163,32 @@ TEST_F(OpponentRules, ADefenceOnItsWayGoesOnWithUpToAFifthOfItsMenAway) {
 }
 
 } // namespace
+
+namespace {
+
+// Contact never meets a formation on a withdrawal, so a group sent onto one finds nothing to
+// fight: answered, an enemy division standing on its fall-back drew an army to it night after
+// night. One holding is answered.
+TEST_F(OpponentRules, TheEngagementAnswersNoEnemyOnAWithdrawal) {
+    for (const OrderType type : {OrderHold, OrderWithdrawShort}) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100), at(100, 100), at(100, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(110, 100)});
+            enemy.army->currentOrder.set(type, TransportRoad, enemy.army->position);
+            ai.setUp(w, side, true);
+            ai.phase = AiTaskEngage;
+            ai.engagement();
+            const bool answered = type == OrderHold;
+            EXPECT_EQ(bool(enemy.army->aiState->flags & AiEngaged), answered) << int(type) << ", side " << int(side);
+            if (!answered) {
+                EXPECT_EQ(own.army->aiState->task, AiTaskNone) << int(type) << ", side " << int(side);
+            }
+            ai.clearPlaceMarks(false);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
