@@ -516,6 +516,20 @@ TEST_F(StallsTest, AStrandedBrigadeSailsOnlyTowardItsTarget) {
     }
 }
 
+namespace {
+
+// A landing of the side on each shore of the water (x 195 and 265), one water node off each.
+void addLandingsAcrossTheWater(CampaignWorld& w, uint8_t side) {
+    const uint16_t west = w.places.count();
+    addPlace(w, "West Landing", side, at(195, 100))->landing = 1;
+    addPlace(w, "East Landing", side, at(265, 100))->landing = 1;
+    addWaterNode(w, at(205, 100), {1}, {west});
+    addWaterNode(w, at(258, 100), {0}, {uint16_t(west + 1)});
+    w.linkPortsToWaterNodes();
+}
+
+} // namespace
+
 // A brigade away from its division, walking back to it across the water, takes no boat toward
 // its order's point behind it: carried there, it walked back to the water and sailed off again,
 // week after week. Not away, it sails toward its order's point as before. The same for both sides.
@@ -523,12 +537,7 @@ TEST_F(StallsTest, ABrigadeWalkingBackToItsCommandTakesNoBoatAwayFromIt) {
     for (const uint8_t side : {uint8_t(1), uint8_t(2)})
         for (const bool away : {true, false}) {
             SCOPED_TRACE(testing::Message() << "side " << int(side) << (away ? ", away" : ", with its division"));
-            const uint16_t west = world().places.count();
-            addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
-            addPlace(world(), "East Landing", side, at(265, 100))->landing = 1;
-            addWaterNode(world(), at(205, 100), {1}, {west});
-            addWaterNode(world(), at(258, 100), {0}, {uint16_t(west + 1)});
-            world().linkPortsToWaterNodes();
+            addLandingsAcrossTheWater(world(), side);
             // Its division stands east of the water with its other brigade; its order lies west.
             Forces f = standingForces(world().sides, side, {at(290, 100), at(240, 100)});
             Formation* b = f.brigades[1];
@@ -780,12 +789,7 @@ TEST_F(StallsTest, TheComputerHuntsAndGathersNoneAcrossWaterItsMarchCannotCross)
 TEST_F(StallsTest, ABrigadeSailingBackToItsCommandThatStaysMarchesToIt) {
     for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
         SCOPED_TRACE(testing::Message() << "side " << int(side));
-        const uint16_t west = world().places.count();
-        addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
-        addPlace(world(), "East Landing", side, at(265, 100))->landing = 1;
-        addWaterNode(world(), at(205, 100), {1}, {west});
-        addWaterNode(world(), at(258, 100), {0}, {uint16_t(west + 1)});
-        world().linkPortsToWaterNodes();
+        addLandingsAcrossTheWater(world(), side);
         // Its division holds east of the water; the brigade stands at the water's western edge.
         Forces f = standingForces(world().sides, side, {at(290, 100), at(205, 100)});
         Formation* b = f.brigades[1];
