@@ -272,6 +272,11 @@ AiUnitState* aiOf(const Formation* f);
 // else the same night), so a division sent into the fort it stood at never went in. The
 // review's direct orders and a garrison's stand are handed up as any order is.
 void giveComputerOrder(Formation* f, const OrderRecord& order);
+// An enemy formation the engagement passes over: a command whose troops have all gone their own
+// ways has nothing to fight (answered, it drew a force to the town it stood in every other night
+// and nothing met it there), and one on a withdrawal no group meets (contact passes it over:
+// answered, it drew an army back and forth among the enemy's divisions for months, no battle).
+bool engagementPassesOver(const Formation* enemy);
 // A place the side may go for: not its own, nor a port the other side's ships beside it would
 // take back at dawn (taken by land, it would change hands every day while they lie there).
 bool placeToTake(const CampaignWorld& world, const Facility& place, uint8_t side);

@@ -129,18 +129,15 @@ void ComputerOpponent::seizeNearby(Formation* f) {
         for (Formation* c = f->firstChild; c; c = c->nextSibling) seizeNearby(c);
 }
 
+bool engagementPassesOver(const Formation* enemy) {
+    return enemy->isCommandWithoutTroops() || enemy->currentOrder.category() == 2;
+}
+
 void ComputerOpponent::engagement() {
     const uint8_t enemySide = uint8_t(ownSide ^ 3);
     auto consider = [&](Formation* x) {
         if (!freeFor(x, AiTaskEngage) || x->isCommandWithoutTroops()) return;
-        // A command whose troops have all gone their own ways has nothing to fight: answered, it
-        // drew a force to the town it stood in every other night and nothing met it there. Nor
-        // can a group meet one on a withdrawal (contact passes it over): answered, it drew an
-        // army back and forth among the enemy's divisions for months with no battle.
-        Formation* e = nearestFormation(enemySide, x->position, EngageReach,
-                                        [](const Formation* f) {
-                                            return f->isCommandWithoutTroops() || f->currentOrder.category() == 2;
-                                        });
+        Formation* e = nearestFormation(enemySide, x->position, EngageReach, engagementPassesOver);
         if (!e || has(e, AiEngaged)) return;
         if (respondToThreat(e->position, AiTaskEngage, e, nullptr, x->level == LevelBrigade ? nullptr : x) != 0)
             mark(e, AiEngaged);

@@ -258,6 +258,14 @@ std::string describe(const Command& c) {
     return c.name;
 }
 
+// Whether the screen as it stands shows what an await on it holds for: its area changed from
+// how it was when the await came due, or its pixel in the colour.
+bool screenMeets(const ScriptState& s, const Command& c) {
+    if (c.until == Until::Change) return areaRgb(c.x, c.y, c.w, c.h) != s.before;
+    const std::vector<uint8_t> p = areaRgb(c.x, c.y, 1, 1);
+    return p.size() == 3 && (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == c.rgb;
+}
+
 bool awaitMet(ScriptState& s, const Command& c, uint64_t now) {
     if (c.until == Until::File) {
         if (s.fileMissingFor == s.next) {
@@ -275,9 +283,7 @@ bool awaitMet(ScriptState& s, const Command& c, uint64_t now) {
     }
     if (now - s.lastLook < LookEveryMicros) return false;
     s.lastLook = now;
-    if (c.until == Until::Change) return areaRgb(c.x, c.y, c.w, c.h) != s.before;
-    const std::vector<uint8_t> p = areaRgb(c.x, c.y, 1, 1);
-    return p.size() == 3 && (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == c.rgb;
+    return screenMeets(s, c);
 }
 
 } // namespace
@@ -356,12 +362,7 @@ bool scriptAwaitsOtherScreen(uint64_t now, uint64_t& givesUpAt) {
     const Command& c = s.commands[s.next];
     const uint64_t due = s.base + c.at;
     if (c.op != Op::Await || c.until == Until::File || due > now || now - due >= c.limit) return false;
-    if (c.until == Until::Change) {
-        if (s.beforeFor != s.next || areaRgb(c.x, c.y, c.w, c.h) != s.before) return false;
-    } else {
-        const std::vector<uint8_t> p = areaRgb(c.x, c.y, 1, 1);
-        if (p.size() != 3 || (uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]) == c.rgb) return false;
-    }
+    if ((c.until == Until::Change && s.beforeFor != s.next) || screenMeets(s, c)) return false;
     givesUpAt = due + c.limit;
     return true;
 }

@@ -492,9 +492,7 @@ private:
         // The engagement: the enemy formation nearest within its reach, answered by the group or
         // by the brigades gathered near it; a command whose troops have all gone, and an enemy on
         // a withdrawal, are passed over.
-        if (Formation* e = opponent_.nearestFormation(enemySide, g->position, EngageReach, [](const Formation* f) {
-                return f->isCommandWithoutTroops() || f->currentOrder.category() == 2;
-            })) {
+        if (Formation* e = opponent_.nearestFormation(enemySide, g->position, EngageReach, engagementPassesOver)) {
             const int64_t need = combatValue(e);
             const General* leader = AiPlayer::topCommander(g);
             const double itself = g->level < LevelBrigade ? oddsChance(leader, combatValue(g), need, 0, true) : 0;
