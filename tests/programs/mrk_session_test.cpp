@@ -271,7 +271,16 @@ TEST_F(MrkSession, TheHashFileIsOneStreamForTheRunAndAWriteThatFailsIsSaidOnce) 
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     // A reader to the end, as `cat` is (stopped within a minute whatever happens).
     ASSERT_EQ(std::system(("cd '" + dir_.string() + "' && (timeout 60 cat hash.fifo > got.txt &)").c_str()), 0);
+    // The reader's open first (on a busy machine it came after the program's): held open here
+    // till the run is over, so the reader's end comes after the program's lines.
+    int held = -1;
+    for (int i = 0; i < 1000 && held < 0; ++i) {
+        held = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (held < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_GE(held, 0) << "the reader never opened the FIFO";
     RunResult r = run(nightAndSave, "-c", "MRK_HASH=hash.fifo");
+    close(held);
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.errors, "");
     // The reader is done once nobody reads the FIFO any more.
