@@ -1158,21 +1158,94 @@ TEST_F(WholeWar, AGarrisonMarkedEngagedContestsItsPlaceUnlessAForceStandsByIt) {
     }
 }
 
-// The Union's Department of the Ohio, standing over a hundred nights, was named with no rule on
-// the night its defence ran out, though the turn could not send it: the offensive of a
-// personality with two to four extra tries gathers against the nearest places before the army
-// attacks the place after them, and its attack fell on a garrison that held it (night 208; the
-// check took one gathering whatever the tries drawn). The war to that night, as it played.
+// The formation's brigades scaled alike, its combat value to about the value given.
+void scaleTreeTo(Formation* f, uint32_t value) {
+    std::vector<Formation*> brigades;
+    std::function<void(Formation*)> visit = [&](Formation* b) {
+        if (b->level == LevelBrigade) return brigades.push_back(b);
+        for (Formation* child = b->firstChild; child; child = child->nextSibling) visit(child);
+    };
+    visit(f);
+    for (int round = 0; round < 4 && combatValue(f) > 0; ++round) {
+        const double by = double(value) / combatValue(f);
+        for (Formation* b : brigades) scaleTo(b, uint32_t(std::max(combatValue(b) * by, 1.0)));
+    }
+}
+
+// An army whose offensive draws two to four extra tries gathers against the nearest places
+// before it attacks the place after them. An army of the computer with no enemy within 60 steps,
+// the three places nearest it within a gathering's reach: the first held by a small garrison, the
+// second open, the third held by a garrison a third stronger than the army. One draw in three
+// attacks that garrison and one gathers against it, neither of which the odds let go, so the
+// rolls may hold the army and it rests by them; with the third open too (and the fourth), every
+// draw takes a place, and it is named. (The check took one gathering before the attack whatever
+// the draw, and named both.)
 TEST_F(WholeWar, AnArmyWhoseOffensiveGathersFirstIsNotNamed) {
-    WarPlan plan;
-    plan.computer = 1;
-    plan.preset = 0;
-    plan.seed = 1870;
-    plan.days = 209;
-    plan.saveEvery = 0;
-    const WarFindings f = playWar(plan);
-    EXPECT_GE(f.restLongest, theatre_data::RestLimit + 50) << "the war as it was";
-    EXPECT_FALSE(names(f.unexplainedRests, "Department of the Ohio [6]")) << lines(f.unexplainedRests);
+    struct Case {
+        const char* what;
+        bool thirdHeld;
+        bool named;
+    } cases[] = {{"the third place held", true, false}, {"the third place open", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarPlan plan = frozenWar(2, theatre_data::RestLimit + 2);
+        Formation* army = nullptr;
+        std::vector<Formation*> own;
+        MapPoint at{};
+        std::string name;
+        plan.setUp = [&](CampaignGame& game) {
+            game.opponent->personality = 2;  // two to four extra tries
+            const CampaignWorld& w = *game.world;
+            const ComputerOpponent& ai = *game.opponent;
+            army = w.sides.find(2)->firstChild;
+            ASSERT_NE(army, nullptr);
+            name = theatre_data::unitName(w, army);
+            for (Formation* b : brigadesOf(w, 2))
+                if (within(b, army)) own.push_back(b);
+            // The places an offensive from the point goes through, nearest first.
+            auto sequence = [&](const MapPoint& q) {
+                std::vector<Facility*> seq;
+                for (int i = 0; i < 4; ++i) {
+                    Facility* p = ai.nearestPlaceToTake(q, UnlimitedSteps, [&](const Facility& f) {
+                        return std::find(seq.begin(), seq.end(), &f) != seq.end();
+                    });
+                    if (!p) break;
+                    seq.push_back(p);
+                }
+                return seq;
+            };
+            for (const MapPoint& q : gridPoints(army->position, 2400, 16, [&](const MapPoint& q) {
+                     return !w.isImpassable(q) && !ai.nearestFormation(1, q, EngageReach);
+                 })) {
+                const std::vector<Facility*> seq = sequence(q);
+                auto steps = [&](const Facility* p) { return distanceInSteps(campaignDistance(p->position, q)); };
+                if (seq.size() < 4 || !seq[0]->garrison || steps(seq[0]) <= EngageReach || seq[1]->garrison ||
+                    !!seq[2]->garrison != c.thirdHeld || (!c.thirdHeld && seq[3]->garrison) || steps(seq[2]) > GatherReach)
+                    continue;
+                at = q;
+                army->setPositionDown(at);
+                // The army gathers four times what the first place and the open ones need.
+                scaleTreeTo(seq[0]->garrison, 100);
+                const uint32_t need = 100 + uint32_t(fortificationValue(seq[0]) + fortificationValue(seq[1]) +
+                                                     fortificationValue(seq[2]));
+                scaleTreeTo(army, need * 5);
+                const uint32_t worth = combatValue(army);
+                ASSERT_GT(worth, 4 * (combatValue(seq[0]->garrison) + uint32_t(fortificationValue(seq[0]))));
+                if (c.thirdHeld) scaleTreeTo(seq[2]->garrison, worth * 4 / 3);
+                return;
+            }
+            army = nullptr;
+        };
+        plan.orders = [&](CampaignGame& game, int) {
+            if (!army) return;
+            busyBut(game, own);
+            standAt(army, at);
+        };
+        const WarFindings f = playWar(plan);
+        ASSERT_NE(army, nullptr) << "no point with places so";
+        EXPECT_GT(f.restLongest, theatre_data::RestLimit);
+        EXPECT_EQ(names(f.unexplainedRests, name), c.named) << theatre_data::describe(f);
+    }
 }
 
 // Two enemy brigades put together at one point every second night, the enemy's away on the
