@@ -51,6 +51,7 @@ void ComputerOpponent::lookUpWorld(CampaignWorld& w) {
 
 void ComputerOpponent::setUp(CampaignWorld& w, uint8_t newSide, bool restoring) {
     side = ownSide = newSide;
+    stoodInTurn_.clear();
     lookUpWorld(w);
     self = this;
     if (restoring) return;
@@ -93,11 +94,13 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
             o.inTurn_ = true;
             o.enemyFiling_.forget();
             o.reachedInTurn_.clear();
+            o.stoodInTurn_.clear();
         }
         ~TurnSearches() {
             o.inTurn_ = false;
             o.enemyFiling_.forget();
             o.reachedInTurn_.clear();
+            o.stoodInTurn_.clear();
             if (o.ownRoot) o.releaseHeld(o.ownRoot->firstChild);
         }
     } turnSearches(*this);

@@ -261,6 +261,9 @@ private:
     // What reaches answered during the turn: nothing moves while it plans, and a gathering asks
     // it of the same brigades for the same point again and again.
     mutable std::map<std::array<int32_t, 4>, bool> reachedInTurn_;
+    // The garrisons told this turn by their reaction to stand, with the place each stands at:
+    // the sending let go of the place, but the group still holds it against the same enemy.
+    std::map<const Formation*, const Facility*> stoodInTurn_;
     bool inTurn_ = false;
 };
 

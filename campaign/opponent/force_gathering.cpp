@@ -400,6 +400,10 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
             if (Formation* g = b->independentAncestor(); g != group) {
                 group = g;
                 const Facility* own = g && g->attachment == AttachedGarrison ? g->place : nullptr;
+                // A garrison its reaction told to stand is let go of its place by the sending, and
+                // is free for the phase with the engage task: it went to the next place the same
+                // enemy threatened, leaving its own bare, and came back another night.
+                if (const auto stood = stoodInTurn_.find(g); !own && stood != stoodInTurn_.end()) own = stood->second;
                 holds = own && own != c && own->owner() == ownSide && own->objectiveValue &&
                         withinSteps(campaignDistance(e->currentOrder.point, own->position), threatReach(e));
             }

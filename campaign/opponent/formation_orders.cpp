@@ -544,7 +544,9 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
     if (!g || !enemy) return;
     const int r = ratingRoll(g->commander.get());
     if (r < 0) {
+        const Facility* held = g->attachment == AttachedGarrison ? g->place : nullptr;
         if (!sendFormation(g, OrderHold, enemy->position)) return;
+        if (held) stoodInTurn_[g] = held;
     } else if (r == 0 && nearestRefuge(g->position)) {
         if (!sendFormation(g, OrderMarch, enemy->position)) return;
     } else {

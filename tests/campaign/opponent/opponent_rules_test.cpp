@@ -1192,3 +1192,56 @@ TEST_F(OpponentRules, TheEngagementAnswersNoEnemyOnAWithdrawal) {
 }
 
 } // namespace
+
+namespace {
+
+// A threatened garrison its reaction tells to stand is sent a hold, and the sending lets it go of
+// its place and gives it the engage task, which leaves it free for the rest of the defence: the
+// defence of the next place the same enemy threatened drew it off there that night, and its own
+// place, left bare, drew it or another back a night or two later (an army round West Point,
+// Yorktown, Norfolk and Petersburg 14 times in 300 nights). Standing so, it still holds its place
+// against that enemy; one whose place lies out of that enemy's reach goes, and so does one
+// standing at the place defended. Either side.
+TEST_F(OpponentRules, AGarrisonToldToStandHoldsItsPlaceAgainstTheSameEnemy) {
+    struct Case {
+        const char* what;
+        MapPoint enemyHeadsFor;
+        bool holdsDefended;  // the garrison of the place defended, not of the other
+        bool gathered;
+    } cases[] = {
+        {"its own place threatened too", at(160, 100), false, false},
+        {"its own place out of the enemy's reach", at(340, 100), false, true},
+        {"standing at the place defended", at(160, 100), true, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Facility* own = addPlace(w, "Yorktown", side, at(100, 100));
+            Facility* defended = addPlace(w, "West Point", side, at(220, 100));
+            own->objectiveValue = defended->objectiveValue = 2;
+            Facility* held = c.holdsDefended ? defended : own;
+            Forces mine = addForces(w.sides, side, {held->position});
+            attachToPlace(held, mine.army, AttachedGarrison);
+            // Its commander rates 100: every roll falls below, and the reaction is a hold.
+            mine.army->commander = std::make_unique<General>();
+            mine.army->commander->ratings[2] = 100;
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(400, 100)});
+            regimentOf(enemy.brigades[0])->menPresent = 50;
+            enemy.army->currentOrder.point = c.enemyHeadsFor;
+            ai.setUp(w, side, true);
+            ai.garrisonReaction(enemy.army, mine.army);
+            ASSERT_EQ(mine.army->destinationOrder.type, OrderHold) << c.what;
+            ASSERT_EQ(mine.army->aiState->task, AiTaskEngage) << c.what;
+            ASSERT_EQ(held->garrison, nullptr) << c.what;
+            EXPECT_EQ(ai.gatherAndSend(defended->position, AiTaskDefend, enemy.army, defended, nullptr),
+                      c.gathered ? 2 : 0)
+                << c.what << ", side " << int(side);
+            EXPECT_EQ(bool(mine.brigades[0]->aiState->flags & AiCommitted), c.gathered)
+                << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
