@@ -610,16 +610,20 @@ private:
         switch (s->task) {
         case AiTaskDefend: {
             // The review goes on with a defence short of supply or with the enemy near its place,
-            // unless a tenth of the men are away (the formation then holds and the task ends); the
-            // defence of the turn's first phase gives it again while the place is threatened.
+            // unless a tenth of the men are away (the formation then holds and the task ends, but
+            // at its place it holds there to gather them and the defence goes on); the defence of
+            // the turn's first phase gives it again while the place is threatened.
             // The review reads the men and supply as the night left them, before the turn's
             // building placed new regiments.
             for (const StrengthSummary& sum : {reviewed(g), summaryOf(g)}) {
                 const uint8_t supply = sum.men == 0 ? 255 : sum.supply;
-                if (g->hasOwnOrders() && sum.absent <= sum.men / 10) {
+                if (!g->hasOwnOrders()) continue;
+                if (sum.absent <= sum.men / 10) {
                     if (supply < 100) return "a defence short of supply";
                     if (s->target && enemyWithin(s->target->position, BusyReach))
                         return "a defence with the enemy near";
+                } else if (s->target && g->position == s->target->position) {
+                    return "a defence come to its place, gathering its men there";
                 }
             }
             for (const Facility* p : {s->target, g->attachment == AttachedGarrison ? g->place : nullptr})

@@ -1287,4 +1287,58 @@ TEST_F(WholeWar, StillForcesFightingEverySecondNightFailTheCheck) {
     EXPECT_GT(m.battleOftenest, theatre_data::StillBattleLimit) << theatre_data::describe(m);
 }
 
+// A defence come to its place with a tenth of its men away holds there to gather them and goes
+// on (the turn's review): a brigade of the computer defending its own place far from the enemy,
+// standing at it with a quarter of its men away each night, rests by that rule; with all its men
+// there, or away from its place, nothing keeps the defence and it is named (Huger's Division
+// at Kingstree was named for the nights a brigade come back to it brought its stragglers).
+TEST_F(WholeWar, ADefenceAtItsPlaceGatheringItsMenRestsByTheReview) {
+    struct Case {
+        const char* what;
+        bool atItsPlace;
+        bool menAway;
+        bool named;
+    } cases[] = {{"at its place, gathering its men", true, true, false},
+                 {"at its place, its men all there", true, false, true},
+                 {"away from its place, gathering its men", false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WarPlan plan = frozenWar(2, theatre_data::RestLimit + 2);
+        Formation* brigade = nullptr;
+        Facility* place = nullptr;
+        MapPoint standing;
+        std::string name;
+        plan.setUp = [&](CampaignGame& game) {
+            const CampaignWorld& w = *game.world;
+            // The own place without a garrison farthest from every enemy brigade and its order.
+            std::vector<MapPoint> enemy;
+            for (const Formation* e : brigadesOf(w, 1)) enemy.insert(enemy.end(), {e->position, e->currentOrder.point});
+            int32_t best = 0;
+            for (const auto& p : w.places) {
+                if (!p || p->owner() != 2 || p->garrison) continue;
+                int32_t nearest = INT32_MAX;
+                for (const MapPoint& e : enemy) nearest = std::min(nearest, campaignDistance(p->position, e));
+                if (nearest > best) best = nearest, place = p.get();
+            }
+            ASSERT_NE(place, nullptr);
+            ASSERT_GT(distanceInSteps(best), 150);
+            brigade = brigadesOf(w, 2).front();
+            const std::vector<MapPoint> ground = gridPoints(place->position, 300, 25, emptyGround(w));
+            ASSERT_FALSE(ground.empty());
+            standing = c.atItsPlace ? place->position : ground.front();
+            name = theatre_data::unitName(w, brigade);
+        };
+        plan.orders = [&](CampaignGame&, int) {
+            standAt(brigade, standing);
+            brigade->aiState->task = AiTaskDefend;
+            brigade->aiState->target = place;
+            for (Formation* r = brigade->firstChild; r; r = r->nextSibling)
+                if (Regiment* regiment = asRegiment(r))
+                    regiment->menAbsent = c.menAway ? uint16_t(regiment->menPresent / 4) : 0;
+        };
+        const WarFindings f = playWar(plan);
+        EXPECT_EQ(names(f.unexplainedRests, name), c.named) << theatre_data::describe(f);
+    }
+}
+
 } // namespace
