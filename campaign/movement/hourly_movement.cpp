@@ -51,11 +51,8 @@ void takeOrders(const Hour& hour, Formation* f) {
         f->setIndependent(true);
         f->flags &= uint8_t(~FormationSeparated);
         OrderRecord& order = f->currentOrder;
-        // A journey is made on the move; an order to stay is carried out where it stands. A
-        // journey to stay or to fall back elsewhere goes in line, attacking nobody on its way: in
-        // column it gave battle to any enemy within touch however it headed, and a corps walking
-        // to its boat beside an enemy fort fought the fort's garrison every morning.
-        if (order.transport != TransportRoad && order.category() != 0) order.type = OrderAdvance;
+        // A journey is made on the march; an order to stay is carried out where it stands.
+        if (order.transport != TransportRoad && order.category() != 0) order.type = OrderMarch;
         if (order.transport == TransportRoad && order.category() == 1) order.point = f->standingPoint();
         f->flags |= FormationNewOrder;
         f->timedOrders.erase(f->timedOrders.begin());

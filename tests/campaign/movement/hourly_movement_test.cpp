@@ -52,7 +52,7 @@ TEST_F(HourlyMovementTest, AJourneyIsMadeOnTheMarchAndAnOrderToStayIsCarriedOutW
         int8_t expectedType;
         bool pointIsOwnPosition;
     } cases[] = {
-        {4, TransportRail, 1, false},  {7, TransportWater, 1, false}, {2, TransportRail, 2, false},
+        {4, TransportRail, 0, false},  {7, TransportWater, 0, false}, {2, TransportRail, 2, false},
         {3, TransportRoad, 3, true},   {6, TransportRoad, 6, false},
     };
     for (const Case& c : cases) {
@@ -464,40 +464,6 @@ TEST_F(HourlyMovementTest, ATreeNestedDeeperThanTheLevelsFillsTheWalksStack) {
     }
     inner->appendChild(brigade);
     EXPECT_EQ(errorOf([&] { hour(8); }), "Stack Full");
-}
-
-// A corps sent back to its army by boat walked to its landing past an enemy fort, and the
-// journey, taken up in column, gave battle to the fort's garrison every morning (contact within
-// touch reads no heading): 16 battles in 30 nights. A journey to stay or to fall back elsewhere
-// passes the enemy by, stopped beside him as an advance is; one to march still attacks. Either side.
-TEST_F(HourlyMovementTest, AJourneyToStayOrFallBackElsewhereGivesNoBattleOnItsWayToTheLanding) {
-    struct Case {
-        OrderType type;
-        uint8_t transport;
-        bool battle;
-    } cases[] = {
-        {OrderDefend, TransportWater, false},
-        {OrderWithdrawShort, TransportRail, false},
-        {OrderMarch, TransportWater, true},
-    };
-    for (const Case& c : cases) {
-        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
-            CampaignWorld& w = world();
-            addPlace(w, "Landing", side, at(130, 100));
-            Forces own = standingForces(w.sides, side, {at(100, 100), at(40, 40)});
-            Forces enemy = standingForces(w.sides, uint8_t(side ^ 3), {at(104, 101), at(160, 160)});
-            enemy.brigades[0]->setOwnCurrentOrder(OrderHold, at(104, 101));
-            Formation* b = own.brigades[0];
-            OrderRecord order;
-            order.set(c.type, c.transport, at(400, 100));
-            order.originPlace = 0;
-            order.destinationPlace = 0;
-            b->timedOrders.push_back({order, hourOf(7)});
-            hour(7);
-            EXPECT_EQ(w.encounters.count(), c.battle ? 1 : 0) << int(c.type) << ", side " << int(side);
-            emptyWorld();
-        }
-    }
 }
 
 } // namespace

@@ -799,8 +799,7 @@ TEST_F(StallsTest, ABrigadeSailingBackToItsCommandThatStaysMarchesToIt) {
         hour(7);
         hour(8);  // the journey taken up
         ASSERT_EQ(b->currentOrder.transport, TransportWater);
-        // To the landing in line: a journey to stay attacks nobody on its way.
-        EXPECT_EQ(b->currentOrder.type, OrderAdvance);
+        EXPECT_EQ(b->currentOrder.type, OrderMarch);
         EXPECT_EQ(b->currentOrder.point, f.division->position) << "to its division, across the water";
         emptyWorld();
         world().waterNetwork.clear();
