@@ -315,6 +315,11 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         // journey would be given up).
         const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
         const bool stands = f->attachment != AttachedHalted && way.transport == TransportRoad;
+        // A battle's fall-back not yet taken up, at an enemy place its garrison holds.
+        const Facility* beatenAt = way.category() == 2 && way.transport == TransportRoad
+                                       ? placeOfSideAt(*world, enemySide, f->position)
+                                       : nullptr;
+        const bool beatenByGarrison = beatenAt && beatenAt->garrison;
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityReached(f, 0)) {
                 orderDirectly(f, OrderAdvance, c->position);
@@ -322,6 +327,12 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                 // Standing there already, it gains no supply by staying: held, it stood for good.
                 if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
             }
+        } else if (sum.absent > sum.men / 10 && beatenByGarrison) {
+            // Beaten by an enemy place's garrison, it falls back before it gathers its men: held
+            // where it was beaten, beside the garrison, its next march out was stopped by the
+            // garrison's brigades within the hour and sent in again, the same battle every week.
+            holdToday(f, true);
+            goesOn = true;
         } else if (sum.absent > sum.men / 10 &&
                    !(s->task == AiTaskDefend && s->target && !arrived && onItsWay(f, *s->target) && sum.absent <= sum.men / 5)) {
             // A defence on its way goes on with up to a fifth of its men away, as the defence has

@@ -1191,6 +1191,85 @@ TEST_F(OpponentRules, TheEngagementAnswersNoEnemyOnAWithdrawal) {
     options.options.ownSide = 1;
 }
 
+// A battle that beats the group sent against an enemy frees the enemy of its engaged mark: the
+// seize passes over a marked enemy, and the mark held while the beaten group stood near, so the
+// place the enemy held as its garrison read as uncontested and the same group was sent against
+// it again, a battle every week for years. Held to a draw, the enemy stays engaged.
+TEST_F(OpponentRules, AGarrisonThatBeatTheGroupSentAgainstItContestsItsPlaceAgain) {
+    for (const bool beaten : {false, true}) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            const uint8_t enemySide = uint8_t(side ^ 3);
+            options.options.ownSide = enemySide;
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Pocahontas", enemySide, at(300, 100));
+            place->objectiveValue = 2;
+            Forces own = addForces(w.sides, side, {at(302, 100)});
+            Forces enemy = addForces(w.sides, enemySide, {at(300, 100)});
+            attachToPlace(place, enemy.army, AttachedGarrison);
+            for (Formation* f : {enemy.army, enemy.corps, enemy.division, enemy.brigades[0]})
+                f->aiState->flags |= AiEngaged;
+            CampaignWar war;
+            war.opponent = std::make_unique<ComputerOpponent>();
+            war.opponent->setUp(w, side, true);
+            Encounter battle(at(301, 100), GameTime(), EncounterBattle);
+            battle.addParticipant(own.army, GameTime());
+            battle.addParticipant(enemy.army, GameTime());
+            applyBattleResult(&battle, beaten ? enemySide : uint8_t(ResultDraw), &war);
+            const char* what = beaten ? "beaten" : "a draw";
+            for (Formation* f : {enemy.army, enemy.corps, enemy.division, enemy.brigades[0]})
+                EXPECT_EQ(bool(f->aiState->flags & AiEngaged), !beaten) << what << ", side " << int(side);
+            war.opponent->holdToday(own.army, false);
+            war.opponent->phase = AiTaskSeize;
+            war.opponent->seizeNearby(own.army);
+            EXPECT_EQ(bool(place->ownerByte & PlaceTargeted), !beaten) << what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+// A group a garrison beat at its place falls back before it gathers its men: held there to
+// gather them, beside the garrison, every march out was stopped by its brigades within the hour
+// and sent in again. Beaten anywhere else it holds where it stands.
+TEST_F(OpponentRules, AGroupAGarrisonBeatFallsBackBeforeItGathersItsMen) {
+    struct Case {
+        const char* what;
+        bool place, garrison;
+        bool fallsBack;
+    } cases[] = {
+        {"beaten by a place's garrison", true, true, true},
+        {"beaten at a place nobody holds", true, false, false},
+        {"beaten in the open", false, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Facility* place = c.place ? addPlace(w, "Pocahontas", uint8_t(side ^ 3), at(300, 100)) : nullptr;
+            Forces own = addForces(w.sides, side, {at(301, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(300, 100)});
+            if (c.garrison) attachToPlace(place, enemy.army, AttachedGarrison);
+            regimentOf(own.brigades[0])->supply = 100;
+            regimentOf(own.brigades[0])->menAbsent = 200;
+            CampaignWar war;
+            war.opponent = std::make_unique<ComputerOpponent>();
+            war.opponent->setUp(w, side, true);
+            Encounter battle(at(300, 100), GameTime(), EncounterBattle);
+            battle.addParticipant(own.army, GameTime());
+            battle.addParticipant(enemy.army, GameTime());
+            applyBattleResult(&battle, uint8_t(side ^ 3), &war);
+            ASSERT_EQ(own.army->destinationOrder.type, OrderWithdrawShort) << c.what << ", side " << int(side);
+            const MapPoint fallBack = own.army->destinationOrder.point;
+            war.opponent->reviewFormation(own.army);
+            EXPECT_EQ(own.army->destinationOrder.type, c.fallsBack ? OrderWithdrawShort : OrderHold)
+                << c.what << ", side " << int(side);
+            EXPECT_EQ(own.army->destinationOrder.point, c.fallsBack ? fallBack : own.army->position)
+                << c.what << ", side " << int(side);
+            EXPECT_TRUE(war.opponent->heldToday(own.army)) << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
 } // namespace
 
 namespace {

@@ -9,6 +9,8 @@
 //   more than StillBattleLimit nights (an assault on a place is no battle here; a siege that
 //   lasts is reported with its length), or on more than StillBattleLimit of any
 //   StillBattleWindow nights: a pair that fights every second or third night stands as still;
+//   or on more than StillBattleLongLimit of any StillBattleLongWindow nights: a battle a week
+//   for months between the same two on one point is no war either;
 // - one formation storming one place more than once in a day (its engaged mark allows one
 //   until the daily upkeep);
 // - a place changing hands more than FlipLimit times in FlipWindow nights by changes no fight
@@ -44,6 +46,8 @@ namespace theatre_data {
 constexpr int WaterLimit = 10;
 constexpr int StillBattleLimit = 10;
 constexpr int StillBattleWindow = 30;
+constexpr int StillBattleLongLimit = 20;
+constexpr int StillBattleLongWindow = 150;
 constexpr int FlipLimit = 6;
 constexpr int FlipWindow = 60;
 constexpr int ArrivalLimit = 10;
@@ -142,6 +146,7 @@ struct MapFindings {
     std::string waterWorst;
     int battleLongest = 0, siegeLongest = 0, assaultsMost = 0, arrivalsMost = 0;
     int battleOftenest = 0;      // a still pair's battles within StillBattleWindow nights
+    int battleOftenestLong = 0;  // and within StillBattleLongWindow nights
     std::string siegeWorst;
     int changesMost = 0;         // the place that changed hands most, and by which rules
     std::string changesWorst;
@@ -399,7 +404,7 @@ private:
         }
         battleRuns_.swap(runs);
         for (auto it = battleNights_.begin(); it != battleNights_.end();)
-            it = it->second.nights.back() <= night_ - StillBattleWindow ? battleNights_.erase(it) : std::next(it);
+            it = it->second.nights.back() <= night_ - StillBattleLongWindow ? battleNights_.erase(it) : std::next(it);
     }
 
     // Every second or third night on one point resets the run: the window counts them.
@@ -415,13 +420,21 @@ private:
             if (leftA || leftB) w.nights.clear();
         }
         w.nights.push_back(night_);
-        while (w.nights.front() <= night_ - StillBattleWindow) w.nights.pop_front();
-        const int n = int(w.nights.size());
+        while (w.nights.front() <= night_ - StillBattleLongWindow) w.nights.pop_front();
+        const int n = int(std::count_if(w.nights.begin(), w.nights.end(),
+                                        [&](int d) { return d > night_ - StillBattleWindow; }));
+        const int longN = int(w.nights.size());
         findings.battleOftenest = std::max(findings.battleOftenest, n);
+        findings.battleOftenestLong = std::max(findings.battleOftenestLong, longN);
+        const std::string pairAt = unitName(world(), a) + " and " + unitName(world(), b) + " fought at " +
+                                   placeAt(world(), a->position) + " on ";
         if (n > StillBattleLimit)
             keep(battleLines_, pair, findings.stillBattles,
-                 unitName(world(), a) + " and " + unitName(world(), b) + " fought at " + placeAt(world(), a->position) +
-                     " on " + std::to_string(n) + " of " + std::to_string(StillBattleWindow) + " nights to " +
+                 pairAt + std::to_string(n) + " of " + std::to_string(StillBattleWindow) + " nights to " +
+                     nightDate(night_) + ", neither moving");
+        if (longN > StillBattleLongLimit)
+            keep(longBattleLines_, pair, findings.stillBattles,
+                 pairAt + std::to_string(longN) + " of " + std::to_string(StillBattleLongWindow) + " nights to " +
                      nightDate(night_) + ", neither moving");
     }
 
@@ -477,6 +490,7 @@ private:
     std::set<std::pair<const Formation*, const Formation*>> battlesToday_;
     std::map<std::pair<const Formation*, const Formation*>, BattleRun> battleRuns_;
     std::map<std::pair<const Formation*, const Formation*>, BattleNights> battleNights_;
+    std::map<std::pair<const Formation*, const Formation*>, size_t> longBattleLines_;
     std::vector<uint8_t> owners_;
     std::set<size_t> heardToday_;
     std::vector<PlaceLog> places_;
@@ -490,14 +504,15 @@ inline std::string describe(const MapFindings& m) {
     char line[800];
     std::snprintf(line, sizeof line,
                   "on the water over %d nights %d (longest %d%s%s), stopped there by the transport choice %d, "
-                  "following there %d; fighting at one point over %d nights running or of %d %d (longest %d, "
-                  "most in %d %d); storming a place again in a day %d (most %d); places changing hands over %d times in %d nights with no fight %d "
+                  "following there %d; fighting at one point over %d nights running or of %d, over %d of %d %d "
+                  "(longest %d, most in %d %d, in %d %d); storming a place again in a day %d (most %d); places changing hands over %d times in %d nights with no fight %d "
                   "(changes %d, %d with no fight; most %d%s%s); coming back to a point over %d times in %d nights "
                   "%d, the post's round %d (most %d); longest siege %d%s%s",
                   WaterLimit, int(m.onWater.size()), m.waterLongest, m.waterWorst.empty() ? "" : ", ",
                   m.waterWorst.c_str(), int(m.stoppedOnWater.size()), int(m.followingOnWater.size()),
-                  StillBattleLimit, StillBattleWindow, int(m.stillBattles.size()), m.battleLongest,
-                  StillBattleWindow, m.battleOftenest, int(m.assaultsAgain.size()),
+                  StillBattleLimit, StillBattleWindow, StillBattleLongLimit, StillBattleLongWindow,
+                  int(m.stillBattles.size()), m.battleLongest, StillBattleWindow, m.battleOftenest,
+                  StillBattleLongWindow, m.battleOftenestLong, int(m.assaultsAgain.size()),
                   m.assaultsMost, FlipLimit, FlipWindow, int(m.flipping.size()), m.changes, m.changesNoFight,
                   m.changesMost, m.changesWorst.empty() ? "" : ", ", m.changesWorst.c_str(), ArrivalLimit,
                   ArrivalWindow, int(m.rounds.size()), int(m.postRounds.size()), m.arrivalsMost, m.siegeLongest,

@@ -1341,4 +1341,45 @@ TEST_F(WholeWar, ADefenceAtItsPlaceGatheringItsMenRestsByTheReview) {
     }
 }
 
+// Two enemy brigades put together at one point every seventh night fight there on more than
+// StillBattleLongLimit of StillBattleLongWindow nights, though never on more than StillBattleLimit
+// of StillBattleWindow: named. A pair put together every eighth night is not.
+TEST_F(WholeWar, StillForcesFightingEveryWeekFailTheCheck) {
+    WarPlan plan = frozenWar(2, theatre_data::StillBattleLongWindow + 20);
+    struct Pair {
+        Formation *ours = nullptr, *theirs = nullptr;
+        MapPoint at{};
+        int every = 0;  // nights between meetings
+        bool named = false;
+        std::string name{};
+    } pairs[] = {{nullptr, nullptr, {}, 7, true}, {nullptr, nullptr, {}, 8, false}};
+    MapPoint away{};
+    plan.setUp = [&](CampaignGame& game) {
+        const CampaignWorld& w = *game.world;
+        const std::vector<Formation*> ours = brigadesOf(w, 2), theirs = brigadesOf(w, 1);
+        const std::vector<MapPoint> ground = spacedOut(gridPoints(ours[0]->position, 600, 25, emptyGround(w)), 3, 200);
+        ASSERT_EQ(ground.size(), 3u);
+        for (size_t i = 0; i < 2; ++i) {
+            pairs[i].ours = ours[i];
+            pairs[i].theirs = theirs[i];
+            pairs[i].at = ground[i];
+            pairs[i].name = theatre_data::unitName(w, ours[i]);
+        }
+        away = ground[2];
+    };
+    plan.orders = [&](CampaignGame&, int night) {
+        for (const Pair& p : pairs) {
+            standAt(p.ours, p.at, OrderAttack);
+            if (night % p.every == 0)
+                standAt(p.theirs, p.at, OrderAttack);
+            else
+                standAt(p.theirs, away);
+        }
+    };
+    const theatre_data::MapFindings m = playWar(plan).map;
+    for (const Pair& p : pairs) EXPECT_EQ(names(m.stillBattles, p.name), p.named) << p.every << "\n" << theatre_data::describe(m);
+    EXPECT_LE(m.battleOftenest, theatre_data::StillBattleLimit) << theatre_data::describe(m);
+    EXPECT_GT(m.battleOftenestLong, theatre_data::StillBattleLongLimit) << theatre_data::describe(m);
+}
+
 } // namespace
