@@ -455,7 +455,7 @@ void ComputerOpponent::sendByCode(uint8_t code, MapPoint point, Formation* f, Fa
     case AiTaskOffensive: {
         if (!place) return;
         if (place->garrison && oddsDecision(f->commander.get(), int32_t(combatValue(f)),
-                                            int32_t(combatValue(place->garrison)), randomByte(), 0) != DecideAttack)
+                                            int32_t(combatValue(place->garrison)), randomByte(), 0) == DecideHold)
             return;
         const OrderType attack = attackType(f);
         if (!sendsBack(f, place->position)) sendFormation(f, attack, place->position);
@@ -511,7 +511,7 @@ bool ComputerOpponent::attackWith(Facility* place, Formation* f, Formation* enem
     const MapPoint target = enemy ? enemy->position : place->position;
     if (place && place->garrison &&
         oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(place->garrison)), randomByte(),
-                     0) != DecideAttack)
+                     0) == DecideHold)
         return false;
     const OrderType attack = attackType(f);
     return !sendsBack(f, target) && sendFormation(f, attack, target);

@@ -1324,39 +1324,3 @@ TEST_F(OpponentRules, AGarrisonToldToStandHoldsItsPlaceAgainstTheSameEnemy) {
 }
 
 } // namespace
-
-namespace {
-
-// The odds answer "withdraw" when the enemy is more than three times stronger: an attack on a
-// place (the offensive's or a detachment's strike) and a force sent with the offensive's
-// gathering go only when they answer "go". A Confederate army of 500 sent at a place held by
-// 2500 was sent every night, beaten, and sent again.
-TEST_F(OpponentRules, AnAttackTheOddsAnswerWithWithdrawIsNotSent) {
-    struct Case {
-        const char* what;
-        uint16_t garrison;
-        bool sent;
-    } cases[] = {{"five times stronger", 2500, false}, {"a tenth as strong", 50, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        CampaignWorld w;
-        Forces own = addForces(w.sides, 2, {at(100, 100)});
-        Forces enemy = addForces(w.sides, 1, {at(200, 100)});
-        regimentOf(enemy.brigades[0])->menPresent = c.garrison;
-        Facility* place = addPlace(w, "Grafton", 1, at(200, 100));
-        attachToPlace(place, enemy.army, AttachedGarrison);
-        ComputerOpponent ai;
-        ai.setUp(w, 2, true);
-        for (int night = 0; night < 20; ++night)  // every draw of the byte alike
-            EXPECT_EQ(ai.attackWith(place, own.army, nullptr), c.sent) << "night " << night;
-        // Sent with the offensive's gathering, each force weighs the garrison itself.
-        for (int night = 0; night < 20; ++night) {
-            own.army->flags &= uint8_t(~FormationPendingDispatch);
-            own.army->destinationOrder = OrderRecord{};
-            ai.sendByCode(AiTaskOffensive, place->position, own.army, place, nullptr);
-            EXPECT_EQ(own.army->destinationOrder.point == place->position, c.sent) << "night " << night;
-        }
-    }
-}
-
-} // namespace

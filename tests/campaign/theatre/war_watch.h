@@ -476,7 +476,7 @@ private:
     }
     // The group sent against the place by itself: only the odds against its garrison hold it back.
     double strikeChance(Formation* g, const Facility& c) const {
-        return c.garrison ? oddsChance(g->commander.get(), combatValue(g), combatValue(c.garrison), 0, false) : 1;
+        return c.garrison ? oddsChance(g->commander.get(), combatValue(g), combatValue(c.garrison), 0, true) : 1;
     }
     // A force gathered against the place.
     double gatherChance(Formation* g, const Facility& c) {
