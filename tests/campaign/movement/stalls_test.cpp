@@ -8,7 +8,8 @@
 // to rejoin, a column at the least speed walking backwards, a stranded formation riding away from
 // its target and back, a formation left on the water, an exhausted brigade halted in it, a brigade
 // walking back to its command sailing off toward its order instead; and the whole-war check
-// resting a formation on the water that nothing stopped there.
+// resting a formation on the water that nothing stopped there, resting a garrison stood to a
+// threat on its place, and counting in a gathering brigades the review holds for supply.
 #include <gtest/gtest.h>
 
 #include "campaign/movement/contact.h"
@@ -803,5 +804,88 @@ TEST_F(StallsTest, ABrigadeSailingBackToItsCommandThatStaysMarchesToIt) {
         EXPECT_EQ(b->currentOrder.point, f.division->position) << "to its division, across the water";
         emptyWorld();
         world().waterNetwork.clear();
+    }
+}
+
+// The defence of the turn's first phase stands the garrison of a threatened place to the threat
+// on the garrison task with no place, every night the threat lasts: the war check rests it by
+// that, and names it once no enemy heads for the place.
+TEST_F(StallsTest, TheWarCheckRestsAGarrisonStoodToAThreatOnItsPlace) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+    for (const bool threatened : {true, false}) {
+        SCOPED_TRACE(threatened ? "an enemy heading for the place" : "no enemy within reach");
+        Facility* fort = addPlace(world(), "Fort", 2, at(100, 100));
+        fort->objectiveValue = 1;
+        Forces f = standingForces(world().sides, 2, {at(100, 100)});
+        const MapPoint enemyAt = at(threatened ? 120 : 400, 100);
+        Forces e = standingForces(world().sides, 1, {enemyAt});
+        currentCampaign->opponent->setUp(world(), 2, true);
+        f.army->attachment = AttachedGarrison;
+        f.army->place = fort;
+        fort->garrison = f.army;
+        f.army->aiState = std::make_unique<AiUnitState>();
+        f.army->aiState->task = AiTaskGarrison;
+        e.army->aiState = std::make_unique<AiUnitState>();
+        orderTo(e.army, OrderWithdrawShort, enemyAt);
+        theatre_data::MapWatch map(*currentCampaign, 2);
+        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
+        for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
+            watch.turnTaken();
+            map.endOfDay(night);
+            watch.endOfDay(night);
+        }
+        ASSERT_EQ(watch.findings.unexplainedRests.size(), threatened ? 0u : 1u) << theatre_data::describe(watch.findings);
+        if (!threatened)
+            EXPECT_NE(watch.findings.unexplainedRests[0].find("garrison task without a place"), std::string::npos)
+                << watch.findings.unexplainedRests[0];
+        currentCampaign->observer = nullptr;
+        emptyWorld();
+    }
+}
+
+// A computer army short of supply, on no defence, is sent by the review to the nearest city of
+// its own and held for the night on the way: no gathering takes its brigades. The check counted
+// them, and read an army far off on the offensive as held by its rolls alone while the only
+// brigades near the places it could gather against were that army's.
+TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfAnArmyTheReviewSendsForSupply) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+    options.options.realism[RealismAttrition].set(4);  // supply counts
+    for (const uint8_t supply : {uint8_t(40), uint8_t(100)}) {
+        SCOPED_TRACE(testing::Message() << "the other army's supply " << int(supply));
+        // Beyond the gathering's reach of the army: two towns to take, one after the other.
+        addPlace(world(), "First", 1, at(600, 100));
+        addPlace(world(), "Second", 1, at(700, 100));
+        Facility* depot = addPlace(world(), "Depot", 2, at(640, 160));
+        depot->objectiveValue = 1;
+        Forces f = standingForces(world().sides, 2, {at(100, 100)});
+        // The other army, near both towns and away from its depot.
+        Formation* other = f.root->createChild(at(650, 100), nullptr);
+        Formation* corps = other->createChild(at(650, 100), nullptr);
+        Formation* division = corps->createChild(at(650, 100), nullptr);
+        regimentOf(addBrigade(division, at(650, 100)))->supply = supply;
+        orderTo(other, OrderHold, at(650, 100));
+        other->setOwnOrders(true);
+        currentCampaign->opponent->setUp(world(), 2, true);
+        currentCampaign->opponent->personality = 2;  // every offensive gathers before it attacks
+        std::function<void(Formation*)> remember = [&](Formation* g) {
+            for (; g; g = g->nextSibling) {
+                g->aiState = std::make_unique<AiUnitState>();
+                if (g->level < LevelBrigade) remember(g->firstChild);
+            }
+        };
+        remember(f.root->firstChild);
+        theatre_data::MapWatch map(*currentCampaign, 2);
+        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
+        for (int night = 1; night <= theatre_data::RestLimit + 20; ++night) {
+            // On its way to its depot, or about the towns: it moves every night.
+            for (Formation* g = other; g; g = g->level < LevelBrigade ? g->firstChild : nullptr)
+                g->position = at(night % 2 ? 650 : 660, 100);
+            watch.turnTaken();
+            map.endOfDay(night);
+            watch.endOfDay(night);
+        }
+        EXPECT_EQ(watch.findings.unexplainedRests.size(), supply < 80 ? 0u : 1u) << theatre_data::describe(watch.findings);
+        currentCampaign->observer = nullptr;
+        emptyWorld();
     }
 }

@@ -460,13 +460,30 @@ private:
         return total;
     }
     // The review holds a formation on its own orders, standing on the road, for the night while a
-    // tenth of its men are away (its supply up): no step of the turn sends it, and no gathering
-    // takes a brigade below it.
+    // tenth of its men are away (its supply up), or while, short of supply and on no defence, it
+    // is sent to the nearest own city its march reaches and stands away from it: no step of the
+    // turn sends it, and no gathering takes a brigade below it.
     bool heldByReview(const Formation* f) const {
         if (!f->hasOwnOrders() || f->attachment == AttachedHalted) return false;
         const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
+        if (way.transport != TransportRoad) return false;
         const StrengthSummary sum = reviewed(f);
-        return way.transport == TransportRoad && (sum.men == 0 ? 255 : sum.supply) >= 80 && sum.absent > sum.men / 10;
+        if ((sum.men == 0 ? 255 : sum.supply) >= 80) return sum.absent > sum.men / 10;
+        if (!f->aiState || f->aiState->task == AiTaskDefend) return false;
+        const Facility* city = supplyCity(f);
+        return city && campaignDistance(city->position, f->position) >= cityEntryDistance;
+    }
+    // Where the review sends a group short of supply: the computer's objective place nearest to
+    // the point of its order (the first of equals) that its march on foot reaches.
+    const Facility* supplyCity(const Formation* f) const {
+        std::vector<std::pair<int32_t, const Facility*>> near;
+        for (const auto& p : game_.world->places)
+            if (p && p->owner() == computer_ && p->objectiveValue)
+                near.emplace_back(campaignDistance(f->currentOrder.point, p->position), p.get());
+        std::stable_sort(near.begin(), near.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [d, p] : near)
+            if (opponent_.reachesOnFoot(f->position, *p)) return p;
+        return nullptr;
     }
     // What a seize must match: the garrison, times the works' level when it has works.
     int64_t seizeNeed(const Facility& c) const {
@@ -650,6 +667,11 @@ private:
         }
         case AiTaskGarrison:
             if (s->target) return "a garrison task at its place";
+            // The first phase's defence stands the garrison of a threatened place to the threat
+            // on the garrison task with no place (the review ends it the next morning, and the
+            // defence gives it again while the threat lasts).
+            if (g->attachment == AttachedGarrison && g->place && g->place->owner() == computer_ && threatTo(*g->place))
+                return "a garrison's stance against a threat on its place";
             why = "garrison task without a place";
             return {};
         case AiTaskNone: {
