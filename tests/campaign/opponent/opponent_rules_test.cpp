@@ -941,7 +941,10 @@ namespace {
 // threatened towns of a front (Annapolis, Annapolis Junction, Relay House, Baltimore, 11 to 20
 // times each in 300 nights) with nothing gained. A garrison whose own place the enemy heads for
 // too stays; one whose place lies out of that enemy's reach goes, and so does the garrison of the
-// place defended. Either side.
+// place defended. Either side. The same for a garrison its reaction to the threat told to stand:
+// the hold it is sent lets it go of its place and gives it the engage task, free for the rest of
+// the defence, and it went round West Point, Yorktown, Norfolk and Petersburg so, 14 times in 300
+// nights; standing so, it still holds its place against that enemy.
 TEST_F(OpponentRules, ADefenceDrawsNoGarrisonFromAPlaceTheSameEnemyThreatens) {
     struct Case {
         const char* what;
@@ -954,24 +957,34 @@ TEST_F(OpponentRules, ADefenceDrawsNoGarrisonFromAPlaceTheSameEnemyThreatens) {
         {"the garrison of the place defended", at(160, 100), true, true},
     };
     for (const Case& c : cases) {
-        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
-            options.options.ownSide = uint8_t(side ^ 3);
-            CampaignWorld w;
-            Facility* own = addPlace(w, "Annapolis", side, at(100, 100));
-            Facility* defended = addPlace(w, "Relay House", side, at(220, 100));
-            own->objectiveValue = defended->objectiveValue = 2;
-            Forces mine = addForces(w.sides, side, {c.holdsDefended ? defended->position : own->position});
-            attachToPlace(c.holdsDefended ? defended : own, mine.army, AttachedGarrison);
-            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(400, 100)});
-            regimentOf(enemy.brigades[0])->menPresent = 50;
-            enemy.army->currentOrder.point = c.enemyHeadsFor;
-            ai.setUp(w, side, true);
-            EXPECT_EQ(ai.gatherAndSend(defended->position, AiTaskDefend, enemy.army, defended, nullptr),
-                      c.gathered ? 2 : 0)
-                << c.what << ", side " << int(side);
-            EXPECT_EQ(bool(mine.brigades[0]->aiState->flags & AiCommitted), c.gathered)
-                << c.what << ", side " << int(side);
-        }
+        for (const bool stood : {false, true})
+            for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+                SCOPED_TRACE(std::string(c.what) + (stood ? ", told to stand" : "") + ", side " + std::to_string(side));
+                options.options.ownSide = uint8_t(side ^ 3);
+                CampaignWorld w;
+                Facility* own = addPlace(w, "Annapolis", side, at(100, 100));
+                Facility* defended = addPlace(w, "Relay House", side, at(220, 100));
+                own->objectiveValue = defended->objectiveValue = 2;
+                Facility* held = c.holdsDefended ? defended : own;
+                Forces mine = addForces(w.sides, side, {held->position});
+                attachToPlace(held, mine.army, AttachedGarrison);
+                Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(400, 100)});
+                regimentOf(enemy.brigades[0])->menPresent = 50;
+                enemy.army->currentOrder.point = c.enemyHeadsFor;
+                ai.setUp(w, side, true);
+                if (stood) {
+                    // Its commander rates 100: every roll falls below, and the reaction is a hold.
+                    mine.army->commander = std::make_unique<General>();
+                    mine.army->commander->ratings[2] = 100;
+                    ai.garrisonReaction(enemy.army, mine.army);
+                    ASSERT_EQ(mine.army->destinationOrder.type, OrderHold);
+                    ASSERT_EQ(mine.army->aiState->task, AiTaskEngage);
+                    ASSERT_EQ(held->garrison, nullptr);
+                }
+                EXPECT_EQ(ai.gatherAndSend(defended->position, AiTaskDefend, enemy.army, defended, nullptr),
+                          c.gathered ? 2 : 0);
+                EXPECT_EQ(bool(mine.brigades[0]->aiState->flags & AiCommitted), c.gathered);
+            }
     }
     options.options.ownSide = 1;
 }
@@ -1265,59 +1278,6 @@ TEST_F(OpponentRules, AGroupAGarrisonBeatFallsBackBeforeItGathersItsMen) {
             EXPECT_EQ(own.army->destinationOrder.point, c.fallsBack ? fallBack : own.army->position)
                 << c.what << ", side " << int(side);
             EXPECT_TRUE(war.opponent->heldToday(own.army)) << c.what << ", side " << int(side);
-        }
-    }
-    options.options.ownSide = 1;
-}
-
-} // namespace
-
-namespace {
-
-// A threatened garrison its reaction tells to stand is sent a hold, and the sending lets it go of
-// its place and gives it the engage task, which leaves it free for the rest of the defence: the
-// defence of the next place the same enemy threatened drew it off there that night, and its own
-// place, left bare, drew it or another back a night or two later (an army round West Point,
-// Yorktown, Norfolk and Petersburg 14 times in 300 nights). Standing so, it still holds its place
-// against that enemy; one whose place lies out of that enemy's reach goes, and so does one
-// standing at the place defended. Either side.
-TEST_F(OpponentRules, AGarrisonToldToStandHoldsItsPlaceAgainstTheSameEnemy) {
-    struct Case {
-        const char* what;
-        MapPoint enemyHeadsFor;
-        bool holdsDefended;  // the garrison of the place defended, not of the other
-        bool gathered;
-    } cases[] = {
-        {"its own place threatened too", at(160, 100), false, false},
-        {"its own place out of the enemy's reach", at(340, 100), false, true},
-        {"standing at the place defended", at(160, 100), true, true},
-    };
-    for (const Case& c : cases) {
-        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
-            options.options.ownSide = uint8_t(side ^ 3);
-            CampaignWorld w;
-            Facility* own = addPlace(w, "Yorktown", side, at(100, 100));
-            Facility* defended = addPlace(w, "West Point", side, at(220, 100));
-            own->objectiveValue = defended->objectiveValue = 2;
-            Facility* held = c.holdsDefended ? defended : own;
-            Forces mine = addForces(w.sides, side, {held->position});
-            attachToPlace(held, mine.army, AttachedGarrison);
-            // Its commander rates 100: every roll falls below, and the reaction is a hold.
-            mine.army->commander = std::make_unique<General>();
-            mine.army->commander->ratings[2] = 100;
-            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(400, 100)});
-            regimentOf(enemy.brigades[0])->menPresent = 50;
-            enemy.army->currentOrder.point = c.enemyHeadsFor;
-            ai.setUp(w, side, true);
-            ai.garrisonReaction(enemy.army, mine.army);
-            ASSERT_EQ(mine.army->destinationOrder.type, OrderHold) << c.what;
-            ASSERT_EQ(mine.army->aiState->task, AiTaskEngage) << c.what;
-            ASSERT_EQ(held->garrison, nullptr) << c.what;
-            EXPECT_EQ(ai.gatherAndSend(defended->position, AiTaskDefend, enemy.army, defended, nullptr),
-                      c.gathered ? 2 : 0)
-                << c.what << ", side " << int(side);
-            EXPECT_EQ(bool(mine.brigades[0]->aiState->flags & AiCommitted), c.gathered)
-                << c.what << ", side " << int(side);
         }
     }
     options.options.ownSide = 1;
