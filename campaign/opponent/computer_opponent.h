@@ -125,6 +125,11 @@ public:
     // afresh. Sent in again where contact had stopped it (goInWhereStopped), it fought the same
     // battle night after night.
     bool releaseFormation(Formation* formation);
+    // An enemy force beat one of the computer's: it and the formations below it to its brigades
+    // are no longer engaged by the computer, and stand again for what they hold. Kept engaged
+    // while the beaten force stood near, the place they held read as uncontested and the same
+    // force was sent against it again. Nothing done for a force of the computer's own side.
+    void freeWinners(Formation* winners);
     // Clears the three scratch marks of every place, or only the considered mark.
     void clearPlaceMarks(bool consideredOnly);
 

@@ -129,6 +129,18 @@ void ComputerOpponent::seizeNearby(Formation* f) {
         for (Formation* c = f->firstChild; c; c = c->nextSibling) seizeNearby(c);
 }
 
+void ComputerOpponent::freeWinners(Formation* winners) {
+    if (!winners || winners->side() == ownSide) return;
+    std::vector<Formation*> below{winners};
+    while (!below.empty()) {
+        Formation* f = below.back();
+        below.pop_back();
+        mark(f, AiEngaged, false);
+        if (f->level < LevelBrigade)
+            for (Formation* c = f->firstChild; c; c = c->nextSibling) below.push_back(c);
+    }
+}
+
 bool engagementPassesOver(const Formation* enemy) {
     return enemy->isCommandWithoutTroops() || enemy->currentOrder.category() == 2;
 }

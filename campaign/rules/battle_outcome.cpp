@@ -5,11 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/army/strength_summary.h"
-#include "campaign/opponent/ai_unit_state.h"
 #include "campaign/places/facility.h"
 #include "campaign/places/us_state.h"
 #include "campaign/world/campaign_war.h"
@@ -210,25 +208,10 @@ void applyBattleResult(Encounter* encounter, uint8_t result, CampaignWar* war) {
         } else {
             orderWithdrawal(group, encounter->point, WithdrawalDistance);
         }
-        if (war) war->releaseComputerUnit(group, !won);
-    }
-    // The computer's force sent against the winners is beaten and planned afresh: they are no
-    // longer engaged by it, and stand again for what they hold. Kept engaged while the beaten
-    // force stood near, the place they held read as uncontested and the same force was sent
-    // against it again. (The mark on the computer's own formations is another matter.)
-    if (result == ResultDraw || !war || !war->opponent || result == war->opponent->ownSide) return;
-    for (const EncounterParticipant* p = encounter->firstParticipant.get(); p; p = p->next.get()) {
-        if (!p->formation || !p->formation->parent) continue;
-        Formation* group = p->formation->independentAncestor();
-        if (group->side() != result) continue;
-        std::vector<Formation*> below{group};
-        while (!below.empty()) {
-            Formation* f = below.back();
-            below.pop_back();
-            if (f->aiState) f->aiState->flags &= uint8_t(~AiEngaged);
-            if (f->level < LevelBrigade)
-                for (Formation* c = f->firstChild; c; c = c->nextSibling) below.push_back(c);
-        }
+        if (!war) continue;
+        war->releaseComputerUnit(group, !won);
+        // Winners over a force of the computer stand again for what they hold.
+        if (won) war->computerBeatenBy(group);
     }
 }
 

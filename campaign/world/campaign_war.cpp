@@ -191,6 +191,10 @@ bool CampaignWar::releaseComputerUnit(Formation* formation, bool forgetWhereSent
     return forgetWhereSent ? opponent->releaseFormation(formation) : opponent->forgetFormation(formation);
 }
 
+void CampaignWar::computerBeatenBy(Formation* winners) {
+    if (opponent) opponent->freeWinners(winners);
+}
+
 // --- the work file ------------------------------------------------------------------------------
 
 const char* CampaignWar::makeWorkFilePath() {

@@ -123,6 +123,8 @@ public:
     // not going by where it last sent it. False without an opponent or when it had no plan to
     // drop.
     bool releaseComputerUnit(Formation* formation, bool forgetWhereSent = false);
+    // A battle's winners beat a force of the computer: it no longer reads them as engaged.
+    void computerBeatenBy(Formation* winners);
 
     // Where the rules tell the players what happened: a report with its button, and a
     // battle's, an assault's or a bombardment's report with its caption, the place concerned

@@ -474,7 +474,8 @@ private:
         return city && campaignDistance(city->position, f->position) >= cityEntryDistance;
     }
     // Where the review sends a group short of supply: the computer's objective place nearest to
-    // the point of its order (the first of equals) that its march on foot reaches.
+    // the point of its order (the first of equals) that its march on foot reaches. The review's
+    // own search (nearestCityReached) marks places as it goes; the check leaves the game alone.
     const Facility* supplyCity(const Formation* f) const {
         std::vector<std::pair<int32_t, const Facility*>> near;
         for (const auto& p : game_.world->places)
