@@ -66,10 +66,17 @@ struct SentMemory {
     AiUnitState sent;
 };
 
+struct BeatenMemory {
+    Formation* formation = nullptr;
+    uint16_t place = 0xFFFF;
+    uint16_t day = 0;
+};
+
 struct CampaignPlay {
     uint8_t generator[Random::StateBytes] = {};
     std::vector<uint8_t> nodeFlags;
     std::vector<SentMemory> sent;
+    std::vector<BeatenMemory> beaten;
 };
 
 // Every formation with an opponent's record, trees in order, parents first.
@@ -110,13 +117,25 @@ void appendCampaignPlay(std::vector<uint8_t>& out, const CampaignWar& game) {
         appendPoint(out, s.sentBefore);
         appendLe16(out, s.sentBeforeDay);
     }
+    std::vector<const Formation*> beaten;
+    forEachOpponentRecord(game.world->sides, [&](const Formation* f) {
+        if (f->aiState->beatenAt != 0xFFFF) beaten.push_back(f);
+    });
+    if (beaten.size() > 0xFFFF) throw Error::format("Too many formations to save");
+    appendLe16(out, uint32_t(beaten.size()));
+    for (const Formation* f : beaten) {
+        appendUnit(out, game.world->sides, f);
+        appendLe16(out, f->aiState->beatenAt);
+        appendLe16(out, f->aiState->beatenDay);
+    }
 }
 
 // Taken apart and checked before anything is applied: the record belongs to this world.
 CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
     auto damaged = [] { damagedChunk(ChunkDWLD, "state of play"); };
     CampaignPlay play;
-    if (in.u8() != CampaignPlayVersion) damaged();
+    const uint8_t version = in.u8();
+    if (version < 1 || version > CampaignPlayVersion) damaged();
     in.read(play.generator, sizeof play.generator);
     const uint16_t nodes = in.le16();
     if (!in.ok() || nodes != game.world->waterNetwork.nodeCount() || in.remaining() < nodes) damaged();
@@ -134,6 +153,16 @@ CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
         if (in.ok() && (!m.formation || !m.formation->aiState || m.sent.sent == 0 || m.sent.sent > 2)) damaged();
         play.sent.push_back(m);
     }
+    // Version 1 remembers no beaten group.
+    const uint16_t beaten = version >= 2 ? in.le16() : 0;
+    for (uint32_t i = 0; i < beaten && in.ok(); ++i) {
+        BeatenMemory m;
+        m.formation = decodeUnitRef(game.world->sides, in.le32());
+        m.place = in.le16();
+        m.day = in.le16();
+        if (in.ok() && (!m.formation || !m.formation->aiState || m.place >= game.world->places.count())) damaged();
+        play.beaten.push_back(m);
+    }
     if (!in.ok() || in.remaining() != 0) damaged();
     return play;
 }
@@ -150,6 +179,14 @@ void applyCampaignPlay(const CampaignPlay& play, CampaignWar& game) {
         s.sentToDay = m.sent.sentToDay;
         s.sentBefore = m.sent.sentBefore;
         s.sentBeforeDay = m.sent.sentBeforeDay;
+    }
+    forEachOpponentRecord(game.world->sides, [](Formation* f) {
+        f->aiState->beatenAt = 0xFFFF;
+        f->aiState->beatenDay = 0;
+    });
+    for (const BeatenMemory& m : play.beaten) {
+        m.formation->aiState->beatenAt = m.place;
+        m.formation->aiState->beatenDay = m.day;
     }
 }
 

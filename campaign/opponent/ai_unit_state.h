@@ -40,6 +40,11 @@ struct AiUnitState {
     uint16_t sentBeforeDay = 0;
     uint16_t sentToDay = 0;
     uint8_t sent = 0;
+    // The enemy place whose garrison last beat it (a place index, none 0xFFFF) and the campaign
+    // day it did: sent there again within RepulseDays, it fought the same battle every few
+    // nights for years. Saved in the state of play beside where it was sent.
+    uint16_t beatenAt = 0xFFFF;
+    uint16_t beatenDay = 0;
     // What the review ordered this turn stands until the turn ends (never saved). Kept here, not
     // in a list of the opponent's, so that it goes with the formation when one is deleted.
     bool heldThisTurn = false;

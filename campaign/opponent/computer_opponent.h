@@ -20,6 +20,7 @@
 
 class CampaignWorld;
 class ComputerOpponent;
+class Encounter;
 class Formation;
 class SideRoot;
 class WaterNetwork;
@@ -130,6 +131,17 @@ public:
     // while the beaten force stood near, the place they held read as uncontested and the same
     // force was sent against it again. Nothing done for a force of the computer's own side.
     void freeWinners(Formation* winners);
+    // A battle or an assault at or within entry distance of a place of the enemy's beat the
+    // computer's group (an independent formation with a record) there or held it to a draw on
+    // that day: the group remembers the place (the one the enemy's garrison in the battle holds,
+    // else the first within entry distance) and the day.
+    void heldOffAtPlace(Formation* group, const Encounter& battle);
+    // The formation, or one above it, was held off at the enemy's place within RepulseDays: the
+    // opponent does not send it against that place. A place with no garrison, or one the group
+    // besieges, is not passed over.
+    bool repulsedFrom(const Formation* f, const Facility* place) const;
+    // The enemy's place the enemy formation garrisons or stands on (within entry distance).
+    Facility* placeHeldBy(const Formation* enemy) const;
     // Clears the three scratch marks of every place, or only the considered mark.
     void clearPlaceMarks(bool consideredOnly);
 
@@ -158,7 +170,8 @@ public:
     Formation* huntedFrom(MapPoint from) const;
     // The side's objective place nearest to the formation's order point, not marked.
     Facility* nearestCityOf(uint8_t side, Formation* f, uint16_t radius);
-    // The place it may take (placeToTake) nearest to the formation, not marked, within its reach.
+    // The place it may take (placeToTake) nearest to the formation, not marked, within its reach,
+    // passing over a place it was held off at lately (repulsedFrom).
     Facility* nearestForeignPlace(const Formation* f) const;
     // The place the side may take (placeToTake) nearest to the point within the radius that a
     // march from the point reaches, among those not passed over; the first of equals.

@@ -150,7 +150,7 @@ void ComputerOpponent::engagement() {
     auto consider = [&](Formation* x) {
         if (!freeFor(x, AiTaskEngage) || x->isCommandWithoutTroops()) return;
         Formation* e = nearestFormation(enemySide, x->position, EngageReach, engagementPassesOver);
-        if (!e || has(e, AiEngaged)) return;
+        if (!e || has(e, AiEngaged) || repulsedFrom(x, placeHeldBy(e))) return;
         if (respondToThreat(e->position, AiTaskEngage, e, nullptr, x->level == LevelBrigade ? nullptr : x) != 0)
             mark(e, AiEngaged);
     };
@@ -214,7 +214,8 @@ void ComputerOpponent::huntEnemyFormations(Formation* first) {
                 bool sent = false;
                 for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
                     Formation* e = huntedFrom(f->position);
-                    if (e && oddsDecision(f->commander.get(), strength(f), strength(e), randomByte(), 0) != DecideHold &&
+                    if (e && !repulsedFrom(f, placeHeldBy(e)) &&
+                        oddsDecision(f->commander.get(), strength(f), strength(e), randomByte(), 0) != DecideHold &&
                         attackWith(nullptr, f, e)) {
                         mark(e, AiEngaged);
                         aiOf(f)->task = AiTaskOffensive;
@@ -297,7 +298,7 @@ uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, For
         for (Formation* corps = army->firstChild; corps; corps = corps->nextSibling) {
             if (!freeFor(corps, phaseNow)) continue;
             for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
-                if (has(d, AiCommitted) || !freeFor(d, phaseNow)) continue;
+                if (has(d, AiCommitted) || !freeFor(d, phaseNow) || repulsedFrom(d, c)) continue;
                 const int32_t dist = campaignDistance(d->position, target);
                 if (dist <= 0 || !withinSteps(dist, DivisionReach)) continue;
                 if (!best || dist < bestDistance) {
@@ -421,6 +422,8 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
             }
             return holds;
         };
+        // A brigade beaten at the place (or its group) is not gathered against it again yet.
+        const Facility* against = c ? c : placeHeldBy(e);
         bool everyArmyBusy = true;
         for (Formation* a = ownRoot->firstChild; a; a = a->nextSibling) {
             if (!freeFor(a, phaseNow)) continue;
@@ -430,7 +433,7 @@ uint8_t ComputerOpponent::gatherAndSend(MapPoint target, uint8_t phaseNow, Forma
                 for (Formation* d = corps->firstChild; d; d = d->nextSibling) {
                     if (!freeFor(d, phaseNow)) continue;
                     for (Formation* b = d->firstChild; b; b = b->nextSibling) {
-                        if (has(b, AiCommitted) || !freeFor(b, phaseNow) || !aiOf(b)) continue;
+                        if (has(b, AiCommitted) || !freeFor(b, phaseNow) || !aiOf(b) || repulsedFrom(b, against)) continue;
                         if (phaseNow == AiTaskDefend && e && holdsPlaceAgainstIt(b)) continue;
                         const int32_t dist = campaignDistance(b->position, target);
                         if (withinSteps(dist, GatherReach)) near.push_back({dist, uint32_t(near.size()), b});

@@ -15,6 +15,7 @@
 #include "campaign/rules/campaign_rules.h"
 #include "campaign/rules/combat_strength.h"
 #include "campaign/world/campaign_world.h"
+#include "campaign/world/encounter.h"
 
 namespace {
 
@@ -236,6 +237,44 @@ bool ComputerOpponent::sendsBack(const Formation* f, MapPoint point) const {
            turnClock->day - memory->sentBeforeDay <= NoReturnDays;
 }
 
+void ComputerOpponent::heldOffAtPlace(Formation* group, const Encounter& battle) {
+    AiUnitState* memory = aiOf(group);
+    if (!memory || !world || !group->isIndependent() || group->side() != ownSide) return;
+    const uint8_t enemySide = uint8_t(ownSide ^ 3);
+    Facility* place = nullptr;
+    for (const EncounterParticipant* p = battle.firstParticipant.get(); p && !place; p = p->next.get()) {
+        const Formation* g = p->formation ? p->formation->independentAncestor() : nullptr;
+        if (g && g->side() == enemySide && g->attachment == AttachedGarrison && g->place && g->place->owner() == enemySide)
+            place = g->place;
+    }
+    if (!place) place = placeOfSideAt(*world, enemySide, battle.point);
+    if (!place) return;
+    memory->beatenAt = world->places.indexOf(place);
+    memory->beatenDay = uint16_t(battle.when.day);
+}
+
+bool ComputerOpponent::repulsedFrom(const Formation* f, const Facility* place) const {
+    // An empty place is free to take, and a siege goes on by its own rules.
+    if (!place || !world || !turnClock || place->owner() == ownSide || !place->garrison) return false;
+    if (const Formation* g = f ? const_cast<Formation*>(f)->independentAncestor() : nullptr;
+        g && g->attachment == AttachedBesieging && g->place == place)
+        return false;
+    const uint16_t id = world->places.indexOf(place);
+    for (; f && f->level >= LevelArmy; f = f->parent)
+        if (const AiUnitState* s = aiOf(f); s && s->beatenAt == id) {
+            const int age = int(turnClock->day) - int(s->beatenDay);
+            if (age >= 0 && age < RepulseDays) return true;
+        }
+    return false;
+}
+
+Facility* ComputerOpponent::placeHeldBy(const Formation* enemy) const {
+    if (!enemy || !world) return nullptr;
+    const Formation* g = const_cast<Formation*>(enemy)->independentAncestor();
+    if (g && g->attachment == AttachedGarrison && g->place && g->place->owner() == enemy->side()) return g->place;
+    return placeOfSideAt(*world, enemy->side(), enemy->position);
+}
+
 bool ComputerOpponent::goInWhereStopped(Formation* f) {
     AiUnitState* memory = aiOf(f);
     if (!memory || !f->hasOwnOrders() || !f->isIndependent()) return false;
@@ -261,6 +300,8 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
             if (!place || !place->garrison) return false;
         }
     }
+    // Held off there lately, it is not sent in again: it fought the same battle every week.
+    if (repulsedFrom(f, place)) return false;
     // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
     // Sent in, it stands so for the night: sent the same night to defend a town of its own
     // beside the place, it was stopped at the place again every morning.

@@ -23,3 +23,5 @@ constexpr uint16_t PostedReach = 50;
 constexpr uint16_t StrayReach = 50;
 // Brigades this near a place are gathered against it.
 constexpr uint16_t GatherReach = 200;
+// A group a garrison beat at its place is not sent against that place again for this many days.
+constexpr uint16_t RepulseDays = 30;

@@ -194,7 +194,9 @@ bool placeToTake(const CampaignWorld& world, const Facility& place, uint8_t side
 Facility* ComputerOpponent::nearestForeignPlace(const Formation* f) const {
     if (!world || !f) return nullptr;
     return nearestPlaceToTake(f->position, phase > 3 ? FarReach : ForeignReach,
-                              [](const Facility& p) { return (p.ownerByte & (PlaceTargeted | PlaceConsidered)) != 0; });
+                              [&](const Facility& p) {
+                                  return (p.ownerByte & (PlaceTargeted | PlaceConsidered)) != 0 || repulsedFrom(f, &p);
+                              });
 }
 
 Facility* ComputerOpponent::nearestPlaceToTake(MapPoint from, uint16_t radius,

@@ -212,6 +212,8 @@ void applyBattleResult(Encounter* encounter, uint8_t result, CampaignWar* war) {
         war->releaseComputerUnit(group, !won);
         // Winners over a force of the computer stand again for what they hold.
         if (won) war->computerBeatenBy(group);
+        // A force of the computer's held off at an enemy place is not sent there again at once.
+        else war->computerHeldOff(group, *encounter);
     }
 }
 

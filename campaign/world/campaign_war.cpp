@@ -195,6 +195,10 @@ void CampaignWar::computerBeatenBy(Formation* winners) {
     if (opponent) opponent->freeWinners(winners);
 }
 
+void CampaignWar::computerHeldOff(Formation* group, const Encounter& battle) {
+    if (opponent) opponent->heldOffAtPlace(group, battle);
+}
+
 // --- the work file ------------------------------------------------------------------------------
 
 const char* CampaignWar::makeWorkFilePath() {

@@ -125,6 +125,9 @@ public:
     bool releaseComputerUnit(Formation* formation, bool forgetWhereSent = false);
     // A battle's winners beat a force of the computer: it no longer reads them as engaged.
     void computerBeatenBy(Formation* winners);
+    // The battle beat the computer's group or held it to a draw: by a place of the enemy's, it
+    // remembers the place.
+    void computerHeldOff(Formation* group, const Encounter& battle);
 
     // Where the rules tell the players what happened: a report with its button, and a
     // battle's, an assault's or a bombardment's report with its caption, the place concerned

@@ -242,6 +242,37 @@ TEST_F(WorldChunksTest, TheStateOfPlayBringsBackTheGeneratorAndTheNodesMarks) {
     EXPECT_EQ(options.options.random1.next(), battles);
 }
 
+// Where a group of the opponent's was last beaten comes back with the state of play (its place
+// checked against the world's), and the world's hash covers it; an older record remembers none.
+TEST_F(WorldChunksTest, TheStateOfPlayBringsBackWhereAGroupWasBeaten) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    Formation* army = game->world->sides.find(2)->firstChild;
+    army->aiState = std::make_unique<AiUnitState>();  // as in a game against the computer
+    AiUnitState& memory = *army->aiState;
+    const uint64_t unbeaten = worldHash(*game->world);
+    memory.beatenAt = FortMonroe;
+    memory.beatenDay = 600;
+    EXPECT_NE(worldHash(*game->world), unbeaten);
+    const std::vector<uint8_t> played = encodeWorldValues(*game, true);
+    memory = AiUnitState();
+    decodeWorldValues(played, *game);
+    EXPECT_EQ(memory.beatenAt, FortMonroe);
+    EXPECT_EQ(memory.beatenDay, 600);
+
+    // The record's last bytes: the group's reference, the place and the day.
+    std::vector<uint8_t> nowhere = played;
+    nowhere[nowhere.size() - 4] = uint8_t(SmallPlaceCount);
+    EXPECT_EQ(errorOf([&] { decodeWorldValues(nowhere, *game); }), "The DWLD chunk is damaged (state of play)");
+    EXPECT_EQ(memory.beatenAt, FortMonroe);
+
+    // Version 1 of the state of play: no list of beaten groups after where they were sent.
+    std::vector<uint8_t> older(played.begin(), played.end() - 10);
+    older[21] = 1;
+    decodeWorldValues(older, *game);
+    EXPECT_EQ(memory.beatenAt, 0xFFFF);
+    EXPECT_EQ(worldHash(*game->world), unbeaten);
+}
+
 // --- older versions -----------------------------------------------------------------------
 
 TEST_F(WorldChunksTest, OlderWorldValuesLeaveWhatTheyLackAtZero) {
@@ -345,7 +376,9 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
     }).states);
     const Case cases[] = {
         {"DWLD version 4", [&] { decodeWorldValues(patched(values, 0, {4}), *game); }, "DWLD chunk is damaged (version)"},
-        {"DWLD state of play of version 2", [&] { decodeWorldValues(patched(played, 21, {2}), *game); },
+        {"DWLD state of play of version 3", [&] { decodeWorldValues(patched(played, 21, {3}), *game); },
+         "DWLD chunk is damaged (state of play)"},
+        {"DWLD state of play of version 0", [&] { decodeWorldValues(patched(played, 21, {0}), *game); },
          "DWLD chunk is damaged (state of play)"},
         {"DWLD state of play for four nodes", [&] { decodeWorldValues(patched(played, 28, {4}), *game); },
          "(state of play)"},

@@ -1284,3 +1284,60 @@ TEST_F(OpponentRules, AGroupAGarrisonBeatFallsBackBeforeItGathersItsMen) {
 }
 
 } // namespace
+
+namespace {
+
+// A group a garrison beat at its place, or held to a draw there, is not sent against that place
+// again for a month: sent back as soon as it had gathered its men, it fought the same battle
+// every week for years. The seize takes the next nearest place meanwhile, and weighs the beaten
+// place again after.
+TEST_F(OpponentRules, AGroupBeatenAtAPlaceIsNotSentAgainstItForAMonth) {
+    struct Case {
+        const char* what;
+        bool draw;
+        uint16_t daysAfter;
+        bool beatenThere;
+    } cases[] = {
+        {"beaten, the next day", false, 1, true},
+        {"beaten, 29 days after", false, 29, true},
+        {"beaten, 30 days after", false, 30, false},
+        {"held to a draw, the next day", true, 1, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            const uint8_t enemySide = uint8_t(side ^ 3);
+            options.options.ownSide = enemySide;
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Pocahontas", enemySide, at(300, 100));
+            Facility* farther = addPlace(w, "Bluefield", enemySide, at(340, 100));
+            place->objectiveValue = farther->objectiveValue = 2;
+            Forces own = addForces(w.sides, side, {at(302, 100)});
+            Forces enemy = addForces(w.sides, enemySide, {at(300, 100)});
+            attachToPlace(place, enemy.army, AttachedGarrison);
+            CampaignWar war;
+            war.opponent = std::make_unique<ComputerOpponent>();
+            war.opponent->setUp(w, side, true);
+            Encounter battle(at(301, 100), GameTime(100, 0), EncounterBattle);
+            battle.addParticipant(own.army, GameTime(100, 0));
+            battle.addParticipant(enemy.army, GameTime(100, 0));
+            applyBattleResult(&battle, c.draw ? uint8_t(ResultDraw) : enemySide, &war);
+            // Stopped by it again, the garrison is marked engaged and the place reads as free.
+            for (Formation* f : {enemy.army, enemy.corps, enemy.division, enemy.brigades[0]})
+                f->aiState->flags |= AiEngaged;
+            const GameTime later(uint16_t(100 + c.daysAfter), 0);
+            war.opponent->turnClock = &later;
+            war.opponent->holdToday(own.army, false);
+            war.opponent->phase = AiTaskSeize;
+            war.opponent->seizeNearby(own.army);
+            // Weighed against the place's garrison once more, or sent on to the next place.
+            EXPECT_EQ(bool(place->ownerByte & PlaceTargeted), !c.beatenThere) << c.what << ", side " << int(side);
+            EXPECT_EQ(bool(farther->ownerByte & PlaceTargeted), c.beatenThere) << c.what << ", side " << int(side);
+            if (c.beatenThere) {
+                EXPECT_EQ(own.army->aiState->target, farther) << c.what << ", side " << int(side);
+            }
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
