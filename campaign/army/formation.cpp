@@ -344,6 +344,9 @@ void Formation::setOrdersDown(const OrderRecord& order) {
 // round the place it stood at. A lead further off is not drawn up with the others (it has just
 // come back to its command): it comes to them.
 MapPoint Formation::standingPoint() const {
+    // A command holding a place as its garrison stands on it, its brigades drawn up about it: held
+    // at its lead, it walked out of the town it was sent to for supply, and was sent in again.
+    if (attachment == AttachedGarrison && place && place->garrison == this) return position;
     const Formation* lead = this;
     while (lead->level < LevelBrigade) {
         const Formation* next = lead->firstChild;

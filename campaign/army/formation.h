@@ -145,8 +145,8 @@ public:
     // Where an order to stay is carried out: a command's brigades draw up about its leading
     // brigade (down the first following child at every level), which goes to the command's
     // point, so the command stands where that brigade stands when it is within a line's interval
-    // (7.5 map units) of the command; anything else, and a command whose lead stands further off,
-    // where it is.
+    // (7.5 map units) of the command; anything else, a command whose lead stands further off and
+    // a command holding a place as its garrison, where it is.
     MapPoint standingPoint() const;
 
     // --- orders down the tree ---------------------------------------------------------------

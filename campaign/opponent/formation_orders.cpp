@@ -363,10 +363,14 @@ void ComputerOpponent::reviewFormation(Formation* f) {
         const bool beatenByGarrison = beatenAt && beatenAt->garrison;
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityReached(f, 0)) {
-                orderDirectly(f, OrderAdvance, c->position);
+                // On its way there by train or boat already, the journey goes on and stands for the
+                // day: ordered there on foot, it was sent off again the same night, and so every other.
+                const bool journeyThere = way.transport != TransportRoad && way.point == c->position;
+                if (!journeyThere) orderDirectly(f, OrderAdvance, c->position);
                 reviewOrdered = true;
                 // Standing there already, it gains no supply by staying: held, it stood for good.
-                if (stands && campaignDistance(c->position, f->position) >= cityEntryDistance) holdToday(f, true);
+                if ((stands || journeyThere) && campaignDistance(c->position, f->position) >= cityEntryDistance)
+                    holdToday(f, true);
             }
         } else if (sum.absent > sum.men / 10 && beatenByGarrison) {
             // Beaten by an enemy place's garrison, it falls back before it gathers its men: held

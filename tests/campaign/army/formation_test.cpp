@@ -536,4 +536,34 @@ TEST_F(FormationTest, TheCommandersNameOrTheFormations) {
     EXPECT_STREQ(root->commanderName(), "");
 }
 
+TEST_F(FormationTest, ACommandHoldingAPlaceAsItsGarrisonStaysOnIt) {
+    // Its brigades drawn up about the place, a garrison's command stands on it: held at its lead,
+    // it walked out of the town it had been sent to and was sent in again the next night.
+    struct Case {
+        const char* what;
+        uint8_t attachment;
+        bool anotherHolds;  // the place's garrison is another formation
+        bool onItself;      // the stance stays at the command's own point
+    } cases[] = {
+        {"nowhere", 0, false, false},
+        {"the garrison", AttachedGarrison, false, true},
+        {"besieging", AttachedBesieging, false, false},
+        {"in a place another holds", AttachedGarrison, true, false},
+    };
+    for (const Case& c : cases) {
+        Facility town;
+        town.position = army->position;
+        if (c.attachment) attachToPlace(&town, army, c.attachment);
+        if (c.anotherHolds) town.garrison = corps;
+        OrderRecord hold;
+        hold.set(OrderHold, TransportRoad, {1, 1});
+        army->giveOrder(hold);
+        EXPECT_EQ(army->destinationOrder.point, c.onItself ? army->position : brigade->position) << c.what;
+        town.garrison = nullptr;
+        town.besieger = nullptr;
+        army->attachment = 0;
+        army->place = nullptr;
+    }
+}
+
 } // namespace

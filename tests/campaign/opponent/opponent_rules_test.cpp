@@ -1283,6 +1283,32 @@ TEST_F(OpponentRules, AGroupAGarrisonBeatFallsBackBeforeItGathersItsMen) {
     options.options.ownSide = 1;
 }
 
+TEST_F(OpponentRules, AGroupOnItsWayToItsSupplyByRailOrWaterGoesOnForTheNight) {
+    // Short of supply, on a journey to the town the review sends it to: ordered there on foot
+    // and free for the turn's later rules, it was sent against the enemy's bridge the same night,
+    // back for supply the next, and so every other night.
+    for (const uint8_t transport : {uint8_t(TransportRail), uint8_t(TransportWater)}) {
+        for (const uint8_t personality : {uint8_t(7), uint8_t(8)}) {
+            CampaignWorld w;
+            Forces own = addForces(w.sides, 2, {at(100, 100)});
+            addForces(w.sides, 1, {at(900, 900)});
+            addPlace(w, "Bridge", 1, at(140, 100))->objectiveValue = 2;
+            addPlace(w, "Home", 2, at(60, 100))->objectiveValue = 4;
+            regimentOf(own.brigades[0])->supply = 70;
+            OrderRecord journey;
+            journey.set(OrderAdvance, transport, at(60, 100));
+            own.army->currentOrder = own.army->destinationOrder = journey;
+            ai.setUp(w, 2, true);
+            ai.personality = personality;
+            ai.takeTurn(w);
+            const OrderRecord& o =
+                (own.army->flags & FormationPendingDispatch) ? own.army->destinationOrder : own.army->currentOrder;
+            EXPECT_EQ(o.point, at(60, 100)) << "transport " << int(transport) << ", personality " << int(personality);
+            EXPECT_EQ(o.transport, transport) << "transport " << int(transport) << ", personality " << int(personality);
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -85,6 +85,7 @@ struct WarFindings {
     int seizeLongest = 0, seizeOver60 = 0;                 // one seize target held, no ground gained
     std::vector<std::string> seizesHeld;                   // who held each, on what, to its latest night
     int swapLongest = 0, swapping = 0;                     // orders coming back night after night
+    std::vector<std::string> swaps;                        // who swapped, its task, its orders, to its latest night
     int mapSwapNights = 0;                                 // the world as it was two nights before
     int haltedLow = 0;                                     // brigades halted below half strength at the end
     std::string worst;                                     // who held each longest run, and when it ended
@@ -228,7 +229,9 @@ private:
     struct Seen {
         std::vector<OrderRecord> before;  // the orders after the last turns, the latest last
         std::vector<int> hands;           // how often the place each went to had changed hands
+        std::vector<int> nights;          // the night each was given
         int run = 0;
+        size_t line = 0;                  // its line in the findings while a run over the limit goes on
     };
     struct Judged {
         std::string rule, why, task;
@@ -316,16 +319,27 @@ private:
             s.run = back ? s.run + 1 : 0;
             longest(s.run, findings.swapLongest, "swap", f);
             if (s.run == 4) ++findings.swapping;
-            if (s.run == 4 && std::getenv("MRK_WAR_WORST")) {
+            if (s.run == 4) {
+                s.line = findings.swaps.size();
+                findings.swaps.emplace_back();
+            }
+            if (s.run >= 4) {
+                // The run to its latest night: the order now, then the orders it came back from.
                 std::string was;
-                for (const OrderRecord& b : s.before) was += "; " + orderText(b);
-                std::printf("swap day %d %s: %s after%s\n", day, who(f).c_str(), orderText(o).c_str(), was.c_str());
+                for (size_t i = 0; i < s.before.size(); ++i)
+                    was += (i ? "; " : "") + nightDate(s.nights[i]) + " " + orderText(s.before[i]);
+                std::string line = who(f) + " at " + placeNear(f->position) + ", task " + taskName(task->task);
+                if (task->target) line += " " + placeName(task->target);
+                findings.swaps[s.line] = line + ", run " + std::to_string(s.run) + " to " + nightDate(day) + ": " +
+                                         orderText(o) + ", after " + was;
             }
             s.before.push_back(o);
             s.hands.push_back(hands);
+            s.nights.push_back(day);
             if (s.before.size() > SwapWindow) {
                 s.before.erase(s.before.begin());
                 s.hands.erase(s.hands.begin());
+                s.nights.erase(s.nights.begin());
             }
             now[f] = std::move(s);
         });
@@ -1034,6 +1048,7 @@ inline std::string describe(const WarFindings& f) {
     for (const std::string& r : f.unexplainedRests) text += "\n  rest: " + r;
     for (const std::string& h : f.haltedOpen) text += "\n  halted: " + h;
     for (const std::string& h : f.seizesHeld) text += "\n  seize: " + h;
+    for (const std::string& h : f.swaps) text += "\n  orders back: " + h;
     return text;
 }
 

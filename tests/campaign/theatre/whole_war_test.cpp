@@ -200,7 +200,7 @@ void expectNoStall(const WarFindings& f) {
     EXPECT_TRUE(f.unexplainedRests.empty()) << "resting with no rule to rest them:" << lines(f.unexplainedRests);
     EXPECT_TRUE(f.haltedOpen.empty()) << "halted on places nobody holds:" << lines(f.haltedOpen);
     EXPECT_EQ(f.hqTransitOver30, 0) << "longest " << f.transitLongest;
-    EXPECT_EQ(f.swapping, 0) << "longest " << f.swapLongest;
+    EXPECT_EQ(f.swapping, 0) << "longest " << f.swapLongest << ", coming back:" << lines(f.swaps);
     EXPECT_EQ(f.seizeOver60, 0) << "longest " << f.seizeLongest;
 }
 
