@@ -361,6 +361,11 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                                        ? placeOfSideAt(*world, enemySide, f->position)
                                        : nullptr;
         const bool beatenByGarrison = beatenAt && beatenAt->garrison;
+        // Crossing ground nobody can cross on foot, it cannot gather its men where it stands: a
+        // hold there goes on to the nearest ground, which may be the shore it set out from, the
+        // day's march undone; sent again from there, it came back to that shore night after night.
+        const bool crossing = f->movementState == MovementUnderWay && way.category() == 0 &&
+                              way.transport == TransportRoad && !(world->nearestGround(f->position) == f->position);
         if (supply < 80 && s->task != AiTaskDefend) {
             if (Facility* c = nearestCityReached(f, 0)) {
                 // On its way there by train or boat already, the journey goes on and stands for the
@@ -378,7 +383,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             // garrison's brigades within the hour and sent in again, the same battle every week.
             holdToday(f, true);
             goesOn = true;
-        } else if (sum.absent > sum.men / 10 &&
+        } else if (sum.absent > sum.men / 10 && !crossing &&
                    !(s->task == AiTaskDefend && s->target && !arrived && onItsWay(f, *s->target) && sum.absent <= sum.men / 5)) {
             // A defence on its way goes on with up to a fifth of its men away, as the defence has
             // it: held at a tenth, a day's march never brought it to a place two days off; it went

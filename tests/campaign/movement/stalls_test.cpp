@@ -889,3 +889,41 @@ TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfAnArmyTheReviewSendsForSupply) {
         emptyWorld();
     }
 }
+
+// A computer group of either side sent across water no boat or train takes it over walks on at
+// the least speed. The night's review finds it on the water with more than a tenth of its men
+// away; told to hold there, it went ashore on the nearest ground, the shore it had set out from,
+// the day's march undone, and was sent across again the next night, coming back to its place
+// every second night for hundreds of nights. On the water it goes on; on land it holds.
+TEST_F(StallsTest, AGroupCrossingWaterOnFootIsNotHeldThereToGatherItsMen) {
+    options.options.players = 1;  // the computer keeps its records of the formations
+    struct Case {
+        const char* what;
+        MapPoint from;
+        bool goesOn;
+    } cases[] = {
+        {"on the water", at(230, 100), true},
+        {"on land short of the water", at(150, 100), false},
+    };
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            Facility* across = addPlace(world(), "Across", uint8_t(side ^ 3), at(300, 100));
+            Forces f = addForces(world().sides, side, {c.from});
+            OrderRecord march;
+            march.set(OrderMarch, TransportRoad, across->position);
+            f.army->setOrdersDown(march);
+            f.army->setMovementStateDown(MovementUnderWay);
+            f.army->aiState->task = AiTaskSeize;
+            f.army->aiState->target = across;
+            regimentOf(f.brigades[0])->supply = 200;
+            regimentOf(f.brigades[0])->menAbsent = 100;  // a fifth of its men
+            ComputerOpponent opponent;
+            opponent.setUp(world(), side, true);
+            opponent.reviewFormation(f.army);
+            EXPECT_EQ(f.army->aiState->task, c.goesOn ? uint8_t(AiTaskSeize) : uint8_t(AiTaskNone));
+            EXPECT_EQ(f.army->destinationOrder.type, c.goesOn ? OrderMarch : OrderHold);
+            EXPECT_EQ(f.army->destinationOrder.point, c.goesOn ? across->position : c.from);
+            emptyWorld();
+        }
+}
