@@ -107,8 +107,14 @@ int32_t marchSpeed(const Hour& hour, const Brigade& b, int32_t speed) {
     return std::max(hour.world.terrainSpeed(speed * percent / 100, b.position), minimumBrigadeSpeed);
 }
 
+// An order to stay placed on the water (where the night caught it crossing) wants no boat: given
+// one from the landing it had come from, it walked back to board past the enemy's place it had
+// crossed beside, stormed it and stood there, day after day. It comes to rest and goes ashore
+// (goAshore), and only then chooses a way off toward the ground.
 bool strandedOnFoot(const Hour& hour, const Formation* f) {
-    return f->isIndependent() && f->currentOrder.transport == TransportRoad && hour.world.isImpassable(f->position);
+    const OrderRecord& order = f->currentOrder;
+    return f->isIndependent() && order.transport == TransportRoad && hour.world.isImpassable(f->position) &&
+           !(order.category() == 1 && hour.world.isImpassable(order.point));
 }
 
 // Where a following brigade under an advance goes this hour: one step ahead of its parent

@@ -927,3 +927,39 @@ TEST_F(StallsTest, AGroupCrossingWaterOnFootIsNotHeldThereToGatherItsMen) {
             emptyWorld();
         }
 }
+
+// A division told to stay where the night caught it crossing the water, its lead's point on the
+// water, a landing of its own behind it and an island's landing ahead: the headquarters took a
+// boat from the landing behind it, walked back to board, passing the enemy's fort it had crossed
+// beside and storming it, and stood on the water 17 nights. It takes no boat: it comes to rest
+// and walks ashore. The same for both sides.
+TEST_F(StallsTest, ADivisionToldToStayOnTheWaterTakesNoBoatAndGoesAshore) {
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << "side " << int(side));
+        const uint16_t west = world().places.count();
+        addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
+        addPlace(world(), "Island Fort", uint8_t(side ^ 3), at(216, 100))->landing = 1;
+        addWaterNode(world(), at(200, 100), {1}, {west});
+        addWaterNode(world(), at(214, 100), {0}, {uint16_t(west + 1)});
+        world().linkPortsToWaterNodes();
+        // The lead on the water, the other brigade ashore behind, the headquarters at their mean.
+        Forces f = standingForces(world().sides, side, {at(212, 100), at(198, 100)});
+        f.division->position = at(205, 100);
+        f.division->setOwnCurrentOrder(OrderHold, f.division->position);
+        ASSERT_EQ(f.division->currentOrder.point, at(212, 100)) << "held at its lead";
+        ASSERT_TRUE(world().isImpassable(f.division->position));
+        for (int d = 0; d < 4; ++d)
+            for (int h = 7; h < 20; ++h) {
+                hour(h);
+                const OrderRecord& journey = f.division->destinationOrder;
+                ASSERT_FALSE((f.division->flags & FormationPendingDispatch) && journey.transport != TransportRoad &&
+                             world().isImpassable(journey.point))
+                    << "a journey toward its point on the water, day " << d << ", " << h << ":00";
+            }
+        EXPECT_EQ(f.division->movementState, MovementAtRest);
+        for (const Formation* g : {f.division, f.brigades[0], f.brigades[1]})
+            EXPECT_FALSE(world().isImpassable(g->position)) << "ashore";
+        emptyWorld();
+        world().waterNetwork.clear();
+    }
+}
