@@ -164,6 +164,8 @@ public:
     // ordered or engaged, and any that skip refuses.
     Formation* nearestFormation(uint8_t side, MapPoint point, uint16_t radius,
                                 const std::function<bool(const Formation*)>& skip = nullptr) const;
+    // Any formation of the side within the radius of the point, marked or not.
+    bool anyFormationNear(uint8_t side, MapPoint point, uint16_t radius) const;
     // The enemy formation the hunt goes for from the point: the nearest whose position a march
     // from there reaches. Sent across water no boat or train takes it over, the group was stopped
     // at the shore, its task forgotten, let into its own town again, and sent so every night.

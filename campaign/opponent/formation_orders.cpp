@@ -411,7 +411,15 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                     // below passes a marked enemy over: asked on the way, it turned back.
                     s->target->ownerByte |= PlaceDefended;
                     goesOn = true;
-                } else if (s->target && nearestFormation(enemySide, s->target->position, BusyReach)) {
+                } else if (s->target &&
+                           // Come to its place as its garrison, it still answers the enemy its own
+                           // sending marked engaged, for a month: the search passes that enemy over,
+                           // so the defence ended the night its men were back, the group went off on
+                           // a seize, the mark lapsed with the place bare, and it was sent back.
+                           (nearestFormation(enemySide, s->target->position, BusyReach) ||
+                            (arrived && f->attachment == AttachedGarrison && turnClock &&
+                             int(turnClock->day) - int(s->sentToDay) < RepulseDays &&
+                             anyFormationNear(enemySide, s->target->position, BusyReach)))) {
                     Formation* e = nearestFormation(enemySide, f->position, BusyReach);
                     if (!e || oddsDecision(f->commander.get(), int32_t(combatValue(f)), int32_t(combatValue(e)),
                                            randomByte(), 0) != DecideWithdraw) {

@@ -87,6 +87,14 @@ Formation* ComputerOpponent::nearestFormation(uint8_t side, MapPoint point, uint
     return n.best;
 }
 
+bool ComputerOpponent::anyFormationNear(uint8_t side, MapPoint point, uint16_t radius) const {
+    const SideRoot* root = world ? world->sides.find(side) : nullptr;
+    bool found = false;
+    if (root)
+        forEachOffered(root, [&](Formation*, const MapPoint& at) { found = found || withinSteps(campaignDistance(at, point), radius); });
+    return found;
+}
+
 Formation* ComputerOpponent::huntedFrom(MapPoint from) const {
     return nearestFormation(uint8_t(ownSide ^ 3), from, UnlimitedSteps,
                             [&](const Formation* e) { return !reaches(from, e->position); });

@@ -1367,3 +1367,47 @@ TEST_F(OpponentRules, AGroupBeatenAtAPlaceIsNotSentAgainstItForAMonth) {
 }
 
 } // namespace
+
+namespace {
+
+// A defence come to its place as its garrison answers the enemy the gathering marked for a
+// month: its search passes that enemy over, so it ended the night its men were back, the group
+// went off on a seize, the mark lapsed with the place bare, and the defence sent it back.
+TEST_F(OpponentRules, ADefenceComeToItsPlaceAsItsGarrisonAnswersItsMarkedEnemyForAMonth) {
+    struct Case {
+        const char* what;
+        bool garrison;
+        uint16_t daysAfter;
+        bool goesOn;
+    } cases[] = {
+        {"its garrison, the next day", true, 1, true},
+        {"its garrison, 29 days after", true, 29, true},
+        {"its garrison, 30 days after", true, 30, false},
+        {"at the place, not its garrison", false, 1, false},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(340, 100)});
+            Formation* d = sentDivision(w, own, at(300, 100), AiTaskDefend, TransportRoad, MovementAtRest);
+            regimentOf(d->firstChild)->supply = 100;
+            if (c.garrison) attachToPlace(d->aiState->target, d, AttachedGarrison);
+            d->aiState->sentTo = at(300, 100);
+            d->aiState->sentToDay = 100;
+            d->aiState->sent = 1;
+            enemy.army->aiState->flags |= AiEngaged;
+            ai.setUp(w, side, true);
+            const GameTime later(uint16_t(100 + c.daysAfter), 0);
+            ai.turnClock = &later;
+            ai.reviewFormation(own.army);
+            EXPECT_EQ(d->aiState->task, c.goesOn ? uint8_t(AiTaskDefend) : uint8_t(AiTaskNone))
+                << c.what << ", side " << int(side);
+            EXPECT_EQ(bool(d->aiState->target->ownerByte & PlaceDefended), c.goesOn) << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
