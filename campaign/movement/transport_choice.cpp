@@ -56,8 +56,12 @@ bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, 
     const Facility* from = placeOf(world, fromPlace);
     const Facility* to = placeOf(world, toPlace);
     if (!world.waterRouteExists(from, to)) return false;
-    // Boarding in water the enemy holds, it is landed again at once at a port there.
-    return from->waterNode == to->waterNode || ((world.waterNetwork.nodeAt(from->waterNode).owner ^ side) & 3) != 3;
+    // Boarding in water the enemy holds, it is landed again at once at a port there; and a boat
+    // stopped on its way in such water lands its men at a port there: where his ships lie, they
+    // storm the empty town, the ships take it back at dawn, and the boat is given again.
+    if (from->waterNode == to->waterNode) return true;
+    return ((world.waterNetwork.nodeAt(from->waterNode).owner ^ side) & 3) != 3 &&
+           !world.waterNetwork.landsShort(world, from->waterNode, to->waterNode, side);
 }
 
 StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, const MapPoint& target) {

@@ -153,8 +153,7 @@ namespace {
 // The search of waterRoute from from; pushes (q) tells whether a relaxed node is searched on.
 template <class Pushes>
 uint16_t searchWater(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
-                     RouteLabels& labels, Pushes pushes) {
-    const uint8_t side = network.nodeAt(from).owner;
+                     RouteLabels& labels, Pushes pushes, uint8_t side, uint16_t freeEnd = NoRoute) {
     const ShipMix none;
     const ShipMix& mix = ships ? *ships : none;
     const uint32_t speed = ships ? mix.slowestSpeed() : CarrySpeed;
@@ -166,7 +165,7 @@ uint16_t searchWater(const WaterNetwork& network, uint16_t from, uint16_t to, bo
                 const uint16_t q = network.linkTarget(uint32_t(node.firstLink) + i);
                 const WaterNode& next = network.nodeAt(q);
                 if (barred(mix, next.waterType)) continue;
-                if (!anyOwner && enemies(side, next.owner)) continue;
+                if (!anyOwner && enemies(side, next.owner) && q != freeEnd) continue;
                 const uint64_t plain = uint64_t(travelSteps(node.position, next.position)) * CentisecondsPerHour;
                 uint64_t step = 0;
                 if (next.waterType == 0) step = plain / speed;
@@ -191,7 +190,17 @@ uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, boo
         l.assign(network.nodeCount(), RouteLabel());
         return NoRoute;
     }
-    return searchWater(network, from, to, anyOwner, ships, l, [&](uint16_t q) { return q != to; });
+    return searchWater(network, from, to, anyOwner, ships, l, [&](uint16_t q) { return q != to; },
+                       network.nodeAt(from).owner);
+}
+
+uint16_t waterRouteFor(const WaterNetwork& network, uint16_t from, uint16_t to, uint8_t side) {
+    if (from == NoRoute || to == NoRoute || from == to) return NoRoute;
+    network.nodeAt(from);
+    network.nodeAt(to);
+    RouteLabels labels;
+    // The boat lands at its destination whoever holds the water there.
+    return searchWater(network, from, to, false, nullptr, labels, [&](uint16_t q) { return q != to; }, side, to);
 }
 
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships) {
@@ -201,7 +210,7 @@ uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to,
 }
 
 void waterRouteCosts(const WaterNetwork& network, uint16_t from, RouteLabels& labels) {
-    searchWater(network, from, from, true, nullptr, labels, [](uint16_t) { return true; });
+    searchWater(network, from, from, true, nullptr, labels, [](uint16_t) { return true; }, network.nodeAt(from).owner);
     // The route to a node never runs through the node itself: searched on from every node, each
     // one's cost is what a search for it alone gives.
     labels[from].cost = Unreached;
@@ -277,7 +286,9 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             // lands at a port here as when its way is barred.
             uint16_t hop = NoRoute;
             if (dest->waterNode != NoRoute) {
-                hop = waterRoute(*this, n, dest->waterNode, false, nullptr, nullptr);
+                // Around the water the other side holds, whoever holds the node it stands at: led
+                // into it, the boat would land its men at a port there.
+                hop = waterRouteFor(*this, n, dest->waterNode, t.side);
                 if (hop == NoRoute) hop = waterRoute(*this, n, dest->waterNode, true, nullptr, nullptr);
             }
             if (hop != NoRoute && !enemies(node.owner, t.side)) {
@@ -341,6 +352,27 @@ bool WaterNetwork::shipsCouldTake(const Facility& port, uint8_t holder) const {
     const WaterNode& n = *nodes[port.waterNode];
     return (n.owner == WaterHeldBySide1 || n.owner == WaterHeldBySide2) && n.owner != holder &&
            bombardmentPower(n.ships, port.fortification(), 0) > 0;
+}
+
+bool WaterNetwork::landsShort(const CampaignWorld& world, uint16_t from, uint16_t to, uint8_t side) const {
+    // Hop by hop as the transport sails: around the other side's water where it can, else
+    // through it, stopped at the first node of it that is not its end.
+    uint16_t n = from;
+    for (uint16_t k = 0; k < nodeCount() && n != to; ++k) {
+        uint16_t hop = waterRouteFor(*this, n, to, side);
+        if (hop == NoRoute) hop = waterRoute(*this, n, to, true, nullptr, nullptr);
+        if (hop == NoRoute || hop == to) return false;
+        const WaterNode& stop = nodeAt(hop);
+        if (enemies(stop.owner, side)) {
+            for (uint32_t i = 0; i < stop.portCount; ++i) {
+                const uint32_t entry = uint32_t(stop.firstPort) + i;
+                if (entry < ports.size() && shipsCouldTake(waterPlaceOf(world, ports[entry]), side)) return true;
+            }
+            return false;
+        }
+        n = hop;
+    }
+    return false;
 }
 
 bool WaterNetwork::nodeThreatened(const WaterNode& node) const {

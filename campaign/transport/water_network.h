@@ -162,6 +162,9 @@ public:
     // The ships lying beside the port, of another side than holder, would take it from holder at
     // dawn, were nobody in it: their bombardment can make it fall.
     bool shipsCouldTake(const Facility& port, uint8_t holder) const;
+    // A boat of the side sailing from node from to node to would be stopped on the way in water
+    // the other side holds, as the transport is, at a port there their ships could take back.
+    bool landsShort(const CampaignWorld& world, uint16_t from, uint16_t to, uint8_t side) const;
     uint16_t linkTarget(uint32_t link) const;
 
     GameTime lastStep;
@@ -182,6 +185,9 @@ public:
 uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
                     RouteLabels* labels);
 // The cost of the route found through any waters, 0 when there is none.
+// The first node of a route for the side's boats from node from to node to through no water the
+// other side holds (but to's own), or NoRoute.
+uint16_t waterRouteFor(const WaterNetwork& network, uint16_t from, uint16_t to, uint8_t side);
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships);
 // One search for the cost without ships from from to every node (labels' costs; Unreached for
 // none and for from itself): each as waterRouteCost gives it.

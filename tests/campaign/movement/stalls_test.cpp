@@ -963,3 +963,52 @@ TEST_F(StallsTest, ADivisionToldToStayOnTheWaterTakesNoBoatAndGoesAshore) {
         world().waterNetwork.clear();
     }
 }
+namespace {
+
+// A brigade of either side stranded on the water takes no boat whose way is stopped in the
+// enemy's water beside a port his ships could take back: landed at that port, it stormed the
+// empty town, his ships took it back at dawn, and the next brigade was given the same boat.
+// Stopped where no port is, or where his ships could not take it back, it sails as before.
+TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItWhereTheEnemysShipsRetakeThePort) {
+    struct Case {
+        const char* what;
+        bool port;  // beside the enemy's water on the way
+        uint8_t frigates, works;
+        bool boat;
+    } cases[] = {
+        {"his frigates beside a port on the way", true, 4, 0, false},
+        {"his water on the way, a port and no ships", true, 0, 0, true},
+        {"his frigates on the way, no port there", false, 4, 0, true},
+        {"his frigates beside works they cannot batter down", true, 4, 2, true},
+    };
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint8_t enemy = uint8_t(side ^ 3);
+            const uint16_t west = world().places.count();
+            addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
+            addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+            Facility* midway = addPlace(world(), "Midway", enemy, at(232, 130));
+            midway->setFortification(c.works);
+            addWaterNode(world(), at(205, 100), {1}, {west});
+            if (c.port)
+                addWaterNode(world(), at(232, 100), {0, 2}, {uint16_t(west + 2)});
+            else
+                addWaterNode(world(), at(232, 100), {0, 2}, {});
+            addWaterNode(world(), at(262, 100), {1}, {uint16_t(west + 1)});
+            world().linkPortsToWaterNodes();
+            world().waterNetwork.nodeAt(0).owner = side;
+            world().waterNetwork.nodeAt(1).owner = enemy;
+            world().waterNetwork.nodeAt(1).ships.ships[0] = c.frigates;
+            Forces f = standingForces(world().sides, side, {at(210, 100)});
+            Formation* stranded = f.brigades[0];
+            stranded->setIndependent(true);
+            stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
+            hour(7);
+            EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.boat);
+            emptyWorld();
+            world().waterNetwork.clear();
+        }
+}
+
+} // namespace

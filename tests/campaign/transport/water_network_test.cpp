@@ -376,3 +376,26 @@ TEST_F(WaterTest, NodesShowWhenTheyHoldShipsAndTheirPanelRowsByClass) {
 }
 
 } // namespace
+
+namespace {
+
+// A boat setting out from water nobody holds keeps out of the enemy's water where another way
+// leads on: led through it by the shorter way, it landed its men at his port there.
+TEST(WaterRouteTest, ABoatFromWaterNobodyHoldsSailsAroundTheEnemysWater) {
+    world_test::WorldOptions options;
+    options.options.seedGenerators(11);
+    CampaignWorld world;
+    // Nodes 0 - 1 - 2 in a line, and 0 - 3 - 2 the long way round; each with its port.
+    addWaterNodes(world, {at(0, 0), at(30, 0), at(60, 0), at(30, 40)}, {{1, 3}, {0, 2}, {1, 3}, {0, 2}});
+    for (MapPoint p : {at(0, 5), at(30, 5), at(60, 5), at(30, 45)}) world_test::addPlace(world, "Port", 0, p);
+    for (uint16_t n = 0; n < 4; ++n) addPorts(world, n, {n});
+    world.waterNetwork.nodeAt(1).owner = 2;
+    const world_test::Forces f = world_test::addForces(world.sides, 1, {at(0, 5)});
+    world.waterNetwork.advance(world, Start);
+    Formation* brigade = embarkIn(world, f.brigades[0], 2);
+    world.waterNetwork.advance(world, hoursAfter(Start, 8));
+    EXPECT_TRUE(world.waterNetwork.transports.empty());
+    EXPECT_EQ(brigade->position, at(60, 5));
+}
+
+} // namespace
