@@ -184,10 +184,10 @@ public:
 // full".
 uint16_t waterRoute(const WaterNetwork& network, uint16_t from, uint16_t to, bool anyOwner, const ShipMix* ships,
                     RouteLabels* labels);
-// The cost of the route found through any waters, 0 when there is none.
 // The first node of a route for the side's boats from node from to node to through no water the
 // other side holds (but to's own), or NoRoute.
 uint16_t waterRouteFor(const WaterNetwork& network, uint16_t from, uint16_t to, uint8_t side);
+// The cost of the route found through any waters, 0 when there is none.
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships);
 // One search for the cost without ships from from to every node (labels' costs; Unreached for
 // none and for from itself): each as waterRouteCost gives it.
