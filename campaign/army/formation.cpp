@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "campaign/army/formation_classes.h"
 #include "campaign/places/facility.h"
@@ -185,7 +186,11 @@ void Formation::setOwnOrdersInBattle(bool on) {
 void Formation::setIndependentInBattle(bool on) { changeUnitFlag(this, UnitIndependent, UnitDescendantIndependent, on); }
 
 Formation* Formation::independentAncestor() {
-    Formation* f = this;
+    return const_cast<Formation*>(std::as_const(*this).independentAncestor());
+}
+
+const Formation* Formation::independentAncestor() const {
+    const Formation* f = this;
     while (!f->isIndependent() && f->parent) f = f->parent;
     return f;
 }

@@ -122,6 +122,7 @@ public:
 
     // The formation that moves as a whole with this one.
     Formation* independentAncestor();
+    const Formation* independentAncestor() const;
 
     // --- tree links -----------------------------------------------------------------------
     void appendChild(Formation* child);

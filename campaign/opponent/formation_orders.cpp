@@ -256,7 +256,7 @@ void ComputerOpponent::heldOffAtPlace(Formation* group, const Encounter& battle)
 bool ComputerOpponent::repulsedFrom(const Formation* f, const Facility* place) const {
     // An empty place is free to take, and a siege goes on by its own rules.
     if (!place || !world || !turnClock || place->owner() == ownSide || !place->garrison) return false;
-    if (const Formation* g = f ? const_cast<Formation*>(f)->independentAncestor() : nullptr;
+    if (const Formation* g = f ? f->independentAncestor() : nullptr;
         g && g->attachment == AttachedBesieging && g->place == place)
         return false;
     const uint16_t id = world->places.indexOf(place);
@@ -270,7 +270,7 @@ bool ComputerOpponent::repulsedFrom(const Formation* f, const Facility* place) c
 
 Facility* ComputerOpponent::placeHeldBy(const Formation* enemy) const {
     if (!enemy || !world) return nullptr;
-    const Formation* g = const_cast<Formation*>(enemy)->independentAncestor();
+    const Formation* g = enemy->independentAncestor();
     if (g && g->attachment == AttachedGarrison && g->place && g->place->owner() == enemy->side()) return g->place;
     return placeOfSideAt(*world, enemy->side(), enemy->position);
 }

@@ -835,9 +835,10 @@ TEST_F(StallsTest, TheWarCheckRestsAGarrisonStoodToAThreatOnItsPlace) {
             watch.endOfDay(night);
         }
         ASSERT_EQ(watch.findings.unexplainedRests.size(), threatened ? 0u : 1u) << theatre_data::describe(watch.findings);
-        if (!threatened)
+        if (!threatened) {
             EXPECT_NE(watch.findings.unexplainedRests[0].find("garrison task without a place"), std::string::npos)
                 << watch.findings.unexplainedRests[0];
+        }
         currentCampaign->observer = nullptr;
         emptyWorld();
     }
