@@ -138,6 +138,7 @@ public:
                 u32(uint32_t(s->sentToDay) | uint32_t(s->sentBeforeDay) << 16);
             }
             if (s->beatenAt != 0xFFFF) u32(uint32_t(s->beatenAt) | uint32_t(s->beatenDay) << 16);
+            if (s->stillSince != 0xFFFF) u32(s->stillSince);
         }
         if (f->battleUnit) {
             u32(uint32_t(f->battleUnit->flags) | uint32_t(uint8_t(f->battleUnit->order.type)) << 8);

@@ -72,11 +72,17 @@ struct BeatenMemory {
     uint16_t day = 0;
 };
 
+struct StillMemory {
+    Formation* formation = nullptr;
+    uint16_t since = 0xFFFF;
+};
+
 struct CampaignPlay {
     uint8_t generator[Random::StateBytes] = {};
     std::vector<uint8_t> nodeFlags;
     std::vector<SentMemory> sent;
     std::vector<BeatenMemory> beaten;
+    std::vector<StillMemory> still;
 };
 
 // Every formation with an opponent's record, trees in order, parents first.
@@ -128,6 +134,16 @@ void appendCampaignPlay(std::vector<uint8_t>& out, const CampaignWar& game) {
         appendLe16(out, f->aiState->beatenAt);
         appendLe16(out, f->aiState->beatenDay);
     }
+    std::vector<const Formation*> still;
+    forEachOpponentRecord(game.world->sides, [&](const Formation* f) {
+        if (f->aiState->stillSince != 0xFFFF) still.push_back(f);
+    });
+    if (still.size() > 0xFFFF) throw Error::format("Too many formations to save");
+    appendLe16(out, uint32_t(still.size()));
+    for (const Formation* f : still) {
+        appendUnit(out, game.world->sides, f);
+        appendLe16(out, f->aiState->stillSince);
+    }
 }
 
 // Taken apart and checked before anything is applied: the record belongs to this world.
@@ -163,6 +179,15 @@ CampaignPlay takeCampaignPlay(ByteReader& in, const CampaignWar& game) {
         if (in.ok() && (!m.formation || !m.formation->aiState || m.place >= game.world->places.count())) damaged();
         play.beaten.push_back(m);
     }
+    // Before version 3 no formation was seen standing still: each is seen afresh.
+    const uint16_t still = version >= 3 ? in.le16() : 0;
+    for (uint32_t i = 0; i < still && in.ok(); ++i) {
+        StillMemory m;
+        m.formation = decodeUnitRef(game.world->sides, in.le32());
+        m.since = in.le16();
+        if (in.ok() && (!m.formation || !m.formation->aiState || m.since == 0xFFFF)) damaged();
+        play.still.push_back(m);
+    }
     if (!in.ok() || in.remaining() != 0) damaged();
     return play;
 }
@@ -188,6 +213,8 @@ void applyCampaignPlay(const CampaignPlay& play, CampaignWar& game) {
         m.formation->aiState->beatenAt = m.place;
         m.formation->aiState->beatenDay = m.day;
     }
+    forEachOpponentRecord(game.world->sides, [](Formation* f) { f->aiState->stillSince = 0xFFFF; });
+    for (const StillMemory& m : play.still) m.formation->aiState->stillSince = m.since;
 }
 
 } // namespace

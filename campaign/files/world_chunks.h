@@ -17,8 +17,9 @@ constexpr uint16_t WorldValuesVersion = 2;
 // From this version on DWLD ends with the campaign's state of play (saved campaigns only),
 // itself a record of this version.
 constexpr uint16_t WorldValuesPlayVersion = 3;
-// From 2 on the state of play also holds where each of the opponent's groups was last beaten.
-constexpr uint8_t CampaignPlayVersion = 2;
+// From 2 on the state of play also holds where each of the opponent's groups was last beaten,
+// from 3 on since when each formation has stood still.
+constexpr uint8_t CampaignPlayVersion = 3;
 // Formation references are 32 bits from these versions on (16 bits before).
 constexpr uint16_t WaterChunkVersion = 2;
 constexpr uint16_t RailChunkVersion = 1;

@@ -45,6 +45,11 @@ struct AiUnitState {
     // nights for years. Saved in the state of play beside where it was sent.
     uint16_t beatenAt = 0xFFFF;
     uint16_t beatenDay = 0;
+    // Kept on the enemy's formations: the campaign day from which the turn has seen it at rest
+    // at the point of an order to stay or fall back (none 0xFFFF). Long at rest there it makes
+    // for no place, and read as a threat it held our garrisons on the defence for years.
+    // Saved in the state of play.
+    uint16_t stillSince = 0xFFFF;
     // What the review ordered this turn stands until the turn ends (never saved). Kept here, not
     // in a list of the opponent's, so that it goes with the formation when one is deleted.
     bool heldThisTurn = false;

@@ -130,6 +130,8 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
         if (f) f = f->nextSibling;
     }
 
+    noteEnemiesStandingStill();
+
     forces.buildForces();
     phase = 1;
     for (Formation* a = enemyRoot->firstChild; a; a = a->nextSibling) defendAgainst(a);
@@ -175,6 +177,38 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
         if (AiUnitState* s = aiOf(a)) s->flags &= uint8_t(~AiEngaged);
         a = next;
     }
+}
+
+bool ComputerOpponent::standsStill(const Formation* e) {
+    return e && e->movementState == MovementAtRest && e->currentOrder.category() != 0 &&
+           e->attachment != AttachedBesieging &&
+           withinSteps(campaignDistance(e->position, e->currentOrder.point), StandingReach);
+}
+
+void ComputerOpponent::noteEnemiesStandingStill() {
+    if (!enemyRoot || !turnClock) return;
+    auto note = [this](Formation* f) {
+        if (AiUnitState* s = aiOf(f)) {
+            if (!standsStill(f)) s->stillSince = 0xFFFF;
+            else if (s->stillSince == 0xFFFF) s->stillSince = turnClock->day;
+        }
+    };
+    for (Formation* a = enemyRoot->firstChild; a; a = a->nextSibling) {
+        note(a);
+        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
+            note(c);
+            for (Formation* d = c->firstChild; d; d = d->nextSibling) {
+                note(d);
+                for (Formation* b = d->firstChild; b; b = b->nextSibling) note(b);
+            }
+        }
+    }
+}
+
+bool ComputerOpponent::longStill(const Formation* e) const {
+    const AiUnitState* s = aiOf(e);
+    return s && turnClock && s->stillSince != 0xFFFF && standsStill(e) &&
+           int(turnClock->day) - int(s->stillSince) >= int(LongStillDays);
 }
 
 void ComputerOpponent::goInWhereStoppedBelow(Formation* f) {

@@ -140,6 +140,14 @@ public:
     // opponent does not send it against that place. A place with no garrison, or one the group
     // besieges, is not passed over.
     bool repulsedFrom(const Formation* f, const Facility* place) const;
+    // The enemy formation stands at rest at the point of an order to stay or fall back and is
+    // no besieger: it makes for no place while it so stands.
+    static bool standsStill(const Formation* enemy);
+    // Notes on each enemy formation, armies to brigades, the day the turn first saw it stand
+    // still, or forgets it once it no longer does.
+    void noteEnemiesStandingStill();
+    // The enemy formation has stood still since LongStillDays ago or before.
+    bool longStill(const Formation* enemy) const;
     // The enemy's place the enemy formation garrisons or stands on (within entry distance).
     Facility* placeHeldBy(const Formation* enemy) const;
     // Clears the three scratch marks of every place, or only the considered mark.

@@ -76,7 +76,10 @@ void ComputerOpponent::defendAgainst(Formation* e) {
     // order it had before they went threatens nothing (its troops threaten by their own): read
     // as a threat for the rest of the war, it drew a defence to each place near that point in
     // turn, every night, hundreds of steps from where the command stood.
-    const bool threatens = !e->isCommandWithoutTroops();
+    // Nor does an enemy that has stood long at rest at the point of an order to stay or fall
+    // back: it makes for no place, and its threat held the garrisons near it on the defence
+    // night after night while it never moved. Just come there or just told to, it still does.
+    const bool threatens = !e->isCommandWithoutTroops() && !longStill(e);
     while (Facility* c = threatens ? nearestCityOf(ownSide, e, threatReach(e)) : nullptr) {
         Formation* g = c->garrison;
         const int32_t bonus = placeBonus(c);

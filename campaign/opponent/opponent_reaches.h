@@ -25,3 +25,7 @@ constexpr uint16_t StrayReach = 50;
 constexpr uint16_t GatherReach = 200;
 // A group a garrison beat at its place is not sent against that place again for this many days.
 constexpr uint16_t RepulseDays = 30;
+// An enemy formation at rest this near the point of an order to stay or fall back stands there.
+constexpr uint16_t StandingReach = 30;
+// Stood there this many days, it threatens no place by its order's point.
+constexpr uint16_t LongStillDays = 10;

@@ -259,14 +259,15 @@ TEST_F(WorldChunksTest, TheStateOfPlayBringsBackWhereAGroupWasBeaten) {
     EXPECT_EQ(memory.beatenAt, FortMonroe);
     EXPECT_EQ(memory.beatenDay, 600);
 
-    // The record's last bytes: the group's reference, the place and the day.
+    // The beaten list's last bytes, before an empty list of formations standing still: the
+    // group's reference, the place and the day.
     std::vector<uint8_t> nowhere = played;
-    nowhere[nowhere.size() - 4] = uint8_t(SmallPlaceCount);
+    nowhere[nowhere.size() - 6] = uint8_t(SmallPlaceCount);
     EXPECT_EQ(errorOf([&] { decodeWorldValues(nowhere, *game); }), "The DWLD chunk is damaged (state of play)");
     EXPECT_EQ(memory.beatenAt, FortMonroe);
 
     // Version 1 of the state of play: no list of beaten groups after where they were sent.
-    std::vector<uint8_t> older(played.begin(), played.end() - 10);
+    std::vector<uint8_t> older(played.begin(), played.end() - 12);
     older[21] = 1;
     decodeWorldValues(older, *game);
     EXPECT_EQ(memory.beatenAt, 0xFFFF);
@@ -376,7 +377,7 @@ TEST_F(WorldChunksTest, DamagedChunksAreClearErrors) {
     }).states);
     const Case cases[] = {
         {"DWLD version 4", [&] { decodeWorldValues(patched(values, 0, {4}), *game); }, "DWLD chunk is damaged (version)"},
-        {"DWLD state of play of version 3", [&] { decodeWorldValues(patched(played, 21, {3}), *game); },
+        {"DWLD state of play of version 4", [&] { decodeWorldValues(patched(played, 21, {4}), *game); },
          "DWLD chunk is damaged (state of play)"},
         {"DWLD state of play of version 0", [&] { decodeWorldValues(patched(played, 21, {0}), *game); },
          "DWLD chunk is damaged (state of play)"},
@@ -513,6 +514,35 @@ TEST_F(WorldChunksTest, PointsBeyondTheMapsReachAreDamagedChunksAndPointsWithinI
         }
         *c.point = kept;
     }
+}
+
+// Since when an enemy formation has stood still comes back with the state of play, and the
+// world's hash covers it; a record of version 2 remembers none, and each is seen afresh.
+TEST_F(WorldChunksTest, TheStateOfPlayBringsBackSinceWhenAFormationStoodStill) {
+    std::unique_ptr<CampaignGame> game = richGame();
+    Formation* army = game->world->sides.find(1)->firstChild;
+    army->aiState = std::make_unique<AiUnitState>();  // as in a game against the computer
+    AiUnitState& memory = *army->aiState;
+    const uint64_t moving = worldHash(*game->world);
+    memory.stillSince = 580;
+    EXPECT_NE(worldHash(*game->world), moving);
+    const std::vector<uint8_t> played = encodeWorldValues(*game, true);
+    memory = AiUnitState();
+    decodeWorldValues(played, *game);
+    EXPECT_EQ(memory.stillSince, 580);
+
+    // The record's last bytes: the formation's reference and the day, which is never none.
+    std::vector<uint8_t> never = played;
+    never[never.size() - 2] = never[never.size() - 1] = 0xFF;
+    EXPECT_EQ(errorOf([&] { decodeWorldValues(never, *game); }), "The DWLD chunk is damaged (state of play)");
+    EXPECT_EQ(memory.stillSince, 580);
+
+    // Version 2: the list of beaten groups ends the record.
+    std::vector<uint8_t> older(played.begin(), played.end() - 8);
+    older[21] = 2;
+    decodeWorldValues(older, *game);
+    EXPECT_EQ(memory.stillSince, 0xFFFF);
+    EXPECT_EQ(worldHash(*game->world), moving);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "campaign/opponent/computer_opponent.h"
+#include "campaign/opponent/opponent_reaches.h"
 #include "campaign/rules/battle_outcome.h"
 #include "campaign/world/campaign_war.h"
 #include "campaign/world/campaign_world.h"
@@ -1405,6 +1406,53 @@ TEST_F(OpponentRules, ADefenceComeToItsPlaceAsItsGarrisonAnswersItsMarkedEnemyFo
             EXPECT_EQ(d->aiState->task, c.goesOn ? uint8_t(AiTaskDefend) : uint8_t(AiTaskNone))
                 << c.what << ", side " << int(side);
             EXPECT_EQ(bool(d->aiState->target->ownerByte & PlaceDefended), c.goesOn) << c.what << ", side " << int(side);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+// An enemy that has stood long at rest at the point of an order to stay or fall back makes for no
+// place: read as a threat, it held the garrisons beside it on the defence for years while it never
+// moved. One just come there, on its way, or that set out in between still threatens.
+TEST_F(OpponentRules, AnEnemyLongAtRestAtItsOrdersPointThreatensNoPlace) {
+    struct Case {
+        const char* what;
+        int8_t type;
+        uint16_t days;     // from the first turn that saw it to the last
+        int movedNight;    // the night it was under way, or -1
+        bool threatens;
+    } cases[] = {
+        {"holding, a day short", OrderHold, uint16_t(LongStillDays - 1), -1, true},
+        {"holding, long enough", OrderHold, LongStillDays, -1, false},
+        {"fallen back, long enough", OrderWithdrawShort, LongStillDays, -1, false},
+        {"holding, under way on the third night", OrderHold, LongStillDays, 2, true},
+        {"advancing on the town, at rest long enough", OrderAdvance, LongStillDays, -1, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Suffolk", side, at(100, 100));
+            place->objectiveValue = 2;
+            addForces(w.sides, side, {at(110, 100)});
+            Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {at(130, 100)});
+            OrderRecord order;
+            order.set(OrderType(c.type), TransportRoad, c.type == OrderAdvance ? place->position : at(130, 100));
+            enemy.army->giveOwnOrder(order);
+            enemy.army->currentOrder = order;
+            ai.setUp(w, side, true);
+            GameTime day;
+            for (uint16_t n = 0; n <= c.days; ++n) {
+                day = GameTime(uint16_t(200 + n), 0);
+                enemy.army->movementState = n == c.movedNight ? MovementUnderWay : MovementAtRest;
+                ai.turnClock = &day;
+                ai.noteEnemiesStandingStill();
+            }
+            ai.phase = AiTaskDefend;
+            ai.defendAgainst(enemy.army);
+            EXPECT_EQ(bool(place->ownerByte & PlaceTargeted), c.threatens) << c.what << ", side " << int(side);
+            EXPECT_EQ(bool(enemy.army->aiState->flags & AiEngaged), c.threatens) << c.what << ", side " << int(side);
+            ai.clearPlaceMarks(false);
         }
     }
     options.options.ownSide = 1;
