@@ -99,6 +99,13 @@ void chooseTransport(const Hour& hour, Formation* f) {
         // Its ground cannot be crossed: stopped where it stands, it would stand in the water for
         // good, nothing taking it off. It stops on the nearest ground instead.
         f->currentOrder.point = hour.world.nearestGround(f->position);
+        // One walking back to its command goes there whatever its order says: stopped so, it
+        // waded on into the sea toward a command across it, crawled back ashore to rest, and
+        // did so every week for the rest of the war. It stops on its own instead.
+        if (f->isSeparated()) {
+            f->setOwnOrders(true);
+            f->flags &= uint8_t(~FormationSeparated);
+        }
         hour.reportStuck(f);
         if (hour.war && hour.war->observer) hour.war->observer->stoppedStranded(*f);
     }

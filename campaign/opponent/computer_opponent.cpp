@@ -94,12 +94,14 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
             o.inTurn_ = true;
             o.enemyFiling_.forget();
             o.reachedInTurn_.clear();
+            o.walkedInTurn_.clear();
             o.stoodInTurn_.clear();
         }
         ~TurnSearches() {
             o.inTurn_ = false;
             o.enemyFiling_.forget();
             o.reachedInTurn_.clear();
+            o.walkedInTurn_.clear();
             o.stoodInTurn_.clear();
             if (o.ownRoot) o.releaseHeld(o.ownRoot->firstChild);
         }
@@ -225,12 +227,12 @@ void ComputerOpponent::finalRelease(Formation* f) {
         Facility* city = nearestCityOf(uint8_t(ownSide ^ 3), f, NoLimit);
         if (!city || distanceInSteps(campaignDistance(city->position, f->position)) < PostedReach) return;
         s->flags &= uint8_t(~AiPosted);
-        f->rejoinParent();
+        sendBack(f);
         return;
     }
     if (f->hasOwnOrders() && s->task == AiTaskNone &&
         distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach)
-        f->rejoinParent();
+        sendBack(f);
 }
 
 bool ComputerOpponent::heldToday(const Formation* f) const {

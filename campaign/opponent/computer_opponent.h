@@ -254,6 +254,10 @@ public:
     void holdInPlace(Formation* f);
     void garrisonReaction(Formation* enemy, Formation* garrison);
     void withdrawToRefuge(Formation* f, uint8_t task);
+    // A detachment goes back to its command (`Formation::rejoinParent`); where its walk there
+    // does not reach it (ground nobody can cross and no boat or train over it), by the ships
+    // where they carry it toward the command, else not at all: it keeps its own orders, and false.
+    bool sendBack(Formation* f);
 
     // --- objectives and force gathering (force_gathering.cpp) --------------------------------
     void defendAgainst(Formation* enemy);
@@ -282,6 +286,8 @@ private:
     void drawPersonality();
     void initUnitStates(Formation* formation);
     void releaseHeld(Formation* f);
+    // The walk of reachesOnFoot, unkept.
+    bool walkReaches(MapPoint from, MapPoint to) const;
 
     // The enemy's formations filed for the turn's searches: a turn orders only the opponent's
     // own side, so the enemy's stand as they were while it plans.
@@ -289,6 +295,8 @@ private:
     // What reaches answered during the turn: nothing moves while it plans, and a gathering asks
     // it of the same brigades for the same point again and again.
     mutable std::map<std::array<int32_t, 4>, bool> reachedInTurn_;
+    // The same for a walk on foot: a detachment sent back is asked of it by every search.
+    mutable std::map<std::array<int32_t, 4>, bool> walkedInTurn_;
     // The garrisons told this turn by their reaction to stand, with the place each stands at:
     // the sending let go of the place, but the group still holds it against the same enemy.
     std::map<const Formation*, const Facility*> stoodInTurn_;

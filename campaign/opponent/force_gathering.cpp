@@ -211,9 +211,10 @@ void ComputerOpponent::huntEnemyFormations(Formation* first) {
     for (Formation* f = first; f; f = f->nextSibling) {
         if (f->hasOwnOrders() && idle(f) && aiOf(f)) {
             const bool detached = f->level > LevelArmy && f->parent;
-            if (detached && distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach) {
-                f->rejoinParent();
-            } else {
+            // One whose walk back cannot reach its command hunts where it is.
+            const bool far =
+                detached && distanceInSteps(campaignDistance(f->position, f->parent->position)) > StrayReach;
+            if (!far || !sendBack(f)) {
                 bool sent = false;
                 for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
                     Formation* e = huntedFrom(f->position);
@@ -225,7 +226,7 @@ void ComputerOpponent::huntEnemyFormations(Formation* first) {
                         sent = true;
                     }
                 }
-                if (!sent && detached) f->rejoinParent();
+                if (!sent && detached) sendBack(f);
             }
         }
         if (f->level < LevelBrigade && f->hasDescendantWithOwnOrders()) huntEnemyFormations(f->firstChild);
@@ -247,7 +248,7 @@ void ComputerOpponent::strikeFromDetachments(Formation* first) {
                 }
             }
             if (!found) clearPlaceMarks(true);
-            if (!c && f->level > LevelArmy && f->parent) f->rejoinParent();
+            if (!c && f->level > LevelArmy && f->parent) sendBack(f);
         }
         if (f->level < LevelBrigade && f->hasDescendantWithOwnOrders()) strikeFromDetachments(f->firstChild);
     }
@@ -279,10 +280,10 @@ uint8_t ComputerOpponent::respondToThreat(MapPoint target, uint8_t phaseNow, For
         for (Formation* x = responder->firstChild; x; x = x->nextSibling) {
             for (Formation* y = x->firstChild; y; y = y->nextSibling) {
                 for (Formation* z = y->firstChild; z; z = z->nextSibling)
-                    if (z->level <= LevelBrigade && z->hasOwnOrders() && idle(z)) z->rejoinParent();
-                if (y->level <= LevelBrigade && y->hasOwnOrders() && idle(y)) y->rejoinParent();
+                    if (z->level <= LevelBrigade && z->hasOwnOrders() && idle(z)) sendBack(z);
+                if (y->level <= LevelBrigade && y->hasOwnOrders() && idle(y)) sendBack(y);
             }
-            if (x->hasOwnOrders() && idle(x)) x->rejoinParent();
+            if (x->hasOwnOrders() && idle(x)) sendBack(x);
         }
     }
     if (oddsDecision(leader, strength(responder), needed, byte, bonus) != DecideHold) {

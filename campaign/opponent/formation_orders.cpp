@@ -202,6 +202,15 @@ bool ComputerOpponent::reaches(MapPoint from, MapPoint to) const {
 }
 
 bool ComputerOpponent::reachesOnFoot(MapPoint from, MapPoint to) const {
+    const std::array<int32_t, 4> key{from.x, from.y, to.x, to.y};
+    if (inTurn_)
+        if (const auto known = walkedInTurn_.find(key); known != walkedInTurn_.end()) return known->second;
+    const bool reached = walkReaches(from, to);
+    if (inTurn_) walkedInTurn_.emplace(key, reached);
+    return reached;
+}
+
+bool ComputerOpponent::walkReaches(MapPoint from, MapPoint to) const {
     // Along the march's straight line, a quarter of a cell at a time, to where it first meets
     // ground nobody can cross: there its brigades ask for a boat or a train.
     const int64_t length = campaignDistance(from, to);
@@ -214,6 +223,26 @@ bool ComputerOpponent::reachesOnFoot(MapPoint from, MapPoint to) const {
         if (world->isImpassable(at)) return !strandedJourney(*world, ownSide, LevelBrigade, at, to).stops;
         if (last) return true;
     }
+}
+
+bool ComputerOpponent::sendBack(Formation* f) {
+    const MapPoint command = f->parent->position;
+    // A formation following its command is with it already.
+    if (!f->isIndependent() || reachesOnFoot(f->position, command)) {
+        f->rejoinParent();
+        return true;
+    }
+    // Sent back across water its walk cannot cross, it walked into the sea toward its command and
+    // back ashore for the rest of the war, with no orders of its own for any search to find. The
+    // ships take it where they carry it toward its command; where they do not, it stays a
+    // detachment with its own orders.
+    const WaterLeg leg = waterLeg(f->position, command);
+    if (!leg.to || !reachesOnFoot(leg.to->position, command)) return false;
+    f->rejoinParent();
+    f->currentOrder.set(OrderMarch, TransportWater, command);
+    f->currentOrder.originPlace = int16_t(world->places.indexOf(leg.from));
+    f->currentOrder.destinationPlace = int16_t(world->places.indexOf(leg.to));
+    return true;
 }
 
 Facility* ComputerOpponent::nearestCityReached(Formation* f, uint16_t typeFlags) {
@@ -460,7 +489,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             // Stopped by contact at an enemy place, it goes in rather than back to its command:
             // sent back, it takes up its command's order, which may lead it there to stop again.
             if (!(s->flags & AiAtTarget) && f->level > LevelArmy && !goInWhereStopped(f) && !keepsReviewOrder)
-                f->rejoinParent();
+                sendBack(f);
         }
     }
     if (f->level < LevelBrigade)
@@ -620,7 +649,7 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
         if (!sendFormation(g, OrderMarch, enemy->position)) return;
     } else {
         if (g->hasOwnOrders() && (!g->commander || g->commander->rank() != 1)) {
-            if (g->parent && g->level > LevelArmy) g->rejoinParent();
+            if (g->parent && g->level > LevelArmy) sendBack(g);
             return;
         }
         const AiUnitState* s = aiOf(g);
@@ -632,10 +661,7 @@ void ComputerOpponent::garrisonReaction(Formation* enemy, Formation* g) {
 
 void ComputerOpponent::withdrawToRefuge(Formation* f, uint8_t task) {
     if (!f) return;
-    if (f->level > LevelArmy && f->parent) {
-        f->rejoinParent();
-        return;
-    }
+    if (f->level > LevelArmy && f->parent && sendBack(f)) return;
     const AiUnitState* s = aiOf(f);
     const bool fortifiedOnly = s && s->target && (s->flags & (AiAtTarget | AiPosted));
     Facility* refuge = findRefuge(*this, f, fortifiedOnly, true);

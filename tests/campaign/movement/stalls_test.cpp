@@ -1013,3 +1013,79 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItWhereTheEnemysShips
 }
 
 } // namespace
+
+// A brigade walking back to its division across water where no boat or train takes it on stops
+// on the nearest ground on its own: still walking back, it waded into the sea toward a command
+// on the far side, crawled ashore worn out and waded in again every week for the rest of the war
+// (two brigades landed at Forts Jackson & St. Philip, their divisions in South Carolina). Where
+// a train takes it across, or no station is near and it walks on, it goes on to its division.
+// The same for both sides.
+TEST_F(StallsTest, ABrigadeWalkingBackToACommandItCannotReachStopsOnItsOwn) {
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const ShoreCase& c : shoreCases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            addShoreLine(world(), c, side);
+            // Its division holds east of the water; the brigade stands west of it.
+            Forces f = standingForces(world().sides, side, {at(290, 100), at(180, 100)});
+            Formation* b = f.brigades[1];
+            b->setOwnCurrentOrder(OrderHold, b->position);
+            b->rejoinParent();
+            ASSERT_TRUE(b->isSeparated());
+            day();
+            for (int h = 7; h < 20; ++h)
+                moveOneHour(world(), currentCampaign, GameTime(MovementDay + 1, uint32_t(h) * CentisecondsPerHour));
+            const bool stoodAshore = b->hasOwnOrders() && !b->isSeparated() &&
+                                     b->currentOrder.transport == TransportRoad && b->position.x < at(200, 100).x &&
+                                     !world().isImpassable(b->position);
+            EXPECT_EQ(stoodAshore, !c.reached);
+            emptyWorld();
+        }
+}
+
+// Nor does the computer send a detachment back to a command its walk cannot reach: the ships take
+// it where they carry it toward its command, and where they do not it keeps its orders, a
+// detachment its searches can find (sent back, it followed its command's orders from across the
+// water for 420 nights, passed over by every search). Where the walk gets there it goes back as
+// before. The same for both sides.
+TEST_F(StallsTest, TheComputerSendsADetachmentBackToACommandItsWalkCannotReachOnlyByShip) {
+    options.options.players = 1;  // the computer keeps its records of the formations
+    struct Case {
+        ShoreCase shore;
+        bool ports;  // ports near both ends, no landing at the shore
+        bool back;
+    } cases[] = {
+        {shoreCases[0], false, false},
+        {shoreCases[0], true, true},
+        {shoreCases[1], false, true},
+        {shoreCases[2], false, true},
+    };
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.shore.what << (c.ports ? ", ports at both ends" : "") << ", side "
+                                            << int(side));
+            addShoreLine(world(), c.shore, side);
+            const uint16_t east = uint16_t(world().places.count() + 1);
+            if (c.ports) {
+                addPlace(world(), "West Port", side, at(185, 100))->typeFlags |= PlacePort;
+                addPlace(world(), "East Port", side, at(470, 100))->typeFlags |= PlacePort;
+                addWaterNode(world(), at(205, 100), {1}, {uint16_t(east - 1)});
+                addWaterNode(world(), at(258, 100), {0}, {east});
+                world().linkPortsToWaterNodes();
+            }
+            // Its division stands far east of the water, the detachment west of it.
+            Forces f = standingForces(world().sides, side, {at(480, 100), at(180, 100)});
+            standingForces(world().sides, uint8_t(side ^ 3), {at(20, 20)});
+            Formation* b = f.brigades[1];
+            b->setOwnCurrentOrder(OrderHold, b->position);
+            ComputerOpponent opponent;
+            opponent.setUp(world(), side, true);
+            // No enemy place to strike at: a detachment with nothing to do goes back.
+            opponent.strikeFromDetachments(f.division->firstChild);
+            EXPECT_EQ(b->hasOwnOrders(), !c.back);
+            EXPECT_EQ(b->isSeparated(), c.back);
+            EXPECT_EQ(b->currentOrder.transport == TransportWater, c.ports);
+            if (c.ports) EXPECT_EQ(b->currentOrder.destinationPlace, east);
+            emptyWorld();
+            world().waterNetwork.clear();
+        }
+}
