@@ -122,6 +122,14 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
     if (posted) setFlags(f, AiPosted, true);
 }
 
+// Works worth four times the group or more: the assault's odds class is then 0, whose every
+// column holds the place, whoever has heavy guns.
+bool worksOutOfReach(const Formation& group, const Facility& place) {
+    const int64_t works = fortificationValue(&place);
+    const int64_t value = subFormationValue(ResolutionContext{}, &group);
+    return works > 0 && works >= 4 * std::max<int64_t>(value, 0);
+}
+
 // The named place of the side that a point lies at, as contact finds it.
 Facility* placeOfSideAt(const CampaignWorld& world, uint8_t side, MapPoint point) {
     for (const auto& p : world.places)
@@ -284,10 +292,15 @@ void ComputerOpponent::heldOffAtPlace(Formation* group, const Encounter& battle)
 
 bool ComputerOpponent::repulsedFrom(const Formation* f, const Facility* place) const {
     // An empty place is free to take, and a siege goes on by its own rules.
-    if (!place || !world || !turnClock || place->owner() == ownSide || !place->garrison) return false;
-    if (const Formation* g = f ? f->independentAncestor() : nullptr;
-        g && g->attachment == AttachedBesieging && g->place == place)
+    if (!place || !world || !turnClock || place->owner() == ownSide) return false;
+    const Formation* g = f ? f->independentAncestor() : nullptr;
+    if (!place->garrison) {
+        // But not works that held the group off and that no assault of its own can carry: sent
+        // back at them every second night, an army stormed an empty fort a hundred times.
+        if (!g || !worksOutOfReach(*g, *place)) return false;
+    } else if (g && g->attachment == AttachedBesieging && g->place == place) {
         return false;
+    }
     const uint16_t id = world->places.indexOf(place);
     for (; f && f->level >= LevelArmy; f = f->parent)
         if (const AiUnitState* s = aiOf(f); s && s->beatenAt == id) {
@@ -330,7 +343,12 @@ bool ComputerOpponent::goInWhereStopped(Formation* f) {
         }
     }
     // Held off there lately, it is not sent in again: it fought the same battle every week.
-    if (repulsedFrom(f, place)) return false;
+    if (repulsedFrom(f, place)) {
+        // Halted at works nobody holds and it cannot carry, it draws off as a force that cannot
+        // win: left halted there, it was held to gather its men beside them night after night.
+        if (haltedAtEnemyPlace && f->place == place && !place->garrison) withdrawToRefuge(f, AiTaskNone);
+        return false;
+    }
     // Stopped there, it cannot hold to gather its stragglers: contact stops it again every hour.
     // Sent in, it stands so for the night: sent the same night to defend a town of its own
     // beside the place, it was stopped at the place again every morning.

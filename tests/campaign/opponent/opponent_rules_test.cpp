@@ -1459,3 +1459,62 @@ TEST_F(OpponentRules, AnEnemyLongAtRestAtItsOrdersPointThreatensNoPlace) {
 }
 
 } // namespace
+
+namespace {
+
+// Works nobody holds that held a group off in its assault and that it cannot carry hold it off
+// again: sent back at them every second night by the seize and the go-in, an army stormed an
+// empty fort a hundred times, besieging it between. Halted at them, it draws off to a place of
+// its own. Works it can carry, or a month gone, and it goes for the place again.
+TEST_F(OpponentRules, EmptyWorksThatHeldAGroupOffAreNotStormedAgainForAMonth) {
+    struct Case {
+        const char* what;
+        uint8_t works;
+        uint16_t daysAfter;
+        uint8_t attachment;
+        bool passedOver;
+    } cases[] = {
+        {"held off by works it cannot carry, besieging them the next day", 4, 1, AttachedBesieging, true},
+        {"held off by works it cannot carry, halted at them the next day", 4, 1, AttachedHalted, true},
+        {"held off by works it cannot carry, halted at them 30 days after", 4, 30, AttachedHalted, false},
+        {"held off by works it can carry, halted at them the next day", 1, 1, AttachedHalted, false},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint8_t enemySide = uint8_t(side ^ 3);
+            options.options.ownSide = enemySide;
+            CampaignWorld w;
+            Facility* fort = addPlace(w, "Fort Henry", enemySide, at(300, 100));
+            Facility* farther = addPlace(w, "Paris", enemySide, at(340, 100));
+            Facility* refuge = addPlace(w, "Clarksville", side, at(260, 100));
+            fort->objectiveValue = farther->objectiveValue = 2;
+            fort->setFortification(c.works);
+            Forces own = addForces(w.sides, side, {at(300, 100)});
+            addForces(w.sides, enemySide, {at(900, 900)});
+            CampaignWar war;
+            war.opponent = std::make_unique<ComputerOpponent>();
+            war.opponent->setUp(w, side, true);
+            // The assault on the works: the group alone takes part, and the place holds.
+            Encounter assault(at(300, 100), GameTime(100, 0), EncounterNothingToFight);
+            assault.addParticipant(own.army, GameTime(100, 0));
+            applyBattleResult(&assault, enemySide, &war);
+            attachToPlace(fort, own.army, c.attachment);
+            if (c.attachment == AttachedHalted) own.army->setOwnCurrentOrder(OrderAdvance, own.army->position);
+            const GameTime later(uint16_t(100 + c.daysAfter), 0);
+            war.opponent->turnClock = &later;
+            war.opponent->holdToday(own.army, false);
+            war.opponent->phase = AiTaskDefend;
+            const bool goneIn = war.opponent->goInWhereStopped(own.army);
+            const bool drewOff = own.army->destinationOrder.point == refuge->position;
+            war.opponent->phase = AiTaskSeize;
+            war.opponent->seizeNearby(own.army);
+            EXPECT_EQ(goneIn || (fort->ownerByte & PlaceTargeted), !c.passedOver);
+            EXPECT_EQ(bool(farther->ownerByte & PlaceTargeted), c.passedOver);
+            EXPECT_EQ(drewOff, c.passedOver && c.attachment == AttachedHalted);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
