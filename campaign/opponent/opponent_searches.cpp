@@ -96,8 +96,11 @@ bool ComputerOpponent::anyFormationNear(uint8_t side, MapPoint point, uint16_t r
 }
 
 Formation* ComputerOpponent::huntedFrom(MapPoint from) const {
-    return nearestFormation(uint8_t(ownSide ^ 3), from, UnlimitedSteps,
-                            [&](const Formation* e) { return !reaches(from, e->position); });
+    // Contact never meets an enemy on a withdrawal: hunted so, an army sailed between two such
+    // enemies beside its own towns, meeting neither, for the rest of the war.
+    return nearestFormation(uint8_t(ownSide ^ 3), from, UnlimitedSteps, [&](const Formation* e) {
+        return engagementPassesOver(e) || !reaches(from, e->position);
+    });
 }
 
 void OfferedFormations::file(const SideRoot* root) {

@@ -1518,3 +1518,32 @@ TEST_F(OpponentRules, EmptyWorksThatHeldAGroupOffAreNotStormedAgainForAMonth) {
 }
 
 } // namespace
+
+namespace {
+
+// Nor does the hunt go after an enemy on a withdrawal, which contact never meets: an army was
+// sent by water between two enemy formations standing on their fall-backs beside its own towns,
+// meeting neither, for hundreds of nights. It hunts the nearest other enemy.
+TEST_F(OpponentRules, TheHuntGoesAfterNoEnemyOnAWithdrawal) {
+    for (const OrderType type : {OrderHold, OrderDefend, OrderWithdrawShort, OrderWithdrawLong}) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << "order " << int(type) << ", side " << int(side));
+            const uint8_t enemySide = uint8_t(side ^ 3);
+            options.options.ownSide = enemySide;
+            CampaignWorld w;
+            Forces own = addForces(w.sides, side, {at(100, 100)});
+            Forces near = addForces(w.sides, enemySide, {at(110, 100)});
+            near.army->currentOrder.set(type, TransportRoad, near.army->position);
+            // A second enemy army further off, holding.
+            Formation* far = near.root->createChild(at(200, 100), nullptr);
+            addBrigade(far->createChild(at(200, 100), nullptr)->createChild(at(200, 100), nullptr), at(200, 100));
+            far->currentOrder.set(OrderHold, TransportRoad, far->position);
+            ai.setUp(w, side, true);
+            const bool withdrawing = type >= OrderWithdrawShort;
+            EXPECT_EQ(ai.huntedFrom(own.army->position), withdrawing ? far : near.army);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
