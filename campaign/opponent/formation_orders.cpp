@@ -123,10 +123,13 @@ void holdAsGarrison(Formation* f, bool posted, const General* rater) {
 }
 
 // Works worth four times the group or more: the assault's odds class is then 0, whose every
-// column holds the place, whoever has heavy guns.
+// column holds the place, whoever has heavy guns. The group is weighed as the go-in sends it, at
+// a march: weighed under its last order, a worn army fallen back from the works was out of reach
+// to the seize at night and within reach to the go-in the next morning, and was sent away and
+// back in by turns.
 bool worksOutOfReach(const Formation& group, const Facility& place) {
     const int64_t works = fortificationValue(&place);
-    const int64_t value = subFormationValue(ResolutionContext{}, &group);
+    const int64_t value = valueUnderOrder(&group, OrderMarch);
     return works > 0 && works >= 4 * std::max<int64_t>(value, 0);
 }
 

@@ -114,7 +114,9 @@ int32_t fortificationValue(const Facility* place) {
     return base + base * percent / 100;
 }
 
-int32_t modifiedValue(const Formation* f) {
+int32_t modifiedValue(const Formation* f) { return modifiedValue(f, f->destinationOrder.type); }
+
+int32_t modifiedValue(const Formation* f, int8_t ordered) {
     const uint32_t v = combatValue(f);
     int32_t m = 0;
     uint32_t n = 0, quality = 0, fatigue = 0, morale = 0, supply = 0;
@@ -130,7 +132,7 @@ int32_t modifiedValue(const Formation* f) {
     if (n) m += qualityTerm(quality / n) + fatigueTerm(fatigue / n) + moraleTerm(morale / n) + supplyTerm(supply / n);
     m += leadershipTerm(f->commander.get());
 
-    OrderType orderType = f->destinationOrder.type;
+    int8_t orderType = ordered;
     if (battleGroundServices.groundModifier && f->battleUnit) {
         int32_t ground = 0;
         const BattleGround where = battleGroundServices.groundModifier(*f->battleUnit, ground);
@@ -147,6 +149,13 @@ int32_t subFormationValue(const ResolutionContext& context, const Formation* f) 
     if (f->level >= LevelBrigade) return modifiedValue(f);
     int64_t total = 0;
     forEachDependentChild(f, [&](Formation* c) { total += subFormationValue(context, c); });
+    return clampToInt32(total);
+}
+
+int32_t valueUnderOrder(const Formation* f, int8_t ordered) {
+    if (f->level >= LevelBrigade) return modifiedValue(f, ordered);
+    int64_t total = 0;
+    forEachDependentChild(f, [&](Formation* c) { total += valueUnderOrder(c, ordered); });
     return clampToInt32(total);
 }
 

@@ -53,9 +53,14 @@ int32_t fortificationValue(const Facility* place);
 // A brigade's or regiment's value with the modifiers of its regiments' state, its commander,
 // its ground in a running battle and its orders.
 int32_t modifiedValue(const Formation* formation);
+// The same as it would stand under an order of the given type (outside a running battle).
+int32_t modifiedValue(const Formation* formation, int8_t ordered);
 // The value a side brings to the encounter, with the place's defence when the side holds it.
 int32_t sideCombatValue(const ResolutionContext& context, uint8_t side);
 int32_t subFormationValue(const ResolutionContext& context, const Formation* formation);
+// subFormationValue with every brigade under an order of the given type: the value it would
+// bring to an assault it is sent to, whatever it was ordered last.
+int32_t valueUnderOrder(const Formation* formation, int8_t ordered);
 int32_t initiativeValue(const ResolutionContext& context, uint8_t side);
 
 // Regiments reachable for losses, and the k-th of them (k counts down across calls).

@@ -1517,6 +1517,60 @@ TEST_F(OpponentRules, EmptyWorksThatHeldAGroupOffAreNotStormedAgainForAMonth) {
     options.options.ownSide = 1;
 }
 
+TEST_F(OpponentRules, EmptyWorksAreWeighedAgainstTheGroupAsItWouldGoInWhateverItWasOrderedLast) {
+    // Works worth 30 (level 1); a brigade of 100 men is worth 8 at a march, 9 at an advance and
+    // 6 falling back; one of 80 men 7 at a march and 9 at an attack. Held off by the works, the
+    // seize and the go-in give the same answer whatever order the group holds: the seize read a
+    // worn army fallen back from the works as out of reach and sent it off, and the go-in the
+    // next morning, under the advance, sent it in again, night after night.
+    struct Case {
+        const char* what;
+        uint16_t men;
+        OrderType order;
+        uint8_t attachment;
+        bool passedOver;
+    } cases[] = {
+        {"100 men falling back, besieging the works", 100, OrderWithdrawLong, AttachedBesieging, false},
+        {"100 men on an advance, halted at the works", 100, OrderAdvance, AttachedHalted, false},
+        {"80 men on an attack, halted at the works", 80, OrderAttack, AttachedHalted, true},
+        {"80 men falling back, besieging the works", 80, OrderWithdrawLong, AttachedBesieging, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint8_t enemySide = uint8_t(side ^ 3);
+            options.options.ownSide = enemySide;
+            CampaignWorld w;
+            Facility* fort = addPlace(w, "Fort Pulaski", enemySide, at(300, 100));
+            addPlace(w, "Beaufort", side, at(260, 100));
+            fort->objectiveValue = 2;
+            fort->setFortification(1);
+            Forces own = addForces(w.sides, side, {});
+            own.brigades.push_back(addBrigade(own.division, at(300, 100), c.men));
+            addForces(w.sides, enemySide, {at(900, 900)});
+            CampaignWar war;
+            war.opponent = std::make_unique<ComputerOpponent>();
+            war.opponent->setUp(w, side, true);
+            Encounter assault(at(300, 100), GameTime(100, 0), EncounterNothingToFight);
+            assault.addParticipant(own.army, GameTime(100, 0));
+            applyBattleResult(&assault, enemySide, &war);
+            OrderRecord last;
+            last.set(c.order, TransportRoad, own.army->position);
+            own.army->giveOwnOrder(last);
+            attachToPlace(fort, own.army, c.attachment);
+            const GameTime later(101, 0);
+            war.opponent->turnClock = &later;
+            war.opponent->holdToday(own.army, false);
+            war.opponent->phase = AiTaskDefend;
+            const bool goneIn = war.opponent->goInWhereStopped(own.army);
+            war.opponent->phase = AiTaskSeize;
+            war.opponent->seizeNearby(own.army);
+            EXPECT_EQ(goneIn || (fort->ownerByte & PlaceTargeted), !c.passedOver);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
 } // namespace
 
 namespace {
