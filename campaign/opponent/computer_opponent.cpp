@@ -181,6 +181,20 @@ void ComputerOpponent::takeTurn(CampaignWorld& w, const GameTime* now) {
     }
 }
 
+void forEachFormation(Formation* root, const std::function<void(Formation*)>& visit) {
+    if (!root) return;
+    for (Formation* a = root->firstChild; a; a = a->nextSibling) {
+        visit(a);
+        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
+            visit(c);
+            for (Formation* d = c->firstChild; d; d = d->nextSibling) {
+                visit(d);
+                for (Formation* b = d->firstChild; b; b = b->nextSibling) visit(b);
+            }
+        }
+    }
+}
+
 bool ComputerOpponent::standsStill(const Formation* e) {
     return e && e->movementState == MovementAtRest && e->currentOrder.category() != 0 &&
            e->attachment != AttachedBesieging &&
@@ -195,16 +209,7 @@ void ComputerOpponent::noteEnemiesStandingStill() {
             else if (s->stillSince == 0xFFFF) s->stillSince = turnClock->day;
         }
     };
-    for (Formation* a = enemyRoot->firstChild; a; a = a->nextSibling) {
-        note(a);
-        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
-            note(c);
-            for (Formation* d = c->firstChild; d; d = d->nextSibling) {
-                note(d);
-                for (Formation* b = d->firstChild; b; b = b->nextSibling) note(b);
-            }
-        }
-    }
+    forEachFormation(enemyRoot, note);
 }
 
 bool ComputerOpponent::longStill(const Formation* e) const {

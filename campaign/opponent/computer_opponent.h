@@ -25,6 +25,9 @@ class Formation;
 class SideRoot;
 class WaterNetwork;
 
+// Every formation of the side from armies to brigades, depth first.
+void forEachFormation(Formation* root, const std::function<void(Formation*)>& visit);
+
 // Personalities 0 to 6 play side 1, 7 to 11 side 2.
 constexpr uint8_t Side1Personalities = 7;
 constexpr uint8_t Side2Personalities = 5;

@@ -41,22 +41,6 @@ Formation* armyOf(Formation* f) {
     return f && f->level == LevelArmy ? f : nullptr;
 }
 
-// Every formation of the side from armies to brigades, depth first.
-template <class Visit>
-void forEachFormation(Formation* root, Visit visit) {
-    if (!root) return;
-    for (Formation* a = root->firstChild; a; a = a->nextSibling) {
-        visit(a);
-        for (Formation* c = a->firstChild; c; c = c->nextSibling) {
-            visit(c);
-            for (Formation* d = c->firstChild; d; d = d->nextSibling) {
-                visit(d);
-                for (Formation* b = d->firstChild; b; b = b->nextSibling) visit(b);
-            }
-        }
-    }
-}
-
 // Rolls the marks of the children up: the parent is committed when its children committed by
 // this rule outnumber its other children that have no orders of their own.
 bool rollUp(Formation* parent, bool (*childCommitted)(Formation*)) {

@@ -1084,7 +1084,9 @@ TEST_F(StallsTest, TheComputerSendsADetachmentBackToACommandItsWalkCannotReachOn
             EXPECT_EQ(b->hasOwnOrders(), !c.back);
             EXPECT_EQ(b->isSeparated(), c.back);
             EXPECT_EQ(b->currentOrder.transport == TransportWater, c.ports);
-            if (c.ports) EXPECT_EQ(b->currentOrder.destinationPlace, east);
+            if (c.ports) {
+                EXPECT_EQ(b->currentOrder.destinationPlace, east);
+            }
             emptyWorld();
             world().waterNetwork.clear();
         }
