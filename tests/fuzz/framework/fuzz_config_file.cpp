@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         config.getInt(keys[i], number);
         before[i] = valueOf(config, keys[i]);
     }
-    config.setValue("Music", "Off");
-    if (valueOf(config, "Music") != "Off") abort();
+    // Written, the file holds the setting; refused by the system, it is as it was (below).
+    const int refused = config.setValue("Music", "Off");
+    if (!refused && valueOf(config, "Music") != "Off") abort();
     for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i)
         if (valueOf(config, keys[i]) != before[i]) abort();
     return 0;
