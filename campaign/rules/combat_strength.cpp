@@ -145,18 +145,25 @@ int32_t modifiedValue(const Formation* f, int8_t ordered) {
     return applyPercent(v, m);
 }
 
-int32_t subFormationValue(const ResolutionContext& context, const Formation* f) {
-    if (f->level >= LevelBrigade) return modifiedValue(f);
+namespace {
+
+// The sum of a brigade's value over the brigades that move with the formation.
+template <class BrigadeValue>
+int64_t brigadesValue(const Formation* f, BrigadeValue value) {
+    if (f->level >= LevelBrigade) return value(f);
     int64_t total = 0;
-    forEachDependentChild(f, [&](Formation* c) { total += subFormationValue(context, c); });
-    return clampToInt32(total);
+    forEachDependentChild(f, [&](Formation* c) { total += brigadesValue(c, value); });
+    return total;
+}
+
+} // namespace
+
+int32_t subFormationValue(const ResolutionContext&, const Formation* f) {
+    return clampToInt32(brigadesValue(f, [](const Formation* b) { return modifiedValue(b); }));
 }
 
 int32_t valueUnderOrder(const Formation* f, int8_t ordered) {
-    if (f->level >= LevelBrigade) return modifiedValue(f, ordered);
-    int64_t total = 0;
-    forEachDependentChild(f, [&](Formation* c) { total += valueUnderOrder(c, ordered); });
-    return clampToInt32(total);
+    return clampToInt32(brigadesValue(f, [ordered](const Formation* b) { return modifiedValue(b, ordered); }));
 }
 
 int32_t sideCombatValue(const ResolutionContext& context, uint8_t side) {

@@ -203,6 +203,17 @@ uint16_t waterRouteFor(const WaterNetwork& network, uint16_t from, uint16_t to, 
     return searchWater(network, from, to, false, nullptr, labels, [&](uint16_t q) { return q != to; }, side, to);
 }
 
+namespace {
+
+// The next node of a transport of the side: around the other side's water where it can, else
+// through it.
+uint16_t transportHop(const WaterNetwork& network, uint16_t from, uint16_t to, uint8_t side) {
+    const uint16_t hop = waterRouteFor(network, from, to, side);
+    return hop != NoRoute ? hop : waterRoute(network, from, to, true, nullptr, nullptr);
+}
+
+} // namespace
+
 uint32_t waterRouteCost(const WaterNetwork& network, uint16_t from, uint16_t to, const ShipMix* ships) {
     RouteLabels labels;
     if (waterRoute(network, from, to, true, ships, &labels) == NoRoute) return 0;
@@ -288,8 +299,7 @@ void WaterNetwork::advance(CampaignWorld& world, const GameTime& now) {
             if (dest->waterNode != NoRoute) {
                 // Around the water the other side holds, whoever holds the node it stands at: led
                 // into it, the boat would land its men at a port there.
-                hop = waterRouteFor(*this, n, dest->waterNode, t.side);
-                if (hop == NoRoute) hop = waterRoute(*this, n, dest->waterNode, true, nullptr, nullptr);
+                hop = transportHop(*this, n, dest->waterNode, t.side);
             }
             if (hop != NoRoute && !enemies(node.owner, t.side)) {
                 t.nextNode = hop;
@@ -359,8 +369,7 @@ bool WaterNetwork::landsShort(const CampaignWorld& world, uint16_t from, uint16_
     // through it, stopped at the first node of it that is not its end.
     uint16_t n = from;
     for (uint16_t k = 0; k < nodeCount() && n != to; ++k) {
-        uint16_t hop = waterRouteFor(*this, n, to, side);
-        if (hop == NoRoute) hop = waterRoute(*this, n, to, true, nullptr, nullptr);
+        const uint16_t hop = transportHop(*this, n, to, side);
         if (hop == NoRoute || hop == to) return false;
         const WaterNode& stop = nodeAt(hop);
         if (enemies(stop.owner, side)) {
