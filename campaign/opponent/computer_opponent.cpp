@@ -212,10 +212,12 @@ void ComputerOpponent::noteEnemiesStandingStill() {
     forEachFormation(enemyRoot, note);
 }
 
-bool ComputerOpponent::longStill(const Formation* e) const {
+bool ComputerOpponent::longStill(const Formation* e) const { return stillFor(e, LongStillDays); }
+
+bool ComputerOpponent::stillFor(const Formation* e, uint16_t days) const {
     const AiUnitState* s = aiOf(e);
     return s && turnClock && s->stillSince != 0xFFFF && standsStill(e) &&
-           int(turnClock->day) - int(s->stillSince) >= int(LongStillDays);
+           int(turnClock->day) - int(s->stillSince) >= int(days);
 }
 
 void ComputerOpponent::goInWhereStoppedBelow(Formation* f) {

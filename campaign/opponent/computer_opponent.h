@@ -151,6 +151,8 @@ public:
     void noteEnemiesStandingStill();
     // The enemy formation has stood still since LongStillDays ago or before.
     bool longStill(const Formation* enemy) const;
+    // ... since that many days ago or before.
+    bool stillFor(const Formation* enemy, uint16_t days) const;
     // The enemy's place the enemy formation garrisons or stands on (within entry distance).
     Facility* placeHeldBy(const Formation* enemy) const;
     // Clears the three scratch marks of every place, or only the considered mark.

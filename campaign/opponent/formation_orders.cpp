@@ -450,7 +450,17 @@ void ComputerOpponent::reviewFormation(Formation* f) {
             }
         } else {
             switch (s->task) {
-            case AiTaskDefend:
+            case AiTaskDefend: {
+                // A standoff: come to its place a season ago, every enemy near it at rest at its
+                // order's point as long. Kept on the defence, short of supply or beside that
+                // enemy, the group stood there for the rest of the war; let go, the first phase
+                // reads no threat from the enemy and the group is free for the other tasks.
+                const bool standoff =
+                    arrived && turnClock && int(turnClock->day) - int(s->sentToDay) >= int(StandoffDays) &&
+                    nearestFormation(enemySide, s->target->position, BusyReach) &&
+                    !nearestFormation(enemySide, s->target->position, BusyReach,
+                                      [this](const Formation* e) { return stillFor(e, StandoffDays); });
+                if (standoff) break;
                 if (supply < 100) {
                     goesOn = true;
                 } else if (sum.absent > sum.men / 5) {
@@ -478,6 +488,7 @@ void ComputerOpponent::reviewFormation(Formation* f) {
                     }
                 }
                 break;
+            }
             case AiTaskSeize:
                 goesOn = s->target && s->target->owner() != ownSide && !nearestFormation(enemySide, f->position, BusyReach) &&
                          withinReach(f, *s->target);

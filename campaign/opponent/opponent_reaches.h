@@ -29,3 +29,6 @@ constexpr uint16_t RepulseDays = 30;
 constexpr uint16_t StandingReach = 30;
 // Stood there this many days, it threatens no place by its order's point.
 constexpr uint16_t LongStillDays = 10;
+// A defence come to its place this many days ago, every enemy near the place standing there as
+// long, is a standoff the review lets go.
+constexpr uint16_t StandoffDays = 90;

@@ -1601,3 +1601,84 @@ TEST_F(OpponentRules, TheHuntGoesAfterNoEnemyOnAWithdrawal) {
 }
 
 } // namespace
+
+namespace {
+
+// The review keeps a defence while an enemy stands near its place, and one short of supply
+// whatever stands there. A group come to its place long ago with every enemy near it long at
+// rest at its order's point stands in a standoff, not against a threat: kept on the defence, it
+// stood there beside an idle enemy for the rest of the war. Anything shorter, or an enemy that
+// makes for the place, and the defence goes on.
+TEST_F(OpponentRules, TheReviewLetsAStandoffAtADefencesPlaceGo) {
+    struct Case {
+        const char* what;
+        int8_t type;
+        uint16_t stillDays;  // the enemy: from the first turn that saw it to the last
+        uint16_t sentDays;   // the group: since it was sent to its place
+        int enemyAt;         // map units east of the place
+        uint8_t supply;
+        bool newcomer;       // a second enemy, just come there
+        bool goesOn;
+    } cases[] = {
+        {"holding, a day short", OrderHold, uint16_t(StandoffDays - 1), StandoffDays, 20, 100, false, true},
+        {"holding, long enough", OrderHold, StandoffDays, StandoffDays, 20, 100, false, false},
+        {"fallen back, long enough", OrderWithdrawShort, StandoffDays, StandoffDays, 20, 100, false, false},
+        {"long enough, the group short of supply", OrderHold, StandoffDays, StandoffDays, 20, 90, false, false},
+        {"long enough, the group sent there a day short", OrderHold, StandoffDays, uint16_t(StandoffDays - 1), 20, 100,
+         false, true},
+        {"long enough, beside an enemy just come", OrderHold, StandoffDays, StandoffDays, 20, 100, true, true},
+        {"advancing on the town, at rest long enough", OrderAdvance, StandoffDays, StandoffDays, 20, 100, false, true},
+        {"far off, the group short of supply", OrderHold, StandoffDays, StandoffDays, 600, 90, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t side : {uint8_t(1), uint8_t(2)}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            options.options.ownSide = uint8_t(side ^ 3);
+            CampaignWorld w;
+            Facility* place = addPlace(w, "Suffolk", side, at(100, 100));
+            place->objectiveValue = 2;
+            Forces own = addForces(w.sides, side, {at(100, 100), at(100, 100), at(100, 100)});
+            for (Formation* b : own.brigades) regimentOf(b)->supply = c.supply;
+            const MapPoint stand = at(100 + c.enemyAt, 100);
+            const Forces enemy = addForces(w.sides, uint8_t(side ^ 3), {stand});
+            regimentOf(enemy.brigades[0])->menPresent = 50;
+            std::vector<Formation*> enemies{enemy.army};
+            if (c.newcomer) {
+                const MapPoint there = at(100, 120);
+                Formation* army = enemy.root->createChild(there, nullptr);
+                addBrigade(army->createChild(there, nullptr)->createChild(there, nullptr), there, 50);
+                enemies.push_back(army);
+            }
+            OrderRecord hold;
+            hold.set(OrderHold, TransportRoad, place->position);
+            own.army->giveOrder(hold);
+            for (Formation* e : enemies) {
+                OrderRecord order;
+                order.set(OrderType(c.type), TransportRoad, c.type == OrderAdvance ? place->position : e->position);
+                e->giveOwnOrder(order);
+                e->currentOrder = order;
+            }
+            ai.setUp(w, side, true);
+            GameTime day;
+            for (uint16_t n = 0; n <= c.stillDays; ++n) {
+                day = GameTime(uint16_t(300 + n), 0);
+                for (Formation* e : enemies) e->movementState = MovementAtRest;
+                // The newcomer was under way the night before.
+                if (c.newcomer && n + 1 < c.stillDays) enemies[1]->movementState = MovementUnderWay;
+                ai.turnClock = &day;
+                ai.noteEnemiesStandingStill();
+            }
+            own.army->aiState->task = AiTaskDefend;
+            own.army->aiState->target = place;
+            own.army->aiState->sent = 1;
+            own.army->aiState->sentTo = place->position;
+            own.army->aiState->sentToDay = uint16_t(day.day - c.sentDays);
+            ai.reviewFormation(own.army);
+            EXPECT_EQ(own.army->aiState->task, c.goesOn ? uint8_t(AiTaskDefend) : uint8_t(AiTaskNone));
+            ai.clearPlaceMarks(false);
+        }
+    }
+    options.options.ownSide = 1;
+}
+
+} // namespace
