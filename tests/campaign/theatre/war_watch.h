@@ -151,6 +151,32 @@ struct Chances {
     bool sure() const { return none <= 0; }
 };
 
+// Another formation of the side is on a seize of the place, and the turn marked it targeted: the
+// review marks a seize that goes on before the seize phase, and a group whose seize tried the
+// place first marked it itself, so the seize and the offensive passed it over for the group. An
+// offensive's mark is not read: given in the last phase, it may have come after the group's.
+inline bool sentToTakeByAnother(Formation* root, const Facility& p, const Formation* g) {
+    if (!(p.ownerByte & PlaceTargeted)) return false;
+    bool found = false;
+    forEachFormation(root, [&](Formation* f) {
+        const AiUnitState* s = f->aiState.get();
+        found = found || (f != g && s && s->target == &p && s->task == AiTaskSeize);
+    });
+    return found;
+}
+
+// The place the side may take and reach nearest to the point, any distance (the offensive's
+// search in its phase), the places left out when given, and for the group g those another
+// formation is seizing. The other marks a turn leaves on places are not read: they stand for
+// what the turn did, not for what it looked at when.
+inline const Facility* nearestPlaceLeft(const ComputerOpponent& ai, Formation* root, const Formation* g,
+                                        const MapPoint& at, const Facility* besides = nullptr,
+                                        const Facility* orBesides = nullptr) {
+    return ai.nearestPlaceToTake(at, UnlimitedSteps, [&](const Facility& p) {
+        return &p == besides || &p == orBesides || (g && sentToTakeByAnother(root, p, g));
+    });
+}
+
 // Rests held by rolls of the odds alone fail once every roll holding has a chance below this.
 constexpr double RollsHeldLimit = 0.01;
 
@@ -395,13 +421,11 @@ private:
     Formation* enemyWithin(const MapPoint& at, uint16_t steps) const {
         return opponent_.nearestFormation(uint8_t(computer_ ^ 3), at, steps);
     }
-    // The place the side may take and reach nearest to the point, any distance (the offensive's
-    // search in its phase), the places left out when given. The marks a turn leaves on places are
-    // not read: they stand for what the turn did, not for what it looked at when.
+    // The place the side may take and reach nearest to the point (`nearestPlaceLeft`); for the
+    // group g, none another formation is seizing.
     const Facility* nearestForeign(const MapPoint& at, const Facility* besides = nullptr,
-                                   const Facility* orBesides = nullptr) const {
-        return opponent_.nearestPlaceToTake(
-            at, UnlimitedSteps, [&](const Facility& p) { return &p == besides || &p == orBesides; });
+                                   const Facility* orBesides = nullptr, const Formation* g = nullptr) const {
+        return nearestPlaceLeft(opponent_, game_.world->sides.find(computer_), g, at, besides, orBesides);
     }
     // An enemy formation heading within its threat reach of the place (70 steps for a division
     // and above, 60 for a brigade, from the point of its order): the defence of the turn's first
@@ -535,7 +559,8 @@ private:
         if (traits.hunts)
             if (Formation* e = opponent_.huntedFrom(g->position))
                 c.add(oddsChance(g->commander.get(), combatValue(g), combatValue(e), 0, true), "could hunt " + who(e));
-        const Facility* first = nearestForeign(g->position);
+        // A place another group is seizing is passed over: that group's seize marked it.
+        const Facility* first = nearestForeign(g->position, nullptr, nullptr, g);
         if (!first) return c;
         // A group (an army as well as a detachment) seizes a place near it that no enemy stands
         // by, its garrison's strength times the works' level to match; a seize tried, gone or
@@ -547,7 +572,7 @@ private:
                              opponent_.placeBonus(first), true) *
                       seizeOrderChance(opponent_.personality, g),
                   "could seize " + placeName(first));
-        const Facility* struck = near ? nearestForeign(g->position, first) : first;
+        const Facility* struck = near ? nearestForeign(g->position, first, nullptr, g) : first;
         if (!struck) return c;
         if (g->level > LevelArmy) {
             c.add(strikeChance(g, *struck), "could strike at " + placeName(struck));
@@ -557,6 +582,7 @@ private:
         // gathers a force against the nearest place left (one that fails ends the offensive, one
         // sent takes its place out), and the army then attacks the place after them.
         const int spread = std::max(int(traits.extraTriesSpread), 1);
+        Formation* root = game_.world->sides.find(computer_);
         double sent = 0, best = -1;
         std::string what;
         for (int extra = traits.extraTriesBase; extra < traits.extraTriesBase + spread; ++extra) {
@@ -567,7 +593,8 @@ private:
                 chance *= gatherChance(g, *at);
                 gathered.push_back(at);
                 at = opponent_.nearestPlaceToTake(g->position, UnlimitedSteps, [&](const Facility& p) {
-                    return (near && &p == first) || std::find(gathered.begin(), gathered.end(), &p) != gathered.end();
+                    return (near && &p == first) || std::find(gathered.begin(), gathered.end(), &p) != gathered.end() ||
+                           sentToTakeByAnother(root, p, g);
                 });
             }
             chance = at ? chance * strikeChance(g, *at) : 0;

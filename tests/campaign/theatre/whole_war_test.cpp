@@ -1382,4 +1382,49 @@ TEST_F(WholeWar, StillForcesFightingEveryWeekFailTheCheck) {
     EXPECT_GT(m.battleOftenestLong, theatre_data::StillBattleLongLimit) << theatre_data::describe(m);
 }
 
+// The check passes over, for a group on no task, a place another formation of the computer is
+// seizing (the turn's mark on it), as the turn's seize and offensive pass it over; not one an
+// offensive marked (the last phase may mark it after the group's try). Read as the army's to
+// seize, a town another army was seizing seemed to hold the army back by the odds alone.
+TEST(WarWatchOdds, TheCheckPassesOverAPlaceAnotherFormationIsSeizing) {
+    struct Case {
+        const char* what;
+        bool marked;
+        bool other;    // another army points at the place, else nobody does
+        uint8_t task;  // the other army's
+        bool passed;
+    } cases[] = {
+        {"another army's seize of the place", true, true, AiTaskSeize, true},
+        {"another army's offensive on it", true, true, AiTaskOffensive, false},
+        {"another army's seize the turn did not mark", false, true, AiTaskSeize, false},
+        {"another army's defence pointing at it", true, true, AiTaskDefend, false},
+        {"marked by a try that sent nobody", true, false, AiTaskNone, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world_test::WorldOptions options;
+        options.options.players = 1;
+        CampaignWorld w;
+        Facility* near = world_test::addPlace(w, "Cumberland", 1, world_test::at(300, 100));
+        Facility* far = world_test::addPlace(w, "Hagerstown", 1, world_test::at(300, 400));
+        world_test::addForces(w.sides, 1, {world_test::at(900, 900)});
+        const world_test::Forces own = world_test::addForces(w.sides, 2, {world_test::at(320, 100)});
+        Formation* other = own.root->createChild(world_test::at(340, 100), nullptr);
+        ComputerOpponent ai;
+        ai.setUp(w, 2, true);
+        ASSERT_TRUE(own.army->aiState && other->aiState);
+        if (c.other) {
+            other->aiState->task = c.task;
+            other->aiState->target = near;
+        }
+        if (c.marked) near->ownerByte |= PlaceTargeted;
+        EXPECT_EQ(theatre_data::nearestPlaceLeft(ai, own.root, own.army, own.army->position), c.passed ? far : near);
+        // The group's own seize of it, marked, leaves it the group's.
+        other->aiState->task = AiTaskNone;
+        own.army->aiState->task = AiTaskSeize;
+        own.army->aiState->target = near;
+        EXPECT_EQ(theatre_data::nearestPlaceLeft(ai, own.root, own.army, own.army->position), near);
+    }
+}
+
 } // namespace
