@@ -1091,3 +1091,52 @@ TEST_F(StallsTest, TheComputerSendsADetachmentBackToACommandItsWalkCannotReachOn
             world().waterNetwork.clear();
         }
 }
+
+// A detachment of a computer army with a tenth of its men away is held by the night's review to
+// gather them, and the turn's last sweep sends it back to its command all the same: no gathering
+// of that turn takes its brigades. The check read it as following its army, counted its brigades
+// near the places the army could gather against, and named the army's rest (a corps held on its
+// way back from an offensive, 113 steps from its army). With its men about it the turn could
+// have gathered it, and the army is named.
+TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfADetachmentTheReviewHeldAndTheTurnSentBack) {
+    currentCampaign->opponent = std::make_unique<ComputerOpponent>();
+    for (const bool away : {true, false}) {
+        SCOPED_TRACE(away ? "a tenth of its men away" : "its men about it");
+        // Beyond the gathering's reach of the army: towns to take one after the other, as many
+        // as its offensive may gather against before it attacks.
+        for (const int x : {600, 630, 690, 720}) addPlace(world(), "Town", 1, at(x, 100));
+        Forces f = standingForces(world().sides, 2, {at(100, 100)});
+        // The detachment, near the towns.
+        Formation* corps = f.army->createChild(at(650, 100), nullptr);
+        Formation* division = corps->createChild(at(650, 100), nullptr);
+        Regiment* r = regimentOf(addBrigade(division, at(650, 100), 5000));
+        if (away) r->menAbsent = r->menPresent;
+        orderTo(corps, OrderHold, at(650, 100));
+        corps->setIndependent(true);
+        corps->setOwnOrders(true);
+        currentCampaign->opponent->setUp(world(), 2, true);
+        currentCampaign->opponent->personality = 2;  // every offensive gathers before it attacks
+        std::function<void(Formation*)> remember = [&](Formation* g) {
+            for (; g; g = g->nextSibling) {
+                g->aiState = std::make_unique<AiUnitState>();
+                if (g->level < LevelBrigade) remember(g->firstChild);
+            }
+        };
+        remember(f.root->firstChild);
+        theatre_data::MapWatch map(*currentCampaign, 2);
+        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
+        for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
+            // About the towns: it moves every night.
+            for (Formation* g = corps; g; g = g->level < LevelBrigade ? g->firstChild : nullptr)
+                g->position = at(night % 2 ? 650 : 660, 100);
+            // The last night's turn sends it back.
+            if (night == theatre_data::RestLimit + 2) corps->rejoinParent();
+            watch.turnTaken();
+            map.endOfDay(night);
+            watch.endOfDay(night);
+        }
+        EXPECT_EQ(watch.findings.unexplainedRests.size(), away ? 0u : 1u) << theatre_data::describe(watch.findings);
+        currentCampaign->observer = nullptr;
+        emptyWorld();
+    }
+}

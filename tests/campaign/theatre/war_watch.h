@@ -501,8 +501,11 @@ private:
     // tenth of its men are away (its supply up), or while, short of supply and on no defence, it
     // is sent to the nearest own city its march reaches and stands away from it: no step of the
     // turn sends it, and no gathering takes a brigade below it.
+    // A detachment the review held is sent back to its command by the turn's last sweep all the
+    // same: the review read it on its own orders, as the day left it.
     bool heldByReview(const Formation* f) const {
-        if (!f->hasOwnOrders() || f->attachment == AttachedHalted) return false;
+        const bool ownOrders = f->hasOwnOrders() || (f->level > LevelArmy && reviewed_.count(f));
+        if (!ownOrders || f->attachment == AttachedHalted) return false;
         const OrderRecord& way = (f->flags & FormationPendingDispatch) ? f->destinationOrder : f->currentOrder;
         if (way.transport != TransportRoad) return false;
         const StrengthSummary sum = reviewed(f);
