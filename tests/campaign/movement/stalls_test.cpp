@@ -868,13 +868,7 @@ TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfAnArmyTheReviewSendsForSupply) {
         other->setOwnOrders(true);
         currentCampaign->opponent->setUp(world(), 2, true);
         currentCampaign->opponent->personality = 2;  // every offensive gathers before it attacks
-        std::function<void(Formation*)> remember = [&](Formation* g) {
-            for (; g; g = g->nextSibling) {
-                g->aiState = std::make_unique<AiUnitState>();
-                if (g->level < LevelBrigade) remember(g->firstChild);
-            }
-        };
-        remember(f.root->firstChild);
+        forEachFormation(f.root, [](Formation* g) { g->aiState = std::make_unique<AiUnitState>(); });
         theatre_data::MapWatch map(*currentCampaign, 2);
         theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
         for (int night = 1; night <= theatre_data::RestLimit + 20; ++night) {
@@ -1116,13 +1110,7 @@ TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfADetachmentTheReviewHeldAndTheTu
         corps->setOwnOrders(true);
         currentCampaign->opponent->setUp(world(), 2, true);
         currentCampaign->opponent->personality = 2;  // every offensive gathers before it attacks
-        std::function<void(Formation*)> remember = [&](Formation* g) {
-            for (; g; g = g->nextSibling) {
-                g->aiState = std::make_unique<AiUnitState>();
-                if (g->level < LevelBrigade) remember(g->firstChild);
-            }
-        };
-        remember(f.root->firstChild);
+        forEachFormation(f.root, [](Formation* g) { g->aiState = std::make_unique<AiUnitState>(); });
         theatre_data::MapWatch map(*currentCampaign, 2);
         theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
         for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
