@@ -61,7 +61,7 @@ bool waterCarries(const CampaignWorld& world, uint8_t side, uint16_t fromPlace, 
     // storm the empty town, the ships take it back at dawn, and the boat is given again.
     if (from->waterNode == to->waterNode) return true;
     return ((world.waterNetwork.nodeAt(from->waterNode).owner ^ side) & 3) != 3 &&
-           !world.waterNetwork.landsShort(world, from->waterNode, to->waterNode, side);
+           !world.waterNetwork.landsShort(world, *from, *to, side);
 }
 
 StrandedJourney strandedJourney(const CampaignWorld& world, const Formation& f, const MapPoint& target) {

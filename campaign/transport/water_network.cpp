@@ -364,20 +364,29 @@ bool WaterNetwork::shipsCouldTake(const Facility& port, uint8_t holder) const {
            bombardmentPower(n.ships, port.fortification(), 0) > 0;
 }
 
-bool WaterNetwork::landsShort(const CampaignWorld& world, uint16_t from, uint16_t to, uint8_t side) const {
+bool WaterNetwork::landsShort(const CampaignWorld& world, const Facility& from, const Facility& to,
+                              uint8_t side) const {
     // Hop by hop as the transport sails: around the other side's water where it can, else
     // through it, stopped at the first node of it that is not its end.
-    uint16_t n = from;
-    for (uint16_t k = 0; k < nodeCount() && n != to; ++k) {
-        const uint16_t hop = transportHop(*this, n, to, side);
-        if (hop == NoRoute || hop == to) return false;
+    const int32_t whole = campaignDistance(from.position, to.position);
+    uint16_t n = from.waterNode;
+    for (uint16_t k = 0; k < nodeCount() && n != to.waterNode; ++k) {
+        const uint16_t hop = transportHop(*this, n, to.waterNode, side);
+        if (hop == NoRoute || hop == to.waterNode) return false;
         const WaterNode& stop = nodeAt(hop);
         if (enemies(stop.owner, side)) {
+            // Landed at a port of its own there no nearer its end than where it boarded, the boat
+            // carried it back: it walked from there, was given the same boat, and was landed
+            // there again. A port of the enemy's it storms, as before.
+            bool back = stop.portCount > 0;
             for (uint32_t i = 0; i < stop.portCount; ++i) {
                 const uint32_t entry = uint32_t(stop.firstPort) + i;
-                if (entry < ports.size() && shipsCouldTake(waterPlaceOf(world, ports[entry]), side)) return true;
+                if (entry >= ports.size()) continue;
+                const Facility& port = waterPlaceOf(world, ports[entry]);
+                if (shipsCouldTake(port, side)) return true;
+                if (port.owner() != side || campaignDistance(port.position, to.position) < whole) back = false;
             }
-            return false;
+            return back;
         }
         n = hop;
     }

@@ -162,9 +162,10 @@ public:
     // The ships lying beside the port, of another side than holder, would take it from holder at
     // dawn, were nobody in it: their bombardment can make it fall.
     bool shipsCouldTake(const Facility& port, uint8_t holder) const;
-    // A boat of the side sailing from node from to node to would be stopped on the way in water
-    // the other side holds, as the transport is, at a port there their ships could take back.
-    bool landsShort(const CampaignWorld& world, uint16_t from, uint16_t to, uint8_t side) const;
+    // A boat of the side sailing from place from to place to would be stopped on the way in water
+    // the other side holds, as the transport is, at a port there their ships could take back, or
+    // where every port is its own and lies no nearer its end than from.
+    bool landsShort(const CampaignWorld& world, const Facility& from, const Facility& to, uint8_t side) const;
     uint16_t linkTarget(uint32_t link) const;
 
     GameTime lastStep;

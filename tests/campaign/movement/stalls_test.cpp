@@ -1128,3 +1128,51 @@ TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfADetachmentTheReviewHeldAndTheTu
         emptyWorld();
     }
 }
+
+// Nor a boat stopped in the enemy's water at a port of its own that lies no nearer its end than
+// where it boards: landed there at once, the army walked back to the landing, was given the same
+// boat and was landed there again, every week (the computer's water leg reads the same rule).
+// Where a port there lies nearer its end, or is the enemy's to storm, the boat sails as before.
+// The same for both sides.
+TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItBehindWhereItBoards) {
+    struct Case {
+        const char* what;
+        bool behind, ahead;  // ports at the enemy's water on the way
+        uint8_t behindOwner;  // 0 ours, 1 his
+        bool boat;
+    } cases[] = {
+        {"our port behind the landing", true, false, 0, false},
+        {"his port behind the landing, no ships", true, false, 1, true},
+        {"a port nearer the end", false, true, 0, true},
+        {"one port behind and one nearer the end", true, true, 0, true},
+    };
+    for (const uint8_t side : {uint8_t(1), uint8_t(2)})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
+            const uint8_t enemy = uint8_t(side ^ 3);
+            const uint16_t west = world().places.count();
+            addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
+            addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+            addPlace(world(), "Behind", c.behindOwner ? enemy : side, at(180, 130));
+            addPlace(world(), "Ahead", side, at(250, 130));
+            const uint16_t behind = uint16_t(west + 2), ahead = uint16_t(west + 3);
+            addWaterNode(world(), at(205, 100), {1}, {west});
+            if (c.behind && c.ahead)
+                addWaterNode(world(), at(232, 100), {0, 2}, {behind, ahead});
+            else
+                addWaterNode(world(), at(232, 100), {0, 2}, {c.behind ? behind : ahead});
+            addWaterNode(world(), at(262, 100), {1}, {uint16_t(west + 1)});
+            world().linkPortsToWaterNodes();
+            world().waterNetwork.nodeAt(0).owner = side;
+            world().waterNetwork.nodeAt(1).owner = enemy;
+            EXPECT_EQ(waterCarries(world(), side, west, uint16_t(west + 1)), c.boat);
+            Forces f = standingForces(world().sides, side, {at(210, 100)});
+            Formation* stranded = f.brigades[0];
+            stranded->setIndependent(true);
+            stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
+            hour(7);
+            EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.boat);
+            emptyWorld();
+            world().waterNetwork.clear();
+        }
+}
