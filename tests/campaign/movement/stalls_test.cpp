@@ -844,6 +844,32 @@ TEST_F(StallsTest, TheWarCheckRestsAGarrisonStoodToAThreatOnItsPlace) {
     }
 }
 
+namespace {
+
+// The check's findings on the Confederacy's computer, whose every offensive gathers before it
+// attacks, over that many nights in which the formation and those below it move about the towns
+// (each night's own step, when given, just before the turn is read).
+theatre_data::WarFindings nightsWatched(Formation* root, Formation* moving, int nights,
+                                        const std::function<void(int)>& eachNight = {}) {
+    currentCampaign->opponent->setUp(*currentCampaign->world, 2, true);
+    currentCampaign->opponent->personality = 2;
+    forEachFormation(root, [](Formation* g) { g->aiState = std::make_unique<AiUnitState>(); });
+    theatre_data::MapWatch map(*currentCampaign, 2);
+    theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
+    for (int night = 1; night <= nights; ++night) {
+        for (Formation* g = moving; g; g = g->level < LevelBrigade ? g->firstChild : nullptr)
+            g->position = at(night % 2 ? 650 : 660, 100);
+        if (eachNight) eachNight(night);
+        watch.turnTaken();
+        map.endOfDay(night);
+        watch.endOfDay(night);
+    }
+    currentCampaign->observer = nullptr;
+    return watch.findings;
+}
+
+} // namespace
+
 // A computer army short of supply, on no defence, is sent by the review to the nearest city of
 // its own and held for the night on the way: no gathering takes its brigades. The check counted
 // them, and read an army far off on the offensive as held by its rolls alone while the only
@@ -866,21 +892,9 @@ TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfAnArmyTheReviewSendsForSupply) {
         regimentOf(addBrigade(division, at(650, 100)))->supply = supply;
         orderTo(other, OrderHold, at(650, 100));
         other->setOwnOrders(true);
-        currentCampaign->opponent->setUp(world(), 2, true);
-        currentCampaign->opponent->personality = 2;  // every offensive gathers before it attacks
-        forEachFormation(f.root, [](Formation* g) { g->aiState = std::make_unique<AiUnitState>(); });
-        theatre_data::MapWatch map(*currentCampaign, 2);
-        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
-        for (int night = 1; night <= theatre_data::RestLimit + 20; ++night) {
-            // On its way to its depot, or about the towns: it moves every night.
-            for (Formation* g = other; g; g = g->level < LevelBrigade ? g->firstChild : nullptr)
-                g->position = at(night % 2 ? 650 : 660, 100);
-            watch.turnTaken();
-            map.endOfDay(night);
-            watch.endOfDay(night);
-        }
-        EXPECT_EQ(watch.findings.unexplainedRests.size(), supply < 80 ? 0u : 1u) << theatre_data::describe(watch.findings);
-        currentCampaign->observer = nullptr;
+        // On its way to its depot, or about the towns: it moves every night.
+        const theatre_data::WarFindings found = nightsWatched(f.root, other, theatre_data::RestLimit + 20);
+        EXPECT_EQ(found.unexplainedRests.size(), supply < 80 ? 0u : 1u) << theatre_data::describe(found);
         emptyWorld();
     }
 }
@@ -1108,23 +1122,13 @@ TEST_F(StallsTest, TheWarCheckGathersNoBrigadeOfADetachmentTheReviewHeldAndTheTu
         orderTo(corps, OrderHold, at(650, 100));
         corps->setIndependent(true);
         corps->setOwnOrders(true);
-        currentCampaign->opponent->setUp(world(), 2, true);
-        currentCampaign->opponent->personality = 2;  // every offensive gathers before it attacks
-        forEachFormation(f.root, [](Formation* g) { g->aiState = std::make_unique<AiUnitState>(); });
-        theatre_data::MapWatch map(*currentCampaign, 2);
-        theatre_data::WarWatch watch(*currentCampaign, 2, *currentCampaign->opponent, map);
-        for (int night = 1; night <= theatre_data::RestLimit + 2; ++night) {
-            // About the towns: it moves every night.
-            for (Formation* g = corps; g; g = g->level < LevelBrigade ? g->firstChild : nullptr)
-                g->position = at(night % 2 ? 650 : 660, 100);
-            // The last night's turn sends it back.
-            if (night == theatre_data::RestLimit + 2) corps->rejoinParent();
-            watch.turnTaken();
-            map.endOfDay(night);
-            watch.endOfDay(night);
-        }
-        EXPECT_EQ(watch.findings.unexplainedRests.size(), away ? 0u : 1u) << theatre_data::describe(watch.findings);
-        currentCampaign->observer = nullptr;
+        // About the towns: it moves every night. The last night's turn sends it back.
+        const int nights = theatre_data::RestLimit + 2;
+        const theatre_data::WarFindings found =
+            nightsWatched(f.root, corps, nights, [&](int night) {
+                if (night == nights) corps->rejoinParent();
+            });
+        EXPECT_EQ(found.unexplainedRests.size(), away ? 0u : 1u) << theatre_data::describe(found);
         emptyWorld();
     }
 }
