@@ -974,6 +974,18 @@ TEST_F(StallsTest, ADivisionToldToStayOnTheWaterTakesNoBoatAndGoesAshore) {
 }
 namespace {
 
+// A brigade of the side stranded by the west landing, marching east: whether the hour's
+// transport choice gives it a boat.
+bool strandedBrigadeSails(uint8_t side) {
+    CampaignWorld& w = *currentCampaign->world;
+    Forces f = standingForces(w.sides, side, {at(210, 100)});
+    Formation* stranded = f.brigades[0];
+    stranded->setIndependent(true);
+    stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
+    moveOneHour(w, currentCampaign, hourOf(7));
+    return stranded->destinationOrder.transport == TransportWater;
+}
+
 // A brigade of either side stranded on the water takes no boat whose way is stopped in the
 // enemy's water beside a port his ships could take back: landed at that port, it stormed the
 // empty town, his ships took it back at dawn, and the next brigade was given the same boat.
@@ -1009,12 +1021,7 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItWhereTheEnemysShips
             world().waterNetwork.nodeAt(0).owner = side;
             world().waterNetwork.nodeAt(1).owner = enemy;
             world().waterNetwork.nodeAt(1).ships.ships[0] = c.frigates;
-            Forces f = standingForces(world().sides, side, {at(210, 100)});
-            Formation* stranded = f.brigades[0];
-            stranded->setIndependent(true);
-            stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
-            hour(7);
-            EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.boat);
+            EXPECT_EQ(strandedBrigadeSails(side), c.boat);
             emptyWorld();
             world().waterNetwork.clear();
         }
@@ -1170,12 +1177,7 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItBehindWhereItBoards
             world().waterNetwork.nodeAt(0).owner = side;
             world().waterNetwork.nodeAt(1).owner = enemy;
             EXPECT_EQ(waterCarries(world(), side, west, uint16_t(west + 1)), c.boat);
-            Forces f = standingForces(world().sides, side, {at(210, 100)});
-            Formation* stranded = f.brigades[0];
-            stranded->setIndependent(true);
-            stranded->setOwnCurrentOrder(OrderMarch, at(300, 100));
-            hour(7);
-            EXPECT_EQ(stranded->destinationOrder.transport == TransportWater, c.boat);
+            EXPECT_EQ(strandedBrigadeSails(side), c.boat);
             emptyWorld();
             world().waterNetwork.clear();
         }
