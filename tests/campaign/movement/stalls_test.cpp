@@ -974,6 +974,15 @@ TEST_F(StallsTest, ADivisionToldToStayOnTheWaterTakesNoBoatAndGoesAshore) {
 }
 namespace {
 
+// The side's landing west of the water and an empty one east of it; the west one's number.
+uint16_t addLandings(uint8_t side) {
+    CampaignWorld& w = *currentCampaign->world;
+    const uint16_t west = w.places.count();
+    addPlace(w, "West Landing", side, at(195, 100))->landing = 1;
+    addPlace(w, "East Landing", 0, at(270, 100))->landing = 1;
+    return west;
+}
+
 // A brigade of the side stranded by the west landing, marching east: whether the hour's
 // transport choice gives it a boat.
 bool strandedBrigadeSails(uint8_t side) {
@@ -1006,9 +1015,7 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItWhereTheEnemysShips
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
             const uint8_t enemy = uint8_t(side ^ 3);
-            const uint16_t west = world().places.count();
-            addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
-            addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+            const uint16_t west = addLandings(side);
             Facility* midway = addPlace(world(), "Midway", enemy, at(232, 130));
             midway->setFortification(c.works);
             addWaterNode(world(), at(205, 100), {1}, {west});
@@ -1161,9 +1168,7 @@ TEST_F(StallsTest, AStrandedBrigadeTakesNoBoatThatWouldLandItBehindWhereItBoards
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << ", side " << int(side));
             const uint8_t enemy = uint8_t(side ^ 3);
-            const uint16_t west = world().places.count();
-            addPlace(world(), "West Landing", side, at(195, 100))->landing = 1;
-            addPlace(world(), "East Landing", 0, at(270, 100))->landing = 1;
+            const uint16_t west = addLandings(side);
             addPlace(world(), "Behind", c.behindOwner ? enemy : side, at(180, 130));
             addPlace(world(), "Ahead", side, at(250, 130));
             const uint16_t behind = uint16_t(west + 2), ahead = uint16_t(west + 3);
